@@ -1,0 +1,6 @@
+#include "CFileNode.h"
+
+CFileNode::CFileNode()
+{
+    SetType(1);
+}

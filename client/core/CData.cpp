@@ -1,0 +1,8 @@
+#include "CData.h"
+
+CData::CData()
+    : QObject(nullptr)
+{
+}
+
+CData::~CData() = default;

@@ -1,0 +1,431 @@
+#include "DataCenter.h"
+
+#include "SettingManager.h"
+#include "client/shell/ShutdownManager.h"
+
+DataCenter *DataCenter::GetInstance()
+{
+    // A function-local static makes a first use from any thread safe as well.
+    static DataCenter *instance = new DataCenter;
+    return instance;
+}
+
+DataCenter::DataCenter() = default;
+
+DataCenter::~DataCenter() = default;
+
+void DataCenter::GetLoginInfo(LoginInfo *out)
+{
+    m_loginData.GetLoginInfo(out);
+}
+
+void DataCenter::SetLoginInfo(QMap<QString, QString> cookies, QString userId, int passwordReset)
+{
+    LoginInfo info;
+    info.cookies = cookies;
+    info.userId = userId;
+    info.passwdReset = passwordReset;
+    m_loginData.SetLoginInfo(info);
+}
+
+void DataCenter::GetLogoutInfo(LogoutInfo *out)
+{
+    m_loginData.GetLogoutInfo(out);
+}
+
+void DataCenter::SetLogoutInfo(bool logout, QString reason)
+{
+    m_loginData.SetLogoutInfo(logout, reason);
+}
+
+void DataCenter::GetQrcodeInfo(QrcodeInfo *out)
+{
+    m_loginData.GetQrcodeInfo(out);
+}
+
+void DataCenter::SetQrcodeInfo(int state,
+                               int status,
+                               QString message,
+                               QString uid,
+                               int time,
+                               QString sign,
+                               QString qrcode,
+                               QString bindCode,
+                               QByteArray image)
+{
+    m_loginData.SetQrcodeInfo({state, status, message, uid, time, sign, qrcode, bindCode, image});
+}
+
+void DataCenter::GetUserInfo(UserInfo *out)
+{
+    m_userData.GetUserInfo(out);
+}
+
+void DataCenter::SetUserInfo(UserInfo info, bool updateKey, bool force)
+{
+    if (info.userName.isEmpty() && !force)
+        return;
+    m_userData.SetUserInfo(info, updateKey);
+}
+
+void DataCenter::GetAbnormalInfo(AbnormalInfo *out)
+{
+    m_userAbnormalData.GetAbnormalInfo(out);
+}
+
+void DataCenter::SetAbnormalInfo(bool abnormal, QString url)
+{
+    m_userAbnormalData.SetAbnormalInfo(abnormal, url);
+}
+
+void DataCenter::GetFileListRequest(FileListRequest *out)
+{
+    m_fileSystemUIData.GetRequest(out);
+}
+
+void DataCenter::SetFileListRequest(QString cid,
+                                    int page,
+                                    QString scopeId,
+                                    QString key,
+                                    int filterType,
+                                    int extra)
+{
+    if (cid.isEmpty())
+        cid = QStringLiteral("0");
+    m_fileSystemUIData.SetRequest({cid, page, scopeId, key, filterType, extra});
+}
+
+int DataCenter::GetDirNode(QString cid, CDirNode *out)
+{
+    return m_fileSystemData.GetDirNode(cid, out);
+}
+
+int DataCenter::GetDirPageState(QString cid, int page, CDirNode *out)
+{
+    return m_fileSystemData.GetPageFolders(cid, page, out);
+}
+
+int DataCenter::GetDirChildCount(QString cid)
+{
+    return m_fileSystemData.GetFirstUnloadedPage(cid);
+}
+
+bool DataCenter::IsDirNodeExist(QString cid)
+{
+    return m_fileSystemData.HasDirNode(cid);
+}
+
+bool DataCenter::IsDirPageLoaded(QString cid, int page)
+{
+    return m_fileSystemData.IsPageLoaded(cid, page);
+}
+
+int DataCenter::SetDirNode(CDirNode node)
+{
+    return m_fileSystemData.SetDirNode(node);
+}
+
+int DataCenter::RemoveDirNode(QString cid)
+{
+    return m_fileSystemData.RemoveDirNode(cid);
+}
+
+void DataCenter::ClearDirNodes()
+{
+    m_fileSystemData.ClearDirNodes();
+}
+
+void DataCenter::GetSpecialDirId(QString *out)
+{
+    m_fileSystemData.GetCloudDownloadDirId(out);
+}
+
+void DataCenter::SetSpecialDirId(QString id)
+{
+    m_fileSystemData.SetCloudDownloadDirId(id);
+}
+
+void DataCenter::PushTransferOperate(TransferOperateInfo op)
+{
+    m_transferUIData.PushOperate(op);
+}
+
+void DataCenter::PopTransferOperate(TransferOperateInfo *io)
+{
+    m_transferUIData.PopOperate(io);
+}
+
+int DataCenter::InitTransferData()
+{
+    const QString userPath = SettingManager::GetInstance()->GetUserPath();
+    m_downloadData.Init(0, userPath + QStringLiteral("/download.db"));
+    m_uploadData.Init(1, userPath + QStringLiteral("/upload.db"));
+    return 0;
+}
+
+bool DataCenter::IsTransferLoaded(bool isUpload)
+{
+    return Store(isUpload).IsLoaded();
+}
+
+void DataCenter::LoadTransfer(bool isUpload)
+{
+    Store(isUpload).Load();
+}
+
+int DataCenter::GetTaskCount(bool isUpload)
+{
+    return Store(isUpload).GetTaskCount();
+}
+
+int DataCenter::CountTasks(bool isUpload)
+{
+    return Store(isUpload).GetActiveTaskCount();
+}
+
+void DataCenter::GetAllTasks(bool isUpload, QList<TransferFileInfo> *out)
+{
+    Store(isUpload).GetTaskList(out);
+}
+
+bool DataCenter::GetTaskInfo(bool isUpload, QString taskId, TransferFileInfo *out)
+{
+    return Store(isUpload).GetTask(taskId, out);
+}
+
+bool DataCenter::SaveTaskInfo(bool isUpload, QString taskId, TransferFileInfo task)
+{
+    return Store(isUpload).UpdateTask(taskId, task);
+}
+
+bool DataCenter::FindSameTask(bool isUpload, TransferFileInfo task, QString *taskId)
+{
+    return Store(isUpload).FindFinishedTaskPath(task, taskId);
+}
+
+void DataCenter::GetTaskStatus(bool isUpload, QString taskId, int *status)
+{
+    Store(isUpload).GetTaskStatus(taskId, status);
+}
+
+void DataCenter::SetTaskStatus(bool isUpload, QString taskId, int status)
+{
+    if (status == 8 || status == 16)
+        ShutdownManager::GetInstance()->ArmShutdown();
+    Store(isUpload).SetTaskStatus(taskId, status);
+}
+
+void DataCenter::SetTaskError(bool isUpload, QString taskId, int error)
+{
+    Store(isUpload).SetTaskError(taskId, error);
+}
+
+bool DataCenter::GetTaskTypeAndExtra(bool isUpload, QString taskId, int *type, QString *extra)
+{
+    return Store(isUpload).GetTaskTypeAndExtra(taskId, type, extra);
+}
+
+void DataCenter::SetTaskExtra(bool isUpload, QString taskId, QString extra)
+{
+    Store(isUpload).SetTaskExtra(taskId, extra);
+}
+
+void DataCenter::GetTaskSize(bool isUpload,
+                             QString taskId,
+                             int *subfiles,
+                             int *count,
+                             qint64 *filesize)
+{
+    Store(isUpload).GetTaskSize(taskId, subfiles, count, filesize);
+}
+
+void DataCenter::SetTaskSize(bool isUpload,
+                             QString taskId,
+                             int subfiles,
+                             int count,
+                             qint64 filesize)
+{
+    Store(isUpload).SetTaskSize(taskId, subfiles, count, filesize);
+}
+
+int DataCenter::GetTaskPercent(bool isUpload, QString taskId)
+{
+    return Store(isUpload).GetTaskDirProgress(taskId);
+}
+
+void DataCenter::SetTaskPercent(bool isUpload, QString taskId, int percent)
+{
+    Store(isUpload).SetTaskDirProgress(taskId, percent);
+}
+
+int DataCenter::GetTaskSubPercent(bool isUpload, QString taskId)
+{
+    return Store(isUpload).GetTaskCheckProgress(taskId);
+}
+
+void DataCenter::SetTaskSubPercent(bool isUpload, QString taskId, int percent)
+{
+    Store(isUpload).SetTaskCheckProgress(taskId, percent);
+}
+
+void DataCenter::SetTaskSha1(QString taskId, QString sha1)
+{
+    m_uploadData.SetTaskSha1(taskId, sha1);
+}
+
+float DataCenter::GetTotalSpeed(bool isUpload)
+{
+    return Store(isUpload).GetTotalSpeed();
+}
+
+qint64 DataCenter::SampleTaskProgress(bool isUpload,
+                                      QString taskId,
+                                      qint64 *lastTimeMs,
+                                      qint64 *lastLoaded)
+{
+    return Store(isUpload).UpdateTaskSpeed(taskId, lastTimeMs, lastLoaded);
+}
+
+void DataCenter::RestoreTaskState(bool isUpload, QString taskId)
+{
+    Store(isUpload).ResumeTask(taskId);
+}
+
+void DataCenter::GetTaskIdsMatching(bool isUpload, QStringList *ids)
+{
+    Store(isUpload).GetPreviewTaskIds(ids);
+}
+
+bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool elementsOnly)
+{
+    return Store(isUpload).RemoveTask(taskIds, elementsOnly);
+}
+
+int DataCenter::SaveRunningBlocks(bool isUpload)
+{
+    return Store(isUpload).SaveRunningTasks();
+}
+
+int DataCenter::GetPendingElementCount(bool isUpload, QString taskId)
+{
+    return Store(isUpload).GetPendingElementCount(taskId);
+}
+
+int DataCenter::GetFinishedElementCount(bool isUpload, QString taskId)
+{
+    return Store(isUpload).GetFinishedElementCount(taskId);
+}
+
+int DataCenter::GetElementInfo(bool isUpload, QString blockId, TransferElementInfo *out)
+{
+    return Store(isUpload).GetElement(blockId, out);
+}
+
+int DataCenter::FindElementInfo(bool isUpload, QString taskId, TransferElementInfo *element)
+{
+    return Store(isUpload).GetElementByPick(taskId, element);
+}
+
+int DataCenter::SetElementInfo(bool isUpload, QString taskId, TransferElementInfo element)
+{
+    return Store(isUpload).UpdateElementByPick(taskId, element);
+}
+
+int DataCenter::SaveElementInfo(bool isUpload, QString blockId, TransferElementInfo element)
+{
+    return Store(isUpload).UpdateElement(blockId, element);
+}
+
+void DataCenter::AddPendingElement(bool isUpload, QString taskId, TransferElementInfo element)
+{
+    Store(isUpload).AddPendingElement(taskId, element);
+}
+
+void DataCenter::SetElementFinished(bool isUpload, QString taskId, TransferElementInfo element)
+{
+    Store(isUpload).FinishElement(taskId, element);
+}
+
+void DataCenter::SetElementFailed(bool isUpload, QString taskId, TransferElementInfo element)
+{
+    Store(isUpload).ReplacePendingElement(taskId, element);
+}
+
+bool DataCenter::UpdatePendingElement(bool isUpload, QString taskId, TransferElementInfo element)
+{
+    return Store(isUpload).IsElementFinished(taskId, element);
+}
+
+qint64 DataCenter::GetPendingElements(bool isUpload,
+                                      QString taskId,
+                                      QList<TransferElementInfo> *finished,
+                                      QList<TransferElementInfo> *failed,
+                                      qint64 *endedBytes)
+{
+    return Store(isUpload).CollectEndedElements(taskId, finished, failed, endedBytes);
+}
+
+void DataCenter::ClearElementNotes(bool isUpload)
+{
+    Store(isUpload).ResetElementTexts();
+}
+
+void DataCenter::CheckDownloadSameFile(QString taskId, TransferElementInfo *element)
+{
+    m_downloadData.MakeUniqueLocalName(taskId, element);
+}
+
+void DataCenter::GetBlockInfo(bool isUpload, QString blockId, TransferBlockInfo *out)
+{
+    Store(isUpload).GetBlock(blockId, out);
+}
+
+void DataCenter::UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block)
+{
+    Store(isUpload).UpdateBlock(blockId, block);
+}
+
+void DataCenter::GetTaskBlocks(bool isUpload, QString taskId, QList<TransferBlockInfo> *out)
+{
+    Store(isUpload).GetTaskBlocks(taskId, out);
+}
+
+void DataCenter::UpdateElementInfo(bool isUpload,
+                                   QString taskId,
+                                   TransferElementInfo element,
+                                   QList<TransferBlockInfo> *out)
+{
+    Store(isUpload).GetElementBlocks(taskId, element, out);
+}
+
+int DataCenter::UpdateElementProgress(bool isUpload,
+                                      QString taskId,
+                                      TransferElementInfo element,
+                                      int blockNo,
+                                      qint64 segmentSize)
+{
+    return Store(isUpload).GetPartNumberBase(taskId, element, blockNo, segmentSize);
+}
+
+int DataCenter::GetBlockTaskId(bool isUpload, QString blockId, QString *taskId)
+{
+    return Store(isUpload).GetBlockTaskId(blockId, taskId);
+}
+
+void DataCenter::ResetTaskBlocks(bool isUpload, QString taskId)
+{
+    Store(isUpload).FindBlock(taskId);
+}
+
+void DataCenter::ResetElementBlocks(bool isUpload,
+                                    QString taskId,
+                                    TransferElementInfo element,
+                                    QList<TransferBlockInfo> blocks)
+{
+    Store(isUpload).RemoveBlock(taskId, element, blocks);
+}
+
+void DataCenter::RemoveTaskBlocksFromDB(bool isUpload, QString taskId)
+{
+    Store(isUpload).RemoveBlocks(taskId);
+}

@@ -1,0 +1,64 @@
+#include "CLoginData.h"
+
+#include "client/core/SettingManager.h"
+
+#include <QMutexLocker>
+
+namespace {
+// The test environment's gateway expects this cookie ahead of the sign-in's.
+const QString kTestCookie = QStringLiteral("WUNDRAPLEX=1;");
+const QString kCookieKey = QStringLiteral("cookie");
+
+bool InTestGatewayEnvironment()
+{
+    return SettingManager::GetInstance()->GetEnvironment() == 2;
+}
+} // namespace
+
+CLoginData::CLoginData()
+{
+    if (InTestGatewayEnvironment())
+        m_loginInfo.cookies.insert(kCookieKey, kTestCookie);
+}
+
+void CLoginData::GetLoginInfo(LoginInfo *out)
+{
+    QMutexLocker lock(&m_mutex);
+    *out = m_loginInfo;
+}
+
+void CLoginData::SetLoginInfo(LoginInfo value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (InTestGatewayEnvironment()) {
+        const QString cookie = value.cookies.value(kCookieKey);
+        if (!cookie.contains(kTestCookie))
+            value.cookies.insert(kCookieKey, kTestCookie + cookie);
+    }
+    m_loginInfo = value;
+}
+
+void CLoginData::GetLogoutInfo(LogoutInfo *out)
+{
+    QMutexLocker lock(&m_mutex);
+    *out = m_logoutInfo;
+}
+
+void CLoginData::SetLogoutInfo(bool logout, QString reason)
+{
+    QMutexLocker lock(&m_mutex);
+    m_logoutInfo.logout = logout;
+    m_logoutInfo.reason = reason;
+}
+
+void CLoginData::GetQrcodeInfo(QrcodeInfo *out)
+{
+    QMutexLocker lock(&m_mutex);
+    *out = m_qrcodeInfo;
+}
+
+void CLoginData::SetQrcodeInfo(QrcodeInfo value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_qrcodeInfo = value;
+}

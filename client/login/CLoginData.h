@@ -1,0 +1,26 @@
+#pragma once
+
+#include "LoginInfo.h"
+#include "LogoutInfo.h"
+#include "QrcodeInfo.h"
+#include "client/core/CData.h"
+
+// The login model: sign-in, logout and QR-code records.
+class CLoginData : public CData
+{
+    Q_OBJECT
+public:
+    CLoginData();
+
+    void GetLoginInfo(LoginInfo *out);
+    void SetLoginInfo(LoginInfo value);
+    void GetLogoutInfo(LogoutInfo *out);
+    void SetLogoutInfo(bool logout, QString reason);
+    void GetQrcodeInfo(QrcodeInfo *out);
+    void SetQrcodeInfo(QrcodeInfo value);
+
+private:
+    QrcodeInfo m_qrcodeInfo;
+    LoginInfo m_loginInfo;
+    LogoutInfo m_logoutInfo;
+};

@@ -1,0 +1,65 @@
+#include "LoginReply.h"
+
+#include "UserInfo.h"
+#include "client/core/DataCenter.h"
+
+#include <cmath>
+
+namespace {
+// Above 2^53 a JSON number no longer holds every whole value exactly.
+constexpr double kMaxExactInteger = 9007199254740992.0;
+
+QString DigitsOnly(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    for (const QChar c : text) {
+        if (!c.isDigit() || c.unicode() > 127)
+            return QString();
+    }
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return (ok && id > 0) ? QString::number(id) : QString();
+}
+} // namespace
+
+QString UserIdFromJson(const QJsonValue &value)
+{
+    if (value.isString())
+        return DigitsOnly(value.toString());
+    if (!value.isDouble())
+        return QString();
+    const double number = value.toDouble();
+    if (number < 1 || number >= kMaxExactInteger || std::floor(number) != number)
+        return QString();
+    return QString::number(static_cast<qint64>(number));
+}
+
+bool StoreLoginReply(QJsonObject reply)
+{
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString userId = UserIdFromJson(data.value(QStringLiteral("user_id")));
+    if (userId.isEmpty())
+        return false;
+
+    DataCenter *center = DataCenter::GetInstance();
+    LoginInfo info;
+    center->GetLoginInfo(&info);
+    QString text = info.cookies.isEmpty() ? QString() : info.cookies.value(QStringLiteral("cookie"));
+    const QJsonObject cookie = data.value(QStringLiteral("cookie")).toObject();
+    for (const char *name : {"UID", "SEID", "CID"}) {
+        text += QLatin1String(name) + QLatin1Char('=')
+            + cookie.value(QLatin1String(name)).toString() + QLatin1Char(';');
+    }
+    text += QStringLiteral("user_id=") + userId + QLatin1Char(';');
+    info.cookies.insert(QStringLiteral("cookie"), text);
+    info.userId = userId;
+    info.passwdReset = data.value(QStringLiteral("passwd_reset")).toInt();
+    center->SetLoginInfo(info.cookies, info.userId, info.passwdReset);
+
+    UserInfo user;
+    user.userName = data.value(QStringLiteral("user_name")).toString();
+    user.bindMobile = data.value(QStringLiteral("bind_mobile")).toInt() == 1;
+    center->SetUserInfo(user, false, false);
+    return true;
+}

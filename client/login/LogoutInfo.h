@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Set once when the service ends the sign-in; a logout restarts the program.
+struct LogoutInfo
+{
+    bool logout = false;
+    QString reason;
+};

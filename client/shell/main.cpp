@@ -1,0 +1,33 @@
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/shell/CommandLine.h"
+#include "client/shell/MainLogConfig.h"
+#include "common/Logger.h"
+
+#include <QApplication>
+#include <QNetworkProxyFactory>
+#include <QWidget>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
+    SettingManager *settings = SettingManager::GetInstance();
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+
+    if (ParseCommandLine(app.arguments().mid(1), settings))
+        return 0;
+    Logger::GetInstance()->Configure(MainLogConfig());
+    Logger::GetInstance()->Init();
+    settings->ClearLogSwitch();
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    DataCenter::GetInstance();
+    Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
+
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("Vyn"));
+    window.resize(960, 640);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,38 @@
+#include "CTransferUIData.h"
+
+#include "common/Logger.h"
+
+#include <QMutexLocker>
+
+CTransferUIData::~CTransferUIData()
+{
+    qDeleteAll(m_operates);
+}
+
+void CTransferUIData::PushOperate(TransferOperateInfo op)
+{
+    QMutexLocker lock(&m_mutex);
+    if (op.id.isEmpty() && m_operates.isEmpty())
+        return;
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 ">>id:%s operate:%d",
+                                 op.id.toUtf8().constData(),
+                                 op.operate);
+    m_operates.append(new TransferOperateInfo(op));
+}
+
+void CTransferUIData::PopOperate(TransferOperateInfo *io)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_operates.isEmpty() || m_operates.last()->kind != io->kind)
+        return;
+    TransferOperateInfo *op = m_operates.takeLast();
+    if (op->arg2 == 0) {
+        *io = *op;
+        Logger::GetInstance()->Write(LOG_DEBUG,
+                                     "<<id:%s operate:%d",
+                                     op->id.toUtf8().constData(),
+                                     op->operate);
+    }
+    delete op;
+}

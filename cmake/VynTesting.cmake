@@ -1,0 +1,15 @@
+# vyn_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <libs...>] [X11])
+# Registers a Qt Test executable with CTest. Tests run offscreen unless they are
+# marked X11, in which case they use the one Xvfb that scripts/run-tests starts.
+function(vyn_add_test name)
+    cmake_parse_arguments(T "X11" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test vyn_testsupport ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    if(T_X11)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL};x11")
+    else()
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
+                             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+endfunction()

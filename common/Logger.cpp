@@ -1,0 +1,143 @@
+#include "Logger.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdarg>
+#include <cstdio>
+
+std::atomic<int> Logger::s_threshold{1};
+
+namespace {
+constexpr int kPrefixSize = 512;
+constexpr int kMessageSize = 2048;
+
+LoggerConfig DefaultConfig()
+{
+    LoggerConfig config;
+    config.folder = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+            + QStringLiteral("/Vynlog/");
+    };
+    config.level = [] { return 0; };
+    return config;
+}
+
+QDateTime Now()
+{
+    return QDateTime::fromMSecsSinceEpoch(Clock::NowMs());
+}
+} // namespace
+
+Logger::Logger()
+    : m_config(DefaultConfig())
+{
+}
+
+Logger *Logger::GetInstance()
+{
+    static Logger *instance = new Logger;
+    return instance;
+}
+
+int Logger::Threshold()
+{
+    return s_threshold.load(std::memory_order_relaxed);
+}
+
+void Logger::Configure(const LoggerConfig &config)
+{
+    QMutexLocker lock(&m_mutex);
+    m_config = config;
+}
+
+void Logger::Init()
+{
+    QMutexLocker lock(&m_mutex);
+    const QString folder = m_config.folder();
+    const int level = m_config.level();
+    s_threshold.store(level, std::memory_order_relaxed);
+    if (level == 0) {
+        m_file.close();
+        m_closed = true;
+        return;
+    }
+    QDir().mkpath(folder);
+    const QString name = Now().toString(QStringLiteral("MMdd_hhmmss_"))
+        + QString::number(QCoreApplication::applicationPid()) + m_config.fileEnding;
+    m_fileName = QDir(folder).filePath(name);
+    m_file.close();
+    OpenFile();
+    m_closed = false;
+    m_headerPending = true;
+    m_openCount = 0;
+}
+
+QString Logger::FileName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fileName;
+}
+
+void Logger::Write(int level, const char *format, ...)
+{
+    const int threshold = Threshold();
+    if (threshold == 0 || level < threshold)
+        return;
+    va_list args;
+    va_start(args, format);
+    const QByteArray line = FormatLine(format, args);
+    va_end(args);
+    qDebug().noquote() << QString::fromLocal8Bit(line);
+    WriteToFile(line);
+}
+
+QByteArray Logger::FormatLine(const char *format, va_list args) const
+{
+    char prefix[kPrefixSize];
+    const QByteArray time = Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz  ")).toLatin1();
+    const auto threadId = static_cast<unsigned long long>(
+        reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    std::snprintf(prefix, sizeof prefix, "[%05llu]%s", threadId, time.constData());
+
+    char message[kMessageSize] = {};
+    std::vsnprintf(message, sizeof message, format, args);
+    return QByteArray(prefix) + QByteArray(message);
+}
+
+void Logger::WriteToFile(const QByteArray &line)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_closed)
+        return;
+    QByteArray out;
+    const qint64 now = Clock::NowSecs();
+    if (m_headerPending) {
+        ++m_openCount;
+        m_lastReset = now;
+        m_headerPending = false;
+        out = QByteArray::number(m_openCount) + "!!!\n";
+    } else if (now - m_lastReset > m_config.replacePeriodSecs) {
+        // The old file is dropped, not rotated: a long run keeps one bounded file.
+        m_headerPending = true;
+        m_file.remove();
+        m_file.setFileName(m_fileName);
+        OpenFile();
+    }
+    out += line;
+    out += '\n';
+    m_file.write(out);
+    m_file.flush();
+}
+
+void Logger::OpenFile()
+{
+    m_file.setFileName(m_fileName);
+    m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+}

@@ -1,0 +1,40 @@
+#include "ServiceHosts.h"
+
+namespace {
+QString FromEnvironment(const char *name, const char *fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+bool IsAtOrUnder(const QString &host, const QString &domain)
+{
+    return host.compare(domain, Qt::CaseInsensitive) == 0
+        || host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
+}
+} // namespace
+
+QString ServiceHosts::MainDomain()
+{
+    return FromEnvironment("VYN_MAIN_DOMAIN", "vyn.example");
+}
+
+QString ServiceHosts::TestDomain()
+{
+    return FromEnvironment("VYN_TEST_DOMAIN", "vyntest.example");
+}
+
+QString ServiceHosts::Host(const char *label)
+{
+    return QString::fromLatin1(label) + QLatin1Char('.') + MainDomain();
+}
+
+QString ServiceHosts::Url(const char *label, const QString &path)
+{
+    return QStringLiteral("http://") + Host(label) + path;
+}
+
+bool ServiceHosts::IsServiceHost(const QString &host)
+{
+    return !host.isEmpty() && (IsAtOrUnder(host, MainDomain()) || IsAtOrUnder(host, TestDomain()));
+}

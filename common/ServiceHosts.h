@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The one place that names the service's hosts. Defaults lie under a reserved
+// example domain; VYN_MAIN_DOMAIN and VYN_TEST_DOMAIN override them.
+namespace ServiceHosts {
+// Host labels under the main domain, by role.
+inline constexpr const char *kApi = "webapi";
+inline constexpr const char *kPassport = "passport";
+inline constexpr const char *kWeb = "www";
+inline constexpr const char *kQrCode = "qrcodeapi";
+inline constexpr const char *kUploadBroker = "uplb";
+inline constexpr const char *kCaptcha = "captchaapi";
+inline constexpr const char *kOfflineTask = "lixian";
+inline constexpr const char *kProApi = "proapi";
+inline constexpr const char *kVip = "vip";
+inline constexpr const char *kMessage = "msg";
+
+QString MainDomain();
+QString TestDomain();
+// label + "." + main domain, for example "webapi.vyn.example".
+QString Host(const char *label);
+// "http://" + Host(label): addresses are written with the plain scheme and the
+// HTTP client applies the HTTPS and environment switches.
+QString Url(const char *label, const QString &path = QString());
+// Whether a host is the main or test domain itself or lies under one of them.
+bool IsServiceHost(const QString &host);
+} // namespace ServiceHosts
