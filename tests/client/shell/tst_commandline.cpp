@@ -1,0 +1,51 @@
+#include "client/core/SettingManager.h"
+#include "client/shell/CommandLine.h"
+#include "testing/support/TestMain.h"
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void switches_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("environment");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("encode");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("exit");
+        QTest::newRow("none") << QStringList() << 0 << true << true << 0 << false;
+        QTest::newRow("log and test env") << QStringList{"--l=3", "--e=1"} << 1 << true << true << 3
+                                          << false;
+        QTest::newRow("plain and unencoded") << QStringList{"--h=0", "--n=0"} << 0 << false << false
+                                             << 0 << false;
+        QTest::newRow("two digits ignored") << QStringList{"--e=10", "--l="} << 0 << true << true
+                                            << 0 << false;
+        QTest::newRow("non-digit reads 0") << QStringList{"--h=x", "--l=5"} << 0 << false << true
+                                           << 5 << false;
+        QTest::newRow("out of range ignored") << QStringList{"--l=9", "--e=3"} << 0 << true << true
+                                              << 0 << false;
+        QTest::newRow("exit stops parsing") << QStringList{"--exit", "--l=4"} << 0 << true << true
+                                            << 0 << true;
+    }
+
+    void switches()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, environment);
+        QFETCH(bool, https);
+        QFETCH(bool, encode);
+        QFETCH(int, level);
+        QFETCH(bool, exit);
+        SettingManager settings;
+        QCOMPARE(ParseCommandLine(args, &settings), exit);
+        QCOMPARE(settings.GetEnvironment(), environment);
+        QCOMPARE(settings.GetUseHttps(), https);
+        QCOMPARE(settings.GetEncodeRequests(), encode);
+        QCOMPARE(settings.GetLogLevel(), level);
+    }
+};
+
+VYN_TEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
