@@ -1,5 +1,6 @@
 #include "TestCertificateAuthority.h"
 
+#include <algorithm>
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -93,17 +94,20 @@ QByteArray KeyToPem(EVP_PKEY *key)
     });
 }
 
+bool IsAddress(const QString &name)
+{
+    if (name.contains(QLatin1Char(':')))
+        return true;
+    const bool dotsAndDigits = std::all_of(
+        name.begin(), name.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+    return dotsAndDigits && name.count(QLatin1Char('.')) == 3;
+}
+
 QByteArray SubjectAltNames(const QStringList &names)
 {
     QStringList entries;
-    for (const QString &name : names) {
-        const bool address = name.contains(QLatin1Char(':'))
-                             || name.count(QLatin1Char('.')) == 3
-                                    && std::all_of(name.begin(), name.end(), [](QChar c) {
-                                           return c.isDigit() || c == QLatin1Char('.');
-                                       });
-        entries << (address ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + name;
-    }
+    for (const QString &name : names)
+        entries << (IsAddress(name) ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + name;
     return entries.join(QLatin1Char(',')).toLatin1();
 }
 } // namespace
