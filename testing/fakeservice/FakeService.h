@@ -60,7 +60,9 @@ public:
 
     QList<FakeRequest> Requests() const;
     void ClearRequests();
-    // Whether at least count requests have been recorded within the time.
+    // Whether at least count requests have been recorded within the time. It
+    // blocks, so a client on the calling thread would never send: use it from
+    // another thread, and QTRY_ macros on the client's.
     bool WaitForRequests(int count, int timeoutMs) const;
 
     void SetCodec(std::shared_ptr<const BodyCodec> codec);
