@@ -1,11 +1,14 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/core/ThreadManager.h"
 #include "client/shell/CommandLine.h"
 #include "client/shell/MainLogConfig.h"
 #include "common/Logger.h"
+#include "resources/VynResources.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
+#include <QTranslator>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -22,7 +25,19 @@ int main(int argc, char *argv[])
     Logger::GetInstance()->Init();
     settings->ClearLogSwitch();
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    DataCenter::GetInstance();
+    InitVynResources();
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/translations/vyn_zh_CN.qm")))
+        app.installTranslator(&translator);
+
+    ThreadManager::GetInstance();
+    DataCenter *dataCenter = DataCenter::GetInstance();
+    dataCenter->InitLabelColors();
+    dataCenter->InitPixmaps();
+    // Built here, before any worker thread can ask for them.
+    dataCenter->GetUserAgent();
+    dataCenter->GetWebUserAgent();
+    ThreadManager::GetInstance()->Init();
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
