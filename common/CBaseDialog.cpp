@@ -8,8 +8,9 @@
 #include <QScreen>
 
 CBaseDialog::CBaseDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowMaximizeButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
+                  | Qt::WindowMaximizeButtonHint)
     , m_titleBar(this, true, false)
 {
     setWindowIcon(QIcon(QStringLiteral(":/img/icns/win/app.ico")));

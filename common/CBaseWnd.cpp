@@ -7,8 +7,7 @@
 
 CBaseWnd::CBaseWnd()
     : QWidget(nullptr,
-              Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
-                  | Qt::WindowMaximizeButtonHint)
+              Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
     , m_titleBar(this, true, false)
 {
     setStyleSheet(QStringLiteral("background-color: #ffffff;color:#6e6e6e;border:none;"));

@@ -280,8 +280,8 @@ void CLabelButton::paintEvent(QPaintEvent *)
 void CLabelButton::PaintBackground(QPainter &painter)
 {
     const bool down = m_pressed || m_checked;
-    const QColor fill = down ? m_background[Pressed]
-                             : (m_hovered ? m_background[Hover] : m_background[Normal]);
+    const QColor fill
+        = down ? m_background[Pressed] : (m_hovered ? m_background[Hover] : m_background[Normal]);
     const QColor border = (down || m_hovered) ? m_borderHover : m_borderNormal;
     // Half-pixel inset keeps a one-pixel outline inside the widget.
     const QRectF shape = m_border ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
@@ -357,7 +357,6 @@ void CLabelButton::PaintBadge(QPainter &painter)
         font.setPointSize(font.pointSize() - 2);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QString count = m_badgeCount > 99 ? QStringLiteral("99+")
-                                            : QString::number(m_badgeCount);
+    const QString count = m_badgeCount > 99 ? QStringLiteral("99+") : QString::number(m_badgeCount);
     painter.drawText(circle, Qt::AlignCenter, count);
 }

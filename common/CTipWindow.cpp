@@ -122,8 +122,7 @@ QString CTipWindow::AppealLink() const
 void CTipWindow::OnLinkActivated(const QString &link)
 {
     WidgetHooks::OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
-                             + QStringLiteral("?ct=public_share&ac=appeal&showType=preview")
-                             + link,
+                             + QStringLiteral("?ct=public_share&ac=appeal&showType=preview") + link,
                          QString());
 }
 

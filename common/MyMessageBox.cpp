@@ -55,11 +55,8 @@ void MyMessageBox::CreateButtons()
     m_confirm = new CLabelButton(this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->SetText(QStringLiteral("确定"));
-    m_confirm->SetColors(QColor(39, 119, 248),
-                         QColor(38, 102, 227),
-                         QColor(38, 102, 227),
-                         Qt::white,
-                         Qt::white);
+    m_confirm->SetColors(
+        QColor(39, 119, 248), QColor(38, 102, 227), QColor(38, 102, 227), Qt::white, Qt::white);
     m_cancel = new CLabelButton(this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->SetText(QStringLiteral("取消"));
@@ -203,9 +200,8 @@ void MyMessageBox::LayoutTitleBar()
 void MyMessageBox::PlaceButtons(int gap)
 {
     const QFont font = QApplication::font();
-    const int buttonWidth = qMax(60,
-                                 qMax(TextWidth(font, m_confirm->text()) + 20,
-                                      TextWidth(font, m_cancel->text()) + 20));
+    const int buttonWidth = qMax(
+        60, qMax(TextWidth(font, m_confirm->text()) + 20, TextWidth(font, m_cancel->text()) + 20));
     const int top = height() - 42;
     m_confirm->setGeometry(width() - 16 - buttonWidth, top, buttonWidth, kButtonHeight);
     m_cancel->setGeometry(m_confirm->x() - gap - buttonWidth, top, buttonWidth, kButtonHeight);
@@ -221,9 +217,8 @@ int MyMessageBox::FixTipSize()
     if (oneLine <= room) {
         m_tip->setFixedSize(oneLine, metrics.height() + 2);
     } else {
-        const QRect wrapped = metrics.boundingRect(QRect(0, 0, room, 10000),
-                                                   Qt::AlignLeft | Qt::TextWordWrap,
-                                                   m_tip->text());
+        const QRect wrapped = metrics.boundingRect(
+            QRect(0, 0, room, 10000), Qt::AlignLeft | Qt::TextWordWrap, m_tip->text());
         m_tip->setFixedSize(room, wrapped.height() + 2);
     }
     return m_tip->height();
@@ -232,7 +227,8 @@ int MyMessageBox::FixTipSize()
 void MyMessageBox::PlaceContent(int gap, int contentWidth, int textWidth)
 {
     const int tipHeight = FixTipSize();
-    const int below = (tipHeight ? gap + tipHeight : 0) + (m_tick->isHidden() ? 0 : gap + kTickHeight);
+    const int below
+        = (tipHeight ? gap + tipHeight : 0) + (m_tick->isHidden() ? 0 : gap + kTickHeight);
     const int iconX = (width() - contentWidth) / 2;
     const int iconY = (m_confirm->y() - below - kTitleBottom - kIconSide) / 2 + kTitleBottom;
     m_icon->move(iconX, iconY);

@@ -25,9 +25,10 @@ void BaseMainWindow::HideTitleButtons(bool min, bool max, bool close)
 
 void BaseMainWindow::SetBackgroundStyle(QWidget *w)
 {
-    w->setStyleSheet(QStringLiteral("#%1{%2}").arg(
-        w->objectName(),
-        QStringLiteral("background-color: #ffffff;") + QStringLiteral("border:1px solid #999999;")));
+    w->setStyleSheet(
+        QStringLiteral("#%1{%2}").arg(w->objectName(),
+                                      QStringLiteral("background-color: #ffffff;")
+                                          + QStringLiteral("border:1px solid #999999;")));
 }
 
 void BaseMainWindow::LayoutTitleBar()

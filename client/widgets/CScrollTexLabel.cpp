@@ -1,6 +1,7 @@
 #include "CScrollTexLabel.h"
 
-#include <QApplication>
+#include "client/core/GlobalFunctions.h"
+
 #include <QPainter>
 #include <QTimer>
 
@@ -12,9 +13,10 @@ const int kPause = 10;
 
 CScrollTexLabel::CScrollTexLabel(QWidget *parent)
     : QLabel(parent)
-    , m_text(QStringLiteral("      警告！Vyn严禁制作、发送、播放、复制、传播、存储包括反动、暴力、色情、"
-                            "违法及侵权内容的文件。请严格遵守法律法规，任何危害国家安全的行为，"
-                            "都必须受到法律追究。"))
+    , m_text(QStringLiteral(
+          "      警告！Vyn严禁制作、发送、播放、复制、传播、存储包括反动、暴力、色情、"
+          "违法及侵权内容的文件。请严格遵守法律法规，任何危害国家安全的行为，"
+          "都必须受到法律追究。"))
 {
     StartScrolling();
 }
@@ -53,7 +55,7 @@ void CScrollTexLabel::SetScrollText(const QString &text)
     StopScrolling();
     m_offset = 0;
     m_text = text;
-    if (QFontMetrics(QApplication::font()).horizontalAdvance(text) + 5 >= width())
+    if (GetTextWidth(text) + 5 >= width())
         StartScrolling();
     update();
 }
@@ -63,5 +65,6 @@ void CScrollTexLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QColor(174, 105, 36));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text.mid(m_offset));
+    painter.drawText(
+        rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text.mid(m_offset));
 }

@@ -1,5 +1,6 @@
 #include "CustomButton.h"
 
+#include "client/core/GlobalFunctions.h"
 #include "common/WidgetHooks.h"
 
 #include <QApplication>
@@ -70,12 +71,9 @@ int CustomButton::AdjustWidth()
     if (text().isEmpty()) {
         width = m_iconName.isEmpty() ? 10 : 12;
     } else {
-        const QFontMetrics metrics(QApplication::font());
-        width = metrics.horizontalAdvance(text()) + IconRoom() + 2 * m_margin;
+        width = GetTextWidth(text()) + IconRoom() + 2 * m_margin;
         if (width > m_maxWidth) {
-            m_shownText = metrics.elidedText(text(),
-                                             Qt::ElideRight,
-                                             m_maxWidth - IconRoom() - 2 * m_margin);
+            m_shownText = ElideText(text(), Qt::ElideRight, m_maxWidth - IconRoom() - 2 * m_margin);
             width = m_maxWidth;
         }
     }
@@ -134,5 +132,6 @@ void CustomButton::paintEvent(QPaintEvent *)
     painter.setFont(QApplication::font());
     painter.setPen(m_hovered && isEnabled() ? m_textHover : m_textNormal);
     const QRect box(textStart, 0, width() - m_margin - textStart, height());
-    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), box), Qt::AlignCenter, m_shownText);
+    painter.drawText(
+        QStyle::visualRect(layoutDirection(), rect(), box), Qt::AlignCenter, m_shownText);
 }

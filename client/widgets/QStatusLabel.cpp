@@ -1,6 +1,7 @@
 #include "QStatusLabel.h"
 
-#include <QApplication>
+#include "client/core/GlobalFunctions.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -51,7 +52,8 @@ void QStatusLabel::enterEvent(QEvent *event)
 {
     QLabel::enterEvent(event);
     if (!m_toolTipText.isEmpty() && m_showToolTip)
-        QToolTip::showText(mapToGlobal(QPoint(int(width() * 0.3), height() - 1)), m_toolTipText, this);
+        QToolTip::showText(
+            mapToGlobal(QPoint(int(width() * 0.3), height() - 1)), m_toolTipText, this);
     else
         QToolTip::hideText();
 }
@@ -110,12 +112,11 @@ void QStatusLabel::paintEvent(QPaintEvent *)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const int w = width();
     const int h = height();
-    const QRect detailArea = m_status.isEmpty() ? QRect(0, 0, w, h)
-                                                : QRect(w * 3 / 10, 0, w * 5 / 10, h);
+    const QRect detailArea
+        = m_status.isEmpty() ? QRect(0, 0, w, h) : QRect(w * 3 / 10, 0, w * 5 / 10, h);
     painter.setPen(QColor(0x00, 0xB2, 0xCC));
     painter.drawText(QRect(0, 0, w * 3 / 10, h), Qt::AlignLeft | Qt::AlignVCenter, m_status);
-    const QString detail = QFontMetrics(QApplication::font())
-                               .elidedText(m_detail, Qt::ElideMiddle, detailArea.width() - 5);
+    const QString detail = ElideText(m_detail, Qt::ElideMiddle, detailArea.width() - 5);
     painter.setPen(m_error ? QColor(0xFF, 0x00, 0x00) : QColor(0x55, 0x55, 0x55));
     painter.drawText(detailArea, Qt::AlignLeft | Qt::AlignVCenter, detail);
     if (m_linkShown) {

@@ -35,16 +35,16 @@ void TriangleTip::UpdateGeometry()
     const int textWidth = metrics.horizontalAdvance(m_text) + 10;
     const int parentWidth = parentWidget() ? parentWidget()->width() : 0;
     int room = m_rightAligned ? m_anchorX + 10 : parentWidth - (m_anchorX - kTipInset + 5);
-    QRect box = metrics.boundingRect(QRect(0, 0, room - 10, 10000),
-                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                     m_text);
+    QRect box = metrics.boundingRect(
+        QRect(0, 0, room - 10, 10000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
     if (box.width() + 10 < room)
         room = box.width() + 10;
     if (room < textWidth) {
         m_text = BreakLines(metrics, room - 10);
         // The hand-made lines decide the height: a word that word wrapping
         // could not break would otherwise be cut off.
-        box = metrics.boundingRect(QRect(0, 0, room - 10, 10000), Qt::AlignLeft | Qt::AlignTop, m_text);
+        box = metrics.boundingRect(
+            QRect(0, 0, room - 10, 10000), Qt::AlignLeft | Qt::AlignTop, m_text);
     }
     const int h = qMax(box.height() + 5, m_minHeight);
     const int left = m_rightAligned ? m_anchorX - room + kTipInset : m_anchorX - kTipInset;

@@ -10,7 +10,8 @@
 namespace {
 QMouseEvent MouseAt(QEvent::Type type, QPoint global, Qt::MouseButton button)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     return QMouseEvent(type, QPointF(), QPointF(global), button, held, Qt::NoModifier);
 }
 
@@ -81,10 +82,11 @@ private slots:
         QTest::addColumn<int>("minRight");
         QTest::newRow("all three") << false << false << false << false << 380 << 12 << 343 << 306;
         QTest::newRow("close hidden") << false << false << true << false << -1 << 0 << 380 << 343;
-        QTest::newRow("maximise hidden") << false << true << false << false << 380 << 12 << -1 << 343;
+        QTest::newRow("maximise hidden")
+            << false << true << false << false << 380 << 12 << -1 << 343;
         QTest::newRow("close only") << true << true << false << false << 380 << 12 << -1 << -1;
-        QTest::newRow("popup close sits lower") << false << false << false << true << 380 << 16 << 351
-                                                << 314;
+        QTest::newRow("popup close sits lower")
+            << false << false << false << true << 380 << 16 << 351 << 314;
     }
 
     void buttonPositions()
@@ -207,14 +209,16 @@ private slots:
         dialog.show();
         CLabelButton *max = Button(&dialog, "maximizeButton");
         const QPoint centre = max->rect().center();
-        QCOMPARE(max->grab().toImage().pixelColor(centre), WidgetFixture::ColorOf("zuidahua_normal"));
+        QCOMPARE(max->grab().toImage().pixelColor(centre),
+                 WidgetFixture::ColorOf("zuidahua_normal"));
         QTest::mouseClick(max, Qt::LeftButton);
         QVERIFY(dialog.isMaximized());
         QCOMPARE(max->grab().toImage().pixelColor(centre),
                  WidgetFixture::ColorOf("chuangkouhua_normal"));
         QTest::mouseClick(max, Qt::LeftButton);
         QVERIFY(!dialog.isMaximized());
-        QCOMPARE(max->grab().toImage().pixelColor(centre), WidgetFixture::ColorOf("zuidahua_normal"));
+        QCOMPARE(max->grab().toImage().pixelColor(centre),
+                 WidgetFixture::ColorOf("zuidahua_normal"));
     }
 
     void closeButtonClosesTheDialog()

@@ -73,8 +73,8 @@ private slots:
         QTest::newRow("checked") << QStringList{"check"} << "b_press";
         QTest::newRow("checked wins over hover") << QStringList{"check", "enter"} << "b_press";
         QTest::newRow("left") << QStringList{"enter", "leave"} << "b_normal";
-        QTest::newRow("reset clears all") << QStringList{"check", "enter", "press", "reset"}
-                                          << "b_normal";
+        QTest::newRow("reset clears all")
+            << QStringList{"check", "enter", "press", "reset"} << "b_normal";
         QTest::newRow("disabled") << QStringList{"enter", "check", "disable"} << "b_disabled";
     }
 
@@ -117,7 +117,8 @@ private slots:
         QFETCH(QColor, color);
         CLabelButton button;
         button.resize(60, 26);
-        button.SetColors(QColor(10, 20, 30), QColor(40, 50, 60), QColor(70, 80, 90), Qt::white, Qt::white);
+        button.SetColors(
+            QColor(10, 20, 30), QColor(40, 50, 60), QColor(70, 80, 90), Qt::white, Qt::white);
         for (const QString &step : steps)
             Apply(&button, step);
         QCOMPARE(CentreColor(&button), color);

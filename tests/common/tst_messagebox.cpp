@@ -131,9 +131,12 @@ private slots:
     {
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("cancel");
-        QTest::newRow("short texts") << "确定" << "取消";
-        QTest::newRow("long confirm") << "立即开通超级会员" << "取消";
-        QTest::newRow("long cancel") << "好" << "以后再说吧谢谢";
+        QTest::newRow("short texts") << "确定"
+                                     << "取消";
+        QTest::newRow("long confirm") << "立即开通超级会员"
+                                      << "取消";
+        QTest::newRow("long cancel") << "好"
+                                     << "以后再说吧谢谢";
     }
 
     void buttonWidths()
@@ -144,7 +147,8 @@ private slots:
         auto *ok = Child<CLabelButton>(m_box, "confirmButton");
         auto *no = Child<CLabelButton>(m_box, "cancelButton");
         const QFontMetrics metrics(QApplication::font());
-        const int widest = qMax(metrics.horizontalAdvance(confirm), metrics.horizontalAdvance(cancel));
+        const int widest
+            = qMax(metrics.horizontalAdvance(confirm), metrics.horizontalAdvance(cancel));
         QCOMPARE(ok->width(), no->width());
         QCOMPARE(ok->height(), 26);
         if (widest + 20 <= 60)
@@ -206,7 +210,8 @@ private slots:
         m_box->SetAgreement(title, kAgreementUrl);
         Click("tickBox");
         Click("confirmButton");
-        QCOMPARE(Child<QLabel>(m_box, "errorLabel")->text(), QStringLiteral("请阅读并同意") + title);
+        QCOMPARE(Child<QLabel>(m_box, "errorLabel")->text(),
+                 QStringLiteral("请阅读并同意") + title);
     }
 };
 

@@ -66,14 +66,16 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("plain message") << "上传成功" << "上传成功" << 0 << kNoFields;
-        QTest::newRow("five parts keep code 0") << "文件违规@@@2003@@@f1@@@h1@@@u1" << "文件违规" << 0
-                                                << kNoFields;
-        QTest::newRow("six parts") << "文件违规@@@2003@@@f1@@@h1@@@u1@@@色情" << "文件违规" << 2003
-                                   << QStringList{"f1", "h1", "u1", "色情"};
-        QTest::newRow("empty parts dropped") << "@@@请稍后@@@@@@2001@@@a@@@b@@@c@@@d" << "请稍后" << 2001
-                                             << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("empty text") << "" << "" << 0 << kNoFields;
+        QTest::newRow("plain message") << "上传成功"
+                                       << "上传成功" << 0 << kNoFields;
+        QTest::newRow("five parts keep code 0") << "文件违规@@@2003@@@f1@@@h1@@@u1"
+                                                << "文件违规" << 0 << kNoFields;
+        QTest::newRow("six parts") << "文件违规@@@2003@@@f1@@@h1@@@u1@@@色情"
+                                   << "文件违规" << 2003 << QStringList{"f1", "h1", "u1", "色情"};
+        QTest::newRow("empty parts dropped") << "@@@请稍后@@@@@@2001@@@a@@@b@@@c@@@d"
+                                             << "请稍后" << 2001 << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("empty text") << ""
+                                    << "" << 0 << kNoFields;
     }
 
     void payload()
@@ -84,9 +86,10 @@ private slots:
         QFETCH(QStringList, fields);
         m_tip->SetText(text, CTipWindow::Info);
         QCOMPARE(m_tip->GetCode(), code);
-        QCOMPARE((QStringList{m_tip->GetFileId(), m_tip->GetHash(), m_tip->GetUniqueId(),
-                              m_tip->GetLabel()}),
-                 fields);
+        QCOMPARE(
+            (QStringList{
+                m_tip->GetFileId(), m_tip->GetHash(), m_tip->GetUniqueId(), m_tip->GetLabel()}),
+            fields);
         if (code == 2003) {
             QVERIFY(Label()->text().startsWith(message + "<a "));
             QVERIFY(Label()->text().endsWith("申诉</a>"));

@@ -11,7 +11,8 @@ void Hover(QWidget *window, QPoint local)
 
 void Mouse(QWidget *window, QEvent::Type type, QPoint global)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     const QPoint local = global - window->geometry().topLeft();
     QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(window, &event);

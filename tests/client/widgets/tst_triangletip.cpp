@@ -42,10 +42,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("anchorX");
         QTest::addColumn<bool>("rightAligned");
-        QTest::newRow("Chinese near the right edge") << "请输入正确的手机号码，号码为十一位数字" << 240 << false;
+        QTest::newRow("Chinese near the right edge")
+            << "请输入正确的手机号码，号码为十一位数字" << 240 << false;
         QTest::newRow("one long word") << "abcdefghijklmnopqrstuvwxyz0123456789" << 220 << false;
-        QTest::newRow("right aligned near the left edge") << "验证码已过期，请重新获取验证码" << 70
-                                                          << true;
+        QTest::newRow("right aligned near the left edge")
+            << "验证码已过期，请重新获取验证码" << 70 << true;
     }
 
     void lineBreaking()
