@@ -1,3 +1,4 @@
+#include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -6,6 +7,7 @@
 #include "client/widgets/BaseMainWindow.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
+#include "common/StringEncrypt.h"
 #include "common/WindowStyle.h"
 #include "resources/VynResources.h"
 
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     Logger::GetInstance()->Init();
     settings->ClearLogSwitch();
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    StringEncrypt::Configure(CodecConfig(settings));
+    StringEncrypt::GetInstance()->Init();
     InitVynResources();
     QTranslator translator;
     if (translator.load(QStringLiteral(":/translations/vyn_zh_CN.qm")))
