@@ -178,7 +178,7 @@ private slots:
 
     void slidesUpAndHides()
     {
-        CTipWindow::SetTiming({30, 150, 2000, 30, 50});
+        CTipWindow::SetTiming({30, 600, 2000, 30, 50});
         m_tip->SetText(QStringLiteral("已加入下载队列"), CTipWindow::Info);
         QElapsedTimer clock;
         clock.start();
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(m_tip->isVisible());
         QTRY_COMPARE(m_tip->pos(), QPoint(600 - 330, 400 - 35));
         QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
-        QVERIFY(clock.elapsed() >= Early(150 + 50));
+        QVERIFY(clock.elapsed() >= Early(600 + 50));
     }
 
     void code2001StaysLonger()
