@@ -113,6 +113,7 @@ private:
     int IndexOf(const QString &id) const;
     QString FirstSelectedId() const;
     QString RowIdAt(const QPoint &pos) const;
+    void Step(bool forward, bool extend, int step);
     void StepTo(int target);
     int FindForward(int from) const;
     int FindBackward(int from) const;

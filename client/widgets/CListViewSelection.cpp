@@ -214,16 +214,27 @@ void CListView::UpdateSelectionText()
 
 void CListView::SelectPrevious(bool extend, int step)
 {
+    Step(false, extend, step);
+}
+
+void CListView::SelectNext(bool extend, int step)
+{
+    Step(true, extend, step);
+}
+
+void CListView::Step(bool forward, bool extend, int step)
+{
     if (m_selectedIds.isEmpty()) {
         if (m_entries.isEmpty())
             return;
-        const QString id = m_entries.last()->GetId();
+        const QString id = (forward ? m_entries.first() : m_entries.last())->GetId();
         SetItemSelected(id, true);
         ScrollToId(id);
         return;
     }
+    extend = extend && !IsSingleSelection();
     const int cursor = IndexOf(m_selectedIds.last());
-    if (!extend || IsSingleSelection())
+    if (!extend)
         SetSelectedIds({});
     if (cursor < 0) {
         // The cursor's entry is gone: show the rows as the ids now are.
@@ -231,33 +242,13 @@ void CListView::SelectPrevious(bool extend, int step)
         OnItemSelectionChanged();
         return;
     }
-    int target = cursor - step;
+    const int last = m_entries.size() - 1;
+    int target = forward ? cursor + step : cursor - step;
+    // Past an end: extending stops there, a plain step wraps round.
     if (target < 0)
-        target = extend && !IsSingleSelection() ? 0 : m_entries.size() - 1;
-    StepTo(target);
-}
-
-void CListView::SelectNext(bool extend, int step)
-{
-    if (m_selectedIds.isEmpty()) {
-        if (m_entries.isEmpty())
-            return;
-        const QString id = m_entries.first()->GetId();
-        SetItemSelected(id, true);
-        ScrollToId(id);
-        return;
-    }
-    const int cursor = IndexOf(m_selectedIds.last());
-    if (!extend || IsSingleSelection())
-        SetSelectedIds({});
-    if (cursor < 0) {
-        SyncSelection();
-        OnItemSelectionChanged();
-        return;
-    }
-    int target = cursor + step;
-    if (target >= m_entries.size())
-        target = extend && !IsSingleSelection() ? m_entries.size() - 1 : 0;
+        target = extend ? 0 : last;
+    else if (target > last)
+        target = extend ? last : 0;
     StepTo(target);
 }
 

@@ -114,7 +114,6 @@ QWidget *NameLabels()
     cell->SetHiddenIcon(true, 1);
     cell->SetLabelColors({QStringLiteral("#FFC032"), QStringLiteral("#F78C26")});
     layout->addWidget(cell, 0, Qt::AlignHCenter);
-    Gallery::Hover(marked);
     return panel;
 }
 
