@@ -1,8 +1,10 @@
+#include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/CommandLine.h"
 #include "client/shell/MainLogConfig.h"
 #include "common/Logger.h"
+#include "common/StringEncrypt.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -22,6 +24,8 @@ int main(int argc, char *argv[])
     Logger::GetInstance()->Init();
     settings->ClearLogSwitch();
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    StringEncrypt::Configure(CodecConfig(settings));
+    StringEncrypt::GetInstance()->Init();
     DataCenter::GetInstance();
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
