@@ -26,11 +26,6 @@ bool UrlSchemeIs(const QUrl &url, const QString &scheme)
     return url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
 }
 
-QByteArray Utf8(const QString &text)
-{
-    return text.toUtf8();
-}
-
 // The session cookie goes to the service's own hosts only, never to an
 // address that came from a reply or a page.
 void DropCookieForForeignHost(const QString &url, QMap<QString, QString> *headers)
@@ -143,7 +138,7 @@ bool CRequestHttps::EncodeRequest(HttpRequestInfo *info)
     if (info->encodeBodyAsData && !info->body.isEmpty()) {
         QByteArray encoded;
         m_messageKey.clear();
-        codec->MEncode(info->body, encoded, &m_messageKey);
+        codec->MEncode(info->body, encoded, m_messageKey);
         info->body = "data=" + encoded.toPercentEncoding();
     }
     const QString offlineTestHost = QString::fromLatin1(ServiceHosts::kOfflineTask)
@@ -159,7 +154,10 @@ bool CRequestHttps::EncodeRequest(HttpRequestInfo *info)
         const int mark = info->url.indexOf(QLatin1Char('?'));
         if (mark == info->url.size() - 1)
             return true;
-        const QByteArray query = mark < 0 ? QByteArray() : Utf8(info->url.mid(mark + 1));
+        // The query as it goes on the wire, so that the service checks the same bytes.
+        const QByteArray query = mark < 0
+            ? QByteArray()
+            : QUrl(info->url, QUrl::TolerantMode).query(QUrl::FullyEncoded).toUtf8();
         if (codec->Encode(query, out, extra) == 0)
             info->url += (mark < 0 ? QStringLiteral("?k_ec=") : QStringLiteral("&k_ec="))
                 + QString::fromLatin1(extra);
