@@ -98,6 +98,13 @@ void Logger::Write(int level, const char *format, ...)
     WriteToFile(line);
 }
 
+void Logger::Flush()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_closed)
+        m_file.flush();
+}
+
 QByteArray Logger::FormatLine(const char *format, va_list args) const
 {
     char prefix[kPrefixSize];

@@ -34,6 +34,8 @@ public:
     // Applies the configured level and, when it is above 0, starts a new file.
     void Init();
     void Write(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    // Hands buffered lines to the system, for an exit that skips clean-up.
+    void Flush();
     QString FileName() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "DataCenter.h"
 
 #include "SettingManager.h"
+#include "client/share/ShareDetailInfo.h"
 #include "client/shell/ShutdownManager.h"
 
 DataCenter *DataCenter::GetInstance()
@@ -12,7 +13,10 @@ DataCenter *DataCenter::GetInstance()
 
 DataCenter::DataCenter() = default;
 
-DataCenter::~DataCenter() = default;
+DataCenter::~DataCenter()
+{
+    qDeleteAll(m_shareRecords);
+}
 
 void DataCenter::GetLoginInfo(LoginInfo *out)
 {

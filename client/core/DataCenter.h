@@ -1,16 +1,30 @@
 #pragma once
 
+#include "client/api/ShortcutInfo.h"
 #include "client/browser/CFileSystemData.h"
 #include "client/browser/CFileSystemUIData.h"
+#include "client/browser/LabelInfo.h"
 #include "client/login/CLoginData.h"
 #include "client/login/CUserAbnormalData.h"
 #include "client/login/CUserData.h"
 #include "client/transfer/CTransferData.h"
 #include "client/transferui/CTransferUIData.h"
 
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QPixmap>
+#include <QStringList>
+
+#include <functional>
+
+class ShareDetailInfo;
+
 // Where worker threads and the GUI meet: owns every model of the client and
 // copies values in and out of them. Each model guards itself; the forwarders
-// take no lock of their own.
+// take no lock of their own. Beside the models it keeps shared state of its
+// own: images and tables, upload bookkeeping, the local-disk listing of the
+// upload picker and per-run values.
 class DataCenter
 {
 public:
@@ -130,6 +144,110 @@ public:
                             QList<TransferBlockInfo> blocks);
     void RemoveTaskBlocksFromDB(bool isUpload, QString taskId);
 
+    // Images, style sheets, file types, label colours and user agents.
+    void InitPixmaps();
+    void LoadPixmaps(QString dir, int scale);
+    // *out points into the image maps and stays valid for the whole run.
+    void GetPixmap(QString name, QPixmap **out, bool larger);
+    void GetHScrollBarStyle(QString *out);
+    void GetVScrollBarStyle(QString *out);
+    void GetMenuStyle(QString *out);
+    bool IsCodeFile(QString ext);
+    bool IsWordFile(QString ext);
+    bool IsPptFile(QString ext);
+    bool IsExcelFile(QString ext);
+    bool IsTextFile(QString ext);
+    bool IsDocumentFile(QString ext);
+    bool IsImageSupported(QString ext);
+    bool IsAudioSupported(QString ext);
+    void InitLabelColors();
+    QMap<QString, QString> GetLabelColorIcons();
+    QMap<QString, QString> GetLabelIconColors();
+    void GetLabelColorList(QMap<QString, int> *out);
+    void GetLabelColorIndex(QMap<int, QString> *out);
+    QString GetUserAgent();
+    QString GetWebUserAgent();
+    // The image name a file extension is shown with (a lower-case name).
+    static QString FoldIconName(QString name);
+    // Which image scale (1, 2 or 3) a screen of this device pixel ratio uses.
+    static int PixmapScale(double screenScale, bool larger);
+
+    // Upload bookkeeping: folder-creation claims and targets, hash cache,
+    // hand-over lists. Keys are task id + "@" + a path or fingerprint.
+    QPair<QString, QString> LockUploadPath(QString taskId,
+                                           QString path,
+                                           QString *remaining,
+                                           QString lockId);
+    // LockUploadPath repeated every 50 ms while another worker's claim is in
+    // the way, for at most timeoutMs and while stopRequested answers false.
+    // Giving up releases this caller's claims and returns the blocking claim.
+    QPair<QString, QString> AwaitUploadPath(QString taskId,
+                                            QString path,
+                                            QString *remaining,
+                                            QString lockId,
+                                            int timeoutMs,
+                                            std::function<bool()> stopRequested);
+    void UnlockUploadPath(QString taskId, QString path, QString lockId);
+    // Drops every claim of a worker that stops, so that no one waits for it.
+    void ReleaseUploadClaims(QString lockId);
+    void SaveTaskTarget(QString taskId, QString path, QStringList targets, QString lockId);
+    void LoadTaskTargets(QMap<QString, QPair<QString, QString>> rows);
+    void RemoveTaskTargets(QString taskId);
+    QString GetTaskMd5(QString taskId, QString md5);
+    void SaveTaskMd5(QString taskId, QString md5, QString sha1);
+    void LoadTaskMd5s(QMap<QString, QString> rows);
+    void RemoveTaskMd5(QString taskId);
+    void AddUploadArg(QString path);
+    // The member list itself, for the GUI thread.
+    QStringList *GetUploadArgs();
+    void ClearUploadArgs();
+    void GetUploadLimits(qint64 *maxSize, int *maxCount);
+    void SetUploadLimits(qint64 maxSize, int maxCount);
+    void AddDownloadMapping(QString key, QString value);
+    void GetDownloadMapping(QString key, QString *value);
+
+    // Local-disk tree of the upload picker; GUI thread only.
+    QString GetLocalRootPath();
+    void SetLocalRootPath(QString path);
+    int GetLocalDirPage(QString path, int page, CDirNode *node);
+    int FillLocalDirPage(QString path, int page, CDirNode *node, QStringList *entries);
+    void ClearLocalDirCache();
+    void LoadLocalDir(QList<QPair<QString, QString>> *crumbs);
+    void ListLocalDir(QString path, QList<QPair<QString, QString>> *crumbs);
+
+    // Resource samples of the transfer engine's monitor.
+    int GetMemoryPercent();
+    void SetMemoryPercent(int percent);
+    qint64 GetAvailableMemory();
+    void SetAvailableMemory(qint64 mib);
+    qint64 GetModifiedMemory();
+    void SetModifiedMemory(qint64 mib);
+    void SetTotalMemory(qint64 mib);
+    void AddDiskActiveSample(QString name, int activePercent);
+    // Average active percent of the disks whose name contains drive.
+    int GetDiskBusyCount(QString drive);
+
+    // Run values.
+    int GetNetError();
+    void SetNetError(int code);
+    bool IsNetErrorShown();
+    void GetHiddenState(QString *token, int *state);
+    void SetHiddenState(QString token, int state);
+    bool IsVirtualMachine();
+    void SetVirtualMachine(bool virtualMachine);
+    int GetLinkTaskCount();
+    void SetLinkTaskCount(int count);
+    QString GetOpenAfterDownload();
+    void SetOpenAfterDownload(QString taskId);
+    // The member list itself, for the GUI thread.
+    QList<ShortcutInfo> *GetShortcuts();
+    void SetShortcuts(QList<ShortcutInfo> list);
+    bool IsShortcut(QString id);
+    void GetLabelList(QList<LabelInfo> *out);
+    void SetLabelList(QList<LabelInfo> list);
+    // Takes ownership for the rest of the run.
+    void AppendSelection(ShareDetailInfo *record);
+
 private:
     DataCenter();
     CTransferData &Store(bool isUpload) { return isUpload ? m_uploadData : m_downloadData; }
@@ -142,4 +260,53 @@ private:
     CTransferData m_downloadData;
     CTransferData m_uploadData;
     CTransferUIData m_transferUIData;
+
+    QMap<QString, QPixmap> *PixmapMap(int scale);
+    void ReadStyle(const char *resource, QString *cache, QString *out);
+    void FillLocalNode(CNode *node, const QString &id, const QString &name, const QString &parent);
+    QStringList ListLocalEntries(const QString &path);
+
+    QList<ShareDetailInfo *> m_shareRecords;
+    QString m_vScrollBarStyle;
+    QString m_hScrollBarStyle;
+    QString m_menuStyle;
+    double m_screenScale = 1.0;
+    QMap<QString, QPixmap> m_pixmaps1;
+    QMap<QString, QPixmap> m_pixmaps2;
+    QMap<QString, QPixmap> m_pixmaps3;
+    QString m_localRootPath = QStringLiteral("root/");
+    QStringList m_localEntries;
+    int m_hiddenState = 0;
+    QString m_hiddenToken;
+    QMap<QString, QPair<QString, QString>> m_uploadTargets;
+    QMutex m_uploadTargetMutex;
+    QMap<QString, QString> m_taskMd5s;
+    QMutex m_taskMd5Mutex;
+    QMap<QString, QString> m_downloadMapping;
+    QMutex m_downloadMappingMutex;
+    int m_netError = 0;
+    QMutex m_netErrorMutex;
+    QList<LabelInfo> m_labelList;
+    QMutex m_labelMutex;
+    bool m_netErrorShown = false;
+    QString m_userAgent;
+    QString m_webUserAgent;
+    bool m_virtualMachine = false;
+    QMap<QString, QString> m_labelColorIcons;
+    QMap<QString, QString> m_labelIconColors;
+    QMap<QString, int> m_labelColorList;
+    QMap<int, QString> m_labelColorIndex;
+    QString m_openAfterDownload;
+    QStringList m_uploadArgs;
+    qint64 m_availableMemory = 0;
+    qint64 m_totalMemory = 2048;
+    qint64 m_modifiedMemory = 0;
+    int m_memoryPercent = 0;
+    QMap<QString, int> m_diskSample;
+    QList<QMap<QString, int>> m_diskSnapshots;
+    QMutex m_resourceMutex;
+    QList<ShortcutInfo> m_shortcuts;
+    int m_linkTaskCount = 0;
+    qint64 m_uploadMaxSize = 5LL * 1024 * 1024 * 1024;
+    int m_uploadMaxCount = 50000;
 };

@@ -1,13 +1,16 @@
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/core/ThreadManager.h"
 #include "client/shell/CommandLine.h"
 #include "client/shell/MainLogConfig.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
+#include "resources/VynResources.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
+#include <QTranslator>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -26,7 +29,19 @@ int main(int argc, char *argv[])
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     StringEncrypt::Configure(CodecConfig(settings));
     StringEncrypt::GetInstance()->Init();
-    DataCenter::GetInstance();
+    InitVynResources();
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/translations/vyn_zh_CN.qm")))
+        app.installTranslator(&translator);
+
+    ThreadManager::GetInstance();
+    DataCenter *dataCenter = DataCenter::GetInstance();
+    dataCenter->InitLabelColors();
+    dataCenter->InitPixmaps();
+    // Built here, before any worker thread can ask for them.
+    dataCenter->GetUserAgent();
+    dataCenter->GetWebUserAgent();
+    ThreadManager::GetInstance()->Init();
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);

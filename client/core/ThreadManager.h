@@ -1,0 +1,79 @@
+#pragma once
+
+#include "client/transfer/TransferBlockInfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class CBaseThread;
+class QThread;
+
+using ThreadType = int;
+constexpr ThreadType THREAD_TYPE_DOWNLOAD_QUEUE = 0x1;
+constexpr ThreadType THREAD_TYPE_UPLOAD_QUEUE = 0x2;
+constexpr ThreadType THREAD_TYPE_DOWNLOAD_BLOCK = 0x4;
+constexpr ThreadType THREAD_TYPE_LOGIN = 0x8;
+constexpr ThreadType THREAD_TYPE_FILESYSTEM = 0x10;
+constexpr ThreadType THREAD_TYPE_THUMB = 0x20;
+constexpr ThreadType THREAD_TYPE_UPLOAD_BLOCK = 0x40;
+constexpr ThreadType THREAD_TYPE_TRANSFER_MANAGE = 0x80;
+constexpr ThreadType THREAD_TYPE_USERINFO = 0x100;
+constexpr ThreadType THREAD_TYPE_SAVEDB = 0x800;
+
+// Creates, finds, stops and deletes every worker thread of the client by type
+// flag and id. Worker classes of the subsystems register a creator for their
+// flag at start-up. Threads are never terminated: one that will not stop is
+// detached and deleted once it has finished on its own.
+class ThreadManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Creator = std::function<CBaseThread *()>;
+    using BlockSource = std::function<QList<TransferBlockInfo>(QString taskId, bool isUpload)>;
+
+    static ThreadManager *GetInstance();
+
+    // Only the flags of the table above take a creator; false for any other.
+    bool RegisterCreator(ThreadType type, Creator creator);
+
+    void Init();
+    QThread *StartThread(int type, QVariant id);
+    void StopThread(int type, QVariant id);
+    // Asks the first stopping thread of the pair again; once waited exceeds
+    // limit it is given up on and detached. True when there was one.
+    bool TerminateThread(int type, QVariant id, int waited, int limit);
+    bool IsThreadFinished(int type, QVariant id);
+    void ClearFinishedThreads();
+    int GetThumbThreadCount();
+    int GetRunningDownloadThreadCount();
+    bool IsSubThread(QVariant mainId, int mainType, QVariant subId);
+    void DumpThread(QThread *thread);
+
+    // Replaces where IsSubThread reads a task's blocks; empty restores DataCenter.
+    void SetBlockSourceForTest(BlockSource source);
+
+public slots:
+    void onUploadFinish(QString folderId);
+
+private:
+    ThreadManager();
+    static bool IsKnownType(int type);
+    CBaseThread *CreateThread(int type);
+    bool IsMainThread(CBaseThread *thread, int type, const QVariant &id);
+    bool MatchesPair(CBaseThread *thread, int type, const QVariant &id, bool *isSub);
+    void Detach(int index, bool isSub);
+    void DeleteFinished(QList<CBaseThread *> *threads, bool logEach);
+    QList<TransferBlockInfo> TaskBlocks(const QString &taskId, bool isUpload);
+
+    QList<CBaseThread *> m_threads;
+    // Threads given up on: no longer found by type and id, deleted once finished.
+    QList<CBaseThread *> m_detached;
+    QMap<int, Creator> m_creators;
+    BlockSource m_blockSource;
+    QMutex m_mutex;
+};

@@ -1,0 +1,9 @@
+#include "ShareDetailInfo.h"
+
+ShareDetailInfo::ShareDetailInfo() = default;
+
+ShareDetailInfo::~ShareDetailInfo()
+{
+    if (kind == 0)
+        qDeleteAll(entries);
+}

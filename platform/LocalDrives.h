@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The places the upload picker offers at its top: the root and the mounted
+// volumes the user can read, each as a folder path ending in "/".
+class LocalDrives
+{
+public:
+    static QStringList List();
+
+private:
+    static bool IsSystemArea(const QString &rootPath);
+};

@@ -1,0 +1,50 @@
+#include "MemoryStatus.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+
+namespace {
+QHash<QByteArray, qint64> ReadFieldsKb(const QByteArray &meminfo)
+{
+    // Lines look like "MemAvailable:   8123456 kB".
+    QHash<QByteArray, qint64> fields;
+    for (const QByteArray &line : meminfo.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QList<QByteArray> value = line.mid(colon + 1).simplified().split(' ');
+        bool ok = false;
+        const qint64 kb = value.value(0).toLongLong(&ok);
+        if (ok)
+            fields.insert(line.left(colon), kb);
+    }
+    return fields;
+}
+} // namespace
+
+bool MemoryStatus::Read(MemoryStatus *out)
+{
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return Parse(file.readAll(), out);
+}
+
+bool MemoryStatus::Parse(const QByteArray &meminfo, MemoryStatus *out)
+{
+    const QHash<QByteArray, qint64> kb = ReadFieldsKb(meminfo);
+    const qint64 totalKb = kb.value("MemTotal");
+    if (totalKb <= 0)
+        return false;
+    // Kernels before 3.14 lack MemAvailable; free plus caches is the old estimate.
+    const qint64 availableKb = kb.contains("MemAvailable")
+                                   ? kb.value("MemAvailable")
+                                   : kb.value("MemFree") + kb.value("Buffers") + kb.value("Cached");
+    out->totalMiB = totalKb / 1024;
+    out->availableMiB = availableKb / 1024;
+    out->modifiedMiB = (kb.value("Dirty") + kb.value("Writeback")) / 1024;
+    out->percentInUse
+        = static_cast<int>(qBound<qint64>(0, (totalKb - availableKb) * 100 / totalKb, 100));
+    return true;
+}

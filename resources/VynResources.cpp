@@ -1,0 +1,8 @@
+#include "VynResources.h"
+
+#include <QtGlobal>
+
+void InitVynResources()
+{
+    Q_INIT_RESOURCE(vyn_resources);
+}

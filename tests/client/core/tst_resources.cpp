@@ -1,0 +1,166 @@
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "resources/VynResources.h"
+#include "testing/support/TestMain.h"
+
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+class TestResources : public QObject
+{
+    Q_OBJECT
+
+    DataCenter *m_data = DataCenter::GetInstance();
+
+    QPixmap *Pixmap(const QString &name, bool larger = false)
+    {
+        QPixmap *pixmap = nullptr;
+        m_data->GetPixmap(name, &pixmap, larger);
+        return pixmap;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitVynResources();
+        m_data->InitLabelColors();
+        m_data->InitPixmaps();
+    }
+
+    void foldIconName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("upper-case extension") << "DOCX"
+                                              << "docx";
+        QTest::newRow("one-letter code") << "h"
+                                         << "code";
+        QTest::newRow("spreadsheet") << "csv"
+                                     << "xlsx";
+        QTest::newRow("presentation") << "pptm"
+                                      << "ppt";
+        QTest::newRow("text") << "log"
+                              << "txt";
+        QTest::newRow("tar shows as rar") << "tar"
+                                          << "rar";
+        QTest::newRow("image name unchanged") << "Label_Red"
+                                              << "label_red";
+        QTest::newRow("extension with no table") << "mkv"
+                                                 << "mkv";
+    }
+
+    void foldIconName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folded);
+        QCOMPARE(DataCenter::FoldIconName(name), folded);
+    }
+
+    void pixmapScale_data()
+    {
+        QTest::addColumn<double>("screenScale");
+        QTest::addColumn<bool>("larger");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("1.0") << 1.0 << false << 1;
+        QTest::newRow("1.0 larger") << 1.0 << true << 2;
+        QTest::newRow("1.49") << 1.49 << false << 1;
+        QTest::newRow("1.5") << 1.5 << false << 2;
+        QTest::newRow("1.5 larger") << 1.5 << true << 3;
+        QTest::newRow("2.49 larger") << 2.49 << true << 3;
+        QTest::newRow("2.5") << 2.5 << false << 3;
+        QTest::newRow("2.5 larger") << 2.5 << true << 3;
+    }
+
+    void pixmapScale()
+    {
+        QFETCH(double, screenScale);
+        QFETCH(bool, larger);
+        QFETCH(int, scale);
+        QCOMPARE(DataCenter::PixmapScale(screenScale, larger), scale);
+    }
+
+    void compiledInImagesAreFound()
+    {
+        QPixmap *unknown = Pixmap("unknown");
+        QVERIFY(!unknown->isNull());
+        const QStringList names{"code", "xlsx", "docx", "ppt", "txt", "rar"};
+        for (const QString &name : names) {
+            QVERIFY2(Pixmap(name) != unknown, qPrintable(name));
+            QCOMPARE(Pixmap(name)->size(), QSize(32, 32));
+            QCOMPARE(Pixmap(name, true)->size(), QSize(64, 64));
+        }
+        QCOMPARE(Pixmap("DOCX"), Pixmap("docx"));
+        QCOMPARE(Pixmap("cpp"), Pixmap("code"));
+        QCOMPARE(Pixmap("tar"), Pixmap("rar"));
+        QCOMPARE(Pixmap("no-such-image"), unknown);
+    }
+
+    void labelTablesAgree()
+    {
+        QMap<int, QString> index;
+        QMap<QString, int> list;
+        m_data->GetLabelColorIndex(&index);
+        m_data->GetLabelColorList(&list);
+        const QMap<QString, QString> icons = m_data->GetLabelColorIcons();
+        const QMap<QString, QString> colors = m_data->GetLabelIconColors();
+        QCOMPARE(index.keys(), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(index.value(1), QStringLiteral("#FF4B30"));
+        QCOMPARE(icons.value("#FF4B30"), QStringLiteral("label_red"));
+        for (auto it = index.cbegin(); it != index.cend(); ++it) {
+            QCOMPARE(list.value(it.value()), it.key());
+            QCOMPARE(colors.value(icons.value(it.value())), it.value());
+            QVERIFY(Pixmap(icons.value(it.value())) != Pixmap("unknown"));
+        }
+    }
+
+    void loadPixmapsKeyRule()
+    {
+        QTemporaryDir dir;
+        QPixmap dot(5, 5);
+        dot.fill(Qt::red);
+        QVERIFY(dot.save(dir.filePath("A.B@2x.png"), "PNG"));
+        QVERIFY(dot.save(dir.filePath("noext"), "PNG"));
+        m_data->LoadPixmaps(dir.path() + QLatin1Char('/'), 2);
+        QCOMPARE(Pixmap("a.b", true)->size(), QSize(5, 5));
+        QCOMPARE(Pixmap("noext", true), Pixmap("unknown", true));
+    }
+
+    void styleSheetsAndTranslationsAreCompiledIn()
+    {
+        QString style;
+        m_data->GetVScrollBarStyle(&style);
+        QVERIFY(style.contains("QScrollBar:vertical"));
+        m_data->GetHScrollBarStyle(&style);
+        QVERIFY(style.contains("QScrollBar:horizontal"));
+        m_data->GetMenuStyle(&style);
+        QVERIFY(style.contains("QMenu"));
+        QTranslator translator;
+        QVERIFY(translator.load(":/translations/vyn_zh_CN.qm"));
+        QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    }
+
+    void fileTypes()
+    {
+        QVERIFY(!m_data->IsDocumentFile(""));
+        QVERIFY(m_data->IsDocumentFile("h"));
+        QVERIFY(m_data->IsDocumentFile("wps"));
+        QVERIFY(!m_data->IsDocumentFile("DOCX"));
+        QVERIFY(!m_data->IsImageSupported("svg"));
+        QVERIFY(m_data->IsImageSupported("SVG"));
+        QVERIFY(!m_data->IsAudioSupported("ogg"));
+        QVERIFY(m_data->IsAudioSupported("mp3"));
+    }
+
+    void userAgents()
+    {
+        const QString system = "Windows NT/" + QSysInfo::kernelVersion();
+        QCOMPARE(GetAppVersion(), QStringLiteral("2.0.10.2"));
+        QCOMPARE(m_data->GetUserAgent(), "Mozilla/5.0; " + system + "; VynDesktop/2.0.10.2");
+        QCOMPARE(m_data->GetWebUserAgent(),
+                 "Mozilla/5.0; " + system + "; AppleWebKit VynDesktop/2.0.10.2");
+    }
+};
+
+VYN_TEST_MAIN(TestResources)
+#include "tst_resources.moc"
