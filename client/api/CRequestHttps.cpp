@@ -101,7 +101,9 @@ int CRequestHttps::Request(HttpRequestInfo info)
     DropCookieForForeignHost(info.url, &info.headers);
     SetRawHeaders(info.headers);
     m_request->setUrl(QUrl(info.url, QUrl::TolerantMode));
-    m_request->setAttribute(QNetworkRequest::FollowRedirectsAttribute, true);
+    // Redirects are followed, but never from https down to http.
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::NoLessSafeRedirectPolicy);
 
     // A fresh jar per exchange: earlier exchanges' cookies are never sent.
     auto *jar = new NetworkCookie;
@@ -204,7 +206,8 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
     DropCookieForForeignHost(info.url, &info.headers);
     SetRawHeaders(info.headers);
     m_request->setUrl(QUrl(info.url, QUrl::TolerantMode));
-    m_request->setAttribute(QNetworkRequest::FollowRedirectsAttribute, false);
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = nullptr;
     if (info.method == 0) {
