@@ -1,0 +1,27 @@
+#include "BodyCodec.h"
+
+BodyCodec::~BodyCodec() = default;
+
+bool BodyCodec::DecodeRequest(const QByteArray &,
+                              const QByteArray &,
+                              QByteArray *,
+                              QByteArray *) const
+{
+    return true;
+}
+
+bool BodyCodec::EncodeReply(const QByteArray &, QByteArray *) const
+{
+    return true;
+}
+
+bool BodyCodec::DecodeMessage(const QByteArray &data, QByteArray *plain, QByteArray *) const
+{
+    *plain = data;
+    return true;
+}
+
+bool BodyCodec::EncodeMessage(const QByteArray &, QByteArray *) const
+{
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "FakeFault.h"
+
+namespace {
+FakeFault Make(FakeFault::Kind kind)
+{
+    FakeFault fault;
+    fault.kind = kind;
+    return fault;
+}
+} // namespace
+
+FakeFault FakeFault::WithStatus(int status)
+{
+    FakeFault fault = Make(Status);
+    fault.status = status;
+    return fault;
+}
+
+FakeFault FakeFault::Delayed(int ms)
+{
+    FakeFault fault = Make(Delay);
+    fault.delayMs = ms;
+    return fault;
+}
+
+FakeFault FakeFault::Hanging()
+{
+    return Make(Hang);
+}
+
+FakeFault FakeFault::CutOff()
+{
+    return Make(CutBody);
+}
+
+FakeFault FakeFault::NotJsonBody()
+{
+    return Make(NotJson);
+}
+
+FakeFault FakeFault::UndecodableBody()
+{
+    return Make(Undecodable);
+}
+
+FakeFault FakeFault::Times(int n) const
+{
+    FakeFault fault = *this;
+    fault.count = n;
+    return fault;
+}

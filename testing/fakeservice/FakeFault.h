@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A failure injected on one route. A fault with a count applies to that many
+// requests and then lifts; -1 keeps it until the faults are cleared.
+struct FakeFault
+{
+    enum Kind {
+        Status,      // the handler's reply under another HTTP status
+        Delay,       // the normal reply after a pause
+        Hang,        // no reply until the service stops
+        CutBody,     // half the body under the full Content-Length, then close
+        NotJson,     // a body that is not JSON (encoded like any other reply)
+        Undecodable, // the final body with one byte changed
+    };
+
+    Kind kind = Status;
+    int status = 500;
+    int delayMs = 0;
+    int count = -1;
+
+    static FakeFault WithStatus(int status);
+    static FakeFault Delayed(int ms);
+    static FakeFault Hanging();
+    static FakeFault CutOff();
+    static FakeFault NotJsonBody();
+    static FakeFault UndecodableBody();
+    FakeFault Times(int n) const;
+};

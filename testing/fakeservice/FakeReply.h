@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+
+// What a route handler answers. The body goes out as it stands; the service
+// encodes it afterwards when the request came in encoded mode.
+struct FakeReply
+{
+    int status = 200;
+    QByteArray contentType = "application/json; charset=utf-8";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // When 0 or more, only that many body bytes go out under the full
+    // Content-Length before the connection closes: a reply that breaks off.
+    int sendBytes = -1;
+
+    void SetJson(const QJsonObject &object);
+    void AddHeader(const QByteArray &name, const QByteArray &value);
+    // "Set-Cookie: name=value; path=/", as the service's session cookies come.
+    void SetCookie(const QByteArray &name, const QByteArray &value);
+
+    // A reply that ends the session: the client treats it as a forced logout.
+    static QJsonObject ForcedLogout();
+    // A reply that demands a security check at the given address.
+    static QJsonObject SecurityCheck(const QString &url);
+};

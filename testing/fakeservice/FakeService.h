@@ -1,0 +1,136 @@
+#pragma once
+
+#include "BodyCodec.h"
+#include "FakeFault.h"
+#include "FakeReply.h"
+#include "FakeRequest.h"
+#include "FakeState.h"
+
+#include <QList>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HttpListener;
+
+// A local stand-in for the cloud service. Clients reach it as their HTTP proxy
+// (or directly), and it answers for every service host by the host's label:
+// routes are registered per method, label and path. It keeps accounts,
+// sessions and drive entries, records every request, and injects faults.
+// Handlers run on the service's worker threads, several at once.
+class FakeService
+{
+public:
+    using Handler = std::function<void(const FakeRequest &, FakeReply &)>;
+    // SignedIn routes answer a request without a valid login cookie with the
+    // forced-logout reply, as the real service does.
+    enum class Access { Open, SignedIn };
+
+    FakeService();
+    ~FakeService();
+    FakeService(const FakeService &) = delete;
+    FakeService &operator=(const FakeService &) = delete;
+
+    // Listens on 127.0.0.1 for plain HTTP, proxy requests included; port 0
+    // lets the system choose. Also after Stop.
+    bool Start(quint16 port = 0);
+    // A second listener that speaks TLS with the given certificate and key (PEM).
+    bool StartTls(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 port = 0);
+    quint16 Port() const;
+    quint16 TlsPort() const;
+    // Ends hanging and delayed requests, then waits for every handler.
+    void Stop();
+
+    // A path ending in "*" matches every path that starts with the text before
+    // it; an exact path wins over such a prefix, a longer prefix over a shorter.
+    void AddRoute(const QString &method,
+                  const QString &label,
+                  const QByteArray &path,
+                  Handler handler,
+                  Access access = Access::SignedIn);
+    // One fault per route, matched like the routes; a new one replaces the old.
+    void SetFault(const QString &method,
+                  const QString &label,
+                  const QByteArray &path,
+                  const FakeFault &fault);
+    void ClearFaults();
+
+    QList<FakeRequest> Requests() const;
+    void ClearRequests();
+    // Whether at least count requests have been recorded within the time. It
+    // blocks, so a client on the calling thread would never send: use it from
+    // another thread, and QTRY_ macros on the client's.
+    bool WaitForRequests(int count, int timeoutMs) const;
+
+    void SetCodec(std::shared_ptr<const BodyCodec> codec);
+    // A reply field encoded with the message key of a "data=" request.
+    QByteArray EncodeMessage(const FakeRequest &request, const QByteArray &plain) const;
+
+    // One line per request without secrets: cookie and query names, body sizes.
+    void SetRequestLog(std::function<void(const QString &)> log);
+
+    // Runs edit on the state under the state's lock and returns its result.
+    template<typename Fn>
+    auto Edit(Fn &&edit)
+    {
+        QMutexLocker lock(&m_stateMutex);
+        return edit(m_state);
+    }
+
+    // "webapi" for "webapi.vyn.example" and "webapi.vyntest.example"; a host
+    // outside both domains is its own label.
+    static QString LabelOf(const QString &host);
+
+private:
+    struct Route
+    {
+        QString method;
+        QString label;
+        QByteArray path;
+        Handler handler;
+        Access access;
+    };
+    struct FaultEntry
+    {
+        QString method;
+        QString label;
+        QByteArray path;
+        FakeFault fault;
+    };
+
+    void Handle(FakeRequest &request, FakeReply &reply);
+    bool Decode(FakeRequest &request, const BodyCodec &codec) const;
+    void Record(const FakeRequest &request);
+    std::optional<FakeFault> TakeFault(const FakeRequest &request);
+    bool Wait(const FakeFault &fault);
+    void Answer(const FakeRequest &request, FakeReply &reply);
+    void Finish(const FakeRequest &request,
+                const BodyCodec &codec,
+                const std::optional<FakeFault> &fault,
+                FakeReply &reply) const;
+    void Log(const FakeRequest &request, const FakeReply &reply);
+    std::shared_ptr<const BodyCodec> Codec() const;
+
+    mutable QMutex m_routesMutex; // routes, faults, codec, log sink
+    QList<Route> m_routes;
+    QList<FaultEntry> m_faults;
+    std::shared_ptr<const BodyCodec> m_codec;
+    std::function<void(const QString &)> m_log;
+
+    mutable QMutex m_recordMutex;
+    mutable QWaitCondition m_recorded;
+    QList<FakeRequest> m_requests;
+
+    QMutex m_stateMutex;
+    FakeState m_state;
+
+    QMutex m_stopMutex;
+    QWaitCondition m_stopped;
+    bool m_stopping = false;
+
+    std::unique_ptr<HttpListener> m_plain;
+    std::unique_ptr<HttpListener> m_tls;
+};

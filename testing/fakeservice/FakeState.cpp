@@ -1,0 +1,95 @@
+#include "FakeState.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+namespace {
+QByteArray RandomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (char &byte : raw)
+        byte = char(QRandomGenerator::system()->bounded(256));
+    return raw.toHex();
+}
+} // namespace
+
+QByteArray FakeSession::CookieText() const
+{
+    return "UID=" + uid + ";SEID=" + seid + ";CID=" + cid + ";user_id=" + QByteArray::number(userId)
+           + ';';
+}
+
+QByteArray FakeState::PasswordDigest(const QString &password)
+{
+    return QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Sha1).toHex();
+}
+
+void FakeState::AddAccount(qint64 userId, const QString &name, const QString &password)
+{
+    m_accounts.insert(userId, {userId, name, PasswordDigest(password)});
+}
+
+const FakeAccount *FakeState::Account(qint64 userId) const
+{
+    const auto it = m_accounts.constFind(userId);
+    return it == m_accounts.constEnd() ? nullptr : &it.value();
+}
+
+qint64 FakeState::CheckPassword(const QString &name, const QByteArray &digest) const
+{
+    for (const FakeAccount &account : m_accounts) {
+        if (account.name == name && account.passwordDigest == digest.toLower())
+            return account.userId;
+    }
+    return 0;
+}
+
+FakeSession FakeState::SignIn(qint64 userId)
+{
+    const FakeSession session{
+        userId, QByteArray::number(userId) + '_' + RandomHex(4), RandomHex(20), RandomHex(16)};
+    m_sessions.append(session);
+    return session;
+}
+
+void FakeState::SignOut(qint64 userId)
+{
+    m_sessions.erase(std::remove_if(m_sessions.begin(),
+                                    m_sessions.end(),
+                                    [userId](const FakeSession &s) { return s.userId == userId; }),
+                     m_sessions.end());
+}
+
+qint64 FakeState::SessionUser(const QMap<QByteArray, QByteArray> &cookies) const
+{
+    for (const FakeSession &session : m_sessions) {
+        if (cookies.value("UID") == session.uid && cookies.value("SEID") == session.seid
+            && cookies.value("CID") == session.cid) {
+            return session.userId;
+        }
+    }
+    return 0;
+}
+
+qint64 FakeState::AddEntry(FakeEntry entry)
+{
+    entry.id = m_nextEntryId++;
+    m_entries.insert(entry.id, entry);
+    return entry.id;
+}
+
+FakeEntry *FakeState::Entry(qint64 id)
+{
+    const auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : &it.value();
+}
+
+QList<FakeEntry> FakeState::Children(qint64 userId, qint64 parentId) const
+{
+    QList<FakeEntry> children;
+    for (const FakeEntry &entry : m_entries) {
+        if (entry.userId == userId && entry.parentId == parentId)
+            children.append(entry);
+    }
+    return children;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+struct FakeAccount
+{
+    qint64 userId = 0;
+    QString name;
+    // SHA-1 of the password (Latin-1) as 40 lower-case hex digits, as the client sends it.
+    QByteArray passwordDigest;
+};
+
+// The login cookies issued at sign-in; the client sends them back as
+// "UID=..;SEID=..;CID=..;user_id=..;".
+struct FakeSession
+{
+    qint64 userId = 0;
+    QByteArray uid;
+    QByteArray seid;
+    QByteArray cid;
+
+    QByteArray CookieText() const;
+};
+
+// A file or folder of an account's drive. Routes that need more fields keep
+// them in `fields` under the reply key they answer with.
+struct FakeEntry
+{
+    qint64 id = 0;
+    qint64 userId = 0;
+    qint64 parentId = 0; // 0 is the drive's root
+    bool folder = false;
+    QString name;
+    QByteArray content;
+    QVariantMap fields;
+};
+
+// What the service knows. Not locked itself: reach it through FakeService::Edit.
+class FakeState
+{
+public:
+    static QByteArray PasswordDigest(const QString &password);
+
+    void AddAccount(qint64 userId, const QString &name, const QString &password);
+    const FakeAccount *Account(qint64 userId) const;
+    // The user id of the account with that name and password digest, else 0.
+    qint64 CheckPassword(const QString &name, const QByteArray &digest) const;
+
+    FakeSession SignIn(qint64 userId);
+    // Ends every session of the account.
+    void SignOut(qint64 userId);
+    // The user id of a live session whose UID, SEID and CID all match, else 0.
+    qint64 SessionUser(const QMap<QByteArray, QByteArray> &cookies) const;
+
+    // Stores the entry under a new id and returns that id.
+    qint64 AddEntry(FakeEntry entry);
+    FakeEntry *Entry(qint64 id);
+    QList<FakeEntry> Children(qint64 userId, qint64 parentId) const;
+
+private:
+    QMap<qint64, FakeAccount> m_accounts;
+    QList<FakeSession> m_sessions;
+    QMap<qint64, FakeEntry> m_entries;
+    qint64 m_nextEntryId = 1;
+};

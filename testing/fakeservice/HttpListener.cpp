@@ -1,0 +1,233 @@
+#include "HttpListener.h"
+
+#include <httplib.h>
+#include <openssl/pem.h>
+
+namespace {
+constexpr size_t kWorkerThreads = 16;
+// Short, so that stopping does not wait long on a client's idle connection.
+constexpr time_t kKeepAliveSecs = 1;
+constexpr size_t kKeepAliveRequests = 1000;
+constexpr std::chrono::seconds kStartWait(5);
+
+QByteArray Bytes(const std::string &text)
+{
+    return QByteArray(text.data(), int(text.size()));
+}
+
+std::string Std(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+QString HostWithoutPort(QByteArray authority)
+{
+    const int colon = authority.lastIndexOf(':');
+    if (colon >= 0 && authority.indexOf(']', colon) < 0)
+        authority.truncate(colon);
+    return QString::fromLatin1(authority).toLower();
+}
+
+// A proxy request names the host in its target; a direct one only in "Host".
+void SplitTarget(const httplib::Request &req, FakeRequest *request)
+{
+    QByteArray target = Bytes(req.target);
+    QByteArray authority = Bytes(req.get_header_value("Host"));
+    const int scheme = target.indexOf("://");
+    if (scheme > 0 && target.indexOf('/') > scheme) {
+        const int start = scheme + 3;
+        int end = start;
+        while (end < target.size() && target[end] != '/' && target[end] != '?')
+            ++end;
+        authority = target.mid(start, end - start);
+        target = target.mid(end);
+    }
+    const int question = target.indexOf('?');
+    request->path = question < 0 ? target : target.left(question);
+    request->query = question < 0 ? QByteArray() : target.mid(question + 1);
+    if (request->path.isEmpty())
+        request->path = "/";
+    request->host = HostWithoutPort(authority);
+}
+
+FakeRequest ToFakeRequest(const httplib::Request &req)
+{
+    static const std::set<std::string> kInternal{
+        "REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
+    FakeRequest request;
+    request.method = QString::fromStdString(req.method);
+    SplitTarget(req, &request);
+    for (const auto &header : req.headers) {
+        if (!kInternal.count(header.first))
+            request.headers.append({Bytes(header.first), Bytes(header.second)});
+    }
+    request.body = Bytes(req.body);
+    return request;
+}
+
+void ReadBody(const httplib::Request &req,
+              const httplib::ContentReader &reader,
+              FakeRequest *request)
+{
+    if (!req.is_multipart_form_data()) {
+        reader([request](const char *data, size_t length) {
+            request->body.append(data, int(length));
+            return true;
+        });
+        return;
+    }
+    reader(
+        [request](const httplib::MultipartFormData &part) {
+            request->parts.append(
+                {Bytes(part.name), Bytes(part.filename), Bytes(part.content_type), QByteArray()});
+            return true;
+        },
+        [request](const char *data, size_t length) {
+            request->parts.last().content.append(data, int(length));
+            return true;
+        });
+}
+
+void ToResponse(const FakeReply &reply, httplib::Response &res)
+{
+    res.status = reply.status;
+    for (const auto &header : reply.headers)
+        res.set_header(Std(header.first), Std(header.second));
+    if (reply.sendBytes < 0) {
+        res.set_content(Std(reply.body), Std(reply.contentType));
+        return;
+    }
+    // A provider that fails after its share makes the server close the connection.
+    const auto body = std::make_shared<std::string>(Std(reply.body));
+    const size_t send = std::min(size_t(reply.sendBytes), body->size());
+    res.set_content_provider(body->size(),
+                             Std(reply.contentType),
+                             [body, send](size_t offset, size_t, httplib::DataSink &sink) {
+                                 if (offset >= send)
+                                     return false;
+                                 return sink.write(body->data() + offset, send - offset);
+                             });
+}
+
+struct PemObjects
+{
+    X509 *certificate = nullptr;
+    EVP_PKEY *key = nullptr;
+
+    PemObjects(const QByteArray &certificatePem, const QByteArray &keyPem)
+    {
+        BIO *bio = BIO_new_mem_buf(certificatePem.constData(), certificatePem.size());
+        certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        bio = BIO_new_mem_buf(keyPem.constData(), keyPem.size());
+        key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+    }
+    ~PemObjects()
+    {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+};
+} // namespace
+
+HttpListener::HttpListener(Handler handler)
+    : m_handler(std::move(handler))
+{}
+
+HttpListener::~HttpListener()
+{
+    Stop();
+}
+
+bool HttpListener::Start(quint16 port, const QByteArray &certificatePem, const QByteArray &keyPem)
+{
+    Stop();
+    if (!Create(certificatePem, keyPem))
+        return false;
+    Route();
+    const int bound = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
+                                : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        m_server.reset();
+        return false;
+    }
+    m_port = quint16(bound);
+    // The socket already listens, so clients may connect before this thread runs.
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([server = m_server.get(), ended] {
+        server->listen_after_bind();
+        *ended = true;
+    });
+    // The server ignores stop() until its loop runs; wait for it so Stop cannot be lost.
+    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    while (!m_server->is_running() && !*ended && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_server->is_running();
+}
+
+void HttpListener::Stop()
+{
+    if (!m_server)
+        return;
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+    m_port = 0;
+}
+
+bool HttpListener::Create(const QByteArray &certificatePem, const QByteArray &keyPem)
+{
+    if (certificatePem.isEmpty()) {
+        m_server = std::make_unique<httplib::Server>();
+    } else {
+        const PemObjects pem(certificatePem, keyPem);
+        if (!pem.certificate || !pem.key)
+            return false;
+        m_server = std::make_unique<httplib::SSLServer>(pem.certificate, pem.key);
+    }
+    if (!m_server->is_valid()) {
+        m_server.reset();
+        return false;
+    }
+    m_server->new_task_queue = [] {
+        return new httplib::ThreadPool(kWorkerThreads);
+    };
+    m_server->set_keep_alive_timeout(kKeepAliveSecs);
+    m_server->set_keep_alive_max_count(kKeepAliveRequests);
+    return true;
+}
+
+void HttpListener::Route()
+{
+    // Every target goes to Serve: absolute proxy targets are not paths a pattern could sort.
+    const std::string any = ".*";
+    const httplib::Server::Handler plain
+        = [this](const httplib::Request &req, httplib::Response &res) {
+              Serve(req, res, nullptr);
+          };
+    const httplib::Server::HandlerWithContentReader withBody
+        = [this](const httplib::Request &req,
+                 httplib::Response &res,
+                 const httplib::ContentReader &reader) {
+              Serve(req, res, &reader);
+          };
+    m_server->Get(any, plain).Options(any, plain);
+    m_server->Post(any, plain).Post(any, withBody);
+    m_server->Put(any, plain).Put(any, withBody);
+    m_server->Patch(any, plain).Patch(any, withBody);
+    m_server->Delete(any, plain).Delete(any, withBody);
+}
+
+void HttpListener::Serve(const httplib::Request &req,
+                         httplib::Response &res,
+                         const httplib::ContentReader *reader)
+{
+    FakeRequest request = ToFakeRequest(req);
+    if (reader)
+        ReadBody(req, *reader, &request);
+    FakeReply reply;
+    m_handler(request, reply);
+    ToResponse(reply, res);
+}

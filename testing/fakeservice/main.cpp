@@ -1,0 +1,101 @@
+// vyn-fakeservice: the local fake service as a program, for demos and scripts.
+// Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
+#include "FakeService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+constexpr qint64 kDemoUserId = 10001;
+
+struct Options
+{
+    quint16 port = 0;
+    bool demo = false;
+    QString demoName;
+    QString demoPassword;
+    bool quiet = false;
+};
+
+bool ParseOptions(const QCoreApplication &app, Options *options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local fake of the Vyn cloud service."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("port"),
+         QStringLiteral("Port on 127.0.0.1 (0: any free)."),
+         QStringLiteral("port"),
+         QStringLiteral("0")},
+        {QStringLiteral("demo"), QStringLiteral("Create the demo account (user id 10001).")},
+        {QStringLiteral("demo-user"),
+         QStringLiteral("Name of the demo account."),
+         QStringLiteral("name"),
+         QStringLiteral("demo")},
+        {QStringLiteral("demo-password"),
+         QStringLiteral("Password of the demo account."),
+         QStringLiteral("password"),
+         QStringLiteral("demo123")},
+        {QStringLiteral("quiet"), QStringLiteral("Do not log requests.")},
+    });
+    parser.process(app);
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "vyn-fakeservice: bad port\n");
+        return false;
+    }
+    options->port = quint16(port);
+    options->demo = parser.isSet(QStringLiteral("demo"));
+    options->demoName = parser.value(QStringLiteral("demo-user"));
+    options->demoPassword = parser.value(QStringLiteral("demo-password"));
+    options->quiet = parser.isSet(QStringLiteral("quiet"));
+    return true;
+}
+
+// Blocked before any thread starts, so that only the main thread receives them.
+sigset_t StopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vyn-fakeservice"));
+    Options options;
+    if (!ParseOptions(app, &options))
+        return 2;
+    const sigset_t stopSignals = StopSignals();
+
+    FakeService service;
+    if (options.demo) {
+        service.Edit([&options](FakeState &state) {
+            state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);
+        });
+    }
+    if (!options.quiet) {
+        service.SetRequestLog(
+            [](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });
+    }
+    if (!service.Start(options.port)) {
+        std::fprintf(stderr, "vyn-fakeservice: cannot listen on port %u\n", options.port);
+        return 1;
+    }
+    std::printf("listening 127.0.0.1:%u\n", service.Port());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    service.Stop();
+    return 0;
+}
