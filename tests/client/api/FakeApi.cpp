@@ -1,0 +1,99 @@
+#include "FakeApi.h"
+
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "common/ServiceHosts.h"
+#include "testing/fakeservice/FakeFileInfoRoutes.h"
+#include "testing/fakeservice/FakeLabelRoutes.h"
+#include "testing/fakeservice/FakeShareRoutes.h"
+#include "testing/fakeservice/FakeShortcutRoutes.h"
+#include "testing/fakeservice/FakeUserInfoRoutes.h"
+
+#include <QNetworkProxy>
+
+QByteArray Json(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+FakeApi::FakeApi()
+    : m_service(std::make_unique<FakeService>())
+{
+    AddShortcutRoutes(*m_service);
+    AddLabelRoutes(*m_service);
+    AddShareRoutes(*m_service);
+    AddFileInfoRoutes(*m_service);
+    AddUserInfoRoutes(*m_service);
+    m_running = m_service->Start();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service->Port()));
+    SettingManager::GetInstance()->SetUseHttps(false);
+    SettingManager::GetInstance()->SetEncodeRequests(false);
+    const FakeSession session = m_service->Edit([](FakeState &state) {
+        state.AddAccount(kUserId, QStringLiteral("tester"), QStringLiteral("secret"));
+        return state.SignIn(kUserId);
+    });
+    DataCenter::GetInstance()->SetLoginInfo(
+        {{QStringLiteral("cookie"), QString::fromLatin1(session.CookieText())}},
+        QString::number(kUserId),
+        0);
+}
+
+FakeApi::~FakeApi()
+{
+    m_service->Stop();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void FakeApi::Answer(const QString &method, const QByteArray &path, const QByteArray &body)
+{
+    m_service->AddRoute(method,
+                        QString::fromLatin1(ServiceHosts::kApi),
+                        path,
+                        [body](const FakeRequest &, FakeReply &reply) { reply.body = body; });
+}
+
+QList<FakeRequest> FakeApi::RequestsTo(const QString &method, const QByteArray &path) const
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : m_service->Requests()) {
+        if (request.method == method && request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+FakeRequest FakeApi::LastRequest() const
+{
+    const QList<FakeRequest> requests = m_service->Requests();
+    return requests.isEmpty() ? FakeRequest() : requests.last();
+}
+
+qint64 FakeApi::AddFolder(const QString &name, qint64 parentId)
+{
+    return m_service->Edit([&](FakeState &state) {
+        FakeEntry entry;
+        entry.userId = kUserId;
+        entry.parentId = parentId;
+        entry.folder = true;
+        entry.name = name;
+        return state.AddEntry(entry);
+    });
+}
+
+qint64 FakeApi::AddFile(const QString &name, const QByteArray &content, qint64 parentId)
+{
+    return m_service->Edit([&](FakeState &state) {
+        FakeEntry entry;
+        entry.userId = kUserId;
+        entry.parentId = parentId;
+        entry.name = name;
+        entry.content = content;
+        return state.AddEntry(entry);
+    });
+}
+
+void FakeApi::SignOutClient()
+{
+    DataCenter::GetInstance()->SetLoginInfo({}, QString(), 0);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "testing/fakeservice/FakeService.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Reply fixtures written with single quotes: "{'state':true}".
+QByteArray Json(const char *text);
+
+// The fake service with every API family's routes, reached by the client as
+// its HTTP proxy, and a signed-in account whose login the client holds.
+// Plain HTTP and no body encoding, so that tests read requests as sent.
+class FakeApi
+{
+public:
+    static constexpr qint64 kUserId = 10001;
+
+    FakeApi();
+    ~FakeApi();
+
+    bool IsRunning() const { return m_running; }
+    FakeService &Service() { return *m_service; }
+
+    // Answers a route with a fixed body (a reply fixture).
+    void Answer(const QString &method, const QByteArray &path, const QByteArray &body);
+    // The requests of one method and path, oldest first.
+    QList<FakeRequest> RequestsTo(const QString &method, const QByteArray &path) const;
+    // The last request; empty when none was made.
+    FakeRequest LastRequest() const;
+
+    qint64 AddFolder(const QString &name, qint64 parentId = 0);
+    qint64 AddFile(const QString &name, const QByteArray &content, qint64 parentId = 0);
+
+    // The client forgets its login.
+    static void SignOutClient();
+
+private:
+    std::unique_ptr<FakeService> m_service;
+    bool m_running = false;
+};
