@@ -11,9 +11,9 @@
 
 #include <QNetworkProxy>
 
-QByteArray Json(const char *text)
+QByteArray Json(QByteArray text)
 {
-    return QByteArray(text).replace('\'', '"');
+    return text.replace('\'', '"');
 }
 
 FakeApi::FakeApi()
@@ -45,12 +45,18 @@ FakeApi::~FakeApi()
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
-void FakeApi::Answer(const QString &method, const QByteArray &path, const QByteArray &body)
+void FakeApi::Answer(const QString &method,
+                     const QByteArray &path,
+                     const QByteArray &body,
+                     int status)
 {
     m_service->AddRoute(method,
                         QString::fromLatin1(ServiceHosts::kApi),
                         path,
-                        [body](const FakeRequest &, FakeReply &reply) { reply.body = body; });
+                        [body, status](const FakeRequest &, FakeReply &reply) {
+                            reply.status = status;
+                            reply.body = body;
+                        });
 }
 
 QList<FakeRequest> FakeApi::RequestsTo(const QString &method, const QByteArray &path) const

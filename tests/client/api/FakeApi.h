@@ -8,7 +8,7 @@
 #include <memory>
 
 // Reply fixtures written with single quotes: "{'state':true}".
-QByteArray Json(const char *text);
+QByteArray Json(QByteArray text);
 
 // The fake service with every API family's routes, reached by the client as
 // its HTTP proxy, and a signed-in account whose login the client holds.
@@ -24,8 +24,9 @@ public:
     bool IsRunning() const { return m_running; }
     FakeService &Service() { return *m_service; }
 
-    // Answers a route with a fixed body (a reply fixture).
-    void Answer(const QString &method, const QByteArray &path, const QByteArray &body);
+    // Answers a route of the API host with a fixed reply (a fixture).
+    void
+    Answer(const QString &method, const QByteArray &path, const QByteArray &body, int status = 200);
     // The requests of one method and path, oldest first.
     QList<FakeRequest> RequestsTo(const QString &method, const QByteArray &path) const;
     // The last request; empty when none was made.

@@ -208,11 +208,7 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QStringList, labels);
         QFETCH(QString, error);
-        m_api->Service().AddRoute(
-            "POST", "webapi", "/pc/label/add_multi", [&](const FakeRequest &, FakeReply &r) {
-                r.status = status;
-                r.body = reply;
-            });
+        m_api->Answer("POST", "/pc/label/add_multi", reply, status);
         QList<LabelInfo> list;
         QString text;
         QCOMPARE(m_requester->AddLabel({Entry("n", "#123")}, &list, &text), result);

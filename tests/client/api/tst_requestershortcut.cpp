@@ -120,10 +120,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, result);
         QFETCH(QString, error);
-        m_api->Service().AddRoute("POST", "webapi", kPath, [&](const FakeRequest &, FakeReply &r) {
-            r.status = status;
-            r.body = reply;
-        });
+        m_api->Answer("POST", kPath, reply, status);
         QString text = QStringLiteral("before");
         QCOMPARE(m_requester->AddShortcut({"1"}, &text), result);
         QCOMPARE(text, error);
