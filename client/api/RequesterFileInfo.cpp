@@ -36,6 +36,18 @@ qint64 Int64Text(const QJsonObject &object, const char *key)
     return Text(object, key).toLongLong();
 }
 
+// The "data" object of an export reply that reports success.
+bool ExportData(int result, const QByteArray &reply, QString *error, QJsonObject *data)
+{
+    if (!RequesterHelpers::ChangeSucceeded(result, reply, QStringLiteral("error"), error))
+        return false;
+    QJsonObject object;
+    RequesterHelpers::ParseObject(reply, &object);
+    const QJsonValue value = object.value(QStringLiteral("data"));
+    *data = value.toObject();
+    return value.isObject();
+}
+
 void SetFileHash(CNode *node, const QString &sha1)
 {
     if (node->GetType() != 1)
@@ -163,14 +175,10 @@ bool Requester::ExportDir(QStringList fileIds, QString target, int *exportId, QS
                                    {QStringLiteral("target"), target}});
     const int result
         = RequesterHelpers::Post(ApiUrl(QStringLiteral("/pc/2.0/ufile/export_dir")), body, &reply);
-    if (!RequesterHelpers::ChangeSucceeded(result, reply, QStringLiteral("error"), error))
+    QJsonObject data;
+    if (!ExportData(result, reply, error, &data))
         return false;
-    QJsonObject object;
-    RequesterHelpers::ParseObject(reply, &object);
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isObject())
-        return false;
-    *exportId = data.toObject().value(QStringLiteral("export_id")).toInt();
+    *exportId = data.value(QStringLiteral("export_id")).toInt();
     return true;
 }
 
@@ -181,16 +189,12 @@ bool Requester::GetExportDirResult(
     const QString url
         = ApiUrl(QStringLiteral("/pc/2.0/ufile/export_dir?export_id=")) + QString::number(exportId);
     const int result = RequesterHelpers::Get(url, &reply);
-    if (!RequesterHelpers::ChangeSucceeded(result, reply, QStringLiteral("error"), error))
+    QJsonObject data;
+    if (!ExportData(result, reply, error, &data))
         return false;
-    QJsonObject object;
-    RequesterHelpers::ParseObject(reply, &object);
-    const QJsonValue data = object.value(QStringLiteral("data"));
-    if (!data.isObject())
-        return false;
-    *fileId = Text(data.toObject(), "file_id");
-    *fileName = Text(data.toObject(), "file_name");
-    *pickCode = Text(data.toObject(), "pick_code");
+    *fileId = Text(data, "file_id");
+    *fileName = Text(data, "file_name");
+    *pickCode = Text(data, "pick_code");
     // An empty pick code: the export file is still being written.
     return !pickCode->isEmpty();
 }

@@ -99,12 +99,7 @@ qint64 ChildFolder(FakeState &state, qint64 userId, qint64 parentId, const QStri
         if (child.folder && child.name == name)
             return child.id;
     }
-    FakeEntry folder;
-    folder.userId = userId;
-    folder.parentId = parentId;
-    folder.folder = true;
-    folder.name = name;
-    return state.AddEntry(folder);
+    return AddFolder(state, userId, parentId, name);
 }
 
 // Makes every missing folder of the path and answers the last one's id.

@@ -57,6 +57,17 @@ QStringList FakeRouteHelpers::FormValues(const QByteArray &body, const QByteArra
     return values;
 }
 
+qint64
+FakeRouteHelpers::AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name)
+{
+    FakeEntry folder;
+    folder.userId = userId;
+    folder.parentId = parentId;
+    folder.folder = true;
+    folder.name = name;
+    return state.AddEntry(folder);
+}
+
 FakeEntry *FakeRouteHelpers::OwnEntry(FakeState &state, qint64 userId, qint64 id)
 {
     FakeEntry *entry = state.Entry(id);

@@ -28,6 +28,8 @@ QStringList ItemList(const QString &text);
 // Every value of a form field that may repeat, escapes undone, in order.
 QStringList FormValues(const QByteArray &body, const QByteArray &name);
 
+// A new folder of the user; its id.
+qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name);
 // The user's own entry of that id, else null.
 FakeEntry *OwnEntry(FakeState &state, qint64 userId, qint64 id);
 QString PickCodeOf(const FakeEntry &entry);

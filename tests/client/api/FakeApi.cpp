@@ -5,6 +5,7 @@
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeFileInfoRoutes.h"
 #include "testing/fakeservice/FakeLabelRoutes.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/FakeShareRoutes.h"
 #include "testing/fakeservice/FakeShortcutRoutes.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"
@@ -78,12 +79,7 @@ FakeRequest FakeApi::LastRequest() const
 qint64 FakeApi::AddFolder(const QString &name, qint64 parentId)
 {
     return m_service->Edit([&](FakeState &state) {
-        FakeEntry entry;
-        entry.userId = kUserId;
-        entry.parentId = parentId;
-        entry.folder = true;
-        entry.name = name;
-        return state.AddEntry(entry);
+        return FakeRouteHelpers::AddFolder(state, kUserId, parentId, name);
     });
 }
 
