@@ -1,8 +1,11 @@
 #include "FakeApi.h"
 
+#include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "common/ServiceHosts.h"
+#include "common/StringEncrypt.h"
+#include "testing/fakeservice/EcBodyCodec.h"
 #include "testing/fakeservice/FakeFileInfoRoutes.h"
 #include "testing/fakeservice/FakeLabelRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
@@ -25,11 +28,18 @@ FakeApi::FakeApi()
     AddShareRoutes(*m_service);
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);
+    static const bool codecReady = [] {
+        StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
+        StringEncrypt::GetInstance()->Init();
+        return true;
+    }();
+    Q_UNUSED(codecReady)
+    m_service->SetCodec(std::make_shared<EcBodyCodec>());
     m_running = m_service->Start();
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service->Port()));
     SettingManager::GetInstance()->SetUseHttps(false);
-    SettingManager::GetInstance()->SetEncodeRequests(false);
+    SettingManager::GetInstance()->SetEncodeRequests(true);
     const FakeSession session = m_service->Edit([](FakeState &state) {
         state.AddAccount(kUserId, QStringLiteral("tester"), QStringLiteral("secret"));
         return state.SignIn(kUserId);
@@ -93,6 +103,15 @@ qint64 FakeApi::AddFile(const QString &name, const QByteArray &content, qint64 p
         entry.content = content;
         return state.AddEntry(entry);
     });
+}
+
+QByteArray FakeApi::PlainQuery(const FakeRequest &request)
+{
+    // The client appends the token last.
+    const int at = request.query.lastIndexOf("k_ec=");
+    if (at < 0 || (at > 0 && request.query[at - 1] != '&'))
+        return request.query;
+    return request.query.left(qMax(at - 1, 0));
 }
 
 void FakeApi::SignOutClient()

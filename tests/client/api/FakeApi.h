@@ -12,7 +12,8 @@ QByteArray Json(QByteArray text);
 
 // The fake service with every API family's routes, reached by the client as
 // its HTTP proxy, and a signed-in account whose login the client holds.
-// Plain HTTP and no body encoding, so that tests read requests as sent.
+// Plain HTTP with the real body codec, as the client runs by default; tests
+// read requests as the service decoded them.
 class FakeApi
 {
 public:
@@ -35,6 +36,8 @@ public:
     qint64 AddFolder(const QString &name, qint64 parentId = 0);
     qint64 AddFile(const QString &name, const QByteArray &content, qint64 parentId = 0);
 
+    // The query without the codec's token.
+    static QByteArray PlainQuery(const FakeRequest &request);
     // The client forgets its login.
     static void SignOutClient();
 

@@ -50,6 +50,8 @@ CFileNode FileNode(const QString &id, bool named)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void()>)
+
 class TestRequesterFileInfo : public QObject
 {
     Q_OBJECT
@@ -146,7 +148,8 @@ private slots:
         node.SetId(QString::number(folder));
         QString error;
         QCOMPARE(m_requester->GetDetailInfor(&node, &error), 1);
-        QCOMPARE(m_api->LastRequest().query, QStringLiteral("cid=%1").arg(folder).toLatin1());
+        QCOMPARE(FakeApi::PlainQuery(m_api->LastRequest()),
+                 QStringLiteral("cid=%1").arg(folder).toLatin1());
         QCOMPARE(node.GetName(), QStringLiteral("电影 & 音乐"));
         QCOMPARE(node.GetPickCode(), QStringLiteral("pc%1").arg(folder));
         QCOMPARE(node.GetPropertyInfo().folderCount, 1);
@@ -209,13 +212,14 @@ private slots:
         file.SetType(1);
         QString error;
         QCOMPARE(m_requester->GetFileInfo("", "a b&c", &file, &error), 1);
-        QCOMPARE(m_api->LastRequest().query, QByteArray("pick_code=a%20b%26c"));
+        QCOMPARE(FakeApi::PlainQuery(m_api->LastRequest()), QByteArray("pick_code=a%20b%26c"));
         QCOMPARE(Record(file),
                  QStringLiteral("%1|c.txt|a b&c|3|%2|A9993E364706816ABA3E25717850C26C9CD0D89D")
                      .arg(id)
                      .arg(folder));
         QCOMPARE(m_requester->GetFileInfo(QString::number(id), "other", &file, &error), 1);
-        QCOMPARE(m_api->LastRequest().query, QStringLiteral("file_id=%1").arg(id).toLatin1());
+        QCOMPARE(FakeApi::PlainQuery(m_api->LastRequest()),
+                 QStringLiteral("file_id=%1").arg(id).toLatin1());
         QVERIFY(error.isEmpty());
     }
 
@@ -253,7 +257,7 @@ private slots:
         const QString user = QString::number(FakeApi::kUserId);
         QString cid;
         QCOMPARE(m_requester->CreateFolder(user, "0", "a b/c&d", &cid), 1);
-        QCOMPARE(m_api->LastRequest().body,
+        QCOMPARE(m_api->LastRequest().plainBody,
                  QByteArray("user_id=10001&parent_id=0&path=a%20b%2Fc%26d"));
         const FakeEntry made = m_api->Service().Edit(
             [&](FakeState &state) { return *state.Entry(cid.toLongLong()); });
@@ -276,12 +280,12 @@ private slots:
         QString error;
         QVERIFY(m_requester->ExportDir(
             {QString::number(a), QString::number(b)}, "U_1_0", &exportId, &error));
-        QCOMPARE(m_api->LastRequest().body,
+        QCOMPARE(m_api->LastRequest().plainBody,
                  "file_ids=" + QByteArray::number(a) + "%2C" + QByteArray::number(b)
                      + "&target=U_1_0");
         QString fileId, fileName, pickCode;
         QVERIFY(!m_requester->GetExportDirResult(exportId, &error, &fileId, &fileName, &pickCode));
-        QCOMPARE(m_api->LastRequest().query,
+        QCOMPARE(FakeApi::PlainQuery(m_api->LastRequest()),
                  QStringLiteral("export_id=%1").arg(exportId).toLatin1());
         QVERIFY(error.isEmpty());
         QVERIFY(pickCode.isEmpty());
@@ -355,10 +359,41 @@ private slots:
         QString message, appealIds, label;
         QCOMPARE(m_requester->CheckSupervision("pick&1", &outCode, &message, &appealIds, &label),
                  blocked);
-        QCOMPARE(m_api->LastRequest().body,
+        QCOMPARE(m_api->LastRequest().plainBody,
                  QByteArray("module=10&pickcode=pick%261&preview_type=pic"));
         QCOMPARE(outCode, code);
         QCOMPARE(message + '|' + appealIds + '|' + label, QStringLiteral("违规|a1,a2|L"));
+    }
+
+    void encodesUnlessTheOperationSaysNot_data()
+    {
+        QTest::addColumn<std::function<void()>>("operation");
+        QTest::addColumn<bool>("encoded");
+        Requester *r = Requester::GetInstance();
+        static CFileNode node;
+        static QString text;
+        static int number = 0;
+        node.SetId(QStringLiteral("1"));
+        QTest::newRow("details") << std::function<void()>([r] { r->GetDetailInfor(&node, &text); })
+                                 << false;
+        QTest::newRow("file record")
+            << std::function<void()>([r] { r->GetFileInfo("1", "", &node, &text); }) << false;
+        QTest::newRow("folder path")
+            << std::function<void()>([r] { r->CreateFolder("10001", "0", "a", &text); }) << true;
+        QTest::newRow("export") << std::function<void()>([r] {
+            r->GetExportDirResult(1, &text, &text, &text, &text);
+        }) << true;
+        QTest::newRow("supervision") << std::function<void()>([r] {
+            r->CheckSupervision("p", &number, &text, &text, &text);
+        }) << true;
+    }
+
+    void encodesUnlessTheOperationSaysNot()
+    {
+        QFETCH(std::function<void()>, operation);
+        QFETCH(bool, encoded);
+        operation();
+        QCOMPARE(m_api->LastRequest().encoded, encoded);
     }
 
     void supervisionNeedsAPickCode()

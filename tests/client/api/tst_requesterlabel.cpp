@@ -96,8 +96,8 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, method);
         QCOMPARE(requests[0].path, path);
-        QCOMPARE(requests[0].query, query);
-        QCOMPARE(requests[0].body, body);
+        QCOMPARE(FakeApi::PlainQuery(requests[0]), query);
+        QCOMPARE(requests[0].plainBody, body);
     }
 
     void refusesWithoutRequest_data()

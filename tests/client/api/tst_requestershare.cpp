@@ -76,7 +76,7 @@ private slots:
         operation();
         const QList<FakeRequest> requests = m_api->RequestsTo("POST", path);
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].body, body);
+        QCOMPARE(requests[0].plainBody, body);
         QCOMPARE(requests[0].Header("Content-Type"),
                  QByteArray("application/x-www-form-urlencoded;charset=UTF-8"));
     }
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(m_requester->SetAllowShareProtocol(), 1);
         QVERIFY(!m_requester->isAllowShareProtocol());
         const FakeRequest check = m_api->LastRequest();
-        QCOMPARE(check.query, QByteArray("action=pubshare"));
+        QCOMPARE(FakeApi::PlainQuery(check), QByteArray("action=pubshare"));
     }
 
     void agreementShownWhenUnknown_data()

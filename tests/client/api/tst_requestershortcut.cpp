@@ -74,7 +74,7 @@ private slots:
         operation(&error);
         const QList<FakeRequest> requests = m_api->RequestsTo("POST", kPath);
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].body, body);
+        QCOMPARE(requests[0].plainBody, body);
         QVERIFY(requests[0].Header("Content-Type").startsWith("application/x-www-form-urlencoded"));
         QVERIFY(requests[0].userId == FakeApi::kUserId);
     }

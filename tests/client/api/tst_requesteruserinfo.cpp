@@ -204,6 +204,7 @@ private slots:
         m_api->AddFile("a.bin", QByteArray(100, 'x'));
         UserInfo info;
         QCOMPARE(m_requester->GetUserInfor(&info), 1);
+        QVERIFY(m_api->LastRequest().encoded);
         QCOMPARE(Described(info),
                  QStringLiteral("10001|tester||1023|1700086400|13800000000|4.00 TB|1.00 TB|"
                                 "3298534883228|0.25"));
@@ -261,6 +262,7 @@ private slots:
         const FakeRequest request = m_api->LastRequest();
         QCOMPARE(request.host, host);
         QCOMPARE(!request.Header("cookie").isEmpty(), cookieSent);
+        QVERIFY(!request.encoded);
         const QString path = GetHeadImagePath(m_userId);
         QVERIFY(path.startsWith(SettingManager::GetInstance()->GetUserPath() + "/head/"));
         QCOMPARE(ReadFile(path), QByteArray("first image"));
@@ -386,7 +388,7 @@ private slots:
         QCOMPARE(skipped, result);
         QCOMPARE(relay.Targets(), QStringList({passport + ":443"}));
         QCOMPARE(m_api->LastRequest().path, kSkipTipsPath);
-        QVERIFY(m_api->LastRequest().body.isEmpty());
+        QVERIFY(m_api->LastRequest().plainBody.isEmpty());
         const bool recorded = m_api->Service().Edit([](FakeState &state) {
             return state.Record(FakeApi::kUserId).profile.resetTipsSkipped;
         });
