@@ -16,6 +16,7 @@ inline constexpr const char *kOfflineTask = "lixian";
 inline constexpr const char *kProApi = "proapi";
 inline constexpr const char *kVip = "vip";
 inline constexpr const char *kMessage = "msg";
+inline constexpr const char *kUpdate = "update";
 
 QString MainDomain();
 QString TestDomain();

@@ -1,6 +1,12 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
+#include "EcBodyCodec.h"
+#include "FakeFileInfoRoutes.h"
+#include "FakeLabelRoutes.h"
 #include "FakeService.h"
+#include "FakeShareRoutes.h"
+#include "FakeShortcutRoutes.h"
+#include "FakeUserInfoRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,6 +84,13 @@ int main(int argc, char **argv)
     const sigset_t stopSignals = StopSignals();
 
     FakeService service;
+    // Clients seal their bodies by default, so the program speaks the real codec.
+    service.SetCodec(std::make_shared<EcBodyCodec>());
+    AddShortcutRoutes(service);
+    AddLabelRoutes(service);
+    AddShareRoutes(service);
+    AddFileInfoRoutes(service);
+    AddUserInfoRoutes(service);
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);

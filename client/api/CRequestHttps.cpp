@@ -1,0 +1,436 @@
+#include "CRequestHttps.h"
+
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "common/Logger.h"
+#include "common/NetworkCookie.h"
+#include "common/ServiceHosts.h"
+#include "common/StringEncrypt.h"
+
+#include <QDebug>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+std::atomic<int> s_timeoutMs{30000};
+
+const QString kCookieKey = QStringLiteral("cookie");
+
+bool UrlSchemeIs(const QUrl &url, const QString &scheme)
+{
+    return url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
+}
+
+// The session cookie goes to the service's own hosts only, never to an
+// address that came from a reply or a page.
+void DropCookieForForeignHost(const QString &url, QMap<QString, QString> *headers)
+{
+    if (ServiceHosts::IsServiceHost(QUrl(url, QUrl::TolerantMode).host()))
+        return;
+    for (auto it = headers->begin(); it != headers->end();) {
+        if (it.key().compare(kCookieKey, Qt::CaseInsensitive) == 0)
+            it = headers->erase(it);
+        else
+            ++it;
+    }
+}
+
+// "state" true, or a non-zero number, means the reply reports success.
+bool StateIsSuccess(const QJsonObject &reply)
+{
+    const QJsonValue state = reply.value(QStringLiteral("state"));
+    if (state.isBool())
+        return state.toBool();
+    return state.toInt() != 0;
+}
+
+bool ParseObject(const QByteArray &body, QJsonObject *object)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    *object = doc.object();
+    return true;
+}
+
+QByteArray CookieNames(const QStringList &pairs)
+{
+    QStringList names;
+    for (const QString &pair : pairs)
+        names.append(pair.section(QLatin1Char('='), 0, 0).trimmed());
+    return names.join(QLatin1Char(',')).toUtf8();
+}
+} // namespace
+
+CRequestHttps::CRequestHttps()
+    : m_manager(new QNetworkAccessManager)
+    , m_request(new QNetworkRequest)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CRequestHttps::onTimeout);
+}
+
+CRequestHttps::~CRequestHttps()
+{
+    delete m_manager;
+    delete m_request;
+}
+
+void CRequestHttps::SetTimeoutMs(int ms)
+{
+    s_timeoutMs = ms;
+}
+
+int CRequestHttps::Request(HttpRequestInfo info)
+{
+    const bool https = RewriteUrl(&info.url, info.rewriteUrl);
+    Q_UNUSED(
+        https) // certificates are always checked; the flag only mattered for switching them off
+    const bool encoded = EncodeRequest(&info);
+
+    info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
+    if (info.method == 1 && !info.headers.contains(QStringLiteral("Content-Type"))) {
+        info.headers.insert(QStringLiteral("Content-Type"),
+                            QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
+    }
+    DropCookieForForeignHost(info.url, &info.headers);
+    SetRawHeaders(info.headers);
+    m_request->setUrl(QUrl(info.url, QUrl::TolerantMode));
+    // Redirects are followed, but never from https down to http.
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    // A fresh jar per exchange: earlier exchanges' cookies are never sent.
+    auto *jar = new NetworkCookie;
+    m_manager->setCookieJar(jar);
+    m_cookies.clear();
+
+    QNetworkReply *reply = Send(info.method, info.body);
+    if (!reply)
+        return -1;
+    if (!Wait(reply, info.useTimeout))
+        return 1;
+
+    m_cookies = jar->GetAllCookies();
+    const QByteArray setCookie = reply->rawHeader("set-cookie");
+    if (!setCookie.isEmpty())
+        UpdateSessionCookie(QString::fromLatin1(setCookie));
+    m_etag = QString::fromLatin1(reply->rawHeader("ETag"));
+
+    int result = GetReplyResult(reply, info.out);
+    if (result == 0 && encoded && (info.method == 0 || info.method == 1)
+        && !DecodeReply(info.url, info.out)) {
+        return -2;
+    }
+    if (result == 0) {
+        CheckSecurityVerify(info.out);
+        CheckLogout(info.out);
+    }
+    return result;
+}
+
+bool CRequestHttps::EncodeRequest(HttpRequestInfo *info)
+{
+    StringEncrypt *codec = StringEncrypt::GetInstance();
+    if (info->encodeBodyAsData && !info->body.isEmpty()) {
+        QByteArray encoded;
+        m_messageKey.clear();
+        codec->MEncode(info->body, encoded, m_messageKey);
+        info->body = "data=" + encoded.toPercentEncoding();
+    }
+    const QString offlineTestHost = QString::fromLatin1(ServiceHosts::kOfflineTask)
+                                    + QLatin1Char('.') + ServiceHosts::TestDomain();
+    if (!SettingManager::GetInstance()->GetEncodeRequests() || !info->ecAllowed
+        || info->url.contains(offlineTestHost)) {
+        return false;
+    }
+    QByteArray out;
+    QByteArray extra;
+    switch (info->method) {
+    case 0: {
+        const int mark = info->url.indexOf(QLatin1Char('?'));
+        if (mark == info->url.size() - 1)
+            return true;
+        // The query as it goes on the wire, so that the service checks the same bytes.
+        const QByteArray query
+            = mark < 0 ? QByteArray()
+                       : QUrl(info->url, QUrl::TolerantMode).query(QUrl::FullyEncoded).toUtf8();
+        if (codec->Encode(query, out, extra) == 0)
+            info->url += (mark < 0 ? QStringLiteral("?k_ec=") : QStringLiteral("&k_ec="))
+                         + QString::fromLatin1(extra);
+        return true;
+    }
+    case 1:
+        if (info->body.isEmpty())
+            return false;
+        if (codec->Encode(info->body, out, extra) == 0) {
+            info->url += (info->url.contains(QLatin1Char('?')) ? QStringLiteral("&k_ec=")
+                                                               : QStringLiteral("?k_ec="))
+                         + QString::fromLatin1(extra);
+            info->body = out;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
+{
+    QByteArray decoded;
+    if (StringEncrypt::GetInstance()->Decode(*out, decoded) == 0) {
+        *out = decoded;
+        return true;
+    }
+    // These hosts answer some requests in plain text even in encoded mode.
+    if (url.contains(QLatin1String(ServiceHosts::kUpdate))
+        || url.contains(QLatin1String(ServiceHosts::kQrCode))
+        || url.contains(QLatin1String(ServiceHosts::kCaptcha) + QLatin1Char('.'))) {
+        return true;
+    }
+    Logger::GetInstance()->Write(
+        LOG_INFO, "!!! response decode failed:%s", url.toUtf8().constData());
+    return false;
+}
+
+int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
+{
+    info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
+    RewriteUrl(&info.url, true);
+    DropCookieForForeignHost(info.url, &info.headers);
+    SetRawHeaders(info.headers);
+    m_request->setUrl(QUrl(info.url, QUrl::TolerantMode));
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply *reply = nullptr;
+    if (info.method == 0) {
+        reply = m_manager->get(*m_request);
+    } else if (info.parts) {
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const QHttpPart &part : qAsConst(*info.parts))
+            multipart->append(part);
+        m_request->setHeader(QNetworkRequest::ContentTypeHeader,
+                             QByteArray("multipart/form-data;boundary=") + multipart->boundary());
+        reply = m_manager->post(*m_request, multipart);
+        multipart->setParent(reply); // lives exactly as long as the reply
+    } else {
+        reply = m_manager->post(*m_request, info.body);
+    }
+    if (!Wait(reply, true))
+        return 1;
+    return GetReplyResult(reply, info.out);
+}
+
+QNetworkReply *CRequestHttps::Send(int method, const QByteArray &body)
+{
+    switch (method) {
+    case 0:
+        return m_manager->get(*m_request);
+    case 1:
+        return m_manager->post(*m_request, body);
+    case 3:
+        return m_manager->head(*m_request);
+    case 4:
+        return m_manager->deleteResource(*m_request);
+    default:
+        return nullptr;
+    }
+}
+
+// Runs the local loop until the reply ends, the time-out fires or Quit is
+// called. False when the exchange was aborted.
+bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
+{
+    // An error is always followed by finished; waiting for finished keeps
+    // the whole body of an error status readable.
+    connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    if (useTimeout)
+        m_timer.start(s_timeoutMs);
+    if (!reply->isFinished()) {
+        m_waiting = true;
+        m_loop.exec();
+        m_waiting = false;
+    }
+    m_timer.stop();
+    if (m_aborted) {
+        reply->abort();
+        reply->deleteLater();
+        return false;
+    }
+    return true;
+}
+
+void CRequestHttps::Quit()
+{
+    m_aborted = true;
+    if (m_waiting) {
+        Logger::GetInstance()->Write(LOG_INFO,
+                                     "RequestHttps  quit. url is %s.",
+                                     m_request->url().toString().toUtf8().constData());
+        QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+    }
+}
+
+void CRequestHttps::onTimeout()
+{
+    if (!m_loop.isRunning())
+        return;
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "RequestHttps is timeout. url is %s.",
+                                 m_request->url().toString().toUtf8().constData());
+    m_loop.quit();
+}
+
+bool CRequestHttps::RewriteUrl(QString *url, bool rewrite)
+{
+    QUrl parsed(*url, QUrl::TolerantMode);
+    if (!parsed.isValid())
+        return false;
+    if (rewrite) {
+        SettingManager *settings = SettingManager::GetInstance();
+        if (settings->GetEnvironment() == 1) {
+            QString host = parsed.host();
+            const int at = host.indexOf(ServiceHosts::MainDomain());
+            if (at >= 0) {
+                host.replace(at, ServiceHosts::MainDomain().size(), ServiceHosts::TestDomain());
+                parsed.setHost(host);
+            }
+        } else if (settings->GetUseHttps() && UrlSchemeIs(parsed, QStringLiteral("http"))) {
+            parsed.setScheme(QStringLiteral("https"));
+        }
+        *url = parsed.toString(QUrl::PrettyDecoded);
+    }
+    return UrlSchemeIs(parsed, QStringLiteral("https"));
+}
+
+void CRequestHttps::SetRawHeaders(QMap<QString, QString> headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        m_request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+}
+
+int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
+{
+    int result = -1;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A connection that broke off after the status line is a failed exchange,
+    // not a short reply: its body is incomplete.
+    const int error = reply->error();
+    const bool transportFailed = error > QNetworkReply::NoError && error < 200;
+    if (status.isValid() && !transportFailed && reply->isFinished()) {
+        *out = reply->readAll();
+        result = status.toInt() == 200 ? 0 : -1;
+    } else {
+        qDebug() << "url is " << reply->url();
+        qDebug() << "error is " << reply->error();
+        qDebug() << "errors" << reply->errorString();
+        *out = reply->errorString().toLatin1();
+        reply->abort();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+void CRequestHttps::UpdateSessionCookie(QString header)
+{
+    if (header.isEmpty())
+        return;
+    LoginInfo info;
+    DataCenter::GetInstance()->GetLoginInfo(&info);
+    QStringList list;
+    if (!info.cookies.isEmpty())
+        list = info.cookies.value(kCookieKey).split(QLatin1Char(';'));
+
+    bool changed = false;
+    QStringList mergedPairs;
+    for (const QString &piece : header.split(QLatin1Char(';'))) {
+        if (piece.startsWith(QLatin1String("USERSESSIONID"))
+            || piece.startsWith(QLatin1String("PHPSESSID"))
+            || piece.startsWith(QLatin1String("acw_tc"))) {
+            if (MergeCookiePair(&list, piece)) {
+                changed = true;
+                mergedPairs.append(piece);
+            }
+        }
+    }
+    if (!changed)
+        return;
+    QString text;
+    for (const QString &entry : qAsConst(list)) {
+        if (!entry.isEmpty())
+            text += entry + QLatin1Char(';');
+    }
+    // Cookie values are session secrets: only their names reach the log.
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "cookie changed and cookie is %s", CookieNames(mergedPairs).constData());
+    info.cookies.insert(kCookieKey, text);
+    DataCenter::GetInstance()->SetLoginInfo(info.cookies, info.userId, info.passwdReset);
+}
+
+bool CRequestHttps::MergeCookiePair(QStringList *list, const QString &piece)
+{
+    const QStringList pair = piece.split(QLatin1Char('='));
+    if (pair.size() != 2)
+        return false;
+    if (list->isEmpty()) {
+        list->append(piece);
+        return true;
+    }
+    for (QString &entry : *list) {
+        if (!entry.startsWith(pair[0]))
+            continue;
+        const QStringList current = entry.split(QLatin1Char('='));
+        if (current.size() == 2 && current[1] != pair[1]) {
+            entry = piece;
+            return true;
+        }
+        return false;
+    }
+    list->append(piece);
+    return true;
+}
+
+void CRequestHttps::CheckSecurityVerify(QByteArray *body)
+{
+    QJsonObject reply;
+    if (!ParseObject(*body, &reply) || StateIsSuccess(reply))
+        return;
+    if (reply.value(QStringLiteral("code")).toInt() != 911
+        && reply.value(QStringLiteral("errcode")).toInt() != 911) {
+        return;
+    }
+    const QString url = reply.value(QStringLiteral("data")).toObject().value("url").toString();
+    qDebug() << "url is " << url;
+    DataCenter::GetInstance()->SetAbnormalInfo(true, url);
+}
+
+bool CRequestHttps::CheckLogout(QByteArray *body)
+{
+    QJsonObject reply;
+    if (!ParseObject(*body, &reply) || StateIsSuccess(reply))
+        return false;
+    const int errNo = reply.value(QStringLiteral("errno")).toInt();
+    const int errNoLong = reply.value(QStringLiteral("errNo")).toInt();
+    const QString error = reply.contains(QStringLiteral("error"))
+                              ? reply.value(QStringLiteral("error")).toString()
+                              : reply.value(QStringLiteral("error_msg")).toString();
+    if ((errNo != 99 && errNoLong != 990001) || !error.contains(QStringLiteral("重新登录")))
+        return false;
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 "user is logout, errno is %d, errorNo is %d, error is %s",
+                                 errNo,
+                                 errNoLong,
+                                 error.toUtf8().constData());
+    LogoutInfo logout;
+    DataCenter::GetInstance()->GetLogoutInfo(&logout);
+    if (!logout.logout)
+        DataCenter::GetInstance()->SetLogoutInfo(true, QString());
+    return true;
+}
