@@ -93,3 +93,8 @@ QList<FakeEntry> FakeState::Children(qint64 userId, qint64 parentId) const
     }
     return children;
 }
+
+QList<FakeEntry> FakeState::Entries() const
+{
+    return m_entries.values();
+}

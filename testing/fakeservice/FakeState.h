@@ -60,6 +60,8 @@ public:
     qint64 AddEntry(FakeEntry entry);
     FakeEntry *Entry(qint64 id);
     QList<FakeEntry> Children(qint64 userId, qint64 parentId) const;
+    // Every entry of every account, by id.
+    QList<FakeEntry> Entries() const;
 
 private:
     QMap<qint64, FakeAccount> m_accounts;
