@@ -90,7 +90,8 @@ void CRequestHttps::SetTimeoutMs(int ms)
 int CRequestHttps::Request(HttpRequestInfo info)
 {
     const bool https = RewriteUrl(&info.url, info.rewriteUrl);
-    Q_UNUSED(https) // certificates are always checked; the flag only mattered for switching them off
+    Q_UNUSED(
+        https) // certificates are always checked; the flag only mattered for switching them off
     const bool encoded = EncodeRequest(&info);
 
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
@@ -144,7 +145,7 @@ bool CRequestHttps::EncodeRequest(HttpRequestInfo *info)
         info->body = "data=" + encoded.toPercentEncoding();
     }
     const QString offlineTestHost = QString::fromLatin1(ServiceHosts::kOfflineTask)
-        + QLatin1Char('.') + ServiceHosts::TestDomain();
+                                    + QLatin1Char('.') + ServiceHosts::TestDomain();
     if (!SettingManager::GetInstance()->GetEncodeRequests() || !info->ecAllowed
         || info->url.contains(offlineTestHost)) {
         return false;
@@ -157,12 +158,12 @@ bool CRequestHttps::EncodeRequest(HttpRequestInfo *info)
         if (mark == info->url.size() - 1)
             return true;
         // The query as it goes on the wire, so that the service checks the same bytes.
-        const QByteArray query = mark < 0
-            ? QByteArray()
-            : QUrl(info->url, QUrl::TolerantMode).query(QUrl::FullyEncoded).toUtf8();
+        const QByteArray query
+            = mark < 0 ? QByteArray()
+                       : QUrl(info->url, QUrl::TolerantMode).query(QUrl::FullyEncoded).toUtf8();
         if (codec->Encode(query, out, extra) == 0)
             info->url += (mark < 0 ? QStringLiteral("?k_ec=") : QStringLiteral("&k_ec="))
-                + QString::fromLatin1(extra);
+                         + QString::fromLatin1(extra);
         return true;
     }
     case 1:
@@ -170,8 +171,8 @@ bool CRequestHttps::EncodeRequest(HttpRequestInfo *info)
             return false;
         if (codec->Encode(info->body, out, extra) == 0) {
             info->url += (info->url.contains(QLatin1Char('?')) ? QStringLiteral("&k_ec=")
-                                                                : QStringLiteral("?k_ec="))
-                + QString::fromLatin1(extra);
+                                                               : QStringLiteral("?k_ec="))
+                         + QString::fromLatin1(extra);
             info->body = out;
         }
         return true;
@@ -193,9 +194,8 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
         || url.contains(QLatin1String(ServiceHosts::kCaptcha) + QLatin1Char('.'))) {
         return true;
     }
-    Logger::GetInstance()->Write(LOG_INFO,
-                                 "!!! response decode failed:%s",
-                                 url.toUtf8().constData());
+    Logger::GetInstance()->Write(
+        LOG_INFO, "!!! response decode failed:%s", url.toUtf8().constData());
     return false;
 }
 
@@ -253,7 +253,7 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
     if (useTimeout)
         m_timer.start(s_timeoutMs);
-    if (!m_aborted && !reply->isFinished()) {
+    if (!reply->isFinished()) {
         m_waiting = true;
         m_loop.exec();
         m_waiting = false;
@@ -320,8 +320,11 @@ int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
 {
     int result = -1;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError
-        && reply->isFinished()) {
+    // A connection that broke off after the status line is a failed exchange,
+    // not a short reply: its body is incomplete.
+    const int error = reply->error();
+    const bool transportFailed = error > QNetworkReply::NoError && error < 200;
+    if (status.isValid() && !transportFailed && reply->isFinished()) {
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {
@@ -365,9 +368,8 @@ void CRequestHttps::UpdateSessionCookie(QString header)
             text += entry + QLatin1Char(';');
     }
     // Cookie values are session secrets: only their names reach the log.
-    Logger::GetInstance()->Write(LOG_DEBUG,
-                                 "cookie changed and cookie is %s",
-                                 CookieNames(mergedPairs).constData());
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "cookie changed and cookie is %s", CookieNames(mergedPairs).constData());
     info.cookies.insert(kCookieKey, text);
     DataCenter::GetInstance()->SetLoginInfo(info.cookies, info.userId, info.passwdReset);
 }
@@ -417,8 +419,8 @@ bool CRequestHttps::CheckLogout(QByteArray *body)
     const int errNo = reply.value(QStringLiteral("errno")).toInt();
     const int errNoLong = reply.value(QStringLiteral("errNo")).toInt();
     const QString error = reply.contains(QStringLiteral("error"))
-        ? reply.value(QStringLiteral("error")).toString()
-        : reply.value(QStringLiteral("error_msg")).toString();
+                              ? reply.value(QStringLiteral("error")).toString()
+                              : reply.value(QStringLiteral("error_msg")).toString();
     if ((errNo != 99 && errNoLong != 990001) || !error.contains(QStringLiteral("重新登录")))
         return false;
     Logger::GetInstance()->Write(LOG_DEBUG,

@@ -24,9 +24,10 @@ int Requester::ParseStateReply(QByteArray reply)
     const QJsonObject object = doc.object();
     if (object.value(QStringLiteral("state")).toBool())
         return 1;
-    Logger::GetInstance()->Write(LOG_INFO,
-                                 "parse failed! error is %s",
-                                 object.value(QStringLiteral("error")).toString().toUtf8().constData());
+    Logger::GetInstance()->Write(
+        LOG_INFO,
+        "parse failed! error is %s",
+        object.value(QStringLiteral("error")).toString().toUtf8().constData());
     return -1;
 }
 

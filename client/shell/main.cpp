@@ -4,8 +4,11 @@
 #include "client/core/ThreadManager.h"
 #include "client/shell/CommandLine.h"
 #include "client/shell/MainLogConfig.h"
+#include "client/widgets/BaseMainWindow.h"
+#include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
+#include "common/WindowStyle.h"
 #include "resources/VynResources.h"
 
 #include <QApplication>
@@ -38,13 +41,20 @@ int main(int argc, char *argv[])
     DataCenter *dataCenter = DataCenter::GetInstance();
     dataCenter->InitLabelColors();
     dataCenter->InitPixmaps();
+    InstallWidgetHooks();
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();
     dataCenter->GetWebUserAgent();
     ThreadManager::GetInstance()->Init();
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
-    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    BaseMainWindow window;
+    auto *central = new QWidget(&window);
+    central->setObjectName(QStringLiteral("mainPanel"));
+    window.setCentralWidget(central);
+    window.SetBackgroundStyle(central);
+    auto *windowStyle = new WindowStyle(&window);
+    windowStyle->Attach(&window);
     window.setWindowTitle(QStringLiteral("Vyn"));
     window.resize(960, 640);
     window.show();

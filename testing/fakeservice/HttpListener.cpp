@@ -194,6 +194,8 @@ bool HttpListener::Create(const QByteArray &certificatePem, const QByteArray &ke
     m_server->new_task_queue = [] {
         return new httplib::ThreadPool(kWorkerThreads);
     };
+    // Without it a reused connection waits on delayed acknowledgements (about 40 ms).
+    m_server->set_tcp_nodelay(true);
     m_server->set_keep_alive_timeout(kKeepAliveSecs);
     m_server->set_keep_alive_max_count(kKeepAliveRequests);
     return true;

@@ -1,5 +1,6 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
+#include "EcBodyCodec.h"
 #include "FakeService.h"
 
 #include <QCommandLineParser>
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     const sigset_t stopSignals = StopSignals();
 
     FakeService service;
+    // Clients seal their bodies by default, so the program speaks the real codec.
+    service.SetCodec(std::make_shared<EcBodyCodec>());
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);

@@ -1,0 +1,16 @@
+#include "WidgetSetup.h"
+
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "common/WidgetHooks.h"
+
+void InstallWidgetHooks()
+{
+    WidgetHooks::SetImageSource([](const QString &name) {
+        QPixmap *pixmap = nullptr;
+        DataCenter::GetInstance()->GetPixmap(name, &pixmap, false);
+        return pixmap ? *pixmap : QPixmap();
+    });
+    WidgetHooks::SetUrlOpener(
+        [](const QString &url, const QString &extra) { return OpenUrl(url, extra); });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QLabel;
+
+// A line edit with a warning mark at its right end and focus signals; the
+// login forms anchor their pointer tips at the mark.
+class myLineEditWithWarning : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit myLineEditWithWarning(QWidget *parent = nullptr);
+
+    void ShowWarning(bool show);
+    // Global position of the mark's top centre.
+    QPoint GetWarningPos() const;
+
+signals:
+    void focusIn();
+    void focusOut();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QLabel *m_warning;
+};

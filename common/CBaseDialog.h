@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TitleBar.h"
+
+#include <QDialog>
+
+// Base of the program's dialogs: frameless, with a drawn title bar, dragging by
+// the top band, Return to accept and Escape to reject.
+class CBaseDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CBaseDialog(QWidget *parent = nullptr);
+
+    void SetTitle(const QString &text);
+    void SetBackgroundImage(const QString &name);
+    void SetCloseButtonStyle(bool popup, bool white);
+    void HideTitleButtons(bool min, bool max, bool close);
+    void MoveToScreenCenter();
+
+    // Dialogs call this themselves after fixing their size.
+    virtual void LayoutTitleBar();
+    virtual void OnReturnPressed();
+    virtual void OnEscapePressed();
+
+public slots:
+    void OnBtnClick();
+    void onRejected();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+    TitleBar m_titleBar;
+};

@@ -1,0 +1,194 @@
+#include "CTipWindow.h"
+
+#include "ServiceHosts.h"
+#include "WidgetHooks.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QTimerEvent>
+#include <QUrl>
+
+namespace {
+const int kCodeLong = 2001;
+const int kCodeAppeal = 2003;
+
+CTipWindow::Timing &CurrentTiming()
+{
+    static CTipWindow::Timing timing;
+    return timing;
+}
+
+QString KindColor(int kind)
+{
+    switch (kind) {
+    case CTipWindow::Info:
+        return QStringLiteral("#2777fb");
+    case CTipWindow::Warning:
+        return QStringLiteral("#ff9200");
+    case CTipWindow::Error:
+        return QStringLiteral("#b91810");
+    default:
+        return QStringLiteral("#009670");
+    }
+}
+
+// Payload fields come from a reply: each is percent-encoded so it stays one
+// query value of the appeal address.
+QString QueryValue(const QString &field)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(field));
+}
+} // namespace
+
+void CTipWindow::SetTiming(const Timing &timing)
+{
+    CurrentTiming() = timing;
+}
+
+CTipWindow::CTipWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_text(new QLabel(this))
+    , m_animation(new QPropertyAnimation(this, "pos", this))
+{
+    setObjectName(QStringLiteral("CTipWindow"));
+    m_text->setObjectName(QStringLiteral("label"));
+    m_text->setAlignment(Qt::AlignCenter);
+    setFixedSize(m_size);
+    hide();
+    connect(m_text, &QLabel::linkActivated, this, &CTipWindow::OnLinkActivated);
+}
+
+void CTipWindow::SetText(const QString &text, int kind)
+{
+    const QString message = FitWidth(ParsePayload(text));
+    m_text->setStyleSheet(QStringLiteral("color:#ffffff; background-color:%1; border-radius:5px;")
+                              .arg(KindColor(kind)));
+    // Messages come from replies: only the appeal link itself is markup.
+    if (m_code == kCodeAppeal) {
+        m_text->setTextFormat(Qt::RichText);
+        m_text->setText(message.toHtmlEscaped() + AppealLink());
+    } else {
+        m_text->setTextFormat(Qt::PlainText);
+        m_text->setText(message);
+    }
+}
+
+QString CTipWindow::ParsePayload(const QString &text)
+{
+    m_code = 0;
+    const QStringList parts = text.split(QStringLiteral("@@@"), Qt::SkipEmptyParts);
+    if (parts.size() > 5) {
+        m_code = parts[1].toInt();
+        m_fileId = parts[2];
+        m_hash = parts[3];
+        m_uniqueId = parts[4];
+        m_label = parts[5];
+    }
+    return parts.value(0);
+}
+
+QString CTipWindow::FitWidth(const QString &message)
+{
+    const QFontMetrics metrics(QApplication::font());
+    int width = metrics.horizontalAdvance(message) + 30;
+    QString shown = message;
+    const int parentWidth = parentWidget() ? parentWidget()->width() : width;
+    if (width < m_size.width()) {
+        width = m_size.width();
+    } else if (parentWidth < width) {
+        width = parentWidth - 5;
+        shown = metrics.elidedText(message, Qt::ElideRight, width);
+    }
+    if (width != m_text->width()) {
+        setFixedWidth(width);
+        UpdatePosition();
+    }
+    return shown;
+}
+
+QString CTipWindow::AppealLink() const
+{
+    const QString href = QStringLiteral("&file_id=%1&sha1=%2&appeal_unique_ids=%3&label=%4")
+                             .arg(QueryValue(m_fileId),
+                                  QueryValue(m_hash),
+                                  QueryValue(m_uniqueId),
+                                  QueryValue(m_label));
+    return QStringLiteral("<a href=\"%1\" style=\"color:rgb(153,217,234);"
+                          "text-decoration:none;\">申诉</a>")
+        .arg(href.toHtmlEscaped());
+}
+
+void CTipWindow::OnLinkActivated(const QString &link)
+{
+    WidgetHooks::OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
+                             + QStringLiteral("?ct=public_share&ac=appeal&showType=preview") + link,
+                         QString());
+}
+
+void CTipWindow::SetTipSize(int width, int height)
+{
+    m_size = QSize(width, height);
+    setFixedSize(m_size);
+}
+
+void CTipWindow::UpdatePosition()
+{
+    if (QWidget *parent = parentWidget())
+        move(parent->width() - width() - 2, parent->height() - height());
+    m_text->setGeometry(0, 0, width(), height());
+}
+
+void CTipWindow::ShowTip()
+{
+    raise();
+    if (isHidden()) {
+        show();
+    } else {
+        StopTimer(m_hideTimer);
+        StopTimer(m_finalTimer);
+    }
+    Slide(CurrentTiming().slideIn, SlidePos(false), SlidePos(true));
+    const Timing &timing = CurrentTiming();
+    m_hideTimer = startTimer(m_code == kCodeLong ? timing.stayLong : timing.stay);
+}
+
+QPoint CTipWindow::SlidePos(bool up) const
+{
+    const QWidget *parent = parentWidget();
+    if (!parent)
+        return pos();
+    return QPoint(parent->width() - width(), parent->height() - (up ? height() : 0));
+}
+
+void CTipWindow::Slide(int duration, QPoint from, QPoint to)
+{
+    m_animation->stop();
+    m_animation->setDuration(duration);
+    m_animation->setStartValue(from);
+    m_animation->setEndValue(to);
+    m_animation->start();
+}
+
+void CTipWindow::StopTimer(int &id)
+{
+    if (id) {
+        killTimer(id);
+        id = 0;
+    }
+}
+
+void CTipWindow::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_hideTimer && m_hideTimer) {
+        Slide(CurrentTiming().slideOut, SlidePos(true), SlidePos(false));
+        StopTimer(m_hideTimer);
+        m_finalTimer = startTimer(CurrentTiming().final);
+    } else if (event->timerId() == m_finalTimer && m_finalTimer) {
+        StopTimer(m_finalTimer);
+        m_animation->stop();
+        hide();
+    } else {
+        QWidget::timerEvent(event);
+    }
+}

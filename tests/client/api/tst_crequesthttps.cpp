@@ -1,0 +1,415 @@
+#include "client/api/CRequestHttps.h"
+#include "client/core/CodecConfig.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "common/StringEncrypt.h"
+#include "testing/fakeservice/EcBodyCodec.h"
+#include "testing/fakeservice/FakeService.h"
+#include "testing/fakeservice/TestCertificateAuthority.h"
+#include "testing/support/TestMain.h"
+
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+const QString kApi = QStringLiteral("http://webapi.vyn.example");
+
+QJsonObject Json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+} // namespace
+
+class TestCRequestHttps : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeService m_service;
+
+    struct Exchange
+    {
+        int result = 0;
+        QByteArray out;
+    };
+
+    static Exchange Run(const QString &url,
+                        int method = 0,
+                        const QByteArray &body = QByteArray(),
+                        bool dataMode = false,
+                        bool ecAllowed = true)
+    {
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        Exchange exchange;
+        HttpRequestInfo info;
+        info.url = url;
+        info.method = method;
+        info.headers = login.cookies;
+        info.body = body;
+        info.out = &exchange.out;
+        info.encodeBodyAsData = dataMode;
+        info.ecAllowed = ecAllowed;
+        CRequestHttps http;
+        exchange.result = http.Request(info);
+        return exchange;
+    }
+
+    FakeRequest LastRequest() const
+    {
+        const QList<FakeRequest> requests = m_service.Requests();
+        return requests.isEmpty() ? FakeRequest() : requests.last();
+    }
+
+    void Reply(const QByteArray &path, std::function<void(const FakeRequest &, FakeReply &)> fn)
+    {
+        m_service.AddRoute("GET", "webapi", path, fn, FakeService::Access::Open);
+        m_service.AddRoute("POST", "webapi", path, fn, FakeService::Access::Open);
+    }
+
+    static void SetCookie(const QString &text)
+    {
+        QMap<QString, QString> cookies;
+        if (!text.isNull())
+            cookies.insert(QStringLiteral("cookie"), text);
+        DataCenter::GetInstance()->SetLoginInfo(cookies, QStringLiteral("10001"), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
+        StringEncrypt::GetInstance()->Init();
+        m_service.SetCodec(std::make_shared<EcBodyCodec>());
+        QVERIFY(m_service.Start());
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service.Port()));
+        auto echo = [](const FakeRequest &request, FakeReply &reply) {
+            QJsonObject object{{"state", true}, {"plain", QString::fromUtf8(request.plainBody)}};
+            reply.SetJson(object);
+        };
+        Reply("/echo", echo);
+        m_service.AddRoute("GET", "qrcodeapi", "/echo", echo, FakeService::Access::Open);
+        m_service.AddRoute("GET", "files.other.example", "/echo", echo, FakeService::Access::Open);
+        Reply("/missing", [](const FakeRequest &, FakeReply &reply) {
+            reply.status = 404;
+            reply.SetJson(QJsonObject{{"state", false}, {"errno", 99}, {"error", "请重新登录"}});
+        });
+    }
+
+    void init()
+    {
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetUseHttps(false);
+        settings->SetEncodeRequests(true);
+        settings->SetEnvironment(0);
+        CRequestHttps::SetTimeoutMs(30000);
+        m_service.ClearFaults();
+        m_service.ClearRequests();
+        SetCookie(QStringLiteral("UID=1;"));
+    }
+
+    void cleanupTestCase() { m_service.Stop(); }
+
+    void answeredWithRealCodec_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("signedQuery");
+        QTest::newRow("GET without query") << 0 << "/echo" << QByteArray() << QByteArray();
+        QTest::newRow("GET with query")
+            << 0 << "/echo?a=1&b=%E4%BD%A0" << QByteArray() << QByteArray("a=1&b=%E4%BD%A0");
+        QTest::newRow("POST with body") << 1 << "/echo" << QByteArray("name=x%2By") << QByteArray();
+        QTest::newRow("POST with query and body")
+            << 1 << "/echo?cid=0" << QByteArray("a=1") << QByteArray("cid=0");
+    }
+
+    void answeredWithRealCodec()
+    {
+        QFETCH(int, method);
+        QFETCH(QString, url);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, signedQuery);
+        const Exchange exchange = Run(kApi + url, method, body);
+        QCOMPARE(exchange.result, 0);
+        const QJsonObject reply = QJsonDocument::fromJson(exchange.out).object();
+        QVERIFY2(reply.value("state").toBool(), exchange.out.constData());
+
+        const FakeRequest request = LastRequest();
+        QVERIFY(request.encoded);
+        QVERIFY(request.query.startsWith(signedQuery.isEmpty() ? QByteArray("k_ec=")
+                                                               : signedQuery + "&k_ec="));
+        QCOMPARE(request.plainBody, body);
+        QCOMPARE(reply.value("plain").toString().toUtf8(), body);
+        if (method == 1)
+            QVERIFY(request.body != body); // sealed on the wire
+    }
+
+    void notEncoded_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("encodeFlag");
+        QTest::addColumn<bool>("ecAllowed");
+        QTest::newRow("POST without body") << 1 << "/echo" << true << true;
+        QTest::newRow("encoding switched off") << 0 << "/echo?a=1" << false << true;
+        QTest::newRow("not allowed for the request") << 0 << "/echo?a=1" << true << false;
+    }
+
+    void notEncoded()
+    {
+        QFETCH(int, method);
+        QFETCH(QString, url);
+        QFETCH(bool, encodeFlag);
+        QFETCH(bool, ecAllowed);
+        SettingManager::GetInstance()->SetEncodeRequests(encodeFlag);
+        const Exchange exchange = Run(kApi + url, method, QByteArray(), false, ecAllowed);
+        QCOMPARE(exchange.result, 0);
+        QVERIFY(!LastRequest().encoded);
+        QVERIFY(!LastRequest().query.contains("k_ec"));
+        QVERIFY(QJsonDocument::fromJson(exchange.out).object().value("state").toBool());
+    }
+
+    void trailingQuestionMarkSendsNoToken()
+    {
+        Run(kApi + "/echo?");
+        QVERIFY(!LastRequest().encoded);
+        QVERIFY(LastRequest().query.isEmpty());
+    }
+
+    void dataModeDecodesWithTheExchangeKey()
+    {
+        Reply("/data", [this](const FakeRequest &request, FakeReply &reply) {
+            reply.SetJson({{"state", true},
+                           {"data",
+                            QString::fromLatin1(
+                                m_service.EncodeMessage(request, "echo:" + request.plainBody))}});
+        });
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        QByteArray out;
+        HttpRequestInfo info{
+            kApi + "/data", 1, login.cookies, "url=magnet:?xt=1&x=2", &out, true, true, true, true};
+        CRequestHttps http;
+        QCOMPARE(http.Request(info), 0);
+        QVERIFY(LastRequest().messageEncoded);
+        QCOMPARE(LastRequest().plainBody, QByteArray("url=magnet:?xt=1&x=2"));
+
+        const QByteArray data
+            = QJsonDocument::fromJson(out).object().value("data").toString().toLatin1();
+        QByteArray plain;
+        QCOMPARE(StringEncrypt::GetInstance()->MDecode(data, plain, http.GetMessageKey()), 0);
+        QCOMPARE(plain, QByteArray("echo:url=magnet:?xt=1&x=2"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("fault"); // 0 none, 1 undecodable, 2 hang, 3 cut off
+        QTest::addColumn<int>("result");
+        QTest::newRow("status 404 keeps its body") << kApi + "/missing" << 0 << -1;
+        QTest::newRow("undecodable reply") << kApi + "/echo" << 1 << -2;
+        QTest::newRow("undecodable on the QR-code host")
+            << "http://qrcodeapi.vyn.example/echo" << 1 << 0;
+        QTest::newRow("hanging server times out") << kApi + "/echo" << 2 << -1;
+        QTest::newRow("reply cut off") << kApi + "/echo" << 3 << -1;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, fault);
+        QFETCH(int, result);
+        CRequestHttps::SetTimeoutMs(500);
+        const QString label = FakeService::LabelOf(QUrl(url).host());
+        if (fault == 1)
+            m_service.SetFault("GET", label, "/echo", FakeFault::UndecodableBody());
+        else if (fault == 2)
+            m_service.SetFault("GET", label, "/echo", FakeFault::Hanging());
+        else if (fault == 3)
+            m_service.SetFault("GET", label, "/echo", FakeFault::CutOff());
+        const Exchange exchange = Run(url);
+        QCOMPARE(exchange.result, result);
+        QVERIFY(!exchange.out.isEmpty());
+        if (url.endsWith("/missing")) {
+            QCOMPARE(QJsonDocument::fromJson(exchange.out).object().value("errno").toInt(), 99);
+            LogoutInfo logout;
+            DataCenter::GetInstance()->GetLogoutInfo(&logout);
+            QVERIFY(!logout.logout); // a failed status is never checked
+        }
+    }
+
+    void abortFromAnotherThread()
+    {
+        m_service.SetFault("GET", "webapi", "/echo", FakeFault::Hanging());
+        std::atomic<CRequestHttps *> running{nullptr};
+        std::atomic<int> result{42};
+        QThread *worker = QThread::create([&] {
+            QByteArray out("untouched");
+            HttpRequestInfo info{kApi + "/echo", 0, {}, {}, &out, false, true, true, true};
+            CRequestHttps http;
+            running = &http;
+            result = http.Request(info);
+            running = nullptr;
+            QCOMPARE(out, QByteArray("untouched"));
+        });
+        worker->start();
+        QVERIFY(m_service.WaitForRequests(1, 5000));
+        QTRY_VERIFY(running.load() != nullptr);
+        running.load()->Quit();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QCOMPARE(result.load(), 1);
+    }
+
+    void quitBeforeExchangeStillAborts()
+    {
+        QByteArray out;
+        HttpRequestInfo info{kApi + "/echo", 0, {}, {}, &out, false, true, true, true};
+        CRequestHttps http;
+        http.Quit();
+        QCOMPARE(http.Request(info), 1);
+        QCOMPARE(m_service.Requests().size(), 1); // the exchange still ran
+    }
+
+    void sessionCookieMerge_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("setCookie");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("changed value replaced")
+            << "UID=1;PHPSESSID=a;" << QByteArray("PHPSESSID=b; path=/") << "UID=1;PHPSESSID=b;";
+        QTest::newRow("same value unchanged")
+            << "UID=1;PHPSESSID=b;" << QByteArray("PHPSESSID=b; path=/") << "UID=1;PHPSESSID=b;";
+        QTest::newRow("new session cookie appended")
+            << "UID=1;" << QByteArray("acw_tc=t1; path=/") << "UID=1;acw_tc=t1;";
+        QTest::newRow("before sign-in it becomes the cookie")
+            << QString() << QByteArray("USERSESSIONID=s; path=/") << "USERSESSIONID=s;";
+        QTest::newRow("other names ignored")
+            << "UID=1;" << QByteArray("tracker=9; path=/") << "UID=1;";
+    }
+
+    void sessionCookieMerge()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, setCookie);
+        QFETCH(QString, expected);
+        SetCookie(stored);
+        Reply("/cookie", [setCookie](const FakeRequest &, FakeReply &reply) {
+            reply.AddHeader("Set-Cookie", setCookie);
+            reply.SetJson({{"state", true}});
+        });
+        QCOMPARE(Run(kApi + "/cookie").result, 0);
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        QCOMPARE(login.cookies.value("cookie"), expected);
+    }
+
+    void serviceChecks_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("abnormal");
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("security check")
+            << FakeReply::SecurityCheck("http://www.vyn.example/verify") << true << false;
+        QTest::newRow("security check with state 1")
+            << Json(R"({"state":1,"code":911,"data":{"url":"x"}})") << false << false;
+        QTest::newRow("forced logout") << FakeReply::ForcedLogout() << false << true;
+        QTest::newRow("errno 98") << Json(R"({"state":false,"errno":98,"error":"请重新登录"})")
+                                  << false << false;
+        QTest::newRow("logout without the words")
+            << Json(R"({"state":false,"errno":99,"error":"失败"})") << false << false;
+        QTest::newRow("errNo long form")
+            << Json(R"({"state":0,"errNo":990001,"error_msg":"请重新登录"})") << false << true;
+    }
+
+    void serviceChecks()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, abnormal);
+        QFETCH(bool, logout);
+        DataCenter *center = DataCenter::GetInstance();
+        center->SetAbnormalInfo(false, QString());
+        center->SetLogoutInfo(false, QString());
+        Reply("/check", [reply](const FakeRequest &, FakeReply &out) { out.SetJson(reply); });
+        QCOMPARE(Run(kApi + "/check").result, 0);
+        AbnormalInfo abnormalInfo;
+        center->GetAbnormalInfo(&abnormalInfo);
+        QCOMPARE(abnormalInfo.abnormal, abnormal);
+        if (abnormal)
+            QCOMPARE(abnormalInfo.url, QStringLiteral("http://www.vyn.example/verify"));
+        LogoutInfo logoutInfo;
+        center->GetLogoutInfo(&logoutInfo);
+        QCOMPARE(logoutInfo.logout, logout);
+    }
+
+    void cookieStaysWithServiceHosts()
+    {
+        SetCookie(QStringLiteral("UID=secret;"));
+        QCOMPARE(Run(QStringLiteral("http://files.other.example/echo"), 0, {}, false, false).result,
+                 0);
+        QVERIFY(LastRequest().Header("cookie").isEmpty());
+        QCOMPARE(Run(kApi + "/echo").result, 0);
+        QCOMPARE(LastRequest().Header("cookie"), QByteArray("UID=secret;"));
+        QVERIFY(LastRequest().Header("User-Agent").size() > 0);
+    }
+
+    void testEnvironmentRewritesDomain()
+    {
+        SettingManager::GetInstance()->SetEnvironment(1);
+        SettingManager::GetInstance()->SetUseHttps(true); // ignored in the test environment
+        QCOMPARE(Run(kApi + "/echo").result, 0);
+        QCOMPARE(LastRequest().host, QStringLiteral("webapi.vyntest.example"));
+    }
+
+    void httpsChecksCertificates_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("test authority trusted") << true;
+        QTest::newRow("unknown authority refused") << false;
+    }
+
+    void httpsChecksCertificates()
+    {
+        QFETCH(bool, trusted);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        TestCertificateAuthority authority;
+        const auto issued = authority.Issue({QStringLiteral("localhost")});
+        FakeService tls;
+        tls.AddRoute(
+            "GET",
+            "localhost",
+            "/secure",
+            [](const FakeRequest &, FakeReply &reply) {
+                reply.SetJson({{"state", true}});
+            },
+            FakeService::Access::Open);
+        QVERIFY(tls.StartTls(issued.certificatePem, issued.keyPem));
+
+        const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration config = original;
+        if (trusted)
+            config.addCaCertificate(QSslCertificate(authority.CertificatePem()));
+        QSslConfiguration::setDefaultConfiguration(config);
+        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        SettingManager::GetInstance()->SetUseHttps(true);
+
+        // The plain scheme is switched to https by the HTTPS setting.
+        const Exchange exchange = Run(
+            QStringLiteral("http://localhost:%1/secure").arg(tls.TlsPort()), 0, {}, false, false);
+        QNetworkProxy::setApplicationProxy(proxy);
+        QSslConfiguration::setDefaultConfiguration(original);
+        tls.Stop();
+        QCOMPARE(exchange.result, trusted ? 0 : -1);
+    }
+};
+
+VYN_TEST_MAIN(TestCRequestHttps)
+#include "tst_crequesthttps.moc"

@@ -1,0 +1,60 @@
+#include "client/core/DataCenter.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/WidgetHooks.h"
+#include "resources/VynResources.h"
+#include "testing/support/TestMain.h"
+
+#include <QIcon>
+
+// The toolkit names its images; each must be among the compiled-in resources.
+class TestWidgetImages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        InitVynResources();
+        DataCenter::GetInstance()->InitPixmaps();
+        InstallWidgetHooks();
+    }
+
+    void namedImages_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *button : {"guanbi", "zuidahua", "zuixiaohua", "chuangkouhua"}) {
+            for (const char *state : {"_normal", "_hover", "_press"}) {
+                const QByteArray name = QByteArray(button) + state;
+                QTest::newRow(name.constData()) << QString::fromLatin1(name);
+            }
+        }
+        for (const char *name : {"pop_close_normal",
+                                 "pop_close_hover",
+                                 "pop_close_white_normal",
+                                 "pop_close_white_hover",
+                                 "WarningY",
+                                 "Select",
+                                 "Unselect"}) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+
+    void namedImages()
+    {
+        QFETCH(QString, name);
+        QPixmap *unknown = nullptr;
+        DataCenter::GetInstance()->GetPixmap(QStringLiteral("unknown"), &unknown, false);
+        const QPixmap image = WidgetHooks::Image(name);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.toImage() != unknown->toImage());
+    }
+
+    void imagesOpenedByPath()
+    {
+        QVERIFY(!QIcon(QStringLiteral(":/img/icns/win/app.ico")).pixmap(32).isNull());
+        QVERIFY(!QPixmap(QStringLiteral(":img/icon3X/Warning.png")).isNull());
+    }
+};
+
+VYN_TEST_MAIN(TestWidgetImages)
+#include "tst_widgetimages.moc"

@@ -1,0 +1,223 @@
+#include "common/CTipWindow.h"
+#include "common/WidgetHooks.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrlQuery>
+
+namespace {
+const QStringList kNoFields{QString(), QString(), QString(), QString()};
+
+// Coarse timers may fire up to 5 % early.
+qint64 Early(int ms)
+{
+    return ms * 95 / 100;
+}
+
+QString LinkOf(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isAnchor())
+                return it.fragment().charFormat().anchorHref();
+        }
+    }
+    return QString();
+}
+} // namespace
+
+class TestTipWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QWidget *m_parent = nullptr;
+    CTipWindow *m_tip = nullptr;
+
+    QLabel *Label() const { return m_tip->findChild<QLabel *>(QStringLiteral("label")); }
+
+private slots:
+    void initTestCase() { WidgetFixture::UseFixedFont(); }
+
+    void init()
+    {
+        m_parent = new QWidget;
+        m_parent->resize(600, 400);
+        m_parent->show();
+        m_tip = new CTipWindow(m_parent);
+    }
+
+    void cleanup()
+    {
+        delete m_parent;
+        CTipWindow::SetTiming(CTipWindow::Timing());
+        WidgetHooks::SetUrlOpener({});
+    }
+
+    void payload_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("plain message") << "上传成功"
+                                       << "上传成功" << 0 << kNoFields;
+        QTest::newRow("five parts keep code 0") << "文件违规@@@2003@@@f1@@@h1@@@u1"
+                                                << "文件违规" << 0 << kNoFields;
+        QTest::newRow("six parts") << "文件违规@@@2003@@@f1@@@h1@@@u1@@@色情"
+                                   << "文件违规" << 2003 << QStringList{"f1", "h1", "u1", "色情"};
+        QTest::newRow("empty parts dropped") << "@@@请稍后@@@@@@2001@@@a@@@b@@@c@@@d"
+                                             << "请稍后" << 2001 << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("empty text") << ""
+                                    << "" << 0 << kNoFields;
+    }
+
+    void payload()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(int, code);
+        QFETCH(QStringList, fields);
+        m_tip->SetText(text, CTipWindow::Info);
+        QCOMPARE(m_tip->GetCode(), code);
+        QCOMPARE(
+            (QStringList{
+                m_tip->GetFileId(), m_tip->GetHash(), m_tip->GetUniqueId(), m_tip->GetLabel()}),
+            fields);
+        if (code == 2003) {
+            QVERIFY(Label()->text().startsWith(message + "<a "));
+            QVERIFY(Label()->text().endsWith("申诉</a>"));
+        } else {
+            QCOMPARE(Label()->text(), message);
+        }
+    }
+
+    void kindColours_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("information") << 0 << "#2777fb";
+        QTest::newRow("warning") << 1 << "#ff9200";
+        QTest::newRow("error") << 2 << "#b91810";
+        QTest::newRow("success") << 3 << "#009670";
+        QTest::newRow("other") << 7 << "#009670";
+    }
+
+    void kindColours()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, colour);
+        m_tip->SetText(QStringLiteral("已复制"), kind);
+        m_tip->UpdatePosition();
+        QCOMPARE(Label()->grab().toImage().pixelColor(6, 17), QColor(colour));
+    }
+
+    void replyTextIsPlain()
+    {
+        const QString message = QStringLiteral("<img src=x>名称<b>无效</b>");
+        m_tip->SetText(message, CTipWindow::Error);
+        QCOMPARE(Label()->textFormat(), Qt::PlainText);
+        QCOMPARE(Label()->text(), message);
+        m_tip->SetText(message + "@@@2003@@@f@@@h@@@u@@@l", CTipWindow::Error);
+        QCOMPARE(Label()->textFormat(), Qt::RichText);
+        QVERIFY(Label()->text().startsWith(message.toHtmlEscaped()));
+    }
+
+    void appealLinkOpensTheAppealPage()
+    {
+        QString opened;
+        WidgetHooks::SetUrlOpener([&opened](const QString &url, const QString &extra) {
+            opened = url;
+            return extra.isEmpty();
+        });
+        const QString label = QStringLiteral("色情&ac=delete");
+        m_tip->SetText("文件违规@@@2003@@@f 1@@@abc@@@u1@@@" + label, CTipWindow::Warning);
+        const QString href = LinkOf(Label()->text());
+        QVERIFY(href.startsWith("&file_id="));
+        emit Label()->linkActivated(href);
+        const QUrl url(opened);
+        QCOMPARE(url.host(), QStringLiteral("www.vyn.example"));
+        QCOMPARE(url.path(), QStringLiteral("/"));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue("ct"), QStringLiteral("public_share"));
+        QCOMPARE(query.queryItemValue("ac"), QStringLiteral("appeal"));
+        QCOMPARE(query.queryItemValue("showType"), QStringLiteral("preview"));
+        QCOMPARE(query.queryItemValue("file_id", QUrl::FullyDecoded), QStringLiteral("f 1"));
+        QCOMPARE(query.queryItemValue("sha1"), QStringLiteral("abc"));
+        QCOMPARE(query.queryItemValue("appeal_unique_ids"), QStringLiteral("u1"));
+        // A field cannot add query items of its own.
+        QCOMPARE(query.queryItemValue("label", QUrl::FullyDecoded), label);
+        QCOMPARE(query.allQueryItemValues("ac").size(), 1);
+    }
+
+    void width()
+    {
+        m_tip->SetText(QStringLiteral("成功"), CTipWindow::Success);
+        QCOMPARE(m_tip->width(), 330);
+        QCOMPARE(m_tip->pos(), QPoint(600 - 330 - 2, 400 - 35));
+
+        const QString medium(30, QChar(0x6587));
+        const int mediumWidth = QFontMetrics(QApplication::font()).horizontalAdvance(medium) + 30;
+        QVERIFY(mediumWidth > 330 && mediumWidth < 600);
+        m_tip->SetText(medium, CTipWindow::Success);
+        QCOMPARE(m_tip->width(), mediumWidth);
+        QCOMPARE(Label()->text(), medium);
+
+        const QString wide(80, QChar(0x6587));
+        m_tip->SetText(wide, CTipWindow::Success);
+        QCOMPARE(m_tip->width(), 600 - 5);
+        QVERIFY(Label()->text().endsWith(QChar(0x2026)));
+        QCOMPARE(Label()->geometry(), m_tip->rect());
+    }
+
+    void slidesUpAndHides()
+    {
+        CTipWindow::SetTiming({30, 600, 2000, 30, 50});
+        m_tip->SetText(QStringLiteral("已加入下载队列"), CTipWindow::Info);
+        QElapsedTimer clock;
+        clock.start();
+        m_tip->ShowTip();
+        QVERIFY(m_tip->isVisible());
+        QTRY_COMPARE(m_tip->pos(), QPoint(600 - 330, 400 - 35));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
+        QVERIFY(clock.elapsed() >= Early(600 + 50));
+    }
+
+    void code2001StaysLonger()
+    {
+        CTipWindow::SetTiming({10, 100, 600, 10, 10});
+        m_tip->SetText("请稍后@@@2001@@@a@@@b@@@c@@@d", CTipWindow::Info);
+        QElapsedTimer clock;
+        clock.start();
+        m_tip->ShowTip();
+        QTest::qWait(300);
+        QVERIFY(m_tip->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
+        QVERIFY(clock.elapsed() >= Early(600 + 10));
+    }
+
+    void secondMessageRestartsTheTimer()
+    {
+        CTipWindow::SetTiming({10, 300, 2000, 10, 100});
+        m_tip->SetText(QStringLiteral("第一条"), CTipWindow::Info);
+        m_tip->ShowTip();
+        QTest::qWait(200);
+        m_tip->SetText(QStringLiteral("第二条"), CTipWindow::Info);
+        QElapsedTimer clock;
+        clock.start();
+        m_tip->ShowTip();
+        QTest::qWait(250);
+        QVERIFY(m_tip->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
+        QVERIFY(clock.elapsed() >= Early(300 + 100));
+    }
+};
+
+VYN_TEST_MAIN(TestTipWindow)
+#include "tst_tipwindow.moc"
