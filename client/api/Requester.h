@@ -58,6 +58,8 @@ public:
                         TransferElementInfo *element,
                         std::function<bool()> stopRequested = {});
     int ParseDownloadAddr(QByteArray reply, QString *data, TransferElementInfo *element);
+    // Fills the element from the decoded "data"; the address stays empty
+    // when the element's local path would leave its folder.
     void ParseDownloadInfo(QString taskId,
                            TransferElementInfo *element,
                            QByteArray information,

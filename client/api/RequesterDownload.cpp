@@ -1,8 +1,7 @@
 // Requester: download addresses and the folder walk of folder downloads.
-#include "Requester.h"
-
 #include "ReplyFields.h"
 #include "RequestFlowContrl.h"
+#include "Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/transfer/CUtility.h"
 #include "common/Clock.h"
@@ -27,8 +26,8 @@ using ReplyFields::Text;
 QString WalkPageUrl(const char *path, const QString &pickCode, int page)
 {
     return ServiceHosts::Url(ServiceHosts::kApi, QString::fromLatin1(path))
-        + QString::fromLatin1(QUrl::toPercentEncoding(pickCode))
-        + QStringLiteral("&per_page=5000&page=%1").arg(page);
+           + QString::fromLatin1(QUrl::toPercentEncoding(pickCode))
+           + QStringLiteral("&per_page=5000&page=%1").arg(page);
 }
 
 // Sleeps ms in short steps; false as soon as a stop is requested.
@@ -139,9 +138,8 @@ int Requester::GetDownloadAddr(QString body,
     Infor trace(LOG_DEBUG, "Requester_Requester::GetDownloadAddr");
     const QString url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/downurl"));
     const qint64 waited = AwaitFlow(url, [&](qint64) {
-        Logger::GetInstance()->Write(LOG_INFO,
-                                     "!!!can not request, wait:%s",
-                                     url.toUtf8().constData());
+        Logger::GetInstance()->Write(
+            LOG_INFO, "!!!can not request, wait:%s", url.toUtf8().constData());
         return SleepUnlessStopped(kAddressPauseMs, stopRequested);
     });
     if (waited < 0) {
@@ -223,8 +221,8 @@ void Requester::ParseDownloadInfo(QString taskId,
         element->error = kViolation;
         element->errorcode = 414;
         element->message = url.value(QStringLiteral("can_appeal")).toBool()
-            ? QStringLiteral("文件含违规内容！@@@&source_key=") + key
-            : QStringLiteral("文件含违规内容！");
+                               ? QStringLiteral("文件含违规内容！@@@&source_key=") + key
+                               : QStringLiteral("文件含违规内容！");
     } else if (url.value(QStringLiteral("is_inreview")).toBool()) {
         element->error = kInReview;
     }
@@ -245,6 +243,11 @@ int Requester::WalkPages(const std::function<bool(int, int *)> &loadPage,
 
 bool Requester::FetchWalkPage(const QString &url, const char *failLine, QByteArray *reply)
 {
+    LoginInfo login;
+    DataCenter::GetInstance()->GetLoginInfo(&login);
+    // Nobody signed in: nothing can be listed, and an empty tree must not pass as the folder.
+    if (login.cookies.isEmpty())
+        return false;
     ApiCall call;
     call.url = url;
     for (int tried = 0; tried < kPageTries; ++tried) {
@@ -281,11 +284,6 @@ bool Requester::LoadAllDirPage(QString localFolder,
                                int *status)
 {
     *status = -1;
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
-    // Nobody signed in: nothing can be listed, and an empty tree must not pass as the folder.
-    if (login.cookies.isEmpty())
-        return false;
     QByteArray reply;
     if (!FetchWalkPage(WalkPageUrl("/pc/ufile/downfolders?pickcode=", pickCode, page),
                        "LoadAllDirPage failed, request return:%d retry:%d",
@@ -347,10 +345,6 @@ bool Requester::LoadAllFilePage(QString pickCode,
                                 int *status)
 {
     *status = -1;
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
-    if (login.cookies.isEmpty())
-        return false;
     QByteArray reply;
     if (!FetchWalkPage(WalkPageUrl("/pc/ufile/downfiles?pickcode=", pickCode, page),
                        "LoadAllFilePage failed, request return:%d retry:%d",

@@ -1,9 +1,8 @@
 // Requester: upload limits, object-storage credentials, upload initialisation
 // and the upload callback's answer.
-#include "Requester.h"
-
 #include "ReplyFields.h"
 #include "RequestFlowContrl.h"
+#include "Requester.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
@@ -39,8 +38,8 @@ void ReadRefusal(const QJsonObject &reply, UploadInitInfo *info)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (info->statusmsg.isEmpty()) {
-        info->statusmsg = QStringLiteral("上传失败,%1")
-                              .arg(data.value(QStringLiteral("failure_type")).toInt());
+        info->statusmsg
+            = QStringLiteral("上传失败,%1").arg(data.value(QStringLiteral("failure_type")).toInt());
     }
     if (data.value(QStringLiteral("is_appeal")).toInt() == 1) {
         info->appeal = QStringLiteral("want_appeal_ids=%1")
@@ -60,8 +59,12 @@ void ReadCallback(const QJsonObject &reply, UploadInitInfo *info)
     }
     if (!Text(callback, QStringLiteral("callback_var")).isEmpty()) {
         const QJsonObject vars = EmbeddedObject(callback, QStringLiteral("callback_var"));
-        for (const char *name :
-             {"x:pick_code", "x:user_id", "x:behavior_type", "x:source", "x:target", "x:task_uid"}) {
+        for (const char *name : {"x:pick_code",
+                                 "x:user_id",
+                                 "x:behavior_type",
+                                 "x:source",
+                                 "x:target",
+                                 "x:task_uid"}) {
             const QString key = QString::fromLatin1(name);
             info->callbackVars.insert(key, Text(vars, key));
         }
@@ -87,8 +90,8 @@ bool Requester::GetUploadLimit(qint64 *size, int *count)
 int Requester::GetTokenUrl(QString *endpoint, QString *tokenUrl)
 {
     ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kUploadBroker,
-                                 QStringLiteral("/3.0/getuploadinfo.php"));
+    call.url
+        = ServiceHosts::Url(ServiceHosts::kUploadBroker, QStringLiteral("/3.0/getuploadinfo.php"));
     QByteArray reply;
     QJsonObject object;
     const int result = Send(call, &reply);

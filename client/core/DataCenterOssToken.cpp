@@ -1,6 +1,5 @@
 // DataCenter: the object-storage credential cache.
 #include "DataCenter.h"
-
 #include "client/api/Requester.h"
 #include "common/Clock.h"
 #include "common/Logger.h"

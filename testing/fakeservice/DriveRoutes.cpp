@@ -99,11 +99,8 @@ bool ReadWalk(FakeService *service, const FakeRequest &request, bool folders, Wa
     });
 }
 
-void AnswerWalk(FakeService *service,
-                int pageLimit,
-                bool folders,
-                const FakeRequest &request,
-                FakeReply &reply)
+void AnswerWalk(
+    FakeService *service, int pageLimit, bool folders, const FakeRequest &request, FakeReply &reply)
 {
     WalkPage walk;
     if (!ReadWalk(service, request, folders, &walk)) {
@@ -165,31 +162,16 @@ void AnswerAddress(FakeService *service,
         Refuse(reply, 50028, QStringLiteral("no such file"));
         return;
     }
-    const QString address = QStringLiteral("http://%1.%2/file/%3?c=2&t=%4")
-                                .arg(QLatin1String(DriveRoutes::kDownloadLabel),
-                                     ServiceHosts::MainDomain(),
-                                     pick)
-                                .arg(QDateTime::currentSecsSinceEpoch() + 3600);
+    const QString address
+        = QStringLiteral("http://%1.%2/file/%3?c=2&t=%4")
+              .arg(QLatin1String(DriveRoutes::kDownloadLabel), ServiceHosts::MainDomain(), pick)
+              .arg(QDateTime::currentSecsSinceEpoch() + 3600);
     const QJsonObject info{{QString::number(entry->id), DownloadInfo(*entry, address)}};
     const QByteArray data
         = service->EncodeMessage(request, QJsonDocument(info).toJson(QJsonDocument::Compact));
-    reply.SetJson({{QStringLiteral("state"), true}, {QStringLiteral("data"), QString::fromLatin1(data)}});
+    reply.SetJson(
+        {{QStringLiteral("state"), true}, {QStringLiteral("data"), QString::fromLatin1(data)}});
     reply.SetCookie(kAddressCookie, AddressSign(secret, pick));
-}
-
-// "bytes=a-b" or "bytes=a-" within size; false for anything else.
-bool ParseRange(const QByteArray &header, qint64 size, qint64 *first, qint64 *last)
-{
-    if (!header.startsWith("bytes="))
-        return false;
-    const QList<QByteArray> ends = header.mid(6).split('-');
-    bool ok = ends.size() == 2;
-    *first = ok ? ends[0].toLongLong(&ok) : 0;
-    if (!ok)
-        return false;
-    *last = ends[1].isEmpty() ? size - 1 : ends[1].toLongLong(&ok);
-    *last = qMin(*last, size - 1);
-    return ok && *first >= 0 && *first <= *last;
 }
 
 void AnswerBytes(FakeService *service,
@@ -207,21 +189,10 @@ void AnswerBytes(FakeService *service,
         reply.status = 403;
         return;
     }
-    const QByteArray range = request.Header("Range");
-    if (range.isEmpty()) {
-        reply.body = content;
-        return;
-    }
-    qint64 first = 0;
-    qint64 last = 0;
-    if (!ParseRange(range, content.size(), &first, &last)) {
-        reply.status = 416;
-        return;
-    }
-    reply.status = 206;
-    reply.body = content.mid(int(first), int(last - first + 1));
-    reply.AddHeader("Content-Range",
-                    QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(content.size()).toLatin1());
+    reply.body = content;
+    // The listener cuts the body to the asked range and answers 416 for one it cannot serve.
+    if (!request.Header("Range").isEmpty())
+        reply.status = 206;
 }
 } // namespace
 
@@ -238,12 +209,10 @@ void DriveRoutes::Register(FakeService *service, int pageLimit)
     service->AddRoute(get, api, "/pc/ufile/downfiles", [=](const FakeRequest &q, FakeReply &r) {
         AnswerWalk(service, pageLimit, false, q, r);
     });
-    service->AddRoute(QStringLiteral("POST"),
-                      api,
-                      "/pc/ufile/downurl",
-                      [=](const FakeRequest &q, FakeReply &r) {
-                          AnswerAddress(service, secret, q, r);
-                      });
+    service->AddRoute(
+        QStringLiteral("POST"), api, "/pc/ufile/downurl", [=](const FakeRequest &q, FakeReply &r) {
+            AnswerAddress(service, secret, q, r);
+        });
     service->AddRoute(
         get,
         QString::fromLatin1(kDownloadLabel),

@@ -22,10 +22,12 @@ struct Proof
     QString answer;
 };
 
+// Numbered across registrations, so that every set of credentials differs.
+std::atomic<int> s_tokens{0};
+
 // What the routes remember between requests.
 struct Memory
 {
-    std::atomic<int> tokens{0};
     QMutex mutex;
     QMap<QString, Proof> proofs; // by sign key
 };
@@ -63,9 +65,9 @@ void Answer(FakeReply &reply, int statuscode, const QString &message, QJsonObjec
     reply.SetJson(more);
 }
 
-void AnswerToken(Memory *memory, FakeReply &reply)
+void AnswerToken(FakeReply &reply)
 {
-    const QString n = QString::number(++memory->tokens);
+    const QString n = QString::number(++s_tokens);
     reply.SetJson({{QStringLiteral("StatusCode"), QStringLiteral("200")},
                    {QStringLiteral("AccessKeyId"), QStringLiteral("STS.id") + n},
                    {QStringLiteral("AccessKeySecret"), QStringLiteral("secret") + n},
@@ -105,17 +107,15 @@ Proof NewProof(const InitRequest &init, const QByteArray &content)
     const qint64 first = QRandomGenerator::global()->bounded(content.size());
     const qint64 last = qMin(first + kProofSpan, qint64(content.size())) - 1;
     const QByteArray part = content.mid(int(first), int(last - first + 1));
-    return {init.sha1,
-            QStringLiteral("%1-%2").arg(first).arg(last),
-            DriveRoutes::Sha1(part)};
+    return {init.sha1, QStringLiteral("%1-%2").arg(first).arg(last), DriveRoutes::Sha1(part)};
 }
 
 bool ProofHolds(Memory *memory, const InitRequest &init)
 {
     QMutexLocker lock(&memory->mutex);
     const auto it = memory->proofs.constFind(init.signKey);
-    return it != memory->proofs.constEnd() && it->sha1 == init.sha1
-           && it->range == init.signCheck && it->answer == init.signVal.toUpper();
+    return it != memory->proofs.constEnd() && it->sha1 == init.sha1 && it->range == init.signCheck
+           && it->answer == init.signVal.toUpper();
 }
 
 // The folders of the request's path below its target, made where missing:
@@ -155,7 +155,7 @@ QJsonObject UploadFields(const InitRequest &init, const QString &target)
                            {QStringLiteral("x:user_id"), QString::number(init.userId)},
                            {QStringLiteral("x:behavior_type"), QStringLiteral("0")},
                            {QStringLiteral("x:source"), QString()},
-                           {QStringLiteral("x:target"), target},
+                           {QStringLiteral("x:target"), target.section(QLatin1Char('/'), -1)},
                            {QStringLiteral("x:task_uid"), QString()}};
     return {{QStringLiteral("status"), 1},
             {QStringLiteral("pickcode"), QString()},
@@ -276,9 +276,8 @@ void UploadRoutes::Register(FakeService *service, const Options &options)
                                           QString::fromLatin1(kTokenPath))}});
         },
         FakeService::Access::Open);
-    service->AddRoute(get, broker, kTokenPath, [memory](const FakeRequest &, FakeReply &r) {
-        AnswerToken(memory.get(), r);
-    });
+    service->AddRoute(
+        get, broker, kTokenPath, [](const FakeRequest &, FakeReply &r) { AnswerToken(r); });
     service->AddRoute(QStringLiteral("POST"),
                       broker,
                       kInitPath,

@@ -7,12 +7,13 @@ class FakeService;
 
 // The upload side of the fake service: upload limits, the upload information
 // naming the token address, temporary object-storage credentials (a new set
-// on every request, numbered), and the upload broker's initialisation. The
-// broker creates the folders of the request's path below its target and
-// answers with their targets. A file the drive already holds by its SHA-1 and
-// size first gets a proof request (701) over a byte range; the proof's answer
-// then completes it at once as a quick upload (status 2). Any other file gets
-// the bucket, object and callback of an object-storage upload (status 1).
+// on every request, numbered across the process), and the upload broker's
+// initialisation. The broker creates the folders of the request's path below
+// its target and answers with their targets. A file the drive already holds
+// by its SHA-1 and size first gets a proof request (701) over a byte range;
+// the proof's answer then completes it at once as a quick upload (status 2).
+// Any other file gets the bucket, object and callback of an object-storage
+// upload (status 1).
 namespace UploadRoutes {
 struct Options
 {
