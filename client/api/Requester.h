@@ -129,6 +129,11 @@ private:
     // sleeps between asks and returns false to give up. The waited time, or
     // -1 when given up.
     static qint64 AwaitFlow(const QString &url, const std::function<bool(qint64)> &pause);
+    // Records the request with the limiter, then posts the form body.
+    static int PostPaced(const QString &url,
+                         const QString &body,
+                         QByteArray *reply,
+                         QList<QNetworkCookie> *cookies = nullptr);
     static bool FetchWalkPage(const QString &url, const char *failLine, QByteArray *reply);
     static int WalkPages(const std::function<bool(int page, int *status)> &loadPage,
                          const QList<TransferElementInfo> &list);

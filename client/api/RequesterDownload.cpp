@@ -129,6 +129,19 @@ qint64 Requester::AwaitFlow(const QString &url, const std::function<bool(qint64)
     return waited;
 }
 
+int Requester::PostPaced(const QString &url,
+                         const QString &body,
+                         QByteArray *reply,
+                         QList<QNetworkCookie> *cookies)
+{
+    RequestFlowContrl::GetInstance()->AddRequest(url);
+    ApiCall call;
+    call.url = url;
+    call.method = 1;
+    call.body = body.toUtf8();
+    return Send(call, reply, nullptr, cookies);
+}
+
 int Requester::GetDownloadAddr(QString body,
                                QString *data,
                                QList<QNetworkCookie> *cookies,
@@ -146,15 +159,9 @@ int Requester::GetDownloadAddr(QString body,
         Logger::GetInstance()->Write(LOG_INFO, "GetDownloadAddr stopped while waiting");
         return -1;
     }
-    RequestFlowContrl::GetInstance()->AddRequest(url);
-
-    ApiCall call;
-    call.url = url;
-    call.method = 1;
-    call.body = body.toUtf8();
     QByteArray reply;
     QList<QNetworkCookie> received;
-    const int result = Send(call, &reply, nullptr, &received);
+    const int result = PostPaced(url, body, &reply, &received);
     if (result == 0 && ParseDownloadAddr(reply, data, element) > 0) {
         *cookies = received;
         return 1;

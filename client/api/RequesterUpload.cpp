@@ -1,7 +1,6 @@
 // Requester: upload limits, object-storage credentials, upload initialisation
 // and the upload callback's answer.
 #include "ReplyFields.h"
-#include "RequestFlowContrl.h"
 #include "Requester.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -146,14 +145,8 @@ int Requester::InitResumableUpload(QString url, QString body, UploadInitInfo *in
     Logger::GetInstance()->Write(LOG_DEBUG, "span:%lld", waited);
     if (waited >= kFlowWaitLimitMs)
         Logger::GetInstance()->Write(LOG_INFO, "!!! > 30S");
-    RequestFlowContrl::GetInstance()->AddRequest(url);
-
-    ApiCall call;
-    call.url = url;
-    call.method = 1;
-    call.body = body.toUtf8();
     QByteArray reply;
-    const int result = Send(call, &reply);
+    const int result = PostPaced(url, body, &reply);
     if (result == 0 && ParseInitUpload(reply, info) > 0)
         return 1;
     Logger::GetInstance()->Write(LOG_INFO, "get resumable infor failed:%d!", result);
