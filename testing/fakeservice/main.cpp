@@ -2,7 +2,12 @@
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DriveRoutes.h"
 #include "EcBodyCodec.h"
+#include "FakeFileInfoRoutes.h"
+#include "FakeLabelRoutes.h"
 #include "FakeService.h"
+#include "FakeShareRoutes.h"
+#include "FakeShortcutRoutes.h"
+#include "FakeUserInfoRoutes.h"
 #include "UploadRoutes.h"
 
 #include <QCommandLineParser>
@@ -85,6 +90,11 @@ int main(int argc, char **argv)
     service.SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(&service);
     UploadRoutes::Register(&service);
+    AddShortcutRoutes(service);
+    AddLabelRoutes(service);
+    AddShareRoutes(service);
+    AddFileInfoRoutes(service);
+    AddUserInfoRoutes(service);
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);

@@ -1,0 +1,79 @@
+#include "RequesterHelpers.h"
+
+#include "Requester.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+const QString kNetworkError = QStringLiteral("网络异常");
+} // namespace
+
+int RequesterHelpers::Get(const QString &url, QByteArray *reply, bool ecAllowed)
+{
+    Requester::ApiCall call;
+    call.url = url;
+    call.ecAllowed = ecAllowed;
+    return Requester::Send(call, reply);
+}
+
+int RequesterHelpers::Post(const QString &url, const QString &body, QByteArray *reply)
+{
+    Requester::ApiCall call;
+    call.url = url;
+    call.method = 1;
+    call.body = body.toUtf8();
+    return Requester::Send(call, reply);
+}
+
+QString RequesterHelpers::QueryValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+bool RequesterHelpers::ParseJson(const QByteArray &reply, QJsonObject *object)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    *object = doc.object();
+    return true;
+}
+
+bool RequesterHelpers::ParseObject(const QByteArray &reply, QJsonObject *object)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    if (!doc.isObject())
+        return false;
+    *object = doc.object();
+    return true;
+}
+
+bool RequesterHelpers::StateIsTrue(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("state")).toBool();
+}
+
+bool RequesterHelpers::ChangeSucceeded(int result,
+                                       const QByteArray &reply,
+                                       const QString &messageKey,
+                                       QString *error)
+{
+    if (result != 0) {
+        *error = kNetworkError;
+        return false;
+    }
+    QJsonObject object;
+    if (!ParseObject(reply, &object))
+        return false;
+    if (StateIsTrue(object))
+        return true;
+    *error = object.value(messageKey).toString();
+    return false;
+}
+
+std::string Requester::TraceName(const char *operation) const
+{
+    return std::string(metaObject()->className()) + "_Requester::" + operation;
+}
