@@ -1,7 +1,7 @@
 // Requester: download addresses and the folder walk of folder downloads.
-#include "ReplyFields.h"
 #include "RequestFlowContrl.h"
 #include "Requester.h"
+#include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/transfer/CUtility.h"
 #include "common/Clock.h"
@@ -11,7 +11,6 @@
 
 #include <QJsonArray>
 #include <QThread>
-#include <QUrl>
 
 namespace {
 constexpr int kAddressPauseMs = 500;
@@ -20,13 +19,12 @@ constexpr int kPageTries = 3;
 constexpr int kViolation = 0x8007;
 constexpr int kInReview = 0x8008;
 
-using ReplyFields::IsTrue;
-using ReplyFields::Text;
+using RequesterHelpers::IsTrue;
 
 QString WalkPageUrl(const char *path, const QString &pickCode, int page)
 {
     return ServiceHosts::Url(ServiceHosts::kApi, QString::fromLatin1(path))
-           + QString::fromLatin1(QUrl::toPercentEncoding(pickCode))
+           + RequesterHelpers::QueryValue(pickCode)
            + QStringLiteral("&per_page=5000&page=%1").arg(page);
 }
 
@@ -45,7 +43,8 @@ bool SleepUnlessStopped(int ms, const std::function<bool()> &stopRequested)
 bool PageData(const QByteArray &reply, QJsonObject *data)
 {
     QJsonObject object;
-    if (!ReplyFields::Parse(reply, &object) || !IsTrue(object.value(QStringLiteral("state"))))
+    if (!RequesterHelpers::ParseJson(reply, &object)
+        || !IsTrue(object.value(QStringLiteral("state"))))
         return false;
     *data = object.value(QStringLiteral("data")).toObject();
     return true;
@@ -67,11 +66,11 @@ TransferElementInfo FolderElement(const QJsonObject &entry)
 {
     TransferElementInfo element;
     element.type = 0;
-    element.name = Text(entry, QStringLiteral("fn"));
+    element.name = entry.value(QStringLiteral("fn")).toString();
     CUtility::ValidFileName(false, &element.name);
     element.localname = element.name;
-    element.fileid = Text(entry, QStringLiteral("fid"));
-    element.parentid = Text(entry, QStringLiteral("pid"));
+    element.fileid = entry.value(QStringLiteral("fid")).toString();
+    element.parentid = entry.value(QStringLiteral("pid")).toString();
     return element;
 }
 
@@ -79,11 +78,11 @@ TransferElementInfo FileElement(const QJsonObject &entry)
 {
     TransferElementInfo element;
     element.type = 1;
-    element.pick = Text(entry, QStringLiteral("pc"));
-    element.fileid = Text(entry, QStringLiteral("fid"));
-    element.parentid = Text(entry, QStringLiteral("pid"));
-    element.sha1 = Text(entry, QStringLiteral("sha1"));
-    element.filesize = ReplyFields::Size(entry.value(QStringLiteral("fs")));
+    element.pick = entry.value(QStringLiteral("pc")).toString();
+    element.fileid = entry.value(QStringLiteral("fid")).toString();
+    element.parentid = entry.value(QStringLiteral("pid")).toString();
+    element.sha1 = entry.value(QStringLiteral("sha1")).toString();
+    element.filesize = RequesterHelpers::Size(entry.value(QStringLiteral("fs")));
     return element;
 }
 
@@ -99,8 +98,8 @@ bool AddRoot(const QJsonObject &data,
     element.type = 0;
     element.path = localFolder;
     element.localname = localName;
-    element.name = Text(root, QStringLiteral("fn"));
-    element.fileid = Text(root, QStringLiteral("fid"));
+    element.name = root.value(QStringLiteral("fn")).toString();
+    element.fileid = root.value(QStringLiteral("fid")).toString();
     if (element.fileid.isEmpty()) {
         Logger::GetInstance()->Write(LOG_ERROR, "root id is empty!");
         return false;
@@ -135,11 +134,7 @@ int Requester::PostPaced(const QString &url,
                          QList<QNetworkCookie> *cookies)
 {
     RequestFlowContrl::GetInstance()->AddRequest(url);
-    ApiCall call;
-    call.url = url;
-    call.method = 1;
-    call.body = body.toUtf8();
-    return Send(call, reply, nullptr, cookies);
+    return RequesterHelpers::Post(url, body, reply, cookies);
 }
 
 int Requester::GetDownloadAddr(QString body,
@@ -148,7 +143,7 @@ int Requester::GetDownloadAddr(QString body,
                                TransferElementInfo *element,
                                std::function<bool()> stopRequested)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::GetDownloadAddr");
+    Infor trace(LOG_DEBUG, TraceName("GetDownloadAddr"));
     const QString url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/downurl"));
     const qint64 waited = AwaitFlow(url, [&](qint64) {
         Logger::GetInstance()->Write(
@@ -173,16 +168,16 @@ int Requester::GetDownloadAddr(QString body,
 int Requester::ParseDownloadAddr(QByteArray reply, QString *data, TransferElementInfo *element)
 {
     QJsonObject object;
-    if (!ReplyFields::Parse(reply, &object))
+    if (!RequesterHelpers::ParseJson(reply, &object))
         return -1;
     if (IsTrue(object.value(QStringLiteral("state")))) {
-        *data = Text(object, QStringLiteral("data"));
+        *data = object.value(QStringLiteral("data")).toString();
         element->errorcode = 0;
         element->message.clear();
         return 1;
     }
     element->errorcode = object.value(QStringLiteral("errno")).toInt();
-    element->message = Text(object, QStringLiteral("msg"));
+    element->message = object.value(QStringLiteral("msg")).toString();
     return -1;
 }
 
@@ -192,7 +187,7 @@ void Requester::ParseDownloadInfo(QString taskId,
                                   QString *address)
 {
     QJsonObject object;
-    if (!ReplyFields::Parse(information, &object))
+    if (!RequesterHelpers::ParseJson(information, &object))
         return;
     QString key = element->fileid;
     if (key.isEmpty() && !object.isEmpty()) {
@@ -203,7 +198,7 @@ void Requester::ParseDownloadInfo(QString taskId,
     if (info.isEmpty())
         return;
     if (element->name.isEmpty()) {
-        element->name = Text(info, QStringLiteral("file_name"));
+        element->name = info.value(QStringLiteral("file_name")).toString();
         CUtility::ValidFileName(false, &element->name);
         element->localname = element->name;
         DataCenter::GetInstance()->CheckDownloadSameFile(taskId, element);
@@ -213,10 +208,10 @@ void Requester::ParseDownloadInfo(QString taskId,
     if (element->filesize == 0)
         element->filesize = qint64(info.value(QStringLiteral("file_size")).toDouble());
     if (element->sha1.isEmpty())
-        element->sha1 = Text(info, QStringLiteral("sha1"));
+        element->sha1 = info.value(QStringLiteral("sha1")).toString();
 
     const QJsonObject url = info.value(QStringLiteral("url")).toObject();
-    *address = Text(url, QStringLiteral("url"));
+    *address = url.value(QStringLiteral("url")).toString();
     if (!CUtility::IsPathInside(element->path, element->path + element->localname)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         address->clear();
@@ -255,10 +250,8 @@ bool Requester::FetchWalkPage(const QString &url, const char *failLine, QByteArr
     // Nobody signed in: nothing can be listed, and an empty tree must not pass as the folder.
     if (login.cookies.isEmpty())
         return false;
-    ApiCall call;
-    call.url = url;
     for (int tried = 0; tried < kPageTries; ++tried) {
-        const int result = Send(call, reply);
+        const int result = RequesterHelpers::Get(url, reply);
         if (result == 0)
             return true;
         Logger::GetInstance()->Write(LOG_DEBUG, failLine, result, tried);
@@ -274,7 +267,7 @@ int Requester::GetDownloadDirs(QString localFolder,
                                QMap<QString, QString> *pathTable,
                                QList<TransferElementInfo> *list)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::GetDownloadDirs");
+    Infor trace(LOG_DEBUG, TraceName("GetDownloadDirs"));
     return WalkPages(
         [&](int page, int *status) {
             return LoadAllDirPage(localFolder, localName, pickCode, page, pathTable, list, status);
@@ -307,7 +300,7 @@ bool Requester::ParseAllDir(QByteArray reply,
                             QList<TransferElementInfo> *list,
                             int *status)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::ParseAllDir");
+    Infor trace(LOG_DEBUG, TraceName("ParseAllDir"));
     *status = -1;
     QJsonObject data;
     if (!PageData(reply, &data) || !AddRoot(data, localFolder, localName, pathTable, list))
@@ -366,7 +359,7 @@ bool Requester::ParseAllFile(QByteArray reply,
                              QList<TransferElementInfo> *list,
                              int *status)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::ParseAllFile");
+    Infor trace(LOG_DEBUG, TraceName("ParseAllFile"));
     *status = -1;
     QJsonObject data;
     if (!PageData(reply, &data))
@@ -391,7 +384,7 @@ bool Requester::ParseAllFile(QByteArray reply,
 
 int Requester::CheckAllDirs(QList<TransferElementInfo> *list, QMap<QString, QString> *pathTable)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::CheckAllDirs");
+    Infor trace(LOG_DEBUG, TraceName("CheckAllDirs"));
     // A folder may wait for a parent that itself waits for one: repeat until a
     // pass places nothing more.
     bool placed = true;
@@ -420,7 +413,7 @@ int Requester::CheckAllDirs(QList<TransferElementInfo> *list, QMap<QString, QStr
 
 int Requester::ArrangeDirs(QList<TransferElementInfo> *list, qint64 *total)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::ArrangeDirs");
+    Infor trace(LOG_DEBUG, TraceName("ArrangeDirs"));
     for (const TransferElementInfo &element : qAsConst(*list)) {
         if (element.type == 1)
             *total += element.filesize;

@@ -1,7 +1,7 @@
 // Requester: upload limits, object-storage credentials, upload initialisation
 // and the upload callback's answer.
-#include "ReplyFields.h"
 #include "Requester.h"
+#include "RequesterHelpers.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
@@ -11,8 +11,7 @@
 
 namespace {
 
-using ReplyFields::IsTrue;
-using ReplyFields::Text;
+using RequesterHelpers::IsTrue;
 
 // The broker's pause between limiter checks grows with the time already waited.
 void PauseForInit(qint64 waited)
@@ -30,7 +29,7 @@ void PauseForInit(qint64 waited)
 // A text field that itself holds a JSON object.
 QJsonObject EmbeddedObject(const QJsonObject &object, const QString &key)
 {
-    return QJsonDocument::fromJson(Text(object, key).toUtf8()).object();
+    return QJsonDocument::fromJson(object.value(key).toString().toUtf8()).object();
 }
 
 void ReadRefusal(const QJsonObject &reply, UploadInitInfo *info)
@@ -51,12 +50,12 @@ void ReadCallback(const QJsonObject &reply, UploadInitInfo *info)
     const QJsonObject callback = reply.value(QStringLiteral("callback")).toObject();
     if (callback.isEmpty())
         return;
-    if (!Text(callback, QStringLiteral("callback")).isEmpty()) {
+    if (!callback.value(QStringLiteral("callback")).toString().isEmpty()) {
         const QJsonObject target = EmbeddedObject(callback, QStringLiteral("callback"));
-        info->callbackUrl = Text(target, QStringLiteral("callbackUrl"));
-        info->callbackBody = Text(target, QStringLiteral("callbackBody"));
+        info->callbackUrl = target.value(QStringLiteral("callbackUrl")).toString();
+        info->callbackBody = target.value(QStringLiteral("callbackBody")).toString();
     }
-    if (!Text(callback, QStringLiteral("callback_var")).isEmpty()) {
+    if (!callback.value(QStringLiteral("callback_var")).toString().isEmpty()) {
         const QJsonObject vars = EmbeddedObject(callback, QStringLiteral("callback_var"));
         for (const char *name : {"x:pick_code",
                                  "x:user_id",
@@ -65,7 +64,7 @@ void ReadCallback(const QJsonObject &reply, UploadInitInfo *info)
                                  "x:target",
                                  "x:task_uid"}) {
             const QString key = QString::fromLatin1(name);
-            info->callbackVars.insert(key, Text(vars, key));
+            info->callbackVars.insert(key, vars.value(key).toString());
         }
     }
 }
@@ -73,11 +72,10 @@ void ReadCallback(const QJsonObject &reply, UploadInitInfo *info)
 
 bool Requester::GetUploadLimit(qint64 *size, int *count)
 {
-    ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/app/uploadinfo"));
+    const QString url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/app/uploadinfo"));
     QByteArray reply;
     QJsonObject object;
-    if (Send(call, &reply) != 0 || !ReplyFields::Parse(reply, &object)
+    if (RequesterHelpers::Get(url, &reply) != 0 || !RequesterHelpers::ParseJson(reply, &object)
         || !IsTrue(object.value(QStringLiteral("state")))) {
         return false;
     }
@@ -88,15 +86,14 @@ bool Requester::GetUploadLimit(qint64 *size, int *count)
 
 int Requester::GetTokenUrl(QString *endpoint, QString *tokenUrl)
 {
-    ApiCall call;
-    call.url
+    const QString url
         = ServiceHosts::Url(ServiceHosts::kUploadBroker, QStringLiteral("/3.0/getuploadinfo.php"));
     QByteArray reply;
     QJsonObject object;
-    const int result = Send(call, &reply);
-    if (result == 0 && ReplyFields::Parse(reply, &object)) {
-        *endpoint = Text(object, QStringLiteral("endpoint"));
-        *tokenUrl = Text(object, QStringLiteral("gettokenurl"));
+    const int result = RequesterHelpers::Get(url, &reply);
+    if (result == 0 && RequesterHelpers::ParseJson(reply, &object)) {
+        *endpoint = object.value(QStringLiteral("endpoint")).toString();
+        *tokenUrl = object.value(QStringLiteral("gettokenurl")).toString();
         return 1;
     }
     Logger::GetInstance()->Write(LOG_DEBUG, "get token url failed:%d!", result);
@@ -108,10 +105,8 @@ int Requester::GetUploadToken(QString tokenUrl,
                               QString *accessKeySecret,
                               QString *securityToken)
 {
-    ApiCall call;
-    call.url = tokenUrl;
     QByteArray reply;
-    const int result = Send(call, &reply);
+    const int result = RequesterHelpers::Get(tokenUrl, &reply);
     if (result == 0 && ParseUploadToken(reply, accessKeyId, accessKeySecret, securityToken) > 0)
         return 1;
     Logger::GetInstance()->Write(LOG_INFO, "get upload token failed:%d!", result);
@@ -124,20 +119,20 @@ int Requester::ParseUploadToken(QByteArray reply,
                                 QString *securityToken)
 {
     QJsonObject object;
-    if (!ReplyFields::Parse(reply, &object))
+    if (!RequesterHelpers::ParseJson(reply, &object))
         return -1;
     // The caller tells fresh credentials by a security token written here.
     if (object.value(QStringLiteral("StatusCode")).toString() == QLatin1String("200")) {
-        *accessKeyId = Text(object, QStringLiteral("AccessKeyId"));
-        *accessKeySecret = Text(object, QStringLiteral("AccessKeySecret"));
-        *securityToken = Text(object, QStringLiteral("SecurityToken"));
+        *accessKeyId = object.value(QStringLiteral("AccessKeyId")).toString();
+        *accessKeySecret = object.value(QStringLiteral("AccessKeySecret")).toString();
+        *securityToken = object.value(QStringLiteral("SecurityToken")).toString();
     }
     return 1;
 }
 
 int Requester::InitResumableUpload(QString url, QString body, UploadInitInfo *info)
 {
-    Infor trace(LOG_DEBUG, "Requester_Requester::InitResumableUpload");
+    Infor trace(LOG_DEBUG, TraceName("InitResumableUpload"));
     const qint64 waited = AwaitFlow(url, [](qint64 waited) {
         PauseForInit(waited);
         return true;
@@ -156,28 +151,28 @@ int Requester::InitResumableUpload(QString url, QString body, UploadInitInfo *in
 int Requester::ParseInitUpload(QByteArray reply, UploadInitInfo *info)
 {
     QJsonObject object;
-    if (!ReplyFields::Parse(reply, &object))
+    if (!RequesterHelpers::ParseJson(reply, &object))
         return -1;
     info->statuscode = object.value(QStringLiteral("statuscode")).toInt();
-    info->statusmsg = Text(object, QStringLiteral("statusmsg"));
+    info->statusmsg = object.value(QStringLiteral("statusmsg")).toString();
     if (info->statuscode == 414) {
         ReadRefusal(object, info);
         return 1;
     }
     if (info->statuscode == 701) {
-        info->sign_key = Text(object, QStringLiteral("sign_key"));
-        info->sign_check = Text(object, QStringLiteral("sign_check"));
+        info->sign_key = object.value(QStringLiteral("sign_key")).toString();
+        info->sign_check = object.value(QStringLiteral("sign_check")).toString();
         return 1;
     }
     if (info->statuscode != 0)
         return 1;
     info->status = object.value(QStringLiteral("status")).toInt();
-    info->pickcode = Text(object, QStringLiteral("pickcode"));
-    info->target = Text(object, QStringLiteral("target"));
+    info->pickcode = object.value(QStringLiteral("pickcode")).toString();
+    info->target = object.value(QStringLiteral("target")).toString();
     if (info->status != 1)
         return 1;
-    info->bucket = Text(object, QStringLiteral("bucket"));
-    info->object = Text(object, QStringLiteral("object"));
+    info->bucket = object.value(QStringLiteral("bucket")).toString();
+    info->object = object.value(QStringLiteral("object")).toString();
     ReadCallback(object, info);
     return 1;
 }
@@ -188,13 +183,13 @@ void Requester::ParseUploadCallback(QString reply, QString *message, int *code)
     // broken or empty answer must not count the file as uploaded.
     *code = -1;
     QJsonObject object;
-    if (!ReplyFields::Parse(reply.toUtf8(), &object) || object.isEmpty())
+    if (!RequesterHelpers::ParseJson(reply.toUtf8(), &object) || object.isEmpty())
         return;
     if (IsTrue(object.value(QStringLiteral("state")))) {
         *code = 0;
         return;
     }
-    *message = Text(object, QStringLiteral("message"));
+    *message = object.value(QStringLiteral("message")).toString();
     *code = object.value(QStringLiteral("code")).toInt();
     if (*code != 0 || !message->isEmpty())
         return;
@@ -202,7 +197,7 @@ void Requester::ParseUploadCallback(QString reply, QString *message, int *code)
         *code = 0;
         return;
     }
-    *message = Text(object, QStringLiteral("statusmsg"));
+    *message = object.value(QStringLiteral("statusmsg")).toString();
     *code = object.value(QStringLiteral("statuscode")).toInt();
     if (*code == 0 && message->isEmpty()) {
         *code = -1;

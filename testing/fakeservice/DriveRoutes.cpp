@@ -1,5 +1,6 @@
 #include "DriveRoutes.h"
 
+#include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "common/ServiceHosts.h"
 
@@ -10,14 +11,11 @@
 #include <QMultiMap>
 #include <QRandomGenerator>
 
-namespace {
-const QString kPickPrefix = QStringLiteral("pc");
-const QByteArray kAddressCookie = "DLS";
+using FakeRouteHelpers::PickCodeOf;
+using FakeRouteHelpers::Sha1Of;
 
-qint64 IdOfPick(const QString &pick)
-{
-    return pick.startsWith(kPickPrefix) ? pick.mid(kPickPrefix.size()).toLongLong() : 0;
-}
+namespace {
+const QByteArray kAddressCookie = "DLS";
 
 // The entry's own answer, with the keys a test set in its fields put over it.
 QJsonObject Overlay(QJsonObject object, const FakeEntry &entry)
@@ -39,10 +37,10 @@ QJsonObject FolderJson(const FakeEntry &entry)
 
 QJsonObject FileJson(const FakeEntry &entry)
 {
-    return Overlay({{QStringLiteral("pc"), DriveRoutes::PickCode(entry.id)},
+    return Overlay({{QStringLiteral("pc"), PickCodeOf(entry)},
                     {QStringLiteral("fid"), QString::number(entry.id)},
                     {QStringLiteral("pid"), QString::number(entry.parentId)},
-                    {QStringLiteral("sha1"), DriveRoutes::Sha1(entry.content)},
+                    {QStringLiteral("sha1"), Sha1Of(entry)},
                     {QStringLiteral("fs"), double(entry.content.size())}},
                    entry);
 }
@@ -83,15 +81,15 @@ struct WalkPage
 
 bool ReadWalk(FakeService *service, const FakeRequest &request, bool folders, WalkPage *walk)
 {
-    const qint64 folderId = IdOfPick(request.params.value(QStringLiteral("pickcode")));
+    const QString pick = request.params.value(QStringLiteral("pickcode"));
     return service->Edit([&](FakeState &state) {
-        const FakeEntry *folder = state.Entry(folderId);
-        if (!folder || !folder->folder || folder->userId != request.userId)
+        const FakeEntry *folder = FakeRouteHelpers::FindByPickCode(state, request.userId, pick);
+        if (!folder || !folder->folder)
             return false;
         walk->root = Overlay({{QStringLiteral("fn"), folder->name},
                               {QStringLiteral("fid"), QString::number(folder->id)}},
                              *folder);
-        for (const FakeEntry &entry : Descendants(state, request.userId, folderId)) {
+        for (const FakeEntry &entry : Descendants(state, request.userId, folder->id)) {
             if (entry.folder == folders)
                 walk->entries.append(folders ? FolderJson(entry) : FileJson(entry));
         }
@@ -139,7 +137,7 @@ QJsonObject DownloadInfo(const FakeEntry &entry, const QString &address)
         {QStringLiteral("want_appeal_id"), 0}};
     return {{QStringLiteral("file_name"), entry.name},
             {QStringLiteral("file_size"), double(entry.content.size())},
-            {QStringLiteral("sha1"), DriveRoutes::Sha1(entry.content)},
+            {QStringLiteral("sha1"), Sha1Of(entry)},
             {QStringLiteral("url"), url}};
 }
 
@@ -153,10 +151,8 @@ void AnswerAddress(FakeService *service,
                              .value(QStringLiteral("pickcode"))
                              .toString();
     std::optional<FakeEntry> entry = service->Edit([&](FakeState &state) {
-        const FakeEntry *found = state.Entry(IdOfPick(pick));
-        return found && !found->folder && found->userId == request.userId
-                   ? std::optional<FakeEntry>(*found)
-                   : std::nullopt;
+        const FakeEntry *found = FakeRouteHelpers::FindByPickCode(state, request.userId, pick);
+        return found && !found->folder ? std::optional<FakeEntry>(*found) : std::nullopt;
     });
     if (!request.messageEncoded || !entry) {
         Refuse(reply, 50028, QStringLiteral("no such file"));
@@ -180,9 +176,13 @@ void AnswerBytes(FakeService *service,
                  FakeReply &reply)
 {
     const QString pick = QString::fromLatin1(request.path.mid(int(strlen("/file/"))));
+    // The address is the only credential: any account's file may be asked for.
     const QByteArray content = service->Edit([&](FakeState &state) {
-        const FakeEntry *entry = state.Entry(IdOfPick(pick));
-        return entry && !entry->folder ? entry->content : QByteArray();
+        for (const FakeEntry &entry : state.Entries()) {
+            if (!entry.folder && PickCodeOf(entry) == pick)
+                return entry.content;
+        }
+        return QByteArray();
     });
     reply.contentType = "application/octet-stream";
     if (request.Cookies().value(kAddressCookie) != AddressSign(secret, pick)) {
@@ -219,15 +219,4 @@ void DriveRoutes::Register(FakeService *service, int pageLimit)
         "/file/*",
         [=](const FakeRequest &q, FakeReply &r) { AnswerBytes(service, secret, q, r); },
         FakeService::Access::Open);
-}
-
-QString DriveRoutes::PickCode(qint64 entryId)
-{
-    return kPickPrefix + QString::number(entryId);
-}
-
-QString DriveRoutes::Sha1(const QByteArray &content)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper());
 }

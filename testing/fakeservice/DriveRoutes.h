@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 class FakeService;
 
 // The download side of the fake drive: the folder and file walks of folder
@@ -18,8 +15,4 @@ inline constexpr const char *kDownloadLabel = "down";
 
 // Walk pages hold at most pageLimit entries, whatever the client asks for.
 void Register(FakeService *service, int pageLimit = 5000);
-
-QString PickCode(qint64 entryId);
-// Upper-case hex SHA-1, as the service names files.
-QString Sha1(const QByteArray &content);
 } // namespace DriveRoutes

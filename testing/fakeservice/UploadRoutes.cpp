@@ -1,6 +1,6 @@
 #include "UploadRoutes.h"
 
-#include "DriveRoutes.h"
+#include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "common/ServiceHosts.h"
 
@@ -95,7 +95,7 @@ std::optional<QByteArray> HeldContent(FakeState &state, const InitRequest &init)
 {
     for (const FakeEntry &entry : state.Entries()) {
         if (!entry.folder && entry.content.size() == init.size
-            && DriveRoutes::Sha1(entry.content) == init.sha1) {
+            && FakeRouteHelpers::Sha1Of(entry) == init.sha1) {
             return entry.content;
         }
     }
@@ -107,7 +107,8 @@ Proof NewProof(const InitRequest &init, const QByteArray &content)
     const qint64 first = QRandomGenerator::global()->bounded(content.size());
     const qint64 last = qMin(first + kProofSpan, qint64(content.size())) - 1;
     const QByteArray part = content.mid(int(first), int(last - first + 1));
-    return {init.sha1, QStringLiteral("%1-%2").arg(first).arg(last), DriveRoutes::Sha1(part)};
+    return {
+        init.sha1, QStringLiteral("%1-%2").arg(first).arg(last), FakeRouteHelpers::Sha1Hex(part)};
 }
 
 bool ProofHolds(Memory *memory, const InitRequest &init)
@@ -126,8 +127,8 @@ bool PlaceFolders(FakeState &state, const InitRequest &init, QStringList *target
     if (!init.target.startsWith(kTargetPrefix))
         return false;
     *folderId = init.target.mid(kTargetPrefix.size()).toLongLong();
-    const FakeEntry *top = state.Entry(*folderId);
-    if (*folderId != 0 && (!top || !top->folder || top->userId != init.userId))
+    const FakeEntry *top = FakeRouteHelpers::OwnEntry(state, init.userId, *folderId);
+    if (*folderId != 0 && (!top || !top->folder))
         return false;
     for (const QString &name : init.path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         qint64 next = 0;
@@ -136,7 +137,7 @@ bool PlaceFolders(FakeState &state, const InitRequest &init, QStringList *target
                 next = child.id;
         }
         if (next == 0)
-            next = state.AddEntry({0, init.userId, *folderId, true, name, {}, {}});
+            next = FakeRouteHelpers::AddFolder(state, init.userId, *folderId, name);
         *folderId = next;
         targets->append(kTargetPrefix + QString::number(next));
     }
@@ -175,12 +176,15 @@ void Accept(FakeService *service,
 {
     QStringList targets;
     qint64 folderId = 0;
-    qint64 fileId = 0;
+    QString pickCode;
     const bool placed = service->Edit([&](FakeState &state) {
         if (!PlaceFolders(state, init, &targets, &folderId))
             return false;
-        if (content)
-            fileId = state.AddEntry({0, init.userId, folderId, false, init.name, *content, {}});
+        if (content) {
+            const qint64 id
+                = state.AddEntry({0, init.userId, folderId, false, init.name, *content, {}});
+            pickCode = FakeRouteHelpers::PickCodeOf(*state.Entry(id));
+        }
         return true;
     });
     if (!placed) {
@@ -196,7 +200,7 @@ void Accept(FakeService *service,
            0,
            QString(),
            {{QStringLiteral("status"), 2},
-            {QStringLiteral("pickcode"), DriveRoutes::PickCode(fileId)},
+            {QStringLiteral("pickcode"), pickCode},
             {QStringLiteral("target"), target}});
 }
 

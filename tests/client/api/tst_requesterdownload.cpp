@@ -4,7 +4,8 @@
 #include "common/ServiceHosts.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/DriveRoutes.h"
-#include "testing/support/ApiFixture.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <QNetworkAccessManager>
@@ -108,7 +109,7 @@ class TestRequesterDownload : public QObject
     Q_OBJECT
 
 private:
-    ApiFixture m_api;
+    std::unique_ptr<FakeApi> m_api;
     QTemporaryDir m_dir;
 
     QString LocalFolder() const { return m_dir.path() + QLatin1Char('/'); }
@@ -118,10 +119,10 @@ private:
     // Each folder holds one file named after it. Returns the root's id.
     qint64 MakeTree(const QStringList &paths, QMap<QString, qint64> *ids)
     {
-        const qint64 root = m_api.AddFolder(0, kRootName);
+        const qint64 root = m_api->AddFolder(kRootName);
         for (const QString &path : paths)
-            ids->insert(path, m_api.AddFolder(root, path.section(QLatin1Char('/'), -1)));
-        m_api.Service().Edit([&](FakeState &state) {
+            ids->insert(path, m_api->AddFolder(path.section(QLatin1Char('/'), -1), root));
+        m_api->Service().Edit([&](FakeState &state) {
             for (const QString &path : paths) {
                 const QString parent = path.section(QLatin1Char('/'), 0, -2);
                 state.Entry(ids->value(path))->parentId
@@ -129,20 +130,22 @@ private:
             }
         });
         for (const QString &path : paths)
-            m_api.AddFile(
-                ids->value(path), QStringLiteral("in ") + path.section('/', -1), path.toUtf8());
+            m_api->AddFile(
+                QStringLiteral("in ") + path.section('/', -1), path.toUtf8(), ids->value(path));
         return root;
     }
 
 private slots:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void init()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(m_api.Start());
-        DriveRoutes::Register(&m_api.Service(), kPageLimit);
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        DriveRoutes::Register(&m_api->Service(), kPageLimit);
     }
 
-    void init() { m_api.Reset(); }
+    void cleanup() { m_api.reset(); }
 
     void walkListsWholeTree_data()
     {
@@ -161,7 +164,7 @@ private slots:
         QMap<QString, qint64> ids;
         const qint64 root = MakeTree(folders, &ids);
 
-        Walk walk = RunWalk(LocalFolder(), kRootName, DriveRoutes::PickCode(root));
+        Walk walk = RunWalk(LocalFolder(), kRootName, m_api->PickCode(root));
 
         QCOMPARE(walk.result, 1 + 2 * folders.size());
         const QString rootPath = LocalFolder() + kRootName + QLatin1Char('/');
@@ -237,22 +240,22 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(bool, whole);
         // Four folders and the root's own: the walk takes two folder pages.
-        const qint64 root = m_api.AddFolder(0, kRootName);
-        const qint64 a = m_api.AddFolder(root, QStringLiteral("A"));
-        m_api.AddFolder(a, QStringLiteral("B"), folderFields);
-        m_api.AddFolder(a, QStringLiteral("C"));
-        m_api.AddFolder(root, QStringLiteral("D"));
-        m_api.AddFile(a, QStringLiteral("f"), "data", fileFields);
+        const qint64 root = m_api->AddFolder(kRootName);
+        const qint64 a = m_api->AddFolder(QStringLiteral("A"), root);
+        m_api->AddFolder(QStringLiteral("B"), a, folderFields);
+        m_api->AddFolder(QStringLiteral("C"), a);
+        m_api->AddFolder(QStringLiteral("D"), root);
+        m_api->AddFile(QStringLiteral("f"), "data", a, fileFields);
         if (!faultPath.isEmpty())
-            m_api.Service().SetFault("GET", "webapi", faultPath, fault);
+            m_api->Service().SetFault("GET", "webapi", faultPath, fault);
         if (!signedIn)
-            m_api.SignOut();
+            FakeApi::SignOutClient();
 
-        const Walk walk = RunWalk(LocalFolder(), rootLocalName, DriveRoutes::PickCode(root));
+        const Walk walk = RunWalk(LocalFolder(), rootLocalName, m_api->PickCode(root));
 
         QCOMPARE(walk.result, whole ? 6 : -1);
         if (!signedIn)
-            QVERIFY(m_api.Service().Requests().isEmpty());
+            QVERIFY(m_api->Service().Requests().isEmpty());
     }
 
     void hostileNamesStayInside_data()
@@ -277,11 +280,11 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, localName);
-        const qint64 root = m_api.AddFolder(0, kRootName);
-        const qint64 folder = m_api.AddFolder(root, name);
-        const qint64 file = m_api.AddFile(folder, name, "bytes");
+        const qint64 root = m_api->AddFolder(kRootName);
+        const qint64 folder = m_api->AddFolder(name, root);
+        const qint64 file = m_api->AddFile(name, "bytes", folder);
 
-        const Walk walk = RunWalk(LocalFolder(), kRootName, DriveRoutes::PickCode(root));
+        const Walk walk = RunWalk(LocalFolder(), kRootName, m_api->PickCode(root));
         QCOMPARE(walk.result, 3);
         const QString folderPath
             = LocalFolder() + kRootName + QLatin1Char('/') + localName + QLatin1Char('/');
@@ -318,24 +321,24 @@ private slots:
         QFETCH(int, errorcode);
         QFETCH(QString, message);
         const QByteArray content = "the file's own bytes";
-        const qint64 id = m_api.AddFile(0, QStringLiteral("report.pdf"), content, fields);
+        const qint64 id = m_api->AddFile(QStringLiteral("report.pdf"), content, 0, fields);
         TransferElementInfo element;
         element.path = LocalFolder();
         element.message = QStringLiteral("old text");
 
-        const Address address = FetchAddress(DriveRoutes::PickCode(id), element);
+        const Address address = FetchAddress(m_api->PickCode(id), element);
 
         QCOMPARE(address.result, 1);
         QCOMPARE(address.element.fileid, QString::number(id));
         QCOMPARE(address.element.name, QStringLiteral("report.pdf"));
         QCOMPARE(address.element.localname, QStringLiteral("report.pdf"));
         QCOMPARE(address.element.filesize, qint64(content.size()));
-        QCOMPARE(address.element.sha1, DriveRoutes::Sha1(content));
+        QCOMPARE(address.element.sha1, FakeRouteHelpers::Sha1Hex(content));
         QCOMPARE(address.element.error, error);
         QCOMPARE(address.element.errorcode, errorcode);
         QCOMPARE(address.element.message, message.contains("%1") ? message.arg(id) : message);
         QCOMPARE(address.address.isEmpty(), error != 0);
-        const FakeRequest sent = m_api.RequestsTo("/pc/ufile/downurl").value(0);
+        const FakeRequest sent = m_api->RequestsTo("POST", "/pc/ufile/downurl").value(0);
         QVERIFY(sent.encoded && sent.messageEncoded);
         if (error != 0)
             return;
@@ -348,14 +351,14 @@ private slots:
 
     void knownFieldsAreKept()
     {
-        const qint64 id = m_api.AddFile(0, QStringLiteral("new name"), "0123456789");
+        const qint64 id = m_api->AddFile(QStringLiteral("new name"), "0123456789");
         TransferElementInfo element;
         element.path = LocalFolder();
         element.fileid = QString::number(id);
         element.name = element.localname = QStringLiteral("kept");
         element.filesize = 3;
         element.sha1 = QStringLiteral("ABC");
-        const Address address = FetchAddress(DriveRoutes::PickCode(id), element);
+        const Address address = FetchAddress(m_api->PickCode(id), element);
         QCOMPARE(address.result, 1);
         QCOMPARE(address.element.name, QStringLiteral("kept"));
         QCOMPARE(address.element.filesize, qint64(3));
@@ -386,7 +389,7 @@ private slots:
         QFETCH(bool, stop);
         QFETCH(int, result);
         QFETCH(int, sent);
-        const qint64 id = m_api.AddFile(0, QStringLiteral("x"), "x");
+        const qint64 id = m_api->AddFile(QStringLiteral("x"), "x");
         const QString url
             = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/downurl"));
         // Fake time runs in the past, so that its records are gone once the real clock is back.
@@ -400,7 +403,7 @@ private slots:
         fill();
         qint64 waitedMs = 0;
         // Each look at the stop flag moves time on and keeps the limiter full.
-        const Address address = FetchAddress(DriveRoutes::PickCode(id), TransferElementInfo(), [&] {
+        const Address address = FetchAddress(m_api->PickCode(id), TransferElementInfo(), [&] {
             now += 1000;
             waitedMs += 1000;
             fill();
@@ -408,7 +411,7 @@ private slots:
         });
         Clock::SetSourceForTest({});
         QCOMPARE(address.result, result);
-        QCOMPARE(m_api.RequestsTo("/pc/ufile/downurl").size(), sent);
+        QCOMPARE(m_api->RequestsTo("POST", "/pc/ufile/downurl").size(), sent);
         if (!stop)
             QVERIFY(waitedMs >= 30000);
     }
@@ -429,9 +432,9 @@ private slots:
     {
         QFETCH(QVariant, fs);
         QFETCH(qint64, size);
-        const qint64 root = m_api.AddFolder(0, kRootName);
-        m_api.AddFile(root, QStringLiteral("f"), "x", {{"fs", fs}});
-        const Walk walk = RunWalk(LocalFolder(), kRootName, DriveRoutes::PickCode(root));
+        const qint64 root = m_api->AddFolder(kRootName);
+        m_api->AddFile(QStringLiteral("f"), "x", root, {{"fs", fs}});
+        const Walk walk = RunWalk(LocalFolder(), kRootName, m_api->PickCode(root));
         QCOMPARE(walk.result, 2);
         QCOMPARE(walk.list.last().filesize, size);
     }
@@ -475,7 +478,7 @@ private slots:
         const QString pick = QStringLiteral("pc1&page=9+x");
         const Walk walk = RunWalk(LocalFolder(), kRootName, pick);
         QCOMPARE(walk.result, -1);
-        const FakeRequest sent = m_api.RequestsTo("/pc/ufile/downfolders").value(0);
+        const FakeRequest sent = m_api->RequestsTo("GET", "/pc/ufile/downfolders").value(0);
         QCOMPARE(sent.params.value("pickcode"), pick);
         QCOMPARE(sent.params.value("page"), QStringLiteral("1"));
     }

@@ -1,8 +1,8 @@
 #include "client/api/Requester.h"
 #include "common/ServiceHosts.h"
-#include "testing/fakeservice/DriveRoutes.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/UploadRoutes.h"
-#include "testing/support/ApiFixture.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>
@@ -27,12 +27,12 @@ QString InitBody(const QByteArray &content,
                  const QString &proof = QString())
 {
     QList<QPair<QString, QString>> fields{{"appid", "0"},
-                                          {"fileid", DriveRoutes::Sha1(content)},
+                                          {"fileid", FakeRouteHelpers::Sha1Hex(content)},
                                           {"filename", name},
                                           {"filesize", QString::number(content.size())},
                                           {"path", path},
                                           {"target", target},
-                                          {"userid", QString::number(ApiFixture::kUserId)}};
+                                          {"userid", QString::number(FakeApi::kUserId)}};
     if (!proof.isEmpty()) {
         fields.append({"sign_key", proofFor.sign_key});
         fields.append({"sign_val", proof});
@@ -46,13 +46,13 @@ QString RangeProof(const QByteArray &content, const QString &range)
 {
     const qint64 first = range.section('-', 0, 0).toLongLong();
     const qint64 last = range.section('-', 1, 1).toLongLong();
-    return DriveRoutes::Sha1(content.mid(int(first), int(last - first + 1)));
+    return FakeRouteHelpers::Sha1Hex(content.mid(int(first), int(last - first + 1)));
 }
 
 QMap<QString, QString> CallbackVars(const QString &target, const QString &taskUid)
 {
     return {{"x:pick_code", ""},
-            {"x:user_id", QString::number(ApiFixture::kUserId)},
+            {"x:user_id", QString::number(FakeApi::kUserId)},
             {"x:behavior_type", "0"},
             {"x:source", ""},
             {"x:target", target},
@@ -65,7 +65,7 @@ class TestRequesterUpload : public QObject
     Q_OBJECT
 
 private:
-    ApiFixture m_api;
+    std::unique_ptr<FakeApi> m_api;
 
     static int Init(const QString &body, UploadInitInfo *info)
     {
@@ -74,23 +74,24 @@ private:
 
     QList<FakeEntry> Children(qint64 folderId)
     {
-        return m_api.Service().Edit(
-            [&](FakeState &state) { return state.Children(ApiFixture::kUserId, folderId); });
+        return m_api->Service().Edit(
+            [&](FakeState &state) { return state.Children(FakeApi::kUserId, folderId); });
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_api.Start()); }
-
     void init()
     {
-        m_api.Reset();
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
         UploadRoutes::Options options;
         options.sizeLimit = 7LL * 1024 * 1024 * 1024;
         options.maxFileCount = 123;
-        options.refused
-            = {{DriveRoutes::Sha1("refused, appeal"), 7}, {DriveRoutes::Sha1("refused"), 0}};
-        UploadRoutes::Register(&m_api.Service(), options);
+        options.refused = {{FakeRouteHelpers::Sha1Hex("refused, appeal"), 7},
+                           {FakeRouteHelpers::Sha1Hex("refused"), 0}};
+        UploadRoutes::Register(&m_api->Service(), options);
     }
+
+    void cleanup() { m_api.reset(); }
 
     void uploadLimit_data()
     {
@@ -116,7 +117,7 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(int, count);
         if (!reply.isEmpty()) {
-            m_api.Service().AddRoute(
+            m_api->Service().AddRoute(
                 "GET", "webapi", "/app/uploadinfo", [reply](const FakeRequest &, FakeReply &r) {
                     r.body = reply;
                 });
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(secret.startsWith("secret"));
         QVERIFY(token.startsWith("token"));
 
-        m_api.Service().SetFault(
+        m_api->Service().SetFault(
             "GET", "uplb", UploadRoutes::kTokenPath, FakeFault::WithStatus(500));
         QString kept = token;
         QCOMPARE(requester->GetUploadToken(tokenUrl, &id, &secret, &kept), -1);
@@ -192,7 +193,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QStringList, made);
-        const qint64 folder = m_api.AddFolder(0, QStringLiteral("uploads"));
+        const qint64 folder = m_api->AddFolder(QStringLiteral("uploads"));
         const QByteArray content = "bytes nobody holds " + path.toUtf8();
 
         UploadInitInfo info;
@@ -212,13 +213,14 @@ private slots:
         const QString target = made.isEmpty() ? Target(folder) : targets.join('/');
         QCOMPARE(info.target, target);
         QCOMPARE(info.bucket, QStringLiteral("vyn-fake-bucket"));
-        QCOMPARE(info.object,
-                 QStringLiteral("%1/%2").arg(ApiFixture::kUserId).arg(DriveRoutes::Sha1(content)));
+        QCOMPARE(
+            info.object,
+            QStringLiteral("%1/%2").arg(FakeApi::kUserId).arg(FakeRouteHelpers::Sha1Hex(content)));
         QVERIFY(info.callbackUrl.startsWith(ServiceHosts::Url(ServiceHosts::kUploadBroker)));
         QVERIFY(info.callbackBody.contains("${object}"));
         QCOMPARE(info.callbackVars, CallbackVars(target.section('/', -1), QString()));
         QVERIFY(Children(parent).isEmpty());
-        const FakeRequest sent = m_api.RequestsTo(UploadRoutes::kInitPath).value(0);
+        const FakeRequest sent = m_api->RequestsTo("POST", UploadRoutes::kInitPath).value(0);
         QVERIFY(sent.encoded);
         QCOMPARE(sent.form.value("path"), path);
     }
@@ -236,8 +238,8 @@ private slots:
         QByteArray content;
         for (int i = 0; i < 300000; ++i)
             content.append(char(i * 7 + (honest ? 1 : 2)));
-        m_api.AddFile(0, QStringLiteral("held.bin"), content);
-        const qint64 folder = m_api.AddFolder(0, QStringLiteral("target"));
+        m_api->AddFile(QStringLiteral("held.bin"), content);
+        const qint64 folder = m_api->AddFolder(QStringLiteral("target"));
 
         UploadInitInfo ask;
         QCOMPARE(Init(InitBody(content, "copy.bin", Target(folder), QString()), &ask), 1);
@@ -262,7 +264,7 @@ private slots:
         QCOMPARE(done.target, Target(folder));
         QCOMPARE(placed.size(), 1);
         QCOMPARE(placed.first().content, content);
-        QCOMPARE(done.pickcode, DriveRoutes::PickCode(placed.first().id));
+        QCOMPARE(done.pickcode, m_api->PickCode(placed.first().id));
         QVERIFY(done.bucket.isEmpty() && done.callbackVars.isEmpty());
     }
 
@@ -300,7 +302,7 @@ private slots:
         QFETCH(FakeFault, fault);
         QFETCH(int, result);
         QFETCH(int, statuscode);
-        m_api.Service().SetFault("POST", "uplb", UploadRoutes::kInitPath, fault);
+        m_api->Service().SetFault("POST", "uplb", UploadRoutes::kInitPath, fault);
         UploadInitInfo info;
         QCOMPARE(Init(InitBody("abc", "a.txt", Target(0), QString()), &info), result);
         QCOMPARE(info.statuscode, statuscode);

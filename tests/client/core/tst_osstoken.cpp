@@ -2,7 +2,7 @@
 #include "common/Clock.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/UploadRoutes.h"
-#include "testing/support/ApiFixture.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 class TestOssToken : public QObject
@@ -10,15 +10,15 @@ class TestOssToken : public QObject
     Q_OBJECT
 
 private:
-    ApiFixture m_api;
+    std::unique_ptr<FakeApi> m_api;
     qint64 m_nowSecs = 1700000000;
 
     void RefuseTokens(bool refuse)
     {
-        UploadRoutes::Register(&m_api.Service());
+        UploadRoutes::Register(&m_api->Service());
         if (!refuse)
             return;
-        m_api.Service().AddRoute(
+        m_api->Service().AddRoute(
             "GET", "uplb", UploadRoutes::kTokenPath, [](const FakeRequest &, FakeReply &r) {
                 r.SetJson({{"StatusCode", "403"}, {"SecurityToken", "not for you"}});
             });
@@ -27,11 +27,16 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_api.Start());
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
         Clock::SetSourceForTest([this] { return m_nowSecs * 1000; });
     }
 
-    void cleanupTestCase() { Clock::SetSourceForTest({}); }
+    void cleanupTestCase()
+    {
+        Clock::SetSourceForTest({});
+        m_api.reset();
+    }
 
     // One credential cache for the whole process: the steps run in order.
     void refreshesByAgeAndOnlyOnNewCredentials()
@@ -57,7 +62,7 @@ private slots:
         QString before;
         for (const Step &step : steps) {
             RefuseTokens(step.refuse);
-            m_api.Service().ClearRequests();
+            m_api->Service().ClearRequests();
             m_nowSecs += step.advanceSecs;
             QString id;
             QString secret;
@@ -65,7 +70,7 @@ private slots:
             QString token;
             const bool result
                 = DataCenter::GetInstance()->GetOssToken(&id, &secret, &endpoint, &token);
-            const bool fetched = !m_api.RequestsTo(UploadRoutes::kTokenPath).isEmpty();
+            const bool fetched = !m_api->RequestsTo("GET", UploadRoutes::kTokenPath).isEmpty();
             QVERIFY2(result == step.result, step.what);
             QVERIFY2(fetched == step.fetches, step.what);
             QVERIFY2(step.token == 'e' ? token.isEmpty() : !token.isEmpty(), step.what);
