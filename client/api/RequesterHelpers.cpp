@@ -17,13 +17,16 @@ int RequesterHelpers::Get(const QString &url, QByteArray *reply, bool ecAllowed)
     return Requester::Send(call, reply);
 }
 
-int RequesterHelpers::Post(const QString &url, const QString &body, QByteArray *reply)
+int RequesterHelpers::Post(const QString &url,
+                           const QString &body,
+                           QByteArray *reply,
+                           QList<QNetworkCookie> *cookies)
 {
     Requester::ApiCall call;
     call.url = url;
     call.method = 1;
     call.body = body.toUtf8();
-    return Requester::Send(call, reply);
+    return Requester::Send(call, reply, nullptr, cookies);
 }
 
 QString RequesterHelpers::QueryValue(const QString &value)
@@ -53,6 +56,22 @@ bool RequesterHelpers::ParseObject(const QByteArray &reply, QJsonObject *object)
 bool RequesterHelpers::StateIsTrue(const QJsonObject &reply)
 {
     return reply.value(QStringLiteral("state")).toBool();
+}
+
+bool RequesterHelpers::IsTrue(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    return value.isDouble() && value.toDouble() != 0;
+}
+
+qint64 RequesterHelpers::Size(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return qint64(value.toDouble());
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    return 0;
 }
 
 bool RequesterHelpers::ChangeSucceeded(int result,

@@ -2,22 +2,12 @@
 
 #include "FakeRouteHelpers.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 
 using namespace FakeRouteHelpers;
 
 namespace {
 const QString kError = QStringLiteral("error");
-
-QString Sha1Of(const FakeEntry &entry)
-{
-    const QString stored = entry.fields.value(QStringLiteral("sha1")).toString();
-    if (!stored.isEmpty())
-        return stored;
-    return QString::fromLatin1(
-        QCryptographicHash::hash(entry.content, QCryptographicHash::Sha1).toHex().toUpper());
-}
 
 // Counts and sizes of what lies directly in a folder, as texts.
 QJsonObject FolderFigures(const FakeState &state, qint64 userId, qint64 folderId)

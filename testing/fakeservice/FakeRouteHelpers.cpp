@@ -2,6 +2,7 @@
 
 #include "common/ServiceHosts.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 
 FakeService::Handler FakeRouteHelpers::StateRoute(FakeService &service, Answer answer)
@@ -78,6 +79,18 @@ QString FakeRouteHelpers::PickCodeOf(const FakeEntry &entry)
 {
     const QString stored = entry.fields.value(QStringLiteral("pick_code")).toString();
     return stored.isEmpty() ? QStringLiteral("pc%1").arg(entry.id) : stored;
+}
+
+QString FakeRouteHelpers::Sha1Hex(const QByteArray &content)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QString FakeRouteHelpers::Sha1Of(const FakeEntry &entry)
+{
+    const QString stored = entry.fields.value(QStringLiteral("sha1")).toString();
+    return stored.isEmpty() ? Sha1Hex(entry.content) : stored;
 }
 
 qint64 FakeRouteHelpers::TreeSize(const FakeState &state, const FakeEntry &entry)

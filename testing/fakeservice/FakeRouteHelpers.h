@@ -33,6 +33,10 @@ qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString
 // The user's own entry of that id, else null.
 FakeEntry *OwnEntry(FakeState &state, qint64 userId, qint64 id);
 QString PickCodeOf(const FakeEntry &entry);
+// Upper-case hex SHA-1, as the service names files.
+QString Sha1Hex(const QByteArray &content);
+// The entry's stored "sha1" field, else the SHA-1 of its content.
+QString Sha1Of(const FakeEntry &entry);
 // Content bytes of the entry and everything under it.
 qint64 TreeSize(const FakeState &state, const FakeEntry &entry);
 // The user's entry with that pick code anywhere in the drive, else null.

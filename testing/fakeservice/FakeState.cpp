@@ -94,6 +94,11 @@ QList<FakeEntry> FakeState::Children(qint64 userId, qint64 parentId) const
     return children;
 }
 
+QList<FakeEntry> FakeState::Entries() const
+{
+    return m_entries.values();
+}
+
 FakeUserRecord &FakeState::Record(qint64 userId)
 {
     auto it = m_records.find(userId);

@@ -62,6 +62,8 @@ public:
     qint64 AddEntry(FakeEntry entry);
     FakeEntry *Entry(qint64 id);
     QList<FakeEntry> Children(qint64 userId, qint64 parentId) const;
+    // Every entry of every account, by id.
+    QList<FakeEntry> Entries() const;
 
     // The account's record, made with the default labels on first use.
     FakeUserRecord &Record(qint64 userId);

@@ -1,4 +1,4 @@
-#include "FakeApi.h"
+#include "testing/support/FakeApi.h"
 #include "client/api/Requester.h"
 #include "client/browser/CDirNode.h"
 #include "client/browser/CFileNode.h"

@@ -1,4 +1,4 @@
-#include "FakeApi.h"
+#include "testing/support/FakeApi.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"

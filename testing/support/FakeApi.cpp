@@ -5,6 +5,7 @@
 #include "client/core/SettingManager.h"
 #include "common/ServiceHosts.h"
 #include "common/StringEncrypt.h"
+#include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/EcBodyCodec.h"
 #include "testing/fakeservice/FakeFileInfoRoutes.h"
 #include "testing/fakeservice/FakeLabelRoutes.h"
@@ -12,6 +13,7 @@
 #include "testing/fakeservice/FakeShareRoutes.h"
 #include "testing/fakeservice/FakeShortcutRoutes.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"
+#include "testing/fakeservice/UploadRoutes.h"
 
 #include <QNetworkProxy>
 
@@ -28,6 +30,8 @@ FakeApi::FakeApi()
     AddShareRoutes(*m_service);
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);
+    DriveRoutes::Register(m_service.get());
+    UploadRoutes::Register(m_service.get());
     static const bool codecReady = [] {
         StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
         StringEncrypt::GetInstance()->Init();
@@ -86,14 +90,19 @@ FakeRequest FakeApi::LastRequest() const
     return requests.isEmpty() ? FakeRequest() : requests.last();
 }
 
-qint64 FakeApi::AddFolder(const QString &name, qint64 parentId)
+qint64 FakeApi::AddFolder(const QString &name, qint64 parentId, const QVariantMap &fields)
 {
     return m_service->Edit([&](FakeState &state) {
-        return FakeRouteHelpers::AddFolder(state, kUserId, parentId, name);
+        const qint64 id = FakeRouteHelpers::AddFolder(state, kUserId, parentId, name);
+        state.Entry(id)->fields = fields;
+        return id;
     });
 }
 
-qint64 FakeApi::AddFile(const QString &name, const QByteArray &content, qint64 parentId)
+qint64 FakeApi::AddFile(const QString &name,
+                        const QByteArray &content,
+                        qint64 parentId,
+                        const QVariantMap &fields)
 {
     return m_service->Edit([&](FakeState &state) {
         FakeEntry entry;
@@ -101,8 +110,15 @@ qint64 FakeApi::AddFile(const QString &name, const QByteArray &content, qint64 p
         entry.parentId = parentId;
         entry.name = name;
         entry.content = content;
+        entry.fields = fields;
         return state.AddEntry(entry);
     });
+}
+
+QString FakeApi::PickCode(qint64 entryId)
+{
+    return m_service->Edit(
+        [&](FakeState &state) { return FakeRouteHelpers::PickCodeOf(*state.Entry(entryId)); });
 }
 
 QByteArray FakeApi::PlainQuery(const FakeRequest &request)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -33,8 +34,13 @@ public:
     // The last request; empty when none was made.
     FakeRequest LastRequest() const;
 
-    qint64 AddFolder(const QString &name, qint64 parentId = 0);
-    qint64 AddFile(const QString &name, const QByteArray &content, qint64 parentId = 0);
+    // Fields set values the routes answer with in place of the entry's own.
+    qint64 AddFolder(const QString &name, qint64 parentId = 0, const QVariantMap &fields = {});
+    qint64 AddFile(const QString &name,
+                   const QByteArray &content,
+                   qint64 parentId = 0,
+                   const QVariantMap &fields = {});
+    QString PickCode(qint64 entryId);
 
     // The query without the codec's token.
     static QByteArray PlainQuery(const FakeRequest &request);
