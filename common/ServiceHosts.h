@@ -9,6 +9,7 @@ namespace ServiceHosts {
 inline constexpr const char *kApi = "webapi";
 inline constexpr const char *kPassport = "passport";
 inline constexpr const char *kWeb = "www";
+inline constexpr const char *kSecurityCentre = "safe";
 inline constexpr const char *kQrCode = "qrcodeapi";
 inline constexpr const char *kUploadBroker = "uplb";
 inline constexpr const char *kCaptcha = "captchaapi";

@@ -44,6 +44,31 @@ qint64 FakeState::CheckPassword(const QString &name, const QByteArray &digest) c
     return 0;
 }
 
+qint64 FakeState::FindAccount(const QString &account) const
+{
+    for (const FakeAccount &candidate : m_accounts) {
+        if (candidate.name == account || QString::number(candidate.userId) == account)
+            return candidate.userId;
+    }
+    return AccountByMobile(account);
+}
+
+qint64 FakeState::AccountByMobile(const QString &mobile) const
+{
+    if (mobile.isEmpty())
+        return 0;
+    for (auto it = m_records.constBegin(); it != m_records.constEnd(); ++it) {
+        if (it.value().profile.mobile == mobile && m_accounts.contains(it.key()))
+            return it.key();
+    }
+    return 0;
+}
+
+qint64 FakeState::NextUserId() const
+{
+    return m_accounts.isEmpty() ? 10001 : m_accounts.lastKey() + 1;
+}
+
 FakeSession FakeState::SignIn(qint64 userId)
 {
     const FakeSession session{

@@ -51,6 +51,12 @@ public:
     const FakeAccount *Account(qint64 userId) const;
     // The user id of the account with that name and password digest, else 0.
     qint64 CheckPassword(const QString &name, const QByteArray &digest) const;
+    // The account a sign-in names: by its name, its user id in decimal or its
+    // bound phone number; 0 when none.
+    qint64 FindAccount(const QString &account) const;
+    qint64 AccountByMobile(const QString &mobile) const;
+    // A user id no account has yet.
+    qint64 NextUserId() const;
 
     FakeSession SignIn(qint64 userId);
     // Ends every session of the account.

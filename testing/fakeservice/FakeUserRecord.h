@@ -63,6 +63,22 @@ struct FakeProfile
     bool resetTipsSkipped = false;
 };
 
+// How the passport answers the account's sign-ins, so that tests and the demo
+// reach every branch of the login flows.
+struct FakeLoginFlow
+{
+    // 40101002, 40103000 or 40101004: a password sign-in or an SMS code for the
+    // account first needs a captcha answer; 0 none.
+    int captchaCode = 0;
+    // A password sign-in asks for the SMS check of the bound phone (40101010).
+    bool twoStep = false;
+    // The next signed request for the account is answered 40101042 once, as
+    // when the service has retired the client's signing key.
+    bool signReload = false;
+    // Sign-ins report "bind_mobile" 1 while the account has no phone.
+    bool bindMobile = false;
+};
+
 // Everything the service keeps for one account beyond its drive entries.
 struct FakeUserRecord
 {
@@ -75,4 +91,5 @@ struct FakeUserRecord
     QMap<int, FakeExport> exports;
     int nextExportId = 1;
     FakeProfile profile;
+    FakeLoginFlow login;
 };

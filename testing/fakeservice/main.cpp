@@ -1,12 +1,15 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
+#include "DemoAccounts.h"
 #include "DriveRoutes.h"
 #include "EcBodyCodec.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
+#include "FakePassport.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
+#include "FakeSigning.h"
 #include "FakeUserInfoRoutes.h"
 #include "UploadRoutes.h"
 
@@ -17,8 +20,6 @@
 #include <cstdio>
 
 namespace {
-constexpr qint64 kDemoUserId = 10001;
-
 struct Options
 {
     quint16 port = 0;
@@ -38,7 +39,9 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("Port on 127.0.0.1 (0: any free)."),
          QStringLiteral("port"),
          QStringLiteral("0")},
-        {QStringLiteral("demo"), QStringLiteral("Create the demo account (user id 10001).")},
+        {QStringLiteral("demo"),
+         QStringLiteral("Create the demo accounts (user ids 10001 to 10004) and send every "
+                        "SMS code as 123456.")},
         {QStringLiteral("demo-user"),
          QStringLiteral("Name of the demo account."),
          QStringLiteral("name"),
@@ -95,11 +98,12 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
-    if (options.demo) {
-        service.Edit([&options](FakeState &state) {
-            state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);
-        });
-    }
+    FakeSigning signing;
+    signing.AddRoutes(service);
+    FakePassport passport(service, signing);
+    passport.AddRoutes();
+    if (options.demo)
+        AddDemoAccounts(service, passport, options.demoName, options.demoPassword);
     if (!options.quiet) {
         service.SetRequestLog(
             [](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });

@@ -24,6 +24,8 @@ QByteArray Json(QByteArray text)
 
 FakeApi::FakeApi()
     : m_service(std::make_unique<FakeService>())
+    , m_signing(std::make_unique<FakeSigning>())
+    , m_passport(std::make_unique<FakePassport>(*m_service, *m_signing))
 {
     AddShortcutRoutes(*m_service);
     AddLabelRoutes(*m_service);
@@ -32,6 +34,8 @@ FakeApi::FakeApi()
     AddUserInfoRoutes(*m_service);
     DriveRoutes::Register(m_service.get());
     UploadRoutes::Register(m_service.get());
+    m_signing->AddRoutes(*m_service);
+    m_passport->AddRoutes();
     static const bool codecReady = [] {
         StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
         StringEncrypt::GetInstance()->Init();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "testing/fakeservice/FakePassport.h"
 #include "testing/fakeservice/FakeService.h"
+#include "testing/fakeservice/FakeSigning.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +13,9 @@
 // Reply fixtures written with single quotes: "{'state':true}".
 QByteArray Json(QByteArray text);
 
-// The fake service with every API family's routes, reached by the client as
-// its HTTP proxy, and a signed-in account whose login the client holds.
+// The fake service with every API family's routes and the passport's sign-in
+// routes, reached by the client as its HTTP proxy, and a signed-in account
+// whose login the client holds.
 // Plain HTTP with the real body codec, as the client runs by default; tests
 // read requests as the service decoded them.
 class FakeApi
@@ -25,6 +28,8 @@ public:
 
     bool IsRunning() const { return m_running; }
     FakeService &Service() { return *m_service; }
+    FakeSigning &Signing() { return *m_signing; }
+    FakePassport &Passport() { return *m_passport; }
 
     // Answers a route of the API host with a fixed reply (a fixture).
     void
@@ -49,5 +54,7 @@ public:
 
 private:
     std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<FakeSigning> m_signing;
+    std::unique_ptr<FakePassport> m_passport;
     bool m_running = false;
 };

@@ -1,0 +1,75 @@
+#include "DemoAccounts.h"
+
+#include "FakePassport.h"
+#include "FakeService.h"
+#include "FakeUserInfoRoutes.h"
+#include "common/ServiceHosts.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+constexpr qint64 kMainUserId = 10001;
+constexpr int kYearlyVipMark = 0x3FF;
+
+// A face picture in the account's own colour.
+QByteArray FaceImage(const QColor &color)
+{
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(color);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawEllipse(QPointF(48, 38), 18, 18);
+    painter.drawEllipse(QRectF(18, 62, 60, 50));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+void AddAccount(FakeState &state,
+                qint64 userId,
+                const QString &name,
+                const QString &password,
+                const QColor &color)
+{
+    state.AddAccount(userId, name, password);
+    FakeProfile &profile = state.Record(userId).profile;
+    profile.faceUrl = FakeFaceUrl(ServiceHosts::Host("face"), userId);
+    profile.faceImage = FaceImage(color);
+    profile.spaceUsedExtra = qint64(36) << 30;
+}
+} // namespace
+
+void AddDemoAccounts(FakeService &service,
+                     FakePassport &passport,
+                     const QString &name,
+                     const QString &password)
+{
+    passport.SetFixedSmsCode(QStringLiteral("123456"));
+    service.Edit([&](FakeState &state) {
+        AddAccount(state, kMainUserId, name, password, QColor(39, 119, 248));
+        FakeUserRecord &main = state.Record(kMainUserId);
+        main.profile.mobile = QStringLiteral("13800000001");
+        main.profile.mark = kYearlyVipMark;
+        main.profile.expire = QDateTime::currentSecsSinceEpoch() + 365 * 86400;
+
+        AddAccount(state, 10002, name + QStringLiteral("-captcha"), password, QColor(69, 191, 88));
+        state.Record(10002).profile.mobile = QStringLiteral("13800000002");
+        state.Record(10002).login.captchaCode = 40101002;
+
+        AddAccount(state, 10003, name + QStringLiteral("-twostep"), password, QColor(255, 163, 26));
+        state.Record(10003).profile.mobile = QStringLiteral("13800000003");
+        state.Record(10003).login.twoStep = true;
+
+        AddAccount(state, 10004, name + QStringLiteral("-bind"), password, QColor(230, 90, 120));
+        state.Record(10004).login.bindMobile = true;
+        return 0;
+    });
+}

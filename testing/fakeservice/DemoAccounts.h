@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class FakePassport;
+class FakeService;
+
+// The demo's accounts, all with the same password: the main one (user id
+// 10001, with a bound phone and a VIP year) and one per sign-in branch: a
+// captcha first (10002), the two-step SMS check (10003), phone binding (10004).
+// SMS codes are all "123456".
+void AddDemoAccounts(FakeService &service,
+                     FakePassport &passport,
+                     const QString &name,
+                     const QString &password);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "FakeRequest.h"
+#include "FakeState.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+
+class FakeService;
+class FakeSigning;
+
+// The passport host's sign-in routes: password and SMS sign-in, SMS codes for
+// sign-in and phone binding, and the binding itself. Signed requests must
+// carry a "signVyn" that the signing keys check. Each account's FakeLoginFlow
+// decides whether a sign-in first needs a captcha, the two-step check or a
+// new signing key, and whether it must bind a phone.
+class FakePassport
+{
+public:
+    // Whether a captcha answer is right for the session the request carries.
+    using CaptchaCheck = std::function<bool(const FakeRequest &request, const QString &answer)>;
+
+    FakePassport(FakeService &service, FakeSigning &signing);
+
+    // POST passport login/login, login/sms, code/sms/mobile and user/bind_mobile.
+    void AddRoutes();
+    // Without a check every captcha answer is refused. The check runs outside
+    // the service's state lock.
+    void SetCaptchaCheck(CaptchaCheck check);
+    // Every code sent from now on is this one (the demo's); empty: random digits.
+    void SetFixedSmsCode(const QString &code);
+    // The code last sent to a phone for a template ("login_from_sms",
+    // "bind_mobile"), as the user reads it on the phone; empty when none is pending.
+    QString PendingSmsCode(const QString &mobile, const QString &tpl) const;
+
+    // The reply of a successful sign-in: a new session's cookies and the account.
+    static QJsonObject SignInReply(FakeState &state, qint64 userId);
+    // The reply of a refused sign-in.
+    static QJsonObject LoginFailure(int code, const QString &message, const QJsonObject &data = {});
+
+private:
+    struct Verdict
+    {
+        bool passed = false;
+        int code = 0;
+        QString message;
+    };
+
+    void PasswordLogin(const FakeRequest &request, FakeReply &reply);
+    void SmsLogin(const FakeRequest &request, FakeReply &reply);
+    void SendSmsCode(const FakeRequest &request, FakeReply &reply);
+    void BindMobile(const FakeRequest &request, FakeReply &reply);
+
+    bool SignatureValid(const FakeRequest &request, const QString &signedText) const;
+    // The account's own demands before a sign-in or a code: a retired key, a captcha.
+    static Verdict CheckFlow(
+        FakeState &state, qint64 userId, const QString &answer, bool captchaPassed, int captchaCode);
+    bool CaptchaPassed(const FakeRequest &request, const QString &answer) const;
+    QString IssueSmsCode(const QString &mobile, const QString &tpl);
+    // True when code is the pending one; it is used up then.
+    bool TakeSmsCode(const QString &mobile, const QString &tpl, const QString &code);
+
+    FakeService &m_service;
+    FakeSigning &m_signing;
+    mutable QMutex m_mutex; // the members below
+    CaptchaCheck m_captchaCheck;
+    QString m_fixedSmsCode;
+    QMap<QString, QString> m_smsCodes; // by tpl + ":" + mobile
+};
