@@ -2,6 +2,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/login/LoginThreads.h"
 #include "client/shell/CommandLine.h"
 #include "client/shell/MainLogConfig.h"
 #include "client/widgets/BaseMainWindow.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
         app.installTranslator(&translator);
 
     ThreadManager::GetInstance();
+    RegisterLoginThreads();
     DataCenter *dataCenter = DataCenter::GetInstance();
     dataCenter->InitLabelColors();
     dataCenter->InitPixmaps();
