@@ -145,6 +145,8 @@ UserPanel::UserPanel(QWidget *parent)
     m_form->setupUi(this);
     QMetaObject::connectSlotsByName(this);
     setFixedWidth(254);
+    // A plain QWidget paints its style-sheet background only when asked to.
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("background-color: #ffffff;color:#6e6e6e;border:none;"));
     QFont font = QApplication::font();
     font.setPointSize(font.pointSize() + 1);
