@@ -6,18 +6,17 @@
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeQrcode.h"
-#include "testing/fakeservice/FakeService.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/QrcodeForm.h"
 #include "testing/support/TestMain.h"
 
-#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
-constexpr qint64 kUserId = 10001;
+constexpr qint64 kUserId = FakeApi::kUserId;
 const QString kQrHost = QString::fromLatin1(ServiceHosts::kQrCode);
 const QString kPassport = QString::fromLatin1(ServiceHosts::kPassport);
 
@@ -47,7 +46,9 @@ class TestQrcodeLogin : public QObject
     Q_OBJECT
 
 private:
-    FakeService m_service;
+    // The client's default mode: requests and replies in the real codec.
+    FakeApi m_api;
+    FakeService &m_service = m_api.Service();
     FakeQrcode m_qrcode;
     std::unique_ptr<QrcodeForm> m_form;
     std::unique_ptr<QSignalSpy> m_success;
@@ -97,23 +98,17 @@ private slots:
     void initTestCase()
     {
         LoggerConfig config;
-        config.folder = [this] {
-            return m_logDir.path() + QStringLiteral("/Vynlog/");
+        const QString folder = m_logDir.path() + QStringLiteral("/Vynlog/");
+        config.folder = [folder] {
+            return folder;
         };
         config.level = [] {
             return 1;
         };
         Logger::GetInstance()->Configure(config);
         Logger::GetInstance()->Init();
-        SettingManager::GetInstance()->SetUseHttps(false);
-        SettingManager::GetInstance()->SetEncodeRequests(false);
+        QVERIFY(m_api.IsRunning());
         RegisterLoginThreads();
-        m_service.Edit([](FakeState &state) {
-            state.AddAccount(kUserId, QStringLiteral("tester"), QStringLiteral("secret"));
-        });
-        QVERIFY(m_service.Start());
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service.Port()));
     }
 
     void init()
@@ -134,11 +129,7 @@ private slots:
         ThreadManager::GetInstance()->ClearFinishedThreads();
     }
 
-    void cleanupTestCase()
-    {
-        m_service.Stop();
-        Logger::GetInstance()->Configure(LoggerConfig());
-    }
+    void cleanupTestCase() { Logger::GetInstance()->Configure(LoggerConfig()); }
 
     void signsInFromTokenToStoredLogin_data()
     {
