@@ -4,6 +4,7 @@
 #include "EcBodyCodec.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
+#include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
         return 2;
     const sigset_t stopSignals = StopSignals();
 
+    // Shows codes on the QR-code panel; nothing scans them here.
+    FakeQrcode qrcode;
     FakeService service;
     // Clients seal their bodies by default, so the program speaks the real codec.
     service.SetCodec(std::make_shared<EcBodyCodec>());
@@ -95,6 +98,7 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
+    qrcode.AddRoutes(service);
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);
