@@ -254,11 +254,8 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     if (useTimeout)
         m_timer.start(s_timeoutMs);
     if (!reply->isFinished()) {
-        // Raised before the abort flag is read: a Quit either sees the wait
-        // and ends the loop, or is seen here and the loop never starts.
         m_waiting = true;
-        if (!m_aborted)
-            m_loop.exec();
+        m_loop.exec();
         m_waiting = false;
     }
     m_timer.stop();
