@@ -149,7 +149,8 @@ UserPanel::UserPanel(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("background-color: #ffffff;color:#6e6e6e;border:none;"));
     QFont font = QApplication::font();
-    font.setPointSize(font.pointSize() + 1);
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize() + 1);
     m_form->name->setFont(font);
     for (QWidget *widget : {static_cast<QWidget *>(m_form->more),
                             static_cast<QWidget *>(m_form->upgrade),

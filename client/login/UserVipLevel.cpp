@@ -82,7 +82,8 @@ void UserVipLevel::paintEvent(QPaintEvent *)
         painter.drawPixmap(QRect(0, 0, h, h), *icon);
 
     QFont font = QApplication::font();
-    font.setPointSize(font.pointSize() - 2);
+    if (font.pointSize() > 2)
+        font.setPointSize(font.pointSize() - 2);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRect(h, 0, width() - h, h), Qt::AlignCenter, GetLevelName(m_level));

@@ -49,8 +49,8 @@ QWidget *Badges()
 // One fake service for every QR-code entry, reached as the proxy.
 FakeService &Service(FakeQrcode **qrcode)
 {
-    static FakeService service;
     static FakeQrcode routes;
+    static FakeService service;
     static const bool started = [] {
         routes.AddRoutes(service);
         SettingManager::GetInstance()->SetUseHttps(false);
