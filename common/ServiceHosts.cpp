@@ -34,6 +34,11 @@ QString ServiceHosts::Url(const char *label, const QString &path)
     return QStringLiteral("http://") + Host(label) + path;
 }
 
+QString ServiceHosts::ObjectStorageEndpoint()
+{
+    return FromEnvironment("VYN_OSS_ENDPOINT", "oss-region.storage.example");
+}
+
 bool ServiceHosts::IsServiceHost(const QString &host)
 {
     return !host.isEmpty() && (IsAtOrUnder(host, MainDomain()) || IsAtOrUnder(host, TestDomain()));

@@ -25,6 +25,8 @@ QString Host(const char *label);
 // "http://" + Host(label): addresses are written with the plain scheme and the
 // HTTP client applies the HTTPS and environment switches.
 QString Url(const char *label, const QString &path = QString());
+// The object-storage endpoint host of the service's region; VYN_OSS_ENDPOINT overrides it.
+QString ObjectStorageEndpoint();
 // Whether a host is the main or test domain itself or lies under one of them.
 bool IsServiceHost(const QString &host);
 } // namespace ServiceHosts

@@ -1,6 +1,7 @@
 #include "TitleBar.h"
 
 #include "CLabelButton.h"
+#include "StyledBackground.h"
 #include "WidgetHooks.h"
 
 #include <QFrame>
@@ -8,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
 
 namespace {
 const int kButtonSide = 22;
@@ -179,11 +179,9 @@ void TitleBar::Release(QMouseEvent *event)
 
 void TitleBar::Paint()
 {
-    QStyleOption option;
-    option.initFrom(m_window);
     QPainter painter(m_window);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    m_window->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, m_window);
+    PaintStyledBackground(m_window, painter);
     const QRect area = m_window->rect();
     if (!m_backgroundImage.isEmpty())
         painter.drawPixmap(area, WidgetHooks::Image(m_backgroundImage));

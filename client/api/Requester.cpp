@@ -31,7 +31,10 @@ int Requester::ParseStateReply(QByteArray reply)
     return -1;
 }
 
-int Requester::Send(const ApiCall &call, QByteArray *reply, QString *messageKey)
+int Requester::Send(const ApiCall &call,
+                    QByteArray *reply,
+                    QString *messageKey,
+                    QList<QNetworkCookie> *cookies)
 {
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
@@ -49,6 +52,8 @@ int Requester::Send(const ApiCall &call, QByteArray *reply, QString *messageKey)
     const int result = http.Request(info);
     if (messageKey)
         *messageKey = http.GetMessageKey();
+    if (cookies)
+        *cookies = http.GetCookies();
     return result;
 }
 

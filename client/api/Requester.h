@@ -1,10 +1,25 @@
 #pragma once
 
+#include "UploadInitInfo.h"
+#include "client/api/ShortcutInfo.h"
+#include "client/browser/LabelInfo.h"
+#include "client/login/UserInfo.h"
+#include "client/transfer/TransferElementInfo.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class CNode;
+class QWidget;
 
 // The facade over the service's HTTP API: one process-wide object whose
 // operations each run one exchange (or a short sequence) on the calling
@@ -30,12 +45,173 @@ public:
         bool ecAllowed = true;
         bool useTimeout = true;
     };
-    static int Send(const ApiCall &call, QByteArray *reply, QString *messageKey = nullptr);
+    // *cookies receives the cookies the service set during the exchange.
+    static int Send(const ApiCall &call,
+                    QByteArray *reply,
+                    QString *messageKey = nullptr,
+                    QList<QNetworkCookie> *cookies = nullptr);
 
     // "k1=v1&k2=v2" with every value percent-encoded, so that a "+" or "&" in
     // a name, account or code cannot change the request.
     static QString FormText(const QList<QPair<QString, QString>> &fields);
 
+    // ---- Download addresses and folder walks (RequesterDownload.cpp) ----
+    // Posts the engine's form body for one file's address, paced per host;
+    // *data receives the reply's still message-encoded "data". The wait for
+    // the limiter ends after about 30 s (the request then goes anyway) or, with
+    // -1 and nothing sent, as soon as stopRequested answers true.
+    int GetDownloadAddr(QString body,
+                        QString *data,
+                        QList<QNetworkCookie> *cookies,
+                        TransferElementInfo *element,
+                        std::function<bool()> stopRequested = {});
+    int ParseDownloadAddr(QByteArray reply, QString *data, TransferElementInfo *element);
+    // Fills the element from the decoded "data"; the address stays empty
+    // when the element's local path would leave its folder.
+    void ParseDownloadInfo(QString taskId,
+                           TransferElementInfo *element,
+                           QByteArray information,
+                           QString *address);
+    // The folder walk: every folder below the walked one with its local path.
+    // Returns the list's size, or -1 when any page could not be read or an
+    // entry could not be placed, so that a partial tree never passes as whole.
+    int GetDownloadDirs(QString localFolder,
+                        QString localName,
+                        QString pickCode,
+                        QMap<QString, QString> *pathTable,
+                        QList<TransferElementInfo> *list);
+    // *status is -1 when the page failed; the result says whether more follow.
+    bool LoadAllDirPage(QString localFolder,
+                        QString localName,
+                        QString pickCode,
+                        int page,
+                        QMap<QString, QString> *pathTable,
+                        QList<TransferElementInfo> *list,
+                        int *status);
+    bool ParseAllDir(QByteArray reply,
+                     QString localFolder,
+                     QString localName,
+                     QMap<QString, QString> *pathTable,
+                     QList<TransferElementInfo> *list,
+                     int *status);
+    int GetDownloadFiles(QString pickCode,
+                         QMap<QString, QString> pathTable,
+                         QList<TransferElementInfo> *list);
+    bool LoadAllFilePage(QString pickCode,
+                         int page,
+                         QMap<QString, QString> pathTable,
+                         QList<TransferElementInfo> *list,
+                         int *status);
+    bool ParseAllFile(QByteArray reply,
+                      QMap<QString, QString> pathTable,
+                      QList<TransferElementInfo> *list,
+                      int *status);
+    // Places folders listed before their parents, repeating until nothing
+    // changes; -1 when a folder is still without a path.
+    int CheckAllDirs(QList<TransferElementInfo> *list, QMap<QString, QString> *pathTable);
+    int ArrangeDirs(QList<TransferElementInfo> *list, qint64 *total);
+
+    // ---- Upload preparation (RequesterUpload.cpp) ----
+    bool GetUploadLimit(qint64 *size, int *count);
+    int GetTokenUrl(QString *endpoint, QString *tokenUrl);
+    int GetUploadToken(QString tokenUrl,
+                       QString *accessKeyId,
+                       QString *accessKeySecret,
+                       QString *securityToken);
+    int ParseUploadToken(QByteArray reply,
+                         QString *accessKeyId,
+                         QString *accessKeySecret,
+                         QString *securityToken);
+    int InitResumableUpload(QString url, QString body, UploadInitInfo *info);
+    int ParseInitUpload(QByteArray reply, UploadInitInfo *info);
+    // *code 0 and an empty *message mean accepted. Only an explicit success
+    // mark gives that: any other reply leaves a non-zero code.
+    void ParseUploadCallback(QString reply, QString *message, int *code);
+    // ---- Account and drive information families -------------------------
+    // Shortcuts, labels, shares, folder and file information, user information
+    // and VIP tips; one source file per family (RequesterShortcut.cpp,
+    // RequesterLabel.cpp, RequesterShare.cpp, RequesterFileInfo.cpp,
+    // RequesterUserInfo.cpp).
+
+    // Shortcut folders. The list is appended to, in the reply's order.
+    bool GetShortcutList(QList<ShortcutInfo> *list, QString *error);
+    bool AddShortcut(QStringList ids, QString *error);
+    bool DeleteShortcut(QStringList ids, QString *error);
+    bool SetShortcutTop(QString id, QString *error);
+    bool SortShortcut(QString id, double sort, QString *error);
+
+    // Labels. AddLabel's entries are plain "name\u0007colour" texts; they are
+    // percent-encoded here like every other form value.
+    bool GetLabelList(QList<LabelInfo> *list);
+    bool SearchLabel(QList<LabelInfo> *list, QString keyword);
+    bool AddLabel(QStringList entries, QList<LabelInfo> *list, QString *error);
+    bool EditLabel(QString id, QString name, QString color, QString *error);
+    bool DeleteLabel(QString id, QString *error);
+
+    // Share settings and receive history: 1 accepted, -1 failed, 0 nothing to send.
+    int SetShareAutoRenewal(QStringList shareCodes, int autoRenewal);
+    int CancelShare(QStringList shareCodes);
+    int SetShareReceiveCode(QStringList shareCodes, QString receiveCode);
+    // True while the public-share agreement still has to be shown.
+    bool isAllowShareProtocol();
+    int SetAllowShareProtocol();
+    int ClearReceiveHistory();
+    int DeleteReceiveHistory(QStringList ids);
+
+    // Folder and file information.
+    int GetDetailInfor(CNode *node, QString *error);
+    int GetFileInfo(QString fileId, QString pickCode, CNode *node, QString *error);
+    int CreateFolder(QString userId, QString parentId, QString path, QString *cid);
+    bool ExportDir(QStringList fileIds, QString target, int *exportId, QString *error);
+    bool GetExportDirResult(
+        int exportId, QString *error, QString *fileId, QString *fileName, QString *pickCode);
+    // True when content review blocks the preview of the file.
+    bool CheckSupervision(
+        QString pickCode, int *code, QString *message, QString *appealIds, QString *label);
+
+    // User information and VIP tips.
+    int GetUserInfor(UserInfo *info);
+    int GetUserKey(QString *key);
+    int GetHeadImg();
+    int GetUserSetting(QString *validType, int *show);
+    int SkipResetPasswordTips();
+    // False when the account has no VIP level and the upgrade dialog was shown.
+    bool ShowArchiveVipTip(QWidget *parent);
+    bool ShowVideoVipTip(QWidget *parent);
+
+    // The upgrade-VIP dialog, run modally; set by the dialog's own code.
+    using UpgradeVipDialog = void (*)(
+        QWidget *parent, QString heading, QString text, bool showSecond, QString secondText);
+    static void SetUpgradeVipDialog(UpgradeVipDialog dialog);
+
+private:
+    std::string TraceName(const char *operation) const;
+    int ParseLabelList(QByteArray reply, QList<LabelInfo> *list);
+    int ParseAddLabels(QByteArray reply, QList<LabelInfo> *list, QString *error);
+    int PostShareUpdate(QStringList shareCodes, const QList<QPair<QString, QString>> &fields);
+    int ParseDetailInfor(QByteArray reply, CNode *node);
+    int ParseFileInfo(QByteArray reply, CNode *node, QString *error);
+    int ParseSupervision(
+        QByteArray reply, int *code, QString *message, QString *appealIds, QString *label);
+    int ParseUserInfor(QByteArray reply, UserInfo *info);
+    bool ShowVipTip(QWidget *parent, const QString &text);
+    // ---- end of the account and drive information families --------------
+
 private:
     Requester();
+
+    // Helpers of the download and upload families.
+    static constexpr qint64 kFlowWaitLimitMs = 30000;
+    // Asks the limiter until it allows url or about 30 s have passed; pause
+    // sleeps between asks and returns false to give up. The waited time, or
+    // -1 when given up.
+    static qint64 AwaitFlow(const QString &url, const std::function<bool(qint64)> &pause);
+    // Records the request with the limiter, then posts the form body.
+    static int PostPaced(const QString &url,
+                         const QString &body,
+                         QByteArray *reply,
+                         QList<QNetworkCookie> *cookies = nullptr);
+    static bool FetchWalkPage(const QString &url, const char *failLine, QByteArray *reply);
+    static int WalkPages(const std::function<bool(int page, int *status)> &loadPage,
+                         const QList<TransferElementInfo> &list);
 };

@@ -6,6 +6,17 @@
 class CNode
 {
 public:
+    // What the properties dialog shows.
+    struct PropertyInfo
+    {
+        QString sizeText;
+        int folderCount = 0;
+        int itemCount = 0;
+        int lastOpened = 0;
+        int time = 0;
+        int playLength = 0;
+    };
+
     CNode();
     virtual ~CNode();
     virtual CNode *Clone() const = 0;
@@ -19,6 +30,7 @@ public:
     QString GetUpdateTime() const { return m_updateTime; }
     qint64 GetSize() const { return m_size; }
     int GetType() const { return m_type; }
+    PropertyInfo GetPropertyInfo() const { return m_properties; }
     int GetPage() const { return m_page; }
     int GetPrivate() const { return m_private; }
     bool IsLocal() const { return m_local; }
@@ -57,14 +69,5 @@ private:
     int m_page = 0;
     int m_private = 0;
     bool m_local = false;
-
-    struct Properties
-    {
-        QString sizeText;
-        int folderCount = 0;
-        int itemCount = 0;
-        int lastOpened = 0;
-        int time = 0;
-        int playLength = 0;
-    } m_properties;
+    PropertyInfo m_properties;
 };

@@ -206,6 +206,13 @@ public:
     void AddDownloadMapping(QString key, QString value);
     void GetDownloadMapping(QString key, QString *value);
 
+    // Object-storage credentials, fetched again once they are over 1800 s
+    // old. True when this call fetched new ones.
+    bool GetOssToken(QString *accessKeyId,
+                     QString *accessKeySecret,
+                     QString *endpoint,
+                     QString *securityToken);
+
     // Local-disk tree of the upload picker; GUI thread only.
     QString GetLocalRootPath();
     void SetLocalRootPath(QString path);
@@ -307,6 +314,12 @@ private:
     QMutex m_resourceMutex;
     QList<ShortcutInfo> m_shortcuts;
     int m_linkTaskCount = 0;
+    QString m_ossAccessKeyId;
+    QString m_ossAccessKeySecret;
+    QString m_ossEndpoint;
+    QString m_ossSecurityToken;
+    qint64 m_ossTokenTime = 0; // seconds since 1970 of the last fetch that gave credentials
+    QMutex m_ossTokenMutex;    // held across the refresh, so that only one thread fetches
     qint64 m_uploadMaxSize = 5LL * 1024 * 1024 * 1024;
     int m_uploadMaxCount = 50000;
 };

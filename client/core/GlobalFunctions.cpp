@@ -15,6 +15,7 @@
 #include <QSysInfo>
 #include <QTextDocument>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 DocViewerStarter &Starter()
@@ -167,4 +168,13 @@ int GetAppFontHeight()
 void TerminateSelf()
 {
     ProcessExit::Now(0);
+}
+
+QWidget *FindMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("MainWindow"))
+            return widget;
+    }
+    return nullptr;
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // Hands a page to the document viewer, which opens it with the user's login:
 // (file id, pick code, file name, web address, extra text) → 1 or -1.
 using DocViewerStarter = std::function<int(QString, QString, QString, QString, QString)>;
@@ -33,6 +35,10 @@ int GetHtmlTextWidth(QString html);
 int GetDateTextWidth();
 int GetFontHeight(QFont font);
 int GetAppFontHeight();
+
+// The main window lives in the shell; it is found by class name so that
+// lower layers do not depend on it. Null before it exists and after it is gone.
+QWidget *FindMainWindow();
 
 // Ends the process at once with exit code 0, without any clean-up.
 [[noreturn]] void TerminateSelf();

@@ -1,11 +1,11 @@
 #include "ThreadManager.h"
 
 #include "DataCenter.h"
+#include "GlobalFunctions.h"
 #include "common/CBaseThread.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QApplication>
 #include <QMutexLocker>
 #include <QWidget>
 
@@ -13,17 +13,6 @@ namespace {
 QByteArray IdText(const QVariant &id)
 {
     return id.toString().toUtf8();
-}
-
-// The main window lives in the shell; it is found by class name so that the
-// registry does not depend on it.
-QWidget *FindMainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("MainWindow"))
-            return widget;
-    }
-    return nullptr;
 }
 } // namespace
 

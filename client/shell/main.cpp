@@ -1,51 +1,35 @@
-#include "client/core/CodecConfig.h"
-#include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "client/core/ThreadManager.h"
 #include "client/shell/CommandLine.h"
-#include "client/shell/MainLogConfig.h"
+#include "client/shell/QtSingleApplication.h"
+#include "client/shell/StartupSequence.h"
 #include "client/widgets/BaseMainWindow.h"
-#include "client/widgets/WidgetSetup.h"
+#include "common/AppIds.h"
+#include "common/LockFiles.h"
 #include "common/Logger.h"
-#include "common/StringEncrypt.h"
 #include "common/WindowStyle.h"
-#include "resources/VynResources.h"
 
-#include <QApplication>
-#include <QNetworkProxyFactory>
-#include <QTranslator>
-#include <QWidget>
+#include <QLockFile>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
     SettingManager *settings = SettingManager::GetInstance();
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication app(argc, argv);
-
-    if (ParseCommandLine(app.arguments().mid(1), settings))
-        return 0;
-    Logger::GetInstance()->Configure(MainLogConfig());
-    Logger::GetInstance()->Init();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QtSingleApplication app(argc, argv, QStringLiteral("Vynstanalone client"));
     settings->ClearLogSwitch();
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    StringEncrypt::Configure(CodecConfig(settings));
-    StringEncrypt::GetInstance()->Init();
-    InitVynResources();
-    QTranslator translator;
-    if (translator.load(QStringLiteral(":/translations/vyn_zh_CN.qm")))
-        app.installTranslator(&translator);
 
-    ThreadManager::GetInstance();
-    DataCenter *dataCenter = DataCenter::GetInstance();
-    dataCenter->InitLabelColors();
-    dataCenter->InitPixmaps();
-    InstallWidgetHooks();
-    // Built here, before any worker thread can ask for them.
-    dataCenter->GetUserAgent();
-    dataCenter->GetWebUserAgent();
-    ThreadManager::GetInstance()->Init();
+    QLockFile lock(LockFilePath(QStringLiteral("Vyn"), AppIds::kMain));
+    const QStringList args = app.arguments().mid(1);
+    if (!lock.tryLock(100)) {
+        Logger::GetInstance()->Write(LOG_INFO, "this is already running");
+        app.sendMessage(ForwardedMessage(args), 5000);
+        return 0;
+    }
+    if (ParseCommandLine(args, settings))
+        return 0;
+    app.startListening();
+    InitProcessServices(app, settings);
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
     BaseMainWindow window;

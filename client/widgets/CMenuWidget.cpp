@@ -1,7 +1,8 @@
 #include "CMenuWidget.h"
 
+#include "common/StyledBackground.h"
+
 #include <QPainter>
-#include <QStyleOption>
 
 CMenuWidget::CMenuWidget(QWidget *parent)
     : QWidget(parent)
@@ -29,10 +30,8 @@ void CMenuWidget::leaveEvent(QEvent *event)
 
 void CMenuWidget::paintEvent(QPaintEvent *)
 {
-    QStyleOption option;
-    option.initFrom(this);
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    PaintStyledBackground(this, painter);
     const QRect textBox = m_icon.isNull() ? QRect(20, 0, width() - 40, 30) : QRect(44, 0, 90, 30);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
     if (!m_icon.isNull())

@@ -49,3 +49,10 @@ FakeFault FakeFault::Times(int n) const
     fault.count = n;
     return fault;
 }
+
+FakeFault FakeFault::After(int n) const
+{
+    FakeFault fault = *this;
+    fault.skip = n;
+    return fault;
+}

@@ -19,6 +19,7 @@ struct FakeFault
     int status = 500;
     int delayMs = 0;
     int count = -1;
+    int skip = 0; // matching requests that pass untouched before it applies
 
     static FakeFault WithStatus(int status);
     static FakeFault Delayed(int ms);
@@ -27,4 +28,6 @@ struct FakeFault
     static FakeFault NotJsonBody();
     static FakeFault UndecodableBody();
     FakeFault Times(int n) const;
+    // Lets the first n matching requests through: a fault on a later page.
+    FakeFault After(int n) const;
 };

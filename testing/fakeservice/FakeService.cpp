@@ -286,6 +286,10 @@ std::optional<FakeFault> FakeService::TakeFault(const FakeRequest &request)
     const int at = BestMatch(m_faults, request);
     if (at < 0)
         return std::nullopt;
+    if (m_faults[at].fault.skip > 0) {
+        --m_faults[at].fault.skip;
+        return std::nullopt;
+    }
     const FakeFault fault = m_faults[at].fault;
     int &count = m_faults[at].fault.count;
     if (count > 0 && --count == 0)

@@ -93,3 +93,21 @@ QList<FakeEntry> FakeState::Children(qint64 userId, qint64 parentId) const
     }
     return children;
 }
+
+QList<FakeEntry> FakeState::Entries() const
+{
+    return m_entries.values();
+}
+
+FakeUserRecord &FakeState::Record(qint64 userId)
+{
+    auto it = m_records.find(userId);
+    if (it == m_records.end()) {
+        FakeUserRecord record;
+        for (const QString &name : {QStringLiteral("工作"), QStringLiteral("个人")})
+            record.labels.append({record.nextLabelId++, name, QStringLiteral("#1a6fe3"), true, 0});
+        record.profile.userKey = QString::fromLatin1(RandomHex(16));
+        it = m_records.insert(userId, record);
+    }
+    return it.value();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeUserRecord.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -60,10 +62,16 @@ public:
     qint64 AddEntry(FakeEntry entry);
     FakeEntry *Entry(qint64 id);
     QList<FakeEntry> Children(qint64 userId, qint64 parentId) const;
+    // Every entry of every account, by id.
+    QList<FakeEntry> Entries() const;
+
+    // The account's record, made with the default labels on first use.
+    FakeUserRecord &Record(qint64 userId);
 
 private:
     QMap<qint64, FakeAccount> m_accounts;
     QList<FakeSession> m_sessions;
     QMap<qint64, FakeEntry> m_entries;
     qint64 m_nextEntryId = 1;
+    QMap<qint64, FakeUserRecord> m_records;
 };

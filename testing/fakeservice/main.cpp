@@ -1,7 +1,14 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
+#include "DriveRoutes.h"
 #include "EcBodyCodec.h"
+#include "FakeFileInfoRoutes.h"
+#include "FakeLabelRoutes.h"
 #include "FakeService.h"
+#include "FakeShareRoutes.h"
+#include "FakeShortcutRoutes.h"
+#include "FakeUserInfoRoutes.h"
+#include "UploadRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -81,6 +88,13 @@ int main(int argc, char **argv)
     FakeService service;
     // Clients seal their bodies by default, so the program speaks the real codec.
     service.SetCodec(std::make_shared<EcBodyCodec>());
+    DriveRoutes::Register(&service);
+    UploadRoutes::Register(&service);
+    AddShortcutRoutes(service);
+    AddLabelRoutes(service);
+    AddShareRoutes(service);
+    AddFileInfoRoutes(service);
+    AddUserInfoRoutes(service);
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);

@@ -34,7 +34,17 @@ private slots:
                                  "pop_close_white_hover",
                                  "WarningY",
                                  "Select",
-                                 "Unselect"}) {
+                                 "Unselect",
+                                 "folder",
+                                 "xingbiao",
+                                 "passwordhide",
+                                 "Lock",
+                                 "Tips_infor",
+                                 "Tips_error",
+                                 "Tips_success",
+                                 "Tips_king",
+                                 "Tips_delete",
+                                 "Tips_delete_grey"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QApplication>
+
+class QtLocalPeer;
+
+// The main client's application object: a later start hands its command line
+// to the running instance, which relays it to the current activation window.
+class QtSingleApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    QtSingleApplication(int &argc, char **argv, const QString &applicationId);
+
+    bool startListening();
+    bool sendMessage(const QString &message, int timeout = 5000);
+    QString lockFileName() const;
+    // The window must offer the slot onAppMsg(QString).
+    void setActivationWindow(QWidget *window, bool activateOnMessage);
+    QWidget *activationWindow() const { return m_activationWindow; }
+
+signals:
+    void messageReceived(QString message);
+    void appMsg(QString message);
+
+public slots:
+    void onMessageReceived(QString message);
+
+private:
+    QtLocalPeer *m_peer;
+    QWidget *m_activationWindow = nullptr;
+};

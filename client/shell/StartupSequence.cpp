@@ -1,0 +1,60 @@
+#include "StartupSequence.h"
+
+#include "MainLogConfig.h"
+#include "client/api/RequestFlowContrl.h"
+#include "client/api/Requester.h"
+#include "client/core/CodecConfig.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/core/ThreadManager.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/Logger.h"
+#include "common/StringEncrypt.h"
+#include "resources/VynResources.h"
+
+#include <QApplication>
+#include <QNetworkProxyFactory>
+#include <QSslSocket>
+#include <QTranslator>
+
+namespace {
+void LogSslSupport()
+{
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "%d %s %s",
+                                 int(QSslSocket::supportsSsl()),
+                                 QSslSocket::sslLibraryBuildVersionString().toUtf8().constData(),
+                                 QSslSocket::sslLibraryVersionString().toUtf8().constData());
+}
+
+void LoadTranslations(QApplication &app)
+{
+    LogSslSupport();
+    auto *translator = new QTranslator(&app);
+    translator->load(QStringLiteral(":/translations/vyn_zh_CN.qm"));
+    app.installTranslator(translator);
+}
+} // namespace
+
+void InitProcessServices(QApplication &app, SettingManager *settings)
+{
+    Logger::GetInstance()->Configure(MainLogConfig());
+    Logger::GetInstance()->Init();
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    InitVynResources();
+    LoadTranslations(app);
+
+    DataCenter *dataCenter = DataCenter::GetInstance();
+    dataCenter->InitPixmaps();
+    dataCenter->InitLabelColors();
+    InstallWidgetHooks();
+
+    StringEncrypt::Configure(CodecConfig(settings));
+    StringEncrypt::GetInstance()->Init();
+    ThreadManager::GetInstance()->Init();
+    Requester::GetInstance();
+    RequestFlowContrl::GetInstance();
+    // Built here, before any worker thread can ask for them.
+    dataCenter->GetUserAgent();
+    dataCenter->GetWebUserAgent();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class QApplication;
+class SettingManager;
+
+// The start-up steps between the command line and the first window: logging,
+// the codec, resources and translations, and the process-wide singletons, all
+// created here on the GUI thread before any worker thread exists.
+void InitProcessServices(QApplication &app, SettingManager *settings);

@@ -1,0 +1,48 @@
+#include "CCustomContainer.h"
+
+#include "common/CheckButton.h"
+#include "common/StyledBackground.h"
+
+#include <QPainter>
+
+CCustomContainer::CCustomContainer(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("customContainer"));
+}
+
+void CCustomContainer::SetCheckButton(CheckButton *button)
+{
+    m_checkButton = button;
+}
+
+void CCustomContainer::SetHoverBorder(bool on)
+{
+    m_hoverBorder = on;
+}
+
+void CCustomContainer::enterEvent(QEvent *event)
+{
+    if (m_checkButton)
+        m_checkButton->SetBoxVisible(true);
+    if (m_hoverBorder)
+        setStyleSheet(
+            QStringLiteral("#customContainer{border-radius:4px; border:1px solid #e8f0fc;}"));
+    QWidget::enterEvent(event);
+}
+
+void CCustomContainer::leaveEvent(QEvent *event)
+{
+    if (m_checkButton)
+        m_checkButton->SetBoxVisible(false);
+    if (m_hoverBorder)
+        setStyleSheet(QStringLiteral("#customContainer{border:none;}"));
+    QWidget::leaveEvent(event);
+}
+
+void CCustomContainer::paintEvent(QPaintEvent *)
+{
+    // A plain QWidget subclass draws no style-sheet background on its own.
+    QPainter painter(this);
+    PaintStyledBackground(this, painter);
+}

@@ -1,0 +1,94 @@
+#include "CTipDialog.h"
+
+#include "CTipMain.h"
+#include "client/core/GlobalFunctions.h"
+#include "common/ServiceHosts.h"
+#include "common/StyledBackground.h"
+#include "common/WidgetHooks.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+
+CTipDialog::CTipDialog(QWidget *parent)
+    : QWidget(parent)
+    , m_main(new CTipMain(this))
+{
+    setObjectName(QStringLiteral("tipdlg"));
+    setStyleSheet(QStringLiteral("#tipdlg{background: rgba(0, 0, 0, 60);}"));
+    hide();
+}
+
+void CTipDialog::ShowTip(const QString &text, int kind, bool closable)
+{
+    const bool changed = m_main->SetContent(text, kind, closable);
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    CentreBar();
+    if (!changed && !isHidden())
+        return;
+    if (m_hideTimer != 0) {
+        killTimer(m_hideTimer);
+        m_hideTimer = 0;
+    }
+    raise();
+    show();
+}
+
+void CTipDialog::HideLater(bool slow)
+{
+    if (isHidden() || m_hideTimer != 0)
+        return;
+    m_hideTimer = startTimer(slow ? 500 : 200, Qt::CoarseTimer);
+}
+
+void CTipDialog::SetExtractId(int id)
+{
+    m_extractId = id;
+}
+
+void CTipDialog::OnCloseBtnClick()
+{
+    m_main->HideLink();
+    emit closed();
+    if (m_extractId == 0)
+        return;
+    if (QWidget *mainWindow = FindMainWindow()) {
+        QMetaObject::invokeMethod(
+            mainWindow, "SendExitAppeal", Q_ARG(QString, QString::number(m_extractId)));
+    }
+}
+
+void CTipDialog::OnViewDetail()
+{
+    WidgetHooks::OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
+                             + QStringLiteral("?ct=public_share&ac=appeal&showType=yunUnzip")
+                             + QStringLiteral("&extract_id=%1").arg(m_extractId),
+                         QString());
+}
+
+void CTipDialog::CentreBar()
+{
+    m_main->move((width() - m_main->width()) / 2, (height() - m_main->height()) / 2);
+}
+
+void CTipDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    CentreBar();
+}
+
+void CTipDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_hideTimer && m_hideTimer != 0) {
+        killTimer(m_hideTimer);
+        m_hideTimer = 0;
+        hide();
+    }
+    QWidget::timerEvent(event);
+}
+
+void CTipDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    PaintStyledBackground(this, painter);
+}

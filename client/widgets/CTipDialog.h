@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class CTipMain;
+
+// A tip in the middle of a page or dialog: a dark veil over the whole parent
+// with a bar that shows progress or a short result. The page keeps one and
+// reuses it for every tip.
+class CTipDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CTipDialog(QWidget *parent);
+
+    // kind: 0 loading, 1 information, 2 error, 3 success, any other a notice.
+    void ShowTip(const QString &text, int kind, bool closable);
+    // Hides the tip after 500 ms (slow) or 200 ms; a pending hide is not restarted.
+    void HideLater(bool slow);
+    void SetExtractId(int id);
+    CTipMain *GetBar() const { return m_main; }
+
+signals:
+    void closed();
+
+public slots:
+    void OnCloseBtnClick();
+    void OnViewDetail();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void CentreBar();
+
+    int m_hideTimer = 0;
+    CTipMain *m_main;
+    int m_extractId = 0;
+};

@@ -1,0 +1,122 @@
+#include "FakeRouteHelpers.h"
+
+#include "common/ServiceHosts.h"
+
+#include <QCryptographicHash>
+#include <QLocale>
+
+FakeService::Handler FakeRouteHelpers::StateRoute(FakeService &service, Answer answer)
+{
+    return [&service, answer](const FakeRequest &request, FakeReply &reply) {
+        reply.SetJson(service.Edit([&](FakeState &state) { return answer(state, request); }));
+    };
+}
+
+QString FakeRouteHelpers::ApiLabel()
+{
+    return QString::fromLatin1(ServiceHosts::kApi);
+}
+
+QJsonObject FakeRouteHelpers::Failure(const QString &messageKey, const QString &text)
+{
+    return {{QStringLiteral("state"), false}, {messageKey, text}};
+}
+
+QJsonObject FakeRouteHelpers::Success()
+{
+    return {{QStringLiteral("state"), true}};
+}
+
+QJsonObject FakeRouteHelpers::Success(const QJsonValue &data)
+{
+    return {{QStringLiteral("state"), true}, {QStringLiteral("data"), data}};
+}
+
+QList<qint64> FakeRouteHelpers::IdList(const QString &text)
+{
+    QList<qint64> ids;
+    for (const QString &item : ItemList(text))
+        ids.append(item.toLongLong());
+    return ids;
+}
+
+QStringList FakeRouteHelpers::ItemList(const QString &text)
+{
+    return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QStringList FakeRouteHelpers::FormValues(const QByteArray &body, const QByteArray &name)
+{
+    QStringList values;
+    for (const QByteArray &pair : body.split('&')) {
+        const int equals = pair.indexOf('=');
+        if (equals < 0 || QByteArray::fromPercentEncoding(pair.left(equals)) != name)
+            continue;
+        QByteArray value = pair.mid(equals + 1);
+        values.append(QString::fromUtf8(QByteArray::fromPercentEncoding(value.replace('+', ' '))));
+    }
+    return values;
+}
+
+qint64
+FakeRouteHelpers::AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name)
+{
+    FakeEntry folder;
+    folder.userId = userId;
+    folder.parentId = parentId;
+    folder.folder = true;
+    folder.name = name;
+    return state.AddEntry(folder);
+}
+
+FakeEntry *FakeRouteHelpers::OwnEntry(FakeState &state, qint64 userId, qint64 id)
+{
+    FakeEntry *entry = state.Entry(id);
+    return entry && entry->userId == userId ? entry : nullptr;
+}
+
+QString FakeRouteHelpers::PickCodeOf(const FakeEntry &entry)
+{
+    const QString stored = entry.fields.value(QStringLiteral("pick_code")).toString();
+    return stored.isEmpty() ? QStringLiteral("pc%1").arg(entry.id) : stored;
+}
+
+QString FakeRouteHelpers::Sha1Hex(const QByteArray &content)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QString FakeRouteHelpers::Sha1Of(const FakeEntry &entry)
+{
+    const QString stored = entry.fields.value(QStringLiteral("sha1")).toString();
+    return stored.isEmpty() ? Sha1Hex(entry.content) : stored;
+}
+
+qint64 FakeRouteHelpers::TreeSize(const FakeState &state, const FakeEntry &entry)
+{
+    qint64 size = entry.content.size();
+    for (const FakeEntry &child : state.Children(entry.userId, entry.id))
+        size += TreeSize(state, child);
+    return size;
+}
+
+FakeEntry *
+FakeRouteHelpers::FindByPickCode(FakeState &state, qint64 userId, const QString &pickCode)
+{
+    QList<qint64> folders{0};
+    while (!folders.isEmpty()) {
+        for (const FakeEntry &child : state.Children(userId, folders.takeFirst())) {
+            if (PickCodeOf(child) == pickCode)
+                return state.Entry(child.id);
+            if (child.folder)
+                folders.append(child.id);
+        }
+    }
+    return nullptr;
+}
+
+QString FakeRouteHelpers::SizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+}

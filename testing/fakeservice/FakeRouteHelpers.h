@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FakeService.h"
+#include "FakeState.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Small pieces the route families of the fake share.
+namespace FakeRouteHelpers {
+using Answer = QJsonObject (*)(FakeState &, const FakeRequest &);
+// A handler that answers with the JSON the function gives under the state's lock.
+FakeService::Handler StateRoute(FakeService &service, Answer answer);
+// The API host's label.
+QString ApiLabel();
+
+// {"state": false, <messageKey>: text}
+QJsonObject Failure(const QString &messageKey, const QString &text);
+QJsonObject Success();
+QJsonObject Success(const QJsonValue &data);
+
+// Numbers of a comma-separated list, empty items left out; an item that is
+// no number becomes 0, which names nothing.
+QList<qint64> IdList(const QString &text);
+QStringList ItemList(const QString &text);
+// Every value of a form field that may repeat, escapes undone, in order.
+QStringList FormValues(const QByteArray &body, const QByteArray &name);
+
+// A new folder of the user; its id.
+qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name);
+// The user's own entry of that id, else null.
+FakeEntry *OwnEntry(FakeState &state, qint64 userId, qint64 id);
+QString PickCodeOf(const FakeEntry &entry);
+// Upper-case hex SHA-1, as the service names files.
+QString Sha1Hex(const QByteArray &content);
+// The entry's stored "sha1" field, else the SHA-1 of its content.
+QString Sha1Of(const FakeEntry &entry);
+// Content bytes of the entry and everything under it.
+qint64 TreeSize(const FakeState &state, const FakeEntry &entry);
+// The user's entry with that pick code anywhere in the drive, else null.
+FakeEntry *FindByPickCode(FakeState &state, qint64 userId, const QString &pickCode);
+// A byte count as the service shows it, "1.00 TB".
+QString SizeText(qint64 bytes);
+} // namespace FakeRouteHelpers

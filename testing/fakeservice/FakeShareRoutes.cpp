@@ -1,0 +1,112 @@
+#include "FakeShareRoutes.h"
+
+#include "FakeRouteHelpers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace FakeRouteHelpers;
+
+namespace {
+const QString kError = QStringLiteral("error");
+
+bool IsReceiveCode(const QString &code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z]{4}$"));
+    return pattern.match(code).hasMatch();
+}
+
+// Checks everything first, so that a refused request changes nothing.
+QJsonObject UpdateShares(FakeState &state, const FakeRequest &request)
+{
+    QMap<QString, FakeShare> &shares = state.Record(request.userId).shares;
+    const QStringList codes = ItemList(request.form.value(QStringLiteral("share_code")));
+    if (codes.isEmpty())
+        return Failure(kError, QStringLiteral("参数错误"));
+    for (const QString &code : codes) {
+        if (!shares.contains(code))
+            return Failure(kError, QStringLiteral("分享不存在"));
+    }
+    const bool setCode = request.form.contains(QStringLiteral("receive_code"));
+    const QString receiveCode = request.form.value(QStringLiteral("receive_code"));
+    if (setCode
+        && (request.form.value(QStringLiteral("is_custom_code")) != QStringLiteral("1")
+            || !IsReceiveCode(receiveCode))) {
+        return Failure(kError, QStringLiteral("提取码格式错误"));
+    }
+    for (const QString &code : codes) {
+        if (request.form.value(QStringLiteral("action")) == QStringLiteral("cancel")) {
+            shares.remove(code);
+            continue;
+        }
+        if (request.form.contains(QStringLiteral("auto_renewal")))
+            shares[code].autoRenewal = request.form.value(QStringLiteral("auto_renewal")) == "1";
+        if (setCode) {
+            shares[code].receiveCode = receiveCode;
+            shares[code].customCode = true;
+        }
+    }
+    return Success();
+}
+
+QJsonObject AgreementState(FakeState &state, const FakeRequest &request)
+{
+    if (request.params.value(QStringLiteral("action")) != QStringLiteral("pubshare"))
+        return Failure(kError, QStringLiteral("参数错误"));
+    return state.Record(request.userId).shareAgreementAccepted
+               ? Success()
+               : Failure(kError, QStringLiteral("未同意分享协议"));
+}
+
+QJsonObject AcceptAgreement(FakeState &state, const FakeRequest &request)
+{
+    if (request.form.value(QStringLiteral("action")) != QStringLiteral("pubshare"))
+        return Failure(kError, QStringLiteral("参数错误"));
+    state.Record(request.userId).shareAgreementAccepted = true;
+    return Success();
+}
+
+QJsonObject CleanHistory(FakeState &state, const FakeRequest &request)
+{
+    QList<int> types;
+    for (const QString &type : ItemList(request.form.value(QStringLiteral("type"))))
+        types.append(type.toInt());
+    if (types.isEmpty())
+        return Failure(kError, QStringLiteral("参数错误"));
+    QList<FakeHistoryEntry> &history = state.Record(request.userId).receiveHistory;
+    history.erase(
+        std::remove_if(history.begin(),
+                       history.end(),
+                       [&](const FakeHistoryEntry &entry) { return types.contains(entry.type); }),
+        history.end());
+    return Success();
+}
+
+QJsonObject DeleteHistory(FakeState &state, const FakeRequest &request)
+{
+    if (request.form.value(QStringLiteral("action")) != QStringLiteral("delete"))
+        return Failure(kError, QStringLiteral("参数错误"));
+    const QList<qint64> ids = IdList(request.form.value(QStringLiteral("id")));
+    QList<FakeHistoryEntry> &history = state.Record(request.userId).receiveHistory;
+    const int before = history.size();
+    history.erase(
+        std::remove_if(history.begin(),
+                       history.end(),
+                       [&](const FakeHistoryEntry &entry) { return ids.contains(entry.id); }),
+        history.end());
+    return history.size() < before ? Success() : Failure(kError, QStringLiteral("记录不存在"));
+}
+} // namespace
+
+void AddShareRoutes(FakeService &service)
+{
+    service.AddRoute(
+        "POST", ApiLabel(), "/pc/share/updateshare", StateRoute(service, UpdateShares));
+    service.AddRoute(
+        "GET", ApiLabel(), "/pc/user/allow_protocol", StateRoute(service, AgreementState));
+    service.AddRoute(
+        "POST", ApiLabel(), "/pc/user/allow_protocol", StateRoute(service, AcceptAgreement));
+    service.AddRoute("POST", ApiLabel(), "/pc/history/clean", StateRoute(service, CleanHistory));
+    service.AddRoute("POST", ApiLabel(), "/pc/history/delete", StateRoute(service, DeleteHistory));
+}

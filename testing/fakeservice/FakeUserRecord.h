@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+struct FakeShortcut
+{
+    qint64 folderId = 0;
+    double sort = 0;
+};
+
+struct FakeLabel
+{
+    qint64 id = 0;
+    QString name;
+    QString color;
+    bool isDefault = false;
+    qint64 createTime = 0;
+};
+
+struct FakeShare
+{
+    bool autoRenewal = false;
+    QString receiveCode;
+    bool customCode = false;
+};
+
+// One entry of the list of shares the user has received or visited.
+struct FakeHistoryEntry
+{
+    qint64 id = 0;
+    int type = 1;
+    QString shareCode;
+};
+
+struct FakeExport
+{
+    QList<qint64> fileIds;
+    QString target;
+    // Polls answered "still running" before the file is ready.
+    int pendingPolls = 1;
+    qint64 fileId = 0;
+};
+
+// The account as the information requests answer it.
+struct FakeProfile
+{
+    QString faceUrl;
+    QByteArray faceImage;
+    int mark = 0;
+    int mark3 = 0;
+    qint64 expire = 0;
+    QString mobile;
+    qint64 spaceTotal = qint64(1) << 40;
+    // Used bytes on top of what the drive's entries hold.
+    qint64 spaceUsedExtra = 0;
+    QString userKey;
+    QString validType;
+    QString show = QStringLiteral("0");
+    bool resetTipsSkipped = false;
+};
+
+// Everything the service keeps for one account beyond its drive entries.
+struct FakeUserRecord
+{
+    QList<FakeShortcut> shortcuts;
+    QList<FakeLabel> labels;
+    qint64 nextLabelId = 1;
+    QMap<QString, FakeShare> shares; // by share code
+    bool shareAgreementAccepted = false;
+    QList<FakeHistoryEntry> receiveHistory;
+    QMap<int, FakeExport> exports;
+    int nextExportId = 1;
+    FakeProfile profile;
+};

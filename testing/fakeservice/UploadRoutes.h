@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class FakeService;
+
+// The upload side of the fake service: upload limits, the upload information
+// naming the token address, temporary object-storage credentials (a new set
+// on every request, numbered across the process), and the upload broker's
+// initialisation. The broker creates the folders of the request's path below
+// its target and answers with their targets. A file the drive already holds
+// by its SHA-1 and size first gets a proof request (701) over a byte range;
+// the proof's answer then completes it at once as a quick upload (status 2).
+// Any other file gets the bucket, object and callback of an object-storage
+// upload (status 1).
+namespace UploadRoutes {
+struct Options
+{
+    qint64 sizeLimit = 5LL * 1024 * 1024 * 1024;
+    int maxFileCount = 50000;
+    // SHA-1 (upper-case hex) of files the broker refuses (414), with the
+    // appeal id to offer, 0 for none.
+    QMap<QString, int> refused;
+};
+
+inline constexpr const char *kTokenPath = "/3.0/gettoken.php";
+inline constexpr const char *kInitPath = "/4.0/initupload.php";
+
+// Registering again replaces the routes and their options.
+void Register(FakeService *service, const Options &options = {});
+} // namespace UploadRoutes

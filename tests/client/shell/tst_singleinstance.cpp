@@ -1,0 +1,131 @@
+#include "client/shell/QtLocalPeer.h"
+#include "common/AppIds.h"
+#include "common/LockFiles.h"
+#include "testing/support/TestMain.h"
+
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <thread>
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_runtime;
+
+    QProcessEnvironment ProgramEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", TestHome::Path());
+        env.insert("TMPDIR", m_runtime.path());
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        QFile::setPermissions(m_runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void socketNameFollowsApplicationId()
+    {
+        QtLocalPeer peer(nullptr, QStringLiteral("Vynstanalone client"));
+        const QString name = peer.SocketName();
+        QVERIFY2(name.startsWith(m_runtime.path() + "/qtsingleapp-Vynsta-"), qPrintable(name));
+        QCOMPARE(peer.LockFileName(), LockFilePath("Vyn", AppIds::kMain));
+    }
+
+    void messagesArriveWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("upload with blanks and Chinese")
+            << QStringLiteral("--upload_task=/home/u/新建 文件夹/a b.txt|/tmp");
+        QTest::newRow("long") << QString(20000, QLatin1Char('x'));
+    }
+
+    void messagesArriveWhole()
+    {
+        QFETCH(QString, message);
+        const QString id = QStringLiteral("peer test");
+        QtLocalPeer receiver(nullptr, id);
+        QVERIFY(receiver.StartListening());
+        QSignalSpy received(&receiver, &QtLocalPeer::messageReceived);
+        bool sent = false;
+        std::thread sender([&] {
+            QtLocalPeer peer(nullptr, id);
+            sent = peer.SendMessage(message, 5000);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+        sender.join();
+        QVERIFY(sent);
+        QCOMPARE(received.first().first().toString(), message);
+    }
+
+    void nobodyListening()
+    {
+        QtLocalPeer peer(nullptr, QStringLiteral("nobody here"));
+        QVERIFY(!peer.SendMessage(QStringLiteral("hello"), 200));
+    }
+
+    void staleSocketIsReplaced()
+    {
+        const QString id = QStringLiteral("stale test");
+        {
+            QtLocalPeer crashed(nullptr, id);
+            QVERIFY(crashed.StartListening());
+            QFile stale(crashed.SocketName());
+            QVERIFY(stale.exists());
+        } // the server closes and removes its socket; leave a file in its place
+        QtLocalPeer probe(nullptr, id);
+        QFile leftover(probe.SocketName());
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        QtLocalPeer next(nullptr, id);
+        QVERIFY(next.StartListening());
+    }
+
+    void secondStartForwardsAndEnds()
+    {
+        QProcess first;
+        first.setProcessEnvironment(ProgramEnvironment());
+        first.start(QStringLiteral(VYN_PROGRAM), QStringList());
+        QVERIFY(first.waitForStarted());
+        const QString lockPath = m_runtime.path() + "/Vyn_" + AppIds::kMain + "-lockfile";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockPath), 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment());
+        second.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--upload_task=/tmp/x")});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
+    void exitWithoutInstance()
+    {
+        QProcess process;
+        process.setProcessEnvironment(ProgramEnvironment());
+        process.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--exit")});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        QLockFile lock(m_runtime.path() + "/Vyn_" + AppIds::kMain + "-lockfile");
+        QVERIFY(lock.tryLock(0)); // released on the way out
+    }
+};
+
+VYN_TEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
