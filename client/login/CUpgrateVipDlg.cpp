@@ -33,6 +33,13 @@ CUpgrateVipDlg::CUpgrateVipDlg(
     LayoutTitleBar();
 }
 
+void CUpgrateVipDlg::Run(
+    QWidget *parent, QString heading, QString text, bool showSecond, QString secondText)
+{
+    CUpgrateVipDlg dialog(parent, heading, text, showSecond, secondText);
+    dialog.exec();
+}
+
 void CUpgrateVipDlg::CreateButtons(bool showSecond, const QString &secondText)
 {
     m_upgradeButton = new CLabelButton(this);

@@ -16,6 +16,10 @@ public:
     CUpgrateVipDlg(
         QWidget *parent, QString heading, QString text, bool showSecond, QString secondText);
 
+    // Shows the dialog modally; the VIP tips of the API facade run it.
+    static void
+    Run(QWidget *parent, QString heading, QString text, bool showSecond, QString secondText);
+
     void LayoutTitleBar() override;
 
 public slots:

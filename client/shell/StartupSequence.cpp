@@ -7,6 +7,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/login/CUpgrateVipDlg.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
@@ -53,6 +54,7 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
     StringEncrypt::GetInstance()->Init();
     ThreadManager::GetInstance()->Init();
     Requester::GetInstance();
+    Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
     RequestFlowContrl::GetInstance();
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();

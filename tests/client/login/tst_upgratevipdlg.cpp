@@ -1,3 +1,4 @@
+#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
@@ -7,12 +8,14 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QTimer>
 
 class TestUpgrateVipDlg : public QObject
 {
     Q_OBJECT
 
     QStringList m_opened;
+    QString m_shownHeading;
 
     static QList<CLabelButton *> Buttons(CUpgrateVipDlg &dialog)
     {
@@ -144,6 +147,23 @@ private slots:
             QString());
         emit Label(dialog, false)->linkActivated(link);
         QCOMPARE(m_opened, QStringList{link});
+    }
+
+    void shownByTheVipTip()
+    {
+        Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
+        DataCenter::GetInstance()->SetUserInfo(UserInfo(), false, true); // no VIP
+        m_shownHeading.clear();
+        QTimer::singleShot(0, this, [this] {
+            auto *dialog = qobject_cast<CUpgrateVipDlg *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_shownHeading = Label(*dialog, true)->text();
+            dialog->reject();
+        });
+        QVERIFY(!Requester::GetInstance()->ShowArchiveVipTip(nullptr));
+        QCOMPARE(m_shownHeading, QStringLiteral("使用该功能，请升级至VIP进行体验"));
+        Requester::SetUpgradeVipDialog(nullptr);
     }
 };
 
