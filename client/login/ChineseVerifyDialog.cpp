@@ -82,25 +82,31 @@ void ChineseVerifyDialog::ResetVerifyCode()
     LoadVerifyCodeList();
 }
 
-int ChineseVerifyDialog::Fetch(const QString &query, QByteArray *reply) const
+// A reply that is not a picture counts as a failed request.
+int ChineseVerifyDialog::FetchPicture(const QString &query,
+                                      QPixmap *picture,
+                                      QByteArray *reply) const
 {
     Requester::ApiCall call;
     call.url = ServiceHosts::Url(ServiceHosts::kCaptcha, QStringLiteral("/?")) + query;
-    return Requester::Send(call, reply);
+    const int result = Requester::Send(call, reply);
+    if (result == 0 && !picture->loadFromData(*reply))
+        return -1;
+    return result;
 }
 
 void ChineseVerifyDialog::LoadPicture()
 {
     const QString query = QStringLiteral("ct=index&ac=code&_t=%1").arg(Clock::NowSecs());
     QByteArray reply;
-    const int result = Fetch(query, &reply);
+    QPixmap picture;
+    const int result = FetchPicture(query, &picture, &reply);
     // The reply is a picture: its size says enough.
     Logger::GetInstance()->Write(LOG_DEBUG,
                                  "url is %s\nresponse is %d bytes",
                                  query.toUtf8().constData(),
                                  int(reply.size()));
-    QPixmap picture;
-    if (result != 0 || !picture.loadFromData(reply)) {
+    if (result != 0) {
         Logger::GetInstance()->Write(LOG_DEBUG, "request or parse failed, error return:%d", result);
         return;
     }
@@ -112,7 +118,7 @@ void ChineseVerifyDialog::LoadVerifyCodeList()
     const QString query = QStringLiteral("ct=index&ac=code&t=all&_t=%1").arg(Clock::NowSecs());
     QByteArray reply;
     QPixmap grid;
-    if (Fetch(query, &reply) != 0 || !grid.loadFromData(reply)) {
+    if (FetchPicture(query, &grid, &reply) != 0) {
         Logger::GetInstance()->Write(
             LOG_ERROR,
             "ChineseVerifyDialog::LoadVerifyCodeList request failed, error is :%s",
@@ -128,7 +134,7 @@ void ChineseVerifyDialog::GetOneVerifycode(int id)
         = QStringLiteral("ct=index&ac=code&t=single&id=%1&_t=%2").arg(id).arg(Clock::NowSecs());
     QByteArray reply;
     QPixmap character;
-    if (Fetch(query, &reply) != 0 || !character.loadFromData(reply)) {
+    if (FetchPicture(query, &character, &reply) != 0) {
         Logger::GetInstance()->Write(
             LOG_ERROR,
             "ChineseVerifyDialog::GetOneVerifycode(id:%d) request failed, error is :%s",

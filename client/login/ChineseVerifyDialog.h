@@ -42,7 +42,7 @@ protected:
 
 private:
     void ApplyMode(int mode);
-    int Fetch(const QString &query, QByteArray *reply) const;
+    int FetchPicture(const QString &query, QPixmap *picture, QByteArray *reply) const;
     void LoadPicture();
     void LoadVerifyCodeList();
     void GetOneVerifycode(int id);

@@ -32,6 +32,17 @@ CountryInfo CountryFrom(const QJsonObject &object)
     return country;
 }
 
+// Unchecks the button at *stored and checks the one at index, each when it
+// exists; index is stored either way.
+void MoveCheck(const QList<CLabelButton *> &buttons, int *stored, int index)
+{
+    if (*stored >= 0 && *stored < buttons.size())
+        buttons[*stored]->SetChecked(false);
+    if (index >= 0 && index < buttons.size())
+        buttons[index]->SetChecked(true);
+    *stored = index;
+}
+
 QString WordOf(const QJsonValue &value)
 {
     return value.toObject().value(QStringLiteral("word")).toString();
@@ -207,20 +218,12 @@ void selectcountrydialog::PlaceCountryButtons()
 
 void selectcountrydialog::SelectCountryButton(int index)
 {
-    if (m_countryIndex >= 0 && m_countryIndex < m_countryButtons.size())
-        m_countryButtons[m_countryIndex]->SetChecked(false);
-    if (index >= 0 && index < m_countryButtons.size())
-        m_countryButtons[index]->SetChecked(true);
-    m_countryIndex = index;
+    MoveCheck(m_countryButtons, &m_countryIndex, index);
 }
 
 void selectcountrydialog::SelectNavigatorButton(int index)
 {
-    if (m_navigatorIndex >= 0 && m_navigatorIndex < m_navigatorButtons.size())
-        m_navigatorButtons[m_navigatorIndex]->SetChecked(false);
-    if (index >= 0 && index < m_navigatorButtons.size())
-        m_navigatorButtons[index]->SetChecked(true);
-    m_navigatorIndex = index;
+    MoveCheck(m_navigatorButtons, &m_navigatorIndex, index);
 }
 
 int selectcountrydialog::FindGroupOf(const QString &countryCode) const

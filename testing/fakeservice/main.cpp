@@ -2,16 +2,20 @@
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DriveRoutes.h"
 #include "EcBodyCodec.h"
+#include "FakeCaptcha.h"
+#include "FakeCountries.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
+#include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
 #include "UploadRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -78,7 +82,11 @@ sigset_t StopSignals()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The captcha draws its characters with fonts, which need a GUI
+    // application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vyn-fakeservice"));
     Options options;
     if (!ParseOptions(app, &options))
@@ -95,6 +103,11 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
+    FakeCaptcha captcha;
+    captcha.AddRoutes(service);
+    FakeTwoStep twoStep;
+    twoStep.AddRoutes(service);
+    FakeCountries::AddRoutes(service);
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);
