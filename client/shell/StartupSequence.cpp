@@ -8,6 +8,7 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
+#include "client/login/LoginThreads.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
@@ -52,6 +53,7 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
 
     StringEncrypt::Configure(CodecConfig(settings));
     StringEncrypt::GetInstance()->Init();
+    RegisterLoginThreads();
     ThreadManager::GetInstance()->Init();
     Requester::GetInstance();
     Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);

@@ -6,6 +6,7 @@
 #include "FakeCountries.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
+#include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
@@ -93,6 +94,10 @@ int main(int argc, char **argv)
         return 2;
     const sigset_t stopSignals = StopSignals();
 
+    // Shows codes on the QR-code panel; nothing scans them here.
+    FakeQrcode qrcode;
+    FakeCaptcha captcha;
+    FakeTwoStep twoStep;
     FakeService service;
     // Clients seal their bodies by default, so the program speaks the real codec.
     service.SetCodec(std::make_shared<EcBodyCodec>());
@@ -103,9 +108,8 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
-    FakeCaptcha captcha;
+    qrcode.AddRoutes(service);
     captcha.AddRoutes(service);
-    FakeTwoStep twoStep;
     twoStep.AddRoutes(service);
     FakeCountries::AddRoutes(service);
     if (options.demo) {
