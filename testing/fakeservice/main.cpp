@@ -2,17 +2,21 @@
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DriveRoutes.h"
 #include "EcBodyCodec.h"
+#include "FakeCaptcha.h"
+#include "FakeCountries.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
 #include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
+#include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
 #include "UploadRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -79,7 +83,11 @@ sigset_t StopSignals()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The captcha draws its characters with fonts, which need a GUI
+    // application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vyn-fakeservice"));
     Options options;
     if (!ParseOptions(app, &options))
@@ -88,6 +96,8 @@ int main(int argc, char **argv)
 
     // Shows codes on the QR-code panel; nothing scans them here.
     FakeQrcode qrcode;
+    FakeCaptcha captcha;
+    FakeTwoStep twoStep;
     FakeService service;
     // Clients seal their bodies by default, so the program speaks the real codec.
     service.SetCodec(std::make_shared<EcBodyCodec>());
@@ -99,6 +109,9 @@ int main(int argc, char **argv)
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
     qrcode.AddRoutes(service);
+    captcha.AddRoutes(service);
+    twoStep.AddRoutes(service);
+    FakeCountries::AddRoutes(service);
     if (options.demo) {
         service.Edit([&options](FakeState &state) {
             state.AddAccount(kDemoUserId, options.demoName, options.demoPassword);
