@@ -89,6 +89,7 @@ void CRequestHttps::SetTimeoutMs(int ms)
 
 int CRequestHttps::Request(HttpRequestInfo info)
 {
+    m_abortedAtStart = m_aborted;
     const bool https = RewriteUrl(&info.url, info.rewriteUrl);
     Q_UNUSED(
         https) // certificates are always checked; the flag only mattered for switching them off
@@ -201,6 +202,7 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
 
 int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
 {
+    m_abortedAtStart = m_aborted;
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
     RewriteUrl(&info.url, true);
     DropCookieForForeignHost(info.url, &info.headers);
@@ -255,7 +257,10 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
         m_timer.start(s_timeoutMs);
     if (!reply->isFinished()) {
         m_waiting = true;
-        m_loop.exec();
+        // A Quit that came after this exchange began, but before the wait,
+        // would otherwise be missed and the exchange would run to its end.
+        if (!m_aborted || m_abortedAtStart)
+            m_loop.exec();
         m_waiting = false;
     }
     m_timer.stop();

@@ -67,4 +67,5 @@ private:
     QTimer m_timer;
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_waiting{false};
+    bool m_abortedAtStart = false;
 };

@@ -60,6 +60,11 @@ void DataCenter::SetQrcodeInfo(int state,
     m_loginData.SetQrcodeInfo({state, status, message, uid, time, sign, qrcode, bindCode, image});
 }
 
+void DataCenter::SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login)
+{
+    m_loginData.SetQrcodeSignIn(qrcode, login);
+}
+
 void DataCenter::GetUserInfo(UserInfo *out)
 {
     m_userData.GetUserInfo(out);

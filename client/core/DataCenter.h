@@ -47,6 +47,8 @@ public:
                        QString qrcode,
                        QString bindCode,
                        QByteArray image);
+    // The QR-code thread's success: status and login record in one step.
+    void SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login);
 
     // User models.
     void GetUserInfo(UserInfo *out);

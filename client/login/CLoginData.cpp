@@ -27,14 +27,19 @@ void CLoginData::GetLoginInfo(LoginInfo *out)
     *out = m_loginInfo;
 }
 
+void CLoginData::AddTestCookie(LoginInfo *value)
+{
+    if (!InTestGatewayEnvironment())
+        return;
+    const QString cookie = value->cookies.value(kCookieKey);
+    if (!cookie.contains(kTestCookie))
+        value->cookies.insert(kCookieKey, kTestCookie + cookie);
+}
+
 void CLoginData::SetLoginInfo(LoginInfo value)
 {
     QMutexLocker lock(&m_mutex);
-    if (InTestGatewayEnvironment()) {
-        const QString cookie = value.cookies.value(kCookieKey);
-        if (!cookie.contains(kTestCookie))
-            value.cookies.insert(kCookieKey, kTestCookie + cookie);
-    }
+    AddTestCookie(&value);
     m_loginInfo = value;
 }
 
@@ -61,4 +66,12 @@ void CLoginData::SetQrcodeInfo(QrcodeInfo value)
 {
     QMutexLocker lock(&m_mutex);
     m_qrcodeInfo = value;
+}
+
+void CLoginData::SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login)
+{
+    QMutexLocker lock(&m_mutex);
+    AddTestCookie(&login);
+    m_loginInfo = login;
+    m_qrcodeInfo = qrcode;
 }

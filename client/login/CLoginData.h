@@ -18,8 +18,13 @@ public:
     void SetLogoutInfo(bool logout, QString reason);
     void GetQrcodeInfo(QrcodeInfo *out);
     void SetQrcodeInfo(QrcodeInfo value);
+    // A finished QR-code sign-in: both records in one step, so that whoever
+    // sees the signed-in status also sees the login record.
+    void SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login);
 
 private:
+    static void AddTestCookie(LoginInfo *value);
+
     QrcodeInfo m_qrcodeInfo;
     LoginInfo m_loginInfo;
     LogoutInfo m_logoutInfo;

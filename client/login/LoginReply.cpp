@@ -1,6 +1,5 @@
 #include "LoginReply.h"
 
-#include "UserInfo.h"
 #include "client/core/DataCenter.h"
 
 #include <cmath>
@@ -35,31 +34,43 @@ QString UserIdFromJson(const QJsonValue &value)
     return QString::number(static_cast<qint64>(number));
 }
 
-bool StoreLoginReply(QJsonObject reply)
+bool ReadLoginReply(const QJsonObject &reply,
+                    const QString &baseCookie,
+                    LoginInfo *login,
+                    UserInfo *user)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString userId = UserIdFromJson(data.value(QStringLiteral("user_id")));
     if (userId.isEmpty())
         return false;
 
-    DataCenter *center = DataCenter::GetInstance();
-    LoginInfo info;
-    center->GetLoginInfo(&info);
-    QString text = info.cookies.isEmpty() ? QString() : info.cookies.value(QStringLiteral("cookie"));
+    QString text = baseCookie;
     const QJsonObject cookie = data.value(QStringLiteral("cookie")).toObject();
     for (const char *name : {"UID", "SEID", "CID"}) {
         text += QLatin1String(name) + QLatin1Char('=')
-            + cookie.value(QLatin1String(name)).toString() + QLatin1Char(';');
+                + cookie.value(QLatin1String(name)).toString() + QLatin1Char(';');
     }
     text += QStringLiteral("user_id=") + userId + QLatin1Char(';');
-    info.cookies.insert(QStringLiteral("cookie"), text);
-    info.userId = userId;
-    info.passwdReset = data.value(QStringLiteral("passwd_reset")).toInt();
-    center->SetLoginInfo(info.cookies, info.userId, info.passwdReset);
+    login->cookies.insert(QStringLiteral("cookie"), text);
+    login->userId = userId;
+    login->passwdReset = data.value(QStringLiteral("passwd_reset")).toInt();
 
+    user->userName = data.value(QStringLiteral("user_name")).toString();
+    user->bindMobile = data.value(QStringLiteral("bind_mobile")).toInt() == 1;
+    return true;
+}
+
+bool StoreLoginReply(QJsonObject reply)
+{
+    DataCenter *center = DataCenter::GetInstance();
+    LoginInfo info;
+    center->GetLoginInfo(&info);
+    const QString base
+        = info.cookies.isEmpty() ? QString() : info.cookies.value(QStringLiteral("cookie"));
     UserInfo user;
-    user.userName = data.value(QStringLiteral("user_name")).toString();
-    user.bindMobile = data.value(QStringLiteral("bind_mobile")).toInt() == 1;
+    if (!ReadLoginReply(reply, base, &info, &user))
+        return false;
+    center->SetLoginInfo(info.cookies, info.userId, info.passwdReset);
     center->SetUserInfo(user, false, false);
     return true;
 }

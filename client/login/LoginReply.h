@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LoginInfo.h"
+#include "UserInfo.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -8,8 +11,16 @@
 // as a JSON number or as digits. Empty when the value is anything else.
 QString UserIdFromJson(const QJsonValue &value);
 
-// Stores what a successful login reply carries: the cookie pairs, user id and
-// password-reset flag in the login model, the name and phone flag in the user
-// model. A reply without a valid user id is a failed sign-in: nothing is stored
-// and false is returned.
+// Reads a successful login reply: the cookie pairs after baseCookie, the user
+// id and password-reset flag into *login (its other cookie keys stay), the
+// name and phone flag into *user. A reply without a valid user id is a failed
+// sign-in: nothing is filled and false is returned.
+bool ReadLoginReply(const QJsonObject &reply,
+                    const QString &baseCookie,
+                    LoginInfo *login,
+                    UserInfo *user);
+
+// Stores what a successful login reply carries, the new pairs after the
+// stored cookie text: the login record in the login model, the name and phone
+// flag in the user model. False, with nothing stored, as ReadLoginReply.
 bool StoreLoginReply(QJsonObject reply);

@@ -1,9 +1,8 @@
 #include "LoginSign.h"
 
-#include "client/api/CRequestHttps.h"
+#include "PassportForm.h"
 #include "client/core/SettingManager.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,7 +12,6 @@
 
 namespace {
 const QString kSettingKey = QStringLiteral("login_sign");
-constexpr int kFetchAttempts = 2;
 constexpr int kSignatureBuffer = 2048;
 } // namespace
 
@@ -71,20 +69,10 @@ void LoginSign::LoadLibrary()
 
 bool LoginSign::FetchKey(QString *out)
 {
-    for (int attempt = 0; attempt < kFetchAttempts; ++attempt) {
-        QByteArray reply;
-        HttpRequestInfo info;
-        info.url = ServiceHosts::Url(ServiceHosts::kPassport,
-                                     QStringLiteral("/app/1.0/windows/1.0/login/getSign"));
-        info.method = 1;
-        info.headers.insert(QStringLiteral("Content-Type"),
-                            QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-        info.out = &reply;
-        CRequestHttps http;
-        if (http.Request(info) == 0)
-            return ParseKeyReply(reply, out);
-    }
-    return false;
+    QByteArray reply;
+    return PassportForm::Post(
+               QStringLiteral("/app/1.0/windows/1.0/login/getSign"), QString(), &reply)
+           && ParseKeyReply(reply, out);
 }
 
 bool LoginSign::ParseKeyReply(QByteArray reply, QString *out)

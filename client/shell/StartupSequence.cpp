@@ -7,6 +7,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/login/CUpgrateVipDlg.h"
+#include "client/login/LoginThreads.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
@@ -51,8 +53,10 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
 
     StringEncrypt::Configure(CodecConfig(settings));
     StringEncrypt::GetInstance()->Init();
+    RegisterLoginThreads();
     ThreadManager::GetInstance()->Init();
     Requester::GetInstance();
+    Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
     RequestFlowContrl::GetInstance();
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();

@@ -2,6 +2,7 @@
 
 #include "FakePassport.h"
 #include "FakeService.h"
+#include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
 #include "common/ServiceHosts.h"
 
@@ -49,10 +50,12 @@ void AddAccount(FakeState &state,
 
 void AddDemoAccounts(FakeService &service,
                      FakePassport &passport,
+                     FakeTwoStep &twoStep,
                      const QString &name,
                      const QString &password)
 {
     passport.SetFixedSmsCode(QStringLiteral("123456"));
+    twoStep.SetFixedCode(QStringLiteral("123456"));
     service.Edit([&](FakeState &state) {
         AddAccount(state, kMainUserId, name, password, QColor(39, 119, 248));
         FakeUserRecord &main = state.Record(kMainUserId);

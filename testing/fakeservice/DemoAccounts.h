@@ -4,6 +4,7 @@
 
 class FakePassport;
 class FakeService;
+class FakeTwoStep;
 
 // The demo's accounts, all with the same password: the main one (user id
 // 10001, with a bound phone and a VIP year) and one per sign-in branch: a
@@ -11,5 +12,6 @@ class FakeService;
 // SMS codes are all "123456".
 void AddDemoAccounts(FakeService &service,
                      FakePassport &passport,
+                     FakeTwoStep &twoStep,
                      const QString &name,
                      const QString &password);

@@ -6,7 +6,6 @@
 #include "common/ServiceHosts.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -79,19 +78,24 @@ void FakePassport::SetCaptchaCheck(CaptchaCheck check)
 
 void FakePassport::SetFixedSmsCode(const QString &code)
 {
-    QMutexLocker lock(&m_mutex);
-    m_fixedSmsCode = code;
+    m_smsCodes.SetFixed(code);
 }
 
 QString FakePassport::PendingSmsCode(const QString &mobile, const QString &tpl) const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_smsCodes.value(tpl + QLatin1Char(':') + mobile);
+    return m_smsCodes.Pending(CodeKey(mobile, tpl));
 }
 
-QJsonObject FakePassport::SignInReply(FakeState &state, qint64 userId)
+QString FakePassport::CodeKey(const QString &mobile, const QString &tpl)
+{
+    return tpl + QLatin1Char(':') + mobile;
+}
+
+QJsonObject FakePassport::SignInReply(FakeState &state, qint64 userId, FakeSession *signedIn)
 {
     const FakeSession session = state.SignIn(userId);
+    if (signedIn)
+        *signedIn = session;
     const FakeUserRecord &record = state.Record(userId);
     const FakeAccount *account = state.Account(userId);
     const bool mustBind = record.login.bindMobile && record.profile.mobile.isEmpty();
@@ -150,7 +154,7 @@ void FakePassport::SmsLogin(const FakeRequest &request, FakeReply &reply)
         reply.SetJson(LoginFailure(kSignReload, QStringLiteral("签名已失效，请重试")));
         return;
     }
-    if (!TakeSmsCode(mobile, kLoginTpl, request.form.value("code"))) {
+    if (!m_smsCodes.Take(CodeKey(mobile, kLoginTpl), request.form.value("code"))) {
         reply.SetJson(LoginFailure(kWrongCode, QStringLiteral("验证码错误")));
         return;
     }
@@ -193,7 +197,7 @@ void FakePassport::SendSmsCode(const FakeRequest &request, FakeReply &reply)
         reply.SetJson(refusal);
         return;
     }
-    IssueSmsCode(mobile, tpl);
+    m_smsCodes.Send(CodeKey(mobile, tpl));
     reply.SetJson(FakeRouteHelpers::Success());
 }
 
@@ -212,7 +216,7 @@ void FakePassport::BindMobile(const FakeRequest &request, FakeReply &reply)
         const qint64 owner = state.AccountByMobile(mobile);
         if (owner != 0 && owner != request.userId)
             return failure(kMobileTaken, QStringLiteral("该手机号已绑定其他账号"));
-        if (!TakeSmsCode(mobile, kBindTpl, request.form.value("code")))
+        if (!m_smsCodes.Take(CodeKey(mobile, kBindTpl), request.form.value("code")))
             return failure(kWrongCode, QStringLiteral("验证码错误"));
         state.Record(request.userId).profile.mobile = mobile;
         return FakeRouteHelpers::Success();
@@ -253,24 +257,3 @@ bool FakePassport::CaptchaPassed(const FakeRequest &request, const QString &answ
     return !answer.isEmpty() && check && check(request, answer);
 }
 
-QString FakePassport::IssueSmsCode(const QString &mobile, const QString &tpl)
-{
-    QMutexLocker lock(&m_mutex);
-    QString code = m_fixedSmsCode;
-    if (code.isEmpty()) {
-        code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10,
-                                        QLatin1Char('0'));
-    }
-    m_smsCodes.insert(tpl + QLatin1Char(':') + mobile, code);
-    return code;
-}
-
-bool FakePassport::TakeSmsCode(const QString &mobile, const QString &tpl, const QString &code)
-{
-    QMutexLocker lock(&m_mutex);
-    const QString key = tpl + QLatin1Char(':') + mobile;
-    if (code.isEmpty() || m_smsCodes.value(key) != code)
-        return false;
-    m_smsCodes.remove(key);
-    return true;
-}

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FakeRequest.h"
+#include "FakeSmsCodes.h"
 #include "FakeState.h"
 
 #include <QJsonObject>
-#include <QMap>
 #include <QMutex>
 #include <QString>
 
@@ -12,6 +12,7 @@
 
 class FakeService;
 class FakeSigning;
+struct FakeReply;
 
 // The passport host's sign-in routes: password and SMS sign-in, SMS codes for
 // sign-in and phone binding, and the binding itself. Signed requests must
@@ -37,8 +38,9 @@ public:
     // "bind_mobile"), as the user reads it on the phone; empty when none is pending.
     QString PendingSmsCode(const QString &mobile, const QString &tpl) const;
 
-    // The reply of a successful sign-in: a new session's cookies and the account.
-    static QJsonObject SignInReply(FakeState &state, qint64 userId);
+    // The reply of a successful sign-in: a new session's cookies and the
+    // account; *session receives the session when asked for.
+    static QJsonObject SignInReply(FakeState &state, qint64 userId, FakeSession *session = nullptr);
     // The reply of a refused sign-in.
     static QJsonObject LoginFailure(int code, const QString &message, const QJsonObject &data = {});
 
@@ -60,14 +62,11 @@ private:
     static Verdict CheckFlow(
         FakeState &state, qint64 userId, const QString &answer, bool captchaPassed, int captchaCode);
     bool CaptchaPassed(const FakeRequest &request, const QString &answer) const;
-    QString IssueSmsCode(const QString &mobile, const QString &tpl);
-    // True when code is the pending one; it is used up then.
-    bool TakeSmsCode(const QString &mobile, const QString &tpl, const QString &code);
+    static QString CodeKey(const QString &mobile, const QString &tpl);
 
     FakeService &m_service;
     FakeSigning &m_signing;
-    mutable QMutex m_mutex; // the members below
+    mutable QMutex m_mutex; // the captcha check
     CaptchaCheck m_captchaCheck;
-    QString m_fixedSmsCode;
-    QMap<QString, QString> m_smsCodes; // by tpl + ":" + mobile
+    FakeSmsCodes m_smsCodes;
 };

@@ -16,6 +16,9 @@ struct FakeReply
     // When 0 or more, only that many body bytes go out under the full
     // Content-Length before the connection closes: a reply that breaks off.
     int sendBytes = -1;
+    // Goes out as it stands even to a request in encoded mode, as the
+    // captcha host's pictures do.
+    bool plain = false;
 
     void SetJson(const QJsonObject &object);
     void AddHeader(const QByteArray &name, const QByteArray &value);

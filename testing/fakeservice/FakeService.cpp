@@ -348,7 +348,7 @@ void FakeService::Finish(const FakeRequest &request,
         reply.body = "<html><body><h1>502 Bad Gateway</h1></body></html>";
     }
     // Only a successful reply is encoded: the client decodes nothing else.
-    if (request.encoded && reply.status == 200
+    if (request.encoded && reply.status == 200 && !reply.plain
         && !codec.EncodeReply(request.codecSession, &reply.body)) {
         Reject(reply, 500, QStringLiteral("reply encoding failed"));
     }

@@ -3,18 +3,23 @@
 #include "DemoAccounts.h"
 #include "DriveRoutes.h"
 #include "EcBodyCodec.h"
+#include "FakeCaptcha.h"
+#include "FakeCountries.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
 #include "FakePassport.h"
+#include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeSigning.h"
+#include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
 #include "UploadRoutes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -81,13 +86,21 @@ sigset_t StopSignals()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The captcha draws its characters with fonts, which need a GUI
+    // application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vyn-fakeservice"));
     Options options;
     if (!ParseOptions(app, &options))
         return 2;
     const sigset_t stopSignals = StopSignals();
 
+    // Shows codes on the QR-code panel; nothing scans them here.
+    FakeQrcode qrcode;
+    FakeCaptcha captcha;
+    FakeTwoStep twoStep;
     FakeService service;
     // Clients seal their bodies by default, so the program speaks the real codec.
     service.SetCodec(std::make_shared<EcBodyCodec>());
@@ -98,12 +111,20 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
+    qrcode.AddRoutes(service);
+    captcha.AddRoutes(service);
+    twoStep.AddRoutes(service);
+    FakeCountries::AddRoutes(service);
     FakeSigning signing;
     signing.AddRoutes(service);
     FakePassport passport(service, signing);
     passport.AddRoutes();
+    passport.SetCaptchaCheck(
+        [&captcha](const FakeRequest &request, const QString &answer) {
+            return captcha.Check(request, answer);
+        });
     if (options.demo)
-        AddDemoAccounts(service, passport, options.demoName, options.demoPassword);
+        AddDemoAccounts(service, passport, twoStep, options.demoName, options.demoPassword);
     if (!options.quiet) {
         service.SetRequestLog(
             [](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });
