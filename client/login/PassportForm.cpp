@@ -1,10 +1,31 @@
 #include "PassportForm.h"
 
+#include "LoginSign.h"
 #include "client/api/CRequestHttps.h"
+#include "client/core/DataCenter.h"
 #include "common/ServiceHosts.h"
+
+#include <QCryptographicHash>
 
 namespace {
 constexpr int kAttempts = 2;
+}
+
+int PassportForm::Send(const QString &path,
+                       const QString &form,
+                       QByteArray *reply,
+                       const QMap<QString, QString> &extraHeaders)
+{
+    HttpRequestInfo info;
+    info.url = ServiceHosts::Url(ServiceHosts::kPassport, path);
+    info.method = 1;
+    info.headers = extraHeaders;
+    info.headers.insert(QStringLiteral("Content-Type"),
+                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
+    info.body = form.toUtf8();
+    info.out = reply;
+    CRequestHttps http;
+    return http.Request(info);
 }
 
 bool PassportForm::Post(const QString &path,
@@ -13,19 +34,38 @@ bool PassportForm::Post(const QString &path,
                         const std::function<void(const QByteArray &)> &afterAttempt)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        HttpRequestInfo info;
-        info.url = ServiceHosts::Url(ServiceHosts::kPassport, path);
-        info.method = 1;
-        info.headers.insert(QStringLiteral("Content-Type"),
-                            QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-        info.body = form.toUtf8();
-        info.out = reply;
-        CRequestHttps http;
-        const int result = http.Request(info);
+        const int result = Send(path, form, reply);
         if (afterAttempt)
             afterAttempt(*reply);
         if (result == 0)
             return true;
     }
     return false;
+}
+
+QString PassportForm::Signature(const QString &text, qint64 time)
+{
+    const QByteArray digest = QCryptographicHash::hash((text + QString::number(time)).toLocal8Bit(),
+                                                       QCryptographicHash::Md5)
+                                  .toHex();
+    return LoginSign::GetInstance()->Calc(QString::fromLatin1(digest));
+}
+
+QString PassportForm::PasswordDigest(const QString &password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Sha1).toHex());
+}
+
+QString PassportForm::GetSessionId()
+{
+    LoginInfo login;
+    DataCenter::GetInstance()->GetLoginInfo(&login);
+    const QStringList pieces
+        = login.cookies.value(QStringLiteral("cookie")).split(QLatin1Char(';'));
+    for (const QString &piece : pieces) {
+        if (piece.startsWith(QLatin1String("PHPSESSID")))
+            return piece.section(QLatin1Char('='), 1, 1);
+    }
+    return QString();
 }

@@ -4,6 +4,7 @@
 #include "client/core/SettingManager.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 namespace {
 const QString kUploadTask = QStringLiteral("--upload_task=");
@@ -61,4 +62,28 @@ QStringList NormaliseUploadPaths(const QString &text)
 QString ForwardedMessage(const QStringList &args)
 {
     return args.join(QLatin1Char(' '));
+}
+
+bool ApplyForwardedMessage(const QString &message)
+{
+    for (const QString &part : message.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("--exit"))
+            return true;
+        if (part.startsWith(kUploadTask)) {
+            for (const QString &path : NormaliseUploadPaths(message.mid(kUploadTask.size())))
+                DataCenter::GetInstance()->AddUploadArg(path);
+        }
+    }
+    return false;
+}
+
+void BringForward(QWidget *window)
+{
+    const Qt::WindowStates state = window->windowState();
+    if (state == Qt::WindowFullScreen || state == Qt::WindowMaximized)
+        window->show();
+    else
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QWidget;
 class SettingManager;
 
 // Applies the first instance's command line: the switches "--e=", "--h=",
@@ -16,3 +17,14 @@ QStringList NormaliseUploadPaths(const QString &text);
 
 // What a later instance hands to the running one: its arguments joined by blanks.
 QString ForwardedMessage(const QStringList &args);
+
+// A forwarded message while no main window takes it: true when it asks the
+// program to exit (parts after "--exit" are not read); each "--upload_task="
+// part adds the paths cut from the whole message, after its first 14
+// characters, to the pending uploads, so the option must come first and
+// paths may hold blanks.
+bool ApplyForwardedMessage(const QString &message);
+
+// Shows a window that received a forwarded message: restored unless it is
+// maximised or full screen, raised and activated.
+void BringForward(QWidget *window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 
 class QtLocalPeer;
 
@@ -28,5 +29,6 @@ public slots:
 
 private:
     QtLocalPeer *m_peer;
-    QWidget *m_activationWindow = nullptr;
+    // Guarded: the start-up destroys the login window while it is still stored.
+    QPointer<QWidget> m_activationWindow;
 };

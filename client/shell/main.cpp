@@ -1,14 +1,30 @@
 #include "client/core/SettingManager.h"
+#include "client/core/ThreadManager.h"
+#include "client/login/LoginDialog.h"
 #include "client/shell/CommandLine.h"
 #include "client/shell/QtSingleApplication.h"
+#include "client/shell/ShutdownManager.h"
+#include "client/shell/SignedInWindow.h"
 #include "client/shell/StartupSequence.h"
-#include "client/widgets/BaseMainWindow.h"
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
 #include "common/Logger.h"
-#include "common/WindowStyle.h"
 
 #include <QLockFile>
+
+namespace {
+// The login window takes later starts' messages while it is up; true once
+// the user is signed in.
+bool SignIn(QtSingleApplication &app)
+{
+    auto *dialog = new LoginDialog;
+    app.setActivationWindow(dialog, true);
+    const int result = dialog->Run();
+    app.setActivationWindow(dialog, false);
+    delete dialog;
+    return result == 1;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -32,15 +48,14 @@ int main(int argc, char *argv[])
     InitProcessServices(app, settings);
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
-    BaseMainWindow window;
-    auto *central = new QWidget(&window);
-    central->setObjectName(QStringLiteral("mainPanel"));
-    window.setCentralWidget(central);
-    window.SetBackgroundStyle(central);
-    auto *windowStyle = new WindowStyle(&window);
-    windowStyle->Attach(&window);
-    window.setWindowTitle(QStringLiteral("Vyn"));
-    window.resize(960, 640);
+    if (!SignIn(app))
+        return 0;
+    ThreadManager::GetInstance()->StartThread(THREAD_TYPE_FILESYSTEM, QStringLiteral("filesystem"));
+    ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, QStringLiteral("savedb"));
+    ShutdownManager::GetInstance();
+
+    SignedInWindow window;
+    app.setActivationWindow(&window, true);
     window.show();
     return app.exec();
 }

@@ -99,16 +99,15 @@ QJsonObject FakePassport::SignInReply(FakeState &state, qint64 userId, FakeSessi
     const FakeUserRecord &record = state.Record(userId);
     const FakeAccount *account = state.Account(userId);
     const bool mustBind = record.login.bindMobile && record.profile.mobile.isEmpty();
-    const QJsonObject data{
-        {"cookie",
-         QJsonObject{{"UID", QString::fromLatin1(session.uid)},
-                     {"SEID", QString::fromLatin1(session.seid)},
-                     {"CID", QString::fromLatin1(session.cid)}}},
-        {"user_id", double(userId)},
-        {"user_name", account ? account->name : QString()},
-        {"passwd_reset", 0},
-        {"bind_mobile", mustBind ? 1 : 0},
-        {"mobile", record.profile.mobile}};
+    const QJsonObject data{{"cookie",
+                            QJsonObject{{"UID", QString::fromLatin1(session.uid)},
+                                        {"SEID", QString::fromLatin1(session.seid)},
+                                        {"CID", QString::fromLatin1(session.cid)}}},
+                           {"user_id", double(userId)},
+                           {"user_name", account ? account->name : QString()},
+                           {"passwd_reset", 0},
+                           {"bind_mobile", mustBind ? 1 : 0},
+                           {"mobile", record.profile.mobile}};
     return {{"state", 1}, {"code", 0}, {"message", QString()}, {"data", data}};
 }
 
@@ -132,8 +131,7 @@ void FakePassport::PasswordLogin(const FakeRequest &request, FakeReply &reply)
         if (!found)
             return LoginFailure(kWrongPassword, QStringLiteral("账号或密码错误"));
         const FakeLoginFlow &flow = state.Record(userId).login;
-        const Verdict verdict
-            = CheckFlow(state, userId, answer, captchaPassed, flow.captchaCode);
+        const Verdict verdict = CheckFlow(state, userId, answer, captchaPassed, flow.captchaCode);
         if (!verdict.passed)
             return LoginFailure(verdict.code, verdict.message);
         if (found->passwordDigest != request.form.value("passwd").toLatin1().toLower())
@@ -256,4 +254,3 @@ bool FakePassport::CaptchaPassed(const FakeRequest &request, const QString &answ
     // Called without any lock: the check may read the service's state.
     return !answer.isEmpty() && check && check(request, answer);
 }
-

@@ -59,8 +59,11 @@ private:
 
     bool SignatureValid(const FakeRequest &request, const QString &signedText) const;
     // The account's own demands before a sign-in or a code: a retired key, a captcha.
-    static Verdict CheckFlow(
-        FakeState &state, qint64 userId, const QString &answer, bool captchaPassed, int captchaCode);
+    static Verdict CheckFlow(FakeState &state,
+                             qint64 userId,
+                             const QString &answer,
+                             bool captchaPassed,
+                             int captchaCode);
     bool CaptchaPassed(const FakeRequest &request, const QString &answer) const;
     static QString CodeKey(const QString &mobile, const QString &tpl);
 

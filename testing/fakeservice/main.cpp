@@ -119,10 +119,9 @@ int main(int argc, char **argv)
     signing.AddRoutes(service);
     FakePassport passport(service, signing);
     passport.AddRoutes();
-    passport.SetCaptchaCheck(
-        [&captcha](const FakeRequest &request, const QString &answer) {
-            return captcha.Check(request, answer);
-        });
+    passport.SetCaptchaCheck([&captcha](const FakeRequest &request, const QString &answer) {
+        return captcha.Check(request, answer);
+    });
     if (options.demo)
         AddDemoAccounts(service, passport, twoStep, options.demoName, options.demoPassword);
     if (!options.quiet) {

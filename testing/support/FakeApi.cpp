@@ -7,6 +7,7 @@
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/EcBodyCodec.h"
+#include "testing/fakeservice/FakeCountries.h"
 #include "testing/fakeservice/FakeFileInfoRoutes.h"
 #include "testing/fakeservice/FakeLabelRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
@@ -26,6 +27,9 @@ FakeApi::FakeApi()
     : m_service(std::make_unique<FakeService>())
     , m_signing(std::make_unique<FakeSigning>())
     , m_passport(std::make_unique<FakePassport>(*m_service, *m_signing))
+    , m_captcha(std::make_unique<FakeCaptcha>())
+    , m_twoStep(std::make_unique<FakeTwoStep>())
+    , m_qrcode(std::make_unique<FakeQrcode>())
 {
     AddShortcutRoutes(*m_service);
     AddLabelRoutes(*m_service);
@@ -36,6 +40,13 @@ FakeApi::FakeApi()
     UploadRoutes::Register(m_service.get());
     m_signing->AddRoutes(*m_service);
     m_passport->AddRoutes();
+    m_passport->SetCaptchaCheck([this](const FakeRequest &request, const QString &answer) {
+        return m_captcha->Check(request, answer);
+    });
+    m_captcha->AddRoutes(*m_service);
+    m_twoStep->AddRoutes(*m_service);
+    m_qrcode->AddRoutes(*m_service);
+    FakeCountries::AddRoutes(*m_service);
     static const bool codecReady = [] {
         StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
         StringEncrypt::GetInstance()->Init();

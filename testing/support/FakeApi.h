@@ -1,8 +1,11 @@
 #pragma once
 
+#include "testing/fakeservice/FakeCaptcha.h"
 #include "testing/fakeservice/FakePassport.h"
+#include "testing/fakeservice/FakeQrcode.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/FakeSigning.h"
+#include "testing/fakeservice/FakeTwoStep.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,9 +16,9 @@
 // Reply fixtures written with single quotes: "{'state':true}".
 QByteArray Json(QByteArray text);
 
-// The fake service with every API family's routes and the passport's sign-in
-// routes, reached by the client as its HTTP proxy, and a signed-in account
-// whose login the client holds.
+// The fake service with every API family's routes and every sign-in route
+// (passport, captcha, two-step check, countries, QR codes), reached by the
+// client as its HTTP proxy, and a signed-in account whose login the client holds.
 // Plain HTTP with the real body codec, as the client runs by default; tests
 // read requests as the service decoded them.
 class FakeApi
@@ -30,6 +33,9 @@ public:
     FakeService &Service() { return *m_service; }
     FakeSigning &Signing() { return *m_signing; }
     FakePassport &Passport() { return *m_passport; }
+    FakeCaptcha &Captcha() { return *m_captcha; }
+    FakeTwoStep &TwoStep() { return *m_twoStep; }
+    FakeQrcode &Qrcode() { return *m_qrcode; }
 
     // Answers a route of the API host with a fixed reply (a fixture).
     void
@@ -56,5 +62,8 @@ private:
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<FakeSigning> m_signing;
     std::unique_ptr<FakePassport> m_passport;
+    std::unique_ptr<FakeCaptcha> m_captcha;
+    std::unique_ptr<FakeTwoStep> m_twoStep;
+    std::unique_ptr<FakeQrcode> m_qrcode;
     bool m_running = false;
 };
