@@ -132,11 +132,14 @@ void BindMobileDetailDialog::BuildNotice()
     m_noticeBand = Make<QWidget>(this, "widget", {1, 40, 475, 30});
     m_noticeBand->setStyleSheet(QStringLiteral("#widget{background-color:#ffe296;}"));
     m_notice = Make<CScrollTexLabel>(m_noticeBand, "tip", {20, 0, 437, 30});
+    m_notice->setStyleSheet(QStringLiteral("#tip{background:transparent;}"));
 }
 
 void BindMobileDetailDialog::BuildPasswordRow()
 {
     m_passwordRow = Make<QWidget>(this, "widget_password", {0, 190, 471, 28});
+    // The row starts on the dialog's frame, which it must not paint over.
+    m_passwordRow->setStyleSheet(QStringLiteral("#widget_password{background:transparent;}"));
     RowLabel(m_passwordRow, "password", {60, 5, 80, 17}, QStringLiteral("登录密码："));
     QWidget *box = BorderedBox(m_passwordRow, "widget_sub_password", {140, 0, 271, 28});
     m_showPassword = Make<CheckButton>(box, "showclearpwd", {250, 8, 15, 11});

@@ -76,6 +76,15 @@ void FakePassport::SetCaptchaCheck(CaptchaCheck check)
     m_captchaCheck = std::move(check);
 }
 
+void FakePassport::SetCaptchaForMobile(const QString &mobile, bool required)
+{
+    QMutexLocker lock(&m_mutex);
+    if (required)
+        m_captchaMobiles.insert(mobile);
+    else
+        m_captchaMobiles.remove(mobile);
+}
+
 void FakePassport::SetFixedSmsCode(const QString &code)
 {
     m_smsCodes.SetFixed(code);
@@ -182,6 +191,15 @@ void FakePassport::SendSmsCode(const FakeRequest &request, FakeReply &reply)
     }
     const QString answer = request.form.value("code");
     const bool captchaPassed = CaptchaPassed(request, answer);
+    bool numberNeedsCaptcha = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        numberNeedsCaptcha = m_captchaMobiles.contains(mobile);
+    }
+    if (numberNeedsCaptcha && !captchaPassed) {
+        reply.SetJson(CodeFailure(kCaptchaForCode, QStringLiteral("请输入验证码")));
+        return;
+    }
     const QJsonObject refusal = m_service.Edit([&](FakeState &state) {
         const qint64 owner = state.AccountByMobile(mobile);
         const bool binding = tpl == QLatin1String(kBindTpl);

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,9 @@ public:
     // Without a check every captcha answer is refused. The check runs outside
     // the service's state lock.
     void SetCaptchaCheck(CaptchaCheck check);
+    // Codes for this number first need a captcha answer, whoever asks (as
+    // after too many codes to one number).
+    void SetCaptchaForMobile(const QString &mobile, bool required);
     // Every code sent from now on is this one (the demo's); empty: random digits.
     void SetFixedSmsCode(const QString &code);
     // The code last sent to a phone for a template ("login_from_sms",
@@ -69,7 +73,8 @@ private:
 
     FakeService &m_service;
     FakeSigning &m_signing;
-    mutable QMutex m_mutex; // the captcha check
+    mutable QMutex m_mutex; // the captcha check and numbers
     CaptchaCheck m_captchaCheck;
+    QSet<QString> m_captchaMobiles;
     FakeSmsCodes m_smsCodes;
 };

@@ -1,6 +1,7 @@
 // Gallery entries of the login dialogs. The captcha, the two-step check and
-// the country list come from a fake service that the first of them starts.
+// the country list come from the gallery's fake service.
 #include "Gallery.h"
+#include "GalleryService.h"
 #include "client/core/SettingManager.h"
 #include "client/login/AccountLoginView.h"
 #include "client/login/CUpgrateVipDlg.h"
@@ -8,40 +9,20 @@
 #include "client/login/SafeVerifyWnd.h"
 #include "client/login/selectcountrydialog.h"
 #include "client/login/twosteplogindialog.h"
-#include "client/widgets/ImageButton.h"
 #include "common/CLabelButton.h"
-#include "testing/fakeservice/FakeCaptcha.h"
-#include "testing/fakeservice/FakeCountries.h"
-#include "testing/fakeservice/FakeService.h"
-#include "testing/fakeservice/FakeTwoStep.h"
+#include "testing/support/CaptchaClicks.h"
 
 #include <QFile>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 constexpr qint64 kUserId = 10001;
 
-// Lives until the gallery ends; the dialogs ask it through the proxy setting.
 void StartService()
 {
-    static FakeService *service = nullptr;
-    if (service)
-        return;
-    service = new FakeService;
-    static FakeCaptcha captcha;
-    static FakeTwoStep twoStep;
-    captcha.AddRoutes(*service);
-    twoStep.AddRoutes(*service);
-    FakeCountries::AddRoutes(*service);
-    service->Edit([](FakeState &state) { state.AddAccount(kUserId, "demo", "demo123"); });
-    service->Start();
-    SettingManager::GetInstance()->SetUseHttps(false);
-    SettingManager::GetInstance()->SetEncodeRequests(false);
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), service->Port()));
+    GalleryService::Api();
 }
 
 QWidget *SavedAccounts()
@@ -63,26 +44,11 @@ QWidget *SavedAccounts()
     return panel;
 }
 
-// Clicks the centres of grid cells, as a user picks characters.
-void PickCharacters(ChineseVerifyDialog *dialog, const QList<int> &ids)
-{
-    auto *grid = dialog->findChild<ImageButton *>(QStringLiteral("verify_code"));
-    const int cellWidth = (grid->width() - 4) / 5;
-    const int rowHeight = (grid->height() - 2) / 2;
-    for (int id : ids) {
-        QTest::mouseClick(grid,
-                          Qt::LeftButton,
-                          {},
-                          QPoint((id % 5) * (cellWidth + 1) + cellWidth / 2,
-                                 (id / 5) * (rowHeight + 2) + rowHeight / 2));
-    }
-}
-
 QWidget *Captcha()
 {
     StartService();
     auto *dialog = new ChineseVerifyDialog(nullptr, 0);
-    PickCharacters(dialog, {3, 7});
+    CaptchaClicks::Choose(*dialog, QStringLiteral("37"));
     return dialog;
 }
 

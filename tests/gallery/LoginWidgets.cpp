@@ -1,20 +1,19 @@
 // Gallery entries of sign-in and account: the account panel, the VIP badges
 // and the QR-code panel in its states, the last against the fake service.
 #include "Gallery.h"
+#include "GalleryService.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/QrcodeRequests.h"
 #include "client/login/UserPanel.h"
 #include "client/login/UserVipLevel.h"
 #include "common/ServiceHosts.h"
-#include "testing/fakeservice/FakeQrcode.h"
-#include "testing/fakeservice/FakeService.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/QrcodeForm.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QNetworkProxy>
 
 namespace {
 QWidget *Account(int mark, qint64 expire, const char *name)
@@ -46,25 +45,6 @@ QWidget *Badges()
     return panel;
 }
 
-// One fake service for every QR-code entry, reached as the proxy.
-FakeService &Service(FakeQrcode **qrcode)
-{
-    static FakeQrcode routes;
-    static FakeService service;
-    static const bool started = [] {
-        routes.AddRoutes(service);
-        SettingManager::GetInstance()->SetUseHttps(false);
-        SettingManager::GetInstance()->SetEncodeRequests(false);
-        const bool ok = service.Start();
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), service.Port()));
-        return ok;
-    }();
-    Q_UNUSED(started)
-    *qrcode = &routes;
-    return service;
-}
-
 // Lets the panel's 500 ms timer mirror the stored status.
 void Settle()
 {
@@ -76,8 +56,7 @@ void Settle()
 
 QWidget *QrPanel(int status, const char *message)
 {
-    FakeQrcode *qrcode = nullptr;
-    Service(&qrcode);
+    GalleryService::Api();
     QWidget *panel = Gallery::Panel(250, 221);
     QrcodeForm form(panel);
     form.qrauto_login->SetChecked(true);
@@ -95,12 +74,10 @@ QWidget *QrPanel(int status, const char *message)
 
 QWidget *QrOffline()
 {
-    FakeQrcode *qrcode = nullptr;
-    FakeService &service = Service(&qrcode);
-    service.SetFault("GET",
-                     QString::fromLatin1(ServiceHosts::kQrCode),
-                     "/api/1.0/windows/1.0/token",
-                     FakeFault::WithStatus(503).Times(1));
+    GalleryService::Api().Service().SetFault("GET",
+                                             QString::fromLatin1(ServiceHosts::kQrCode),
+                                             "/api/1.0/windows/1.0/token",
+                                             FakeFault::WithStatus(503).Times(1));
     QWidget *panel = Gallery::Panel(250, 221);
     QrcodeForm form(panel);
     form.widget_qrcode->Init(&form);

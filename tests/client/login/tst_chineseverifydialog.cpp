@@ -9,6 +9,7 @@
 #include "testing/fakeservice/EcBodyCodec.h"
 #include "testing/fakeservice/FakeCaptcha.h"
 #include "testing/fakeservice/FakeService.h"
+#include "testing/support/CaptchaClicks.h"
 #include "testing/support/TestMain.h"
 
 #include <QJsonDocument>
@@ -62,27 +63,6 @@ class TestChineseVerifyDialog : public QObject
 
     FakeService m_service;
     FakeCaptcha *m_captcha = nullptr;
-
-    static void ClickCell(ChineseVerifyDialog &dialog, int id)
-    {
-        auto *grid = dialog.findChild<ImageButton *>("verify_code");
-        const int cellWidth = (grid->width() - 4) / 5;
-        const int rowHeight = (grid->height() - 2) / 2;
-        const QPoint centre((id % 5) * (cellWidth + 1) + cellWidth / 2,
-                            (id / 5) * (rowHeight + 2) + rowHeight / 2);
-        QTest::mouseClick(grid, Qt::LeftButton, {}, centre);
-    }
-
-    static void ClickAnswer(ChineseVerifyDialog &dialog, const QString &answer)
-    {
-        for (const QChar digit : answer)
-            ClickCell(dialog, digit.digitValue());
-    }
-
-    static void Confirm(ChineseVerifyDialog &dialog)
-    {
-        QTest::mouseClick(dialog.findChild<QPushButton *>("btn_confirm"), Qt::LeftButton);
-    }
 
     static int FilledPlaces(ChineseVerifyDialog &dialog)
     {
@@ -180,7 +160,7 @@ private slots:
         dialog.show();
         QSignalSpy answers(&dialog, &ChineseVerifyDialog::signal_get_result);
         for (int id : clicks)
-            ClickCell(dialog, id);
+            CaptchaClicks::Cell(dialog, id);
         for (int i = 0; i < deletes; ++i)
             QTest::mouseClick(dialog.findChild<ImageButton *>("delete_pic"), Qt::LeftButton);
         QCOMPARE(FilledPlaces(dialog), answer.size());
@@ -216,8 +196,8 @@ private slots:
         const QString right = m_captcha->LastAnswer();
         QString wrong = right;
         std::reverse(wrong.begin(), wrong.end());
-        ClickAnswer(dialog, wrong);
-        Confirm(dialog);
+        CaptchaClicks::Choose(dialog, wrong);
+        CaptchaClicks::Confirm(dialog);
         QCOMPARE(parent.answers, QStringList{wrong + "/0"});
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -226,8 +206,8 @@ private slots:
         QCOMPARE(FilledPlaces(dialog), 0);
         QCOMPARE(m_captcha->ChallengesIssued(), issued + 2);
 
-        ClickAnswer(dialog, m_captcha->LastAnswer());
-        Confirm(dialog);
+        CaptchaClicks::Choose(dialog, m_captcha->LastAnswer());
+        CaptchaClicks::Confirm(dialog);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
     }

@@ -3,6 +3,7 @@
 #include "common/LockFiles.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -25,6 +26,30 @@ private:
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         return env;
+    }
+
+    // Whether the program's lock is held by that process; a stale lock of an
+    // earlier test's program may still be on disk when a new one starts.
+    bool LockHeldBy(const QProcess &process) const
+    {
+        QLockFile lock(m_runtime.path() + "/Vyn_" + AppIds::kMain + "-lockfile");
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        return lock.getLockInfo(&pid, &host, &app) && pid == process.processId();
+    }
+
+    // Every log file the programs of this test wrote.
+    static QString LogText()
+    {
+        QString text;
+        const QDir folder(TestHome::Path() + QStringLiteral("/Documents/Vynlog"));
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
     }
 
 private slots:
@@ -100,8 +125,7 @@ private slots:
         first.setProcessEnvironment(ProgramEnvironment());
         first.start(QStringLiteral(VYN_PROGRAM), QStringList());
         QVERIFY(first.waitForStarted());
-        const QString lockPath = m_runtime.path() + "/Vyn_" + AppIds::kMain + "-lockfile";
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockPath), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first), 10000);
 
         QProcess second;
         second.setProcessEnvironment(ProgramEnvironment());
@@ -113,6 +137,34 @@ private slots:
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    // While the login window is up it takes a later start's upload paths and
+    // its "--exit", which ends the program before anyone signed in.
+    void loginWindowTakesLaterStarts()
+    {
+        QProcess first;
+        first.setProcessEnvironment(ProgramEnvironment());
+        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first), 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment());
+        second.start(QStringLiteral(VYN_PROGRAM),
+                     {QStringLiteral("--upload_task=/tmp/a b.txt|") + m_runtime.path()});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("LoginDialog::onAppMsg 2 upload paths added"),
+                                 10000);
+
+        QProcess third;
+        third.setProcessEnvironment(ProgramEnvironment());
+        third.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--exit")});
+        QVERIFY(third.waitForFinished(20000));
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
     }
 
     void exitWithoutInstance()
