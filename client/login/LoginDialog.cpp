@@ -253,6 +253,9 @@ void LoginDialog::RestartUserInfoThread()
 
 void LoginDialog::FinishSignIn()
 {
+    // The QR panel keeps the sign-in for the next start when its box is
+    // ticked, which its timer would do too late for a window about to go.
+    m_form->widget_qrcode->CheckSignedIn();
     m_result = 1;
     close();
 }

@@ -196,8 +196,20 @@ void QrcodeLoginWidget::timerEvent(QTimerEvent *event)
     center->GetQrcodeInfo(&info);
     if (info.state == 1)
         ShowScanState(info);
-    if (login.userId.isEmpty())
-        return;
+    if (!login.userId.isEmpty())
+        FinishSignIn(login);
+}
+
+void QrcodeLoginWidget::CheckSignedIn()
+{
+    LoginInfo login;
+    DataCenter::GetInstance()->GetLoginInfo(&login);
+    if (m_timerId != 0 && !login.userId.isEmpty())
+        FinishSignIn(login);
+}
+
+void QrcodeLoginWidget::FinishSignIn(const LoginInfo &login)
+{
     if (m_autoLogin && m_autoLogin->IsChecked())
         SaveSignIn(login);
     killTimer(m_timerId);

@@ -30,6 +30,9 @@ public:
     void Init(QLabel *scanStatus, ImageButton *qrcodeImg, CheckButton *autoLogin);
     // A new code and a restarted timer, after an abandoned sign-in.
     void Refresh();
+    // What the timer does once any panel stored a sign-in, at once: the login
+    // window closes before the next tick would come.
+    void CheckSignedIn();
 
 signals:
     void login_success();
@@ -52,6 +55,7 @@ private:
     void StartPolling();
     void StopPolling();
     void SaveSignIn(const LoginInfo &login);
+    void FinishSignIn(const LoginInfo &login);
     int GetQRCodeToken(QrcodeInfo *info);
     int ParseToken(const QByteArray &reply, QrcodeInfo *info);
     int GetQRCodeImage(QrcodeInfo *info);

@@ -213,6 +213,7 @@ private slots:
         QSignalSpy success(m_dialog->findChild<QObject *>("widget_account"),
                            SIGNAL(login_success(int, QString)));
         FillPassword(QStringLiteral(" a.b-c @vyn.net"), QStringLiteral("p&w d"));
+        Field<CheckButton>("qrauto_login")->SetChecked(true);
         ClickSignIn();
         QTRY_VERIFY2(SignedInAs(20001), qPrintable(WarningText()));
 
@@ -231,6 +232,11 @@ private slots:
         QVERIFY(body.endsWith("&from_browser=0"));
         // The service accepted the signature and the session works.
         QVERIFY(StoredLogin().cookies.value("cookie").contains("user_id=20001;"));
+        // "下次自动登录" keeps it for the next start, though the window closed at once.
+        LoginInfo saved;
+        QVERIFY(saved.FromJson(QString::fromUtf8(QByteArray::fromBase64(
+            SettingManager::GetInstance()->GetLoginInfo().toUtf8()))));
+        QCOMPARE(saved.cookies, StoredLogin().cookies);
     }
 
     void agreementIsRequired()
