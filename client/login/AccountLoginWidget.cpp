@@ -272,9 +272,7 @@ void AccountLoginWidget::ClearWarnings()
 
 void AccountLoginWidget::ShowFieldWarning(myLineEditWithWarning *field, const QString &text)
 {
-    field->ShowWarning(true);
-    m_warningTip->ShowAt(field->GetWarningPos(), text);
-    field->setFocus();
+    field->ShowWarningTip(m_warningTip, text);
 }
 
 bool AccountLoginWidget::GetAccount(QString *account)

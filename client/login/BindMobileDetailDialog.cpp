@@ -11,6 +11,7 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/CScrollTexLabel.h"
 #include "client/widgets/CustomButton.h"
+#include "client/widgets/FormChild.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "common/CheckButton.h"
@@ -39,18 +40,9 @@ const QString kBindPath = QStringLiteral("/app/1.0/windows/1.0/user/bind_mobile"
 const QString kUnreadable = QStringLiteral("解析接收接口失败！");
 const QString kEditStyle = QStringLiteral("QLineEdit{padding:2px;color:#555555;%1}");
 
-template<typename Widget>
-Widget *Make(QWidget *parent, const char *name, QRect geometry)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
 QWidget *BorderedBox(QWidget *parent, const char *name, QRect geometry)
 {
-    auto *box = Make<QWidget>(parent, name, geometry);
+    auto *box = MakeFormChild<QWidget>(parent, name, geometry);
     box->setStyleSheet(QStringLiteral("#%1{border:1px solid #f0f0f0;border-radius:2px;}")
                            .arg(QLatin1String(name)));
     return box;
@@ -58,7 +50,7 @@ QWidget *BorderedBox(QWidget *parent, const char *name, QRect geometry)
 
 QLabel *RowLabel(QWidget *parent, const char *name, QRect geometry, const QString &text)
 {
-    auto *label = Make<QLabel>(parent, name, geometry);
+    auto *label = MakeFormChild<QLabel>(parent, name, geometry);
     label->setText(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -119,7 +111,7 @@ void BindMobileDetailDialog::BuildForm()
     BuildPasswordRow();
     BuildPhoneRow();
     BuildCodeRow();
-    m_confirm = Make<QPushButton>(this, "confirm", {80, 240, 331, 30});
+    m_confirm = MakeFormChild<QPushButton>(this, "confirm", {80, 240, 331, 30});
     m_confirm->setText(QStringLiteral("绑定手机"));
     m_confirm->setFocusPolicy(Qt::ClickFocus);
     m_confirm->setStyleSheet(
@@ -129,23 +121,24 @@ void BindMobileDetailDialog::BuildForm()
 
 void BindMobileDetailDialog::BuildNotice()
 {
-    m_noticeBand = Make<QWidget>(this, "widget", {1, 40, 475, 30});
+    m_noticeBand = MakeFormChild<QWidget>(this, "widget", {1, 40, 475, 30});
     m_noticeBand->setStyleSheet(QStringLiteral("#widget{background-color:#ffe296;}"));
-    m_notice = Make<CScrollTexLabel>(m_noticeBand, "tip", {20, 0, 437, 30});
+    m_notice = MakeFormChild<CScrollTexLabel>(m_noticeBand, "tip", {20, 0, 437, 30});
     m_notice->setStyleSheet(QStringLiteral("#tip{background:transparent;}"));
 }
 
 void BindMobileDetailDialog::BuildPasswordRow()
 {
-    m_passwordRow = Make<QWidget>(this, "widget_password", {0, 190, 471, 28});
+    m_passwordRow = MakeFormChild<QWidget>(this, "widget_password", {0, 190, 471, 28});
     // The row starts on the dialog's frame, which it must not paint over.
     m_passwordRow->setStyleSheet(QStringLiteral("#widget_password{background:transparent;}"));
     RowLabel(m_passwordRow, "password", {60, 5, 80, 17}, QStringLiteral("登录密码："));
     QWidget *box = BorderedBox(m_passwordRow, "widget_sub_password", {140, 0, 271, 28});
-    m_showPassword = Make<CheckButton>(box, "showclearpwd", {250, 8, 15, 11});
+    m_showPassword = MakeFormChild<CheckButton>(box, "showclearpwd", {250, 8, 15, 11});
     m_showPassword->SetSelectImage(QStringLiteral("chakan"));
     m_showPassword->SetUnselectImage(QStringLiteral("passwordhide"));
-    m_passwordEdit = Make<myLineEditWithWarning>(box, "lineEdit_password", {1, 1, 246, 26});
+    m_passwordEdit
+        = MakeFormChild<myLineEditWithWarning>(box, "lineEdit_password", {1, 1, 246, 26});
     m_passwordEdit->setPlaceholderText(QStringLiteral("密码"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_passwordEdit->setContextMenuPolicy(Qt::NoContextMenu);
@@ -156,18 +149,18 @@ void BindMobileDetailDialog::BuildPhoneRow()
 {
     RowLabel(this, "iphone", {60, 100, 80, 26}, QStringLiteral("手机号："));
     QWidget *box = BorderedBox(this, "widget_iphone", {140, 100, 271, 28});
-    m_phoneCode = Make<QLabel>(box, "iphonecode", {1, 1, 26, 26});
+    m_phoneCode = MakeFormChild<QLabel>(box, "iphonecode", {1, 1, 26, 26});
     m_phoneCode->setText(QStringLiteral("+86"));
     m_phoneCode->setStyleSheet(QStringLiteral("color:#555555;"));
-    m_phoneLine = Make<QFrame>(box, "line_iphone", {26, 9, 1, 10});
+    m_phoneLine = MakeFormChild<QFrame>(box, "line_iphone", {26, 9, 1, 10});
     m_phoneLine->setFrameShape(QFrame::VLine);
     m_phoneLine->setStyleSheet(QStringLiteral("border:1px solid rgb(226, 230, 230);"));
-    m_phoneEdit = Make<myLineEditWithWarning>(box, "lineEdit_iphone", {28, 1, 189, 26});
+    m_phoneEdit = MakeFormChild<myLineEditWithWarning>(box, "lineEdit_iphone", {28, 1, 189, 26});
     m_phoneEdit->setPlaceholderText(QStringLiteral("手机号"));
     m_phoneEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*$")), this));
     StyleEdit(m_phoneEdit, QStringLiteral("border:none;"));
-    m_country = Make<CustomButton>(box, "btn_user", {220, 1, 50, 26});
+    m_country = MakeFormChild<CustomButton>(box, "btn_user", {220, 1, 50, 26});
     m_country->SetText(QStringLiteral("中国"));
     m_country->SetIcon(QStringLiteral("up_unselect"));
     m_country->setLayoutDirection(Qt::RightToLeft);
@@ -177,10 +170,11 @@ void BindMobileDetailDialog::BuildPhoneRow()
 void BindMobileDetailDialog::BuildCodeRow()
 {
     RowLabel(this, "verifycode", {60, 145, 80, 26}, QStringLiteral("验证码："));
-    m_codeEdit = Make<myLineEditWithWarning>(this, "lineEdit_verifycode", {140, 145, 123, 26});
+    m_codeEdit
+        = MakeFormChild<myLineEditWithWarning>(this, "lineEdit_verifycode", {140, 145, 123, 26});
     m_codeEdit->setPlaceholderText(QStringLiteral("验证码"));
     StyleEdit(m_codeEdit, QStringLiteral("border:1px solid #f0f0f0;border-radius:2px;"));
-    m_codeButton = Make<CustomButton>(this, "btn_verifycode", {269, 145, 141, 26});
+    m_codeButton = MakeFormChild<CustomButton>(this, "btn_verifycode", {269, 145, 141, 26});
     m_codeButton->SetText(QStringLiteral("免费获取验证码"));
     m_codeButton->SetTextColor(QColor(39, 119, 248), QColor(38, 102, 227));
     m_codeButton->setFocusPolicy(Qt::ClickFocus);
@@ -209,9 +203,7 @@ void BindMobileDetailDialog::ClearWarnings()
 
 void BindMobileDetailDialog::ShowFieldWarning(myLineEditWithWarning *field, const QString &text)
 {
-    field->ShowWarning(true);
-    m_warningTip->ShowAt(field->GetWarningPos(), text);
-    field->setFocus();
+    field->ShowWarningTip(m_warningTip, text);
 }
 
 bool BindMobileDetailDialog::GetPhone(QString *phone)

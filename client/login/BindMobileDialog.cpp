@@ -7,9 +7,9 @@
 #include "client/core/DataCenter.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/CProgressBar.h"
+#include "client/widgets/FormChild.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimerEvent>
@@ -21,20 +21,6 @@ constexpr int kRefreshMs = 1000;
 const QString kButtonStyle = QStringLiteral(
     "QPushButton{border-radius:5px;padding:2px;border:none;text-align:center;"
     "background-color:#2777f8;color:#ffffff;}QPushButton:hover{background-color:#2666e3;}");
-
-template<typename Widget>
-Widget *Make(QWidget *parent, const char *name, QRect geometry)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QPixmap DefaultFace()
-{
-    return QPixmap(QStringLiteral(":/img/head.png"));
-}
 } // namespace
 
 BindMobileDialog::BindMobileDialog(QWidget *parent, QString password)
@@ -59,21 +45,21 @@ BindMobileDialog::BindMobileDialog(QWidget *parent, QString password)
 
 void BindMobileDialog::BuildForm()
 {
-    m_modifyPassword = Make<QPushButton>(this, "modifypwd", {30, 190, 291, 32});
+    m_modifyPassword = MakeFormChild<QPushButton>(this, "modifypwd", {30, 190, 291, 32});
     m_modifyPassword->setText(QStringLiteral("修改登录密码"));
-    m_name = Make<QLabel>(this, "name", {110, 68, 141, 20});
+    m_name = MakeFormChild<QLabel>(this, "name", {110, 68, 141, 20});
     m_name->setText(QStringLiteral("name"));
-    m_headPicture = Make<CLabelImage>(this, "headpic", {30, 68, 72, 72});
+    m_headPicture = MakeFormChild<CLabelImage>(this, "headpic", {30, 68, 72, 72});
     m_headPicture->setScaledContents(true);
-    m_vip = Make<UserVipLevel>(this, "vip", {250, 68, 70, 18});
-    m_id = Make<QLabel>(this, "id", {110, 90, 211, 17});
+    m_vip = MakeFormChild<UserVipLevel>(this, "vip", {250, 68, 70, 18});
+    m_id = MakeFormChild<QLabel>(this, "id", {110, 90, 211, 17});
     m_id->setText(QStringLiteral("id"));
-    m_space = Make<QLabel>(this, "labelspace", {110, 122, 131, 17});
+    m_space = MakeFormChild<QLabel>(this, "labelspace", {110, 122, 131, 17});
     m_space->setText(QStringLiteral("已用36.88GB/2.19TB"));
     m_space->setStyleSheet(QStringLiteral("font-size:9pt;color:#555555;"));
-    m_bindMobile = Make<QPushButton>(this, "bindmobile", {30, 240, 291, 32});
+    m_bindMobile = MakeFormChild<QPushButton>(this, "bindmobile", {30, 240, 291, 32});
     m_bindMobile->setText(QStringLiteral("绑定手机"));
-    m_spaceProgress = Make<CProgressBar>(this, "spaceprogress", {110, 113, 210, 6});
+    m_spaceProgress = MakeFormChild<CProgressBar>(this, "spaceprogress", {110, 113, 210, 6});
     for (QPushButton *button : {m_modifyPassword, m_bindMobile}) {
         button->setStyleSheet(kButtonStyle);
         button->setCursor(Qt::PointingHandCursor);
@@ -85,7 +71,7 @@ bool BindMobileDialog::UpdateUser()
     UserInfo user;
     DataCenter::GetInstance()->GetUserInfo(&user);
     if (user.userId.isEmpty()) {
-        m_headPicture->setPixmap(DefaultFace());
+        m_headPicture->setPixmap(GetHeadImage(QString()));
         return true;
     }
     const QFontMetrics metrics(m_name->font());
@@ -94,9 +80,8 @@ bool BindMobileDialog::UpdateUser()
     m_id->setText(QStringLiteral("Vyn号_") + user.userId);
     m_vip->move(m_name->x() + metrics.horizontalAdvance(name) + 5, m_vip->y());
     m_vip->SetLevel(GetVipLevel(user.vipMark, user.vipExpire));
-    const QString facePath = GetHeadImagePath(user.userId);
-    const bool complete = QFile::exists(facePath);
-    m_headPicture->setPixmap(complete ? QPixmap(facePath) : DefaultFace());
+    bool complete = false;
+    m_headPicture->setPixmap(GetHeadImage(user.userId, &complete));
     m_spaceProgress->SetValue(user.spaceUsedRatio);
     m_space->setText(QStringLiteral("已用%1/%2").arg(user.spaceUsed, user.spaceTotal));
     return !complete;

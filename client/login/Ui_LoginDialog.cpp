@@ -3,6 +3,7 @@
 #include "AccountLoginWidget.h"
 #include "QrcodeLoginWidget.h"
 #include "client/widgets/CustomButton.h"
+#include "client/widgets/FormChild.h"
 #include "client/widgets/ImageButton.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "common/CheckButton.h"
@@ -22,10 +23,7 @@ const QString kLinkStyle = QStringLiteral("color:#2777f8;\nborder:none");
 template<typename Widget>
 Widget *Make(QWidget *parent, const char *name, int x, int y, int w, int h)
 {
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
+    return MakeFormChild<Widget>(parent, name, QRect(x, y, w, h));
 }
 
 QFrame *Line(QWidget *parent, const char *name, QRect geometry, QFrame::Shape shape)

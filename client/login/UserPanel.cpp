@@ -5,13 +5,13 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/CLabelImage.h"
+#include "client/widgets/FormChild.h"
 #include "client/widgets/ImageButton.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -49,10 +49,7 @@ namespace {
 template<typename Widget>
 Widget *Make(QWidget *parent, const char *name, int x, int y, int w, int h)
 {
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
+    return MakeFormChild<Widget>(parent, name, QRect(x, y, w, h));
 }
 
 QLabel *ToolIcon(QWidget *parent, const char *name, int x, const char *tip)
@@ -198,13 +195,7 @@ void UserPanel::ShowLevel(int level, qint64 expire)
 
 void UserPanel::ShowFace(const QString &userId)
 {
-    QPixmap face;
-    const QString path = GetHeadImagePath(userId);
-    if (!userId.isEmpty() && QFileInfo(path).isFile())
-        face.load(path);
-    if (face.isNull())
-        face.load(QStringLiteral(":/img/head.png"));
-    m_form->headpic->setPixmap(face);
+    m_form->headpic->setPixmap(GetHeadImage(userId));
 }
 
 void UserPanel::Compact()

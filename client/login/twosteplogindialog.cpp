@@ -168,9 +168,7 @@ void twosteplogindialog::ShowError(const QString &text)
 {
     Logger::GetInstance()->Write(
         LOG_ERROR, "two step login failed! error is %s", text.toUtf8().constData());
-    m_form->editVerifyCode->ShowWarning(true);
-    m_warningTip->ShowAt(m_form->editVerifyCode->GetWarningPos(), text);
-    m_form->editVerifyCode->setFocus();
+    m_form->editVerifyCode->ShowWarningTip(m_warningTip, text);
 }
 
 void twosteplogindialog::StartVerifyCode()

@@ -9,7 +9,6 @@
 #include "common/WindowStyle.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTimerEvent>
 
@@ -61,9 +60,8 @@ bool SignedInWindow::UpdateUser()
     m_name->setText(user.userName);
     m_id->setText(user.userId.isEmpty() ? QString() : QStringLiteral("Vyn号_") + user.userId);
     m_vip->SetLevel(GetVipLevel(user.vipMark, user.vipExpire));
-    const QString facePath = GetHeadImagePath(user.userId);
-    const bool complete = !user.userId.isEmpty() && QFile::exists(facePath);
-    m_face->setPixmap(QPixmap(complete ? facePath : QStringLiteral(":/img/head.png")));
+    bool complete = false;
+    m_face->setPixmap(GetHeadImage(user.userId, &complete));
     return !complete;
 }
 

@@ -1,5 +1,7 @@
 #include "myLineEditWithWarning.h"
 
+#include "TriangleTip.h"
+
 #include <QLabel>
 
 myLineEditWithWarning::myLineEditWithWarning(QWidget *parent)
@@ -26,6 +28,13 @@ void myLineEditWithWarning::ShowWarning(bool show)
 QPoint myLineEditWithWarning::GetWarningPos() const
 {
     return mapToGlobal(QPoint(m_warning->x() + m_warning->width() / 2, m_warning->y()));
+}
+
+void myLineEditWithWarning::ShowWarningTip(TriangleTip *tip, const QString &text)
+{
+    ShowWarning(true);
+    tip->ShowAt(GetWarningPos(), text);
+    setFocus();
 }
 
 void myLineEditWithWarning::focusInEvent(QFocusEvent *event)

@@ -44,14 +44,10 @@ class TestBindMobile : public QObject
 private:
     FakeApi m_api;
 
-    QList<FakeRequest> Requests(const QByteArray &path)
+    // The passport's requests to a path, oldest first.
+    QList<FakeRequest> Requests(const QByteArray &path) const
     {
-        QList<FakeRequest> found;
-        for (const FakeRequest &request : m_api.Service().Requests()) {
-            if (request.label == QLatin1String("passport") && request.path == path)
-                found << request;
-        }
-        return found;
+        return m_api.RequestsTo(QStringLiteral("POST"), path);
     }
 
     static QString Warning(QWidget *dialog)

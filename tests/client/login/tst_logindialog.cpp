@@ -127,14 +127,10 @@ private:
         return QString();
     }
 
-    QList<FakeRequest> Requests(const QByteArray &path)
+    // The passport's requests to a path, oldest first.
+    QList<FakeRequest> Requests(const QByteArray &path) const
     {
-        QList<FakeRequest> found;
-        for (const FakeRequest &request : m_api.Service().Requests()) {
-            if (request.label == QLatin1String("passport") && request.path == path)
-                found << request;
-        }
-        return found;
+        return m_api.RequestsTo(QStringLiteral("POST"), path);
     }
 
     void AddAccount(qint64 userId,
@@ -234,8 +230,8 @@ private slots:
         QVERIFY(StoredLogin().cookies.value("cookie").contains("user_id=20001;"));
         // "下次自动登录" keeps it for the next start, though the window closed at once.
         LoginInfo saved;
-        QVERIFY(saved.FromJson(QString::fromUtf8(QByteArray::fromBase64(
-            SettingManager::GetInstance()->GetLoginInfo().toUtf8()))));
+        QVERIFY(saved.FromJson(QString::fromUtf8(
+            QByteArray::fromBase64(SettingManager::GetInstance()->GetLoginInfo().toUtf8()))));
         QCOMPARE(saved.cookies, StoredLogin().cookies);
     }
 
