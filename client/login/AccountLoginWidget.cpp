@@ -36,7 +36,6 @@ const QString kSignIn = QStringLiteral("登录");
 const QString kResend = QStringLiteral("重新获取验证码");
 const QString kLoginPath = QStringLiteral("/app/1.0/windows/1.0/login/login");
 const QString kSmsLoginPath = QStringLiteral("/app/1.0/windows/1.0/login/sms");
-const QString kSmsCodePath = QStringLiteral("/app/1.0/windows/1.0/code/sms/mobile");
 // What the SMS sign-in sends as its password; the service does not read it.
 const QString kSmsPlaceholderPassword = QStringLiteral("brenq");
 constexpr int kCaptchaCodes[] = {40101002, 40103000, 40101004};
@@ -396,23 +395,12 @@ bool AccountLoginWidget::RequestSmsCode(const QString &mobile,
                                         const QString &code,
                                         LoginErrorInfo *error)
 {
-    const qint64 time = Clock::NowSecs();
-    Fields fields{{QStringLiteral("mobile"), mobile},
-                  {QStringLiteral("country"), m_countryCode},
-                  {QStringLiteral("tpl"), QStringLiteral("login_from_sms")}};
-    if (!code.isEmpty()) {
-        fields.append({QStringLiteral("code"), code});
-        const QString sessionId = PassportForm::GetSessionId();
-        if (!sessionId.isEmpty())
-            fields.append({QStringLiteral("sid"), sessionId});
-    }
-    fields << Fields{{QStringLiteral("time"), QString::number(time)},
-                     {QStringLiteral("signVyn"), PassportForm::Signature(mobile, time)},
-                     {QStringLiteral("cv21"), QStringLiteral("2")}};
+    const QString form
+        = PassportForm::SmsCodeForm(mobile, m_countryCode, QStringLiteral("login_from_sms"), code);
     error->code = -1;
     QByteArray reply;
-    if (!PassportForm::Post(kSmsCodePath,
-                            Requester::FormText(fields),
+    if (!PassportForm::Post(QString::fromLatin1(PassportForm::kSmsCodePath),
+                            form,
                             &reply,
                             LogReplySize("account login SendaTextMessage"))) {
         m_form->account_neterror->show();
@@ -563,7 +551,10 @@ void AccountLoginWidget::HandleLoginError(const LoginErrorInfo &error, int type)
         emit signal_sign_reload(type);
         return;
     }
-    myLineEditWithWarning *field = m_form->lineEdit_verifycode;
+    // The row under the number: the code in SMS mode, else the password, as
+    // the code row is hidden then.
+    myLineEditWithWarning *field
+        = IsSmsMode() ? m_form->lineEdit_verifycode : m_form->lineEdit_password;
     if (IsAccountForm())
         field = m_form->lineEdit_user;
     else if (IsCaptchaCode(error.code) || error.code == kCodeNotSent)

@@ -15,7 +15,6 @@
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "common/CheckButton.h"
-#include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "selectcountrydialog.h"
@@ -35,7 +34,6 @@ constexpr int kCaptchaNeeded = 40103000;
 constexpr int kSignReload = 40101042;
 constexpr int kWrongCode = 40101019;
 constexpr int kWrongPassword = 40107009;
-const QString kSmsCodePath = QStringLiteral("/app/1.0/windows/1.0/code/sms/mobile");
 const QString kBindPath = QStringLiteral("/app/1.0/windows/1.0/user/bind_mobile");
 const QString kUnreadable = QStringLiteral("解析接收接口失败！");
 const QString kEditStyle = QStringLiteral("QLineEdit{padding:2px;color:#555555;%1}");
@@ -275,21 +273,11 @@ bool BindMobileDetailDialog::SendSmsCode(const QString &mobile,
                                          int *errNo,
                                          QString *message)
 {
-    const qint64 time = Clock::NowSecs();
-    QList<QPair<QString, QString>> fields{{QStringLiteral("mobile"), mobile},
-                                          {QStringLiteral("country"), m_countryCode},
-                                          {QStringLiteral("tpl"), QStringLiteral("bind_mobile")}};
-    if (!code.isEmpty()) {
-        fields.append({QStringLiteral("code"), code});
-        const QString sessionId = PassportForm::GetSessionId();
-        if (!sessionId.isEmpty())
-            fields.append({QStringLiteral("sid"), sessionId});
-    }
-    fields.append({QStringLiteral("time"), QString::number(time)});
-    fields.append({QStringLiteral("signVyn"), PassportForm::Signature(mobile, time)});
-    fields.append({QStringLiteral("cv21"), QStringLiteral("2")});
+    const QString form
+        = PassportForm::SmsCodeForm(mobile, m_countryCode, QStringLiteral("bind_mobile"), code);
     QByteArray reply;
-    const int result = PassportForm::Send(kSmsCodePath, Requester::FormText(fields), &reply);
+    const int result
+        = PassportForm::Send(QString::fromLatin1(PassportForm::kSmsCodePath), form, &reply);
     // The reply may carry session cookies: its size is enough for the log.
     Logger::GetInstance()->Write(
         LOG_DEBUG, "account login SendaTextMessage response: %d bytes", int(reply.size()));

@@ -2,7 +2,9 @@
 
 #include "LoginSign.h"
 #include "client/api/CRequestHttps.h"
+#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "common/Clock.h"
 #include "common/ServiceHosts.h"
 
 #include <QCryptographicHash>
@@ -68,4 +70,25 @@ QString PassportForm::GetSessionId()
             return piece.section(QLatin1Char('='), 1, 1);
     }
     return QString();
+}
+
+QString PassportForm::SmsCodeForm(const QString &mobile,
+                                  const QString &country,
+                                  const QString &tpl,
+                                  const QString &captchaAnswer)
+{
+    const qint64 time = Clock::NowSecs();
+    QList<QPair<QString, QString>> fields{{QStringLiteral("mobile"), mobile},
+                                          {QStringLiteral("country"), country},
+                                          {QStringLiteral("tpl"), tpl}};
+    if (!captchaAnswer.isEmpty()) {
+        fields.append({QStringLiteral("code"), captchaAnswer});
+        const QString sessionId = GetSessionId();
+        if (!sessionId.isEmpty())
+            fields.append({QStringLiteral("sid"), sessionId});
+    }
+    fields.append({QStringLiteral("time"), QString::number(time)});
+    fields.append({QStringLiteral("signVyn"), Signature(mobile, time)});
+    fields.append({QStringLiteral("cv21"), QStringLiteral("2")});
+    return Requester::FormText(fields);
 }

@@ -34,4 +34,12 @@ QString PasswordDigest(const QString &password);
 // The PHPSESSID value in the login cookie text (the captcha's session); empty
 // when there is none.
 QString GetSessionId();
+// The form that asks for an SMS code to a phone, for a template
+// ("login_from_sms", "bind_mobile"); a captcha answer goes with its session.
+QString SmsCodeForm(const QString &mobile,
+                    const QString &country,
+                    const QString &tpl,
+                    const QString &captchaAnswer);
+// The path of that request.
+inline constexpr const char *kSmsCodePath = "/app/1.0/windows/1.0/code/sms/mobile";
 } // namespace PassportForm

@@ -11,6 +11,7 @@
 #include "client/login/twosteplogindialog.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/TriangleTip.h"
+#include "client/widgets/myLineEditWithWarning.h"
 #include "common/CheckButton.h"
 #include "common/Clock.h"
 #include "testing/support/CaptchaClicks.h"
@@ -408,9 +409,13 @@ private slots:
         Click(codeButton);
         QVERIFY(!codeButton->isEnabled());
         QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
+        Field<CheckButton>("check_protocol")->SetChecked(true);
+        Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
+        ClickSignIn();
+        QCOMPARE(WarningText(), QStringLiteral("验证码错误"));
+        QVERIFY(Field<myLineEditWithWarning>("lineEdit_verifycode")->hasFocus());
         Field("lineEdit_verifycode")
             ->setText(m_api.Passport().PendingSmsCode(phone, "login_from_sms"));
-        Field<CheckButton>("check_protocol")->SetChecked(true);
         QSignalSpy success(m_dialog->findChild<QObject *>("widget_account"),
                            SIGNAL(login_success(int, QString)));
         ClickSignIn();
