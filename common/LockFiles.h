@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// "<temp>/<program>_<id>-lockfile": held by a program for its whole run, so
+// "<runtime folder>/<program>_<id>-lockfile": held by a program for its whole run, so
 // any other program can tell whether it runs.
 QString LockFilePath(const QString &program, const char *appId);

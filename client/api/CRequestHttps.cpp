@@ -11,6 +11,7 @@
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -101,11 +102,11 @@ int CRequestHttps::Request(HttpRequestInfo info)
                             QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     }
     DropCookieForForeignHost(info.url, &info.headers);
+    StartRequest(info.url);
     SetRawHeaders(info.headers);
-    m_request->setUrl(QUrl(info.url, QUrl::TolerantMode));
-    // Redirects are followed, but never from https down to http.
+    // Each redirect is checked: see AllowRedirect.
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::NoLessSafeRedirectPolicy);
+                            QNetworkRequest::UserVerifiedRedirectPolicy);
 
     // A fresh jar per exchange: earlier exchanges' cookies are never sent.
     auto *jar = new NetworkCookie;
@@ -115,6 +116,12 @@ int CRequestHttps::Request(HttpRequestInfo info)
     QNetworkReply *reply = Send(info.method, info.body);
     if (!reply)
         return -1;
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
+        if (AllowRedirect(reply->url(), target))
+            emit reply->redirectAllowed();
+        else
+            reply->abort(); // a refused redirect ends the exchange as a failure
+    });
     if (!Wait(reply, info.useTimeout))
         return 1;
 
@@ -206,8 +213,8 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
     RewriteUrl(&info.url, true);
     DropCookieForForeignHost(info.url, &info.headers);
+    StartRequest(info.url);
     SetRawHeaders(info.headers);
-    m_request->setUrl(QUrl(info.url, QUrl::TolerantMode));
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
 
@@ -272,13 +279,36 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     return true;
 }
 
+// Every exchange starts from an empty request, so no header of an earlier
+// exchange on the same object travels again.
+void CRequestHttps::StartRequest(const QString &url)
+{
+    *m_request = QNetworkRequest(QUrl(url, QUrl::TolerantMode));
+    QMutexLocker lock(&m_urlMutex);
+    m_url = m_request->url().toString();
+}
+
+QString CRequestHttps::CurrentUrl() const
+{
+    QMutexLocker lock(&m_urlMutex);
+    return m_url;
+}
+
+// Redirects are followed, but never from https down to http, and a request
+// that carries the login cookie never follows one off the service's hosts.
+bool CRequestHttps::AllowRedirect(const QUrl &from, const QUrl &to) const
+{
+    if (UrlSchemeIs(from, QStringLiteral("https")) && !UrlSchemeIs(to, QStringLiteral("https")))
+        return false;
+    return !m_request->hasRawHeader("cookie") || ServiceHosts::IsServiceHost(to.host());
+}
+
 void CRequestHttps::Quit()
 {
     m_aborted = true;
     if (m_waiting) {
-        Logger::GetInstance()->Write(LOG_INFO,
-                                     "RequestHttps  quit. url is %s.",
-                                     m_request->url().toString().toUtf8().constData());
+        Logger::GetInstance()->Write(
+            LOG_INFO, "RequestHttps  quit. url is %s.", CurrentUrl().toUtf8().constData());
         QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
     }
 }
@@ -287,9 +317,8 @@ void CRequestHttps::onTimeout()
 {
     if (!m_loop.isRunning())
         return;
-    Logger::GetInstance()->Write(LOG_INFO,
-                                 "RequestHttps is timeout. url is %s.",
-                                 m_request->url().toString().toUtf8().constData());
+    Logger::GetInstance()->Write(
+        LOG_INFO, "RequestHttps is timeout. url is %s.", CurrentUrl().toUtf8().constData());
     m_loop.quit();
 }
 
@@ -347,36 +376,38 @@ void CRequestHttps::UpdateSessionCookie(QString header)
 {
     if (header.isEmpty())
         return;
-    LoginInfo info;
-    DataCenter::GetInstance()->GetLoginInfo(&info);
-    QStringList list;
-    if (!info.cookies.isEmpty())
-        list = info.cookies.value(kCookieKey).split(QLatin1Char(';'));
-
-    bool changed = false;
+    // Qt joins repeated Set-Cookie headers with line breaks: each line is one cookie.
+    QStringList pieces;
+    for (const QString &line : header.split(QLatin1Char('\n')))
+        pieces += line.split(QLatin1Char(';'));
     QStringList mergedPairs;
-    for (const QString &piece : header.split(QLatin1Char(';'))) {
-        if (piece.startsWith(QLatin1String("USERSESSIONID"))
-            || piece.startsWith(QLatin1String("PHPSESSID"))
-            || piece.startsWith(QLatin1String("acw_tc"))) {
-            if (MergeCookiePair(&list, piece)) {
-                changed = true;
+    DataCenter::GetInstance()->EditLoginCookies([&](QMap<QString, QString> *cookies) {
+        QStringList list;
+        if (!cookies->isEmpty())
+            list = cookies->value(kCookieKey).split(QLatin1Char(';'));
+        for (const QString &piece : qAsConst(pieces)) {
+            if ((piece.startsWith(QLatin1String("USERSESSIONID"))
+                 || piece.startsWith(QLatin1String("PHPSESSID"))
+                 || piece.startsWith(QLatin1String("acw_tc")))
+                && MergeCookiePair(&list, piece)) {
                 mergedPairs.append(piece);
             }
         }
-    }
-    if (!changed)
+        if (mergedPairs.isEmpty())
+            return false;
+        QString text;
+        for (const QString &entry : qAsConst(list)) {
+            if (!entry.isEmpty())
+                text += entry + QLatin1Char(';');
+        }
+        cookies->insert(kCookieKey, text);
+        return true;
+    });
+    if (mergedPairs.isEmpty())
         return;
-    QString text;
-    for (const QString &entry : qAsConst(list)) {
-        if (!entry.isEmpty())
-            text += entry + QLatin1Char(';');
-    }
     // Cookie values are session secrets: only their names reach the log.
     Logger::GetInstance()->Write(
         LOG_DEBUG, "cookie changed and cookie is %s", CookieNames(mergedPairs).constData());
-    info.cookies.insert(kCookieKey, text);
-    DataCenter::GetInstance()->SetLoginInfo(info.cookies, info.userId, info.passwdReset);
 }
 
 bool CRequestHttps::MergeCookiePair(QStringList *list, const QString &piece)

@@ -4,6 +4,7 @@
 #include "MultipartRequestInfo.h"
 
 #include <QEventLoop>
+#include <QMutex>
 #include <QNetworkCookie>
 #include <QObject>
 #include <QTimer>
@@ -46,6 +47,9 @@ public slots:
     void onTimeout();
 
 private:
+    void StartRequest(const QString &url);
+    QString CurrentUrl() const;
+    bool AllowRedirect(const QUrl &from, const QUrl &to) const;
     bool RewriteUrl(QString *url, bool rewrite);
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
@@ -68,4 +72,6 @@ private:
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_waiting{false};
     bool m_abortedAtStart = false;
+    mutable QMutex m_urlMutex; // the URL is logged from Quit on another thread
+    QString m_url;
 };

@@ -9,6 +9,7 @@
 #include "common/ServiceHosts.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QSaveFile>
 
 #include <limits>
@@ -136,8 +137,14 @@ int Requester::GetHeadImg()
         Logger::GetInstance()->Write(LOG_INFO, "get head image failed!head image is empty!");
         return 0;
     }
-    // The address comes from a reply: the HTTP client sends the login cookie
+    // The address comes from a reply: only a web address is fetched (never a
+    // local or resource file), and the HTTP client sends the login cookie
     // only when it names one of the service's own hosts.
+    const QString scheme = QUrl(user.faceUrl).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        Logger::GetInstance()->Write(LOG_INFO, "get head image failed!not a web address!");
+        return -1;
+    }
     Requester::ApiCall call;
     call.url = user.faceUrl;
     call.rewriteUrl = false;

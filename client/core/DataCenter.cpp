@@ -32,6 +32,11 @@ void DataCenter::SetLoginInfo(QMap<QString, QString> cookies, QString userId, in
     m_loginData.SetLoginInfo(info);
 }
 
+void DataCenter::EditLoginCookies(const std::function<bool(QMap<QString, QString> *)> &edit)
+{
+    m_loginData.EditCookies(edit);
+}
+
 void DataCenter::GetLogoutInfo(LogoutInfo *out)
 {
     m_loginData.GetLogoutInfo(out);

@@ -35,6 +35,7 @@ public:
     // Login model.
     void GetLoginInfo(LoginInfo *out);
     void SetLoginInfo(QMap<QString, QString> cookies, QString userId, int passwordReset);
+    void EditLoginCookies(const std::function<bool(QMap<QString, QString> *cookies)> &edit);
     void GetLogoutInfo(LogoutInfo *out);
     void SetLogoutInfo(bool logout, QString reason);
     void GetQrcodeInfo(QrcodeInfo *out);

@@ -67,9 +67,11 @@ bool OpenUrl(QString url, QString extra)
     QUrl address(url, QUrl::TolerantMode);
     if (!address.isValid())
         return false;
-    if (address.isLocalFile()) {
-        // A web address never names a local file; opening one could start a program.
-        Logger::GetInstance()->Write(LOG_INFO, "OpenUrl refused a local file address");
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        // Links come from service texts; any other scheme could start a local
+        // program or open a local file.
+        Logger::GetInstance()->Write(LOG_INFO, "OpenUrl refused an address that is not a web page");
         return false;
     }
     ApplySwitches(&address);

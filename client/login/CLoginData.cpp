@@ -43,6 +43,16 @@ void CLoginData::SetLoginInfo(LoginInfo value)
     m_loginInfo = value;
 }
 
+void CLoginData::EditCookies(const std::function<bool(QMap<QString, QString> *cookies)> &edit)
+{
+    QMutexLocker lock(&m_mutex);
+    LoginInfo value = m_loginInfo;
+    if (!edit(&value.cookies))
+        return;
+    AddTestCookie(&value);
+    m_loginInfo = value;
+}
+
 void CLoginData::GetLogoutInfo(LogoutInfo *out)
 {
     QMutexLocker lock(&m_mutex);

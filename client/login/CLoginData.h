@@ -5,6 +5,8 @@
 #include "QrcodeInfo.h"
 #include "client/core/CData.h"
 
+#include <functional>
+
 // The login model: sign-in, logout and QR-code records.
 class CLoginData : public CData
 {
@@ -14,6 +16,10 @@ public:
 
     void GetLoginInfo(LoginInfo *out);
     void SetLoginInfo(LoginInfo value);
+    // Runs edit on the stored cookie map under the model's lock, so that
+    // concurrent merges of session cookies never lose each other's changes;
+    // the map is stored when edit returns true.
+    void EditCookies(const std::function<bool(QMap<QString, QString> *cookies)> &edit);
     void GetLogoutInfo(LogoutInfo *out);
     void SetLogoutInfo(bool logout, QString reason);
     void GetQrcodeInfo(QrcodeInfo *out);

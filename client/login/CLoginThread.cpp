@@ -45,7 +45,7 @@ void CLoginThread::run()
     while (!m_quitFlag) {
         LoginInfo login;
         DataCenter::GetInstance()->GetLoginInfo(&login);
-        if (!login.cookies.isEmpty() || PollOnce())
+        if (!login.userId.isEmpty() || PollOnce())
             break;
         Pause(kPollIntervalMs);
     }

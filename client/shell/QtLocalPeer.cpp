@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -17,6 +18,8 @@ constexpr int kLengthWaitMs = 30000;
 constexpr int kChunkWaitMs = 2000;
 constexpr int kAckWaitMs = 1000;
 constexpr int kRetryPauseMs = 250;
+// Command lines with many upload paths stay far below this.
+constexpr quint32 kMaxMessageBytes = 1024 * 1024;
 const QByteArray kAck = "ack";
 
 QString SocketNameFor(const QString &applicationId)
@@ -99,25 +102,8 @@ void QtLocalPeer::receiveConnection()
     QLocalSocket *socket = m_server->nextPendingConnection();
     if (!socket)
         return;
-    while (socket->bytesAvailable() < qint64(sizeof(quint32))) {
-        if (!socket->waitForReadyRead(kLengthWaitMs))
-            break;
-    }
-    QDataStream stream(socket);
-    quint32 length = 0;
-    stream >> length;
-    QByteArray message(int(length), '\0');
-    int received = 0;
-    int got = 0;
-    while (received < int(length)) {
-        got = stream.readRawData(message.data() + received, int(length) - received);
-        if (got < 0)
-            break;
-        received += got;
-        if (received < int(length) && !socket->waitForReadyRead(kChunkWaitMs))
-            break;
-    }
-    if (got < 0 || received < int(length) || stream.status() != QDataStream::Ok) {
+    QByteArray message;
+    if (!ReadMessage(socket, &message)) {
         qWarning("QtLocalPeer: Message reception failed %s",
                  socket->errorString().toLatin1().constData());
         delete socket;
@@ -128,4 +114,35 @@ void QtLocalPeer::receiveConnection()
     socket->waitForDisconnected(kAckWaitMs);
     delete socket;
     emit messageReceived(QString::fromUtf8(message));
+}
+
+// The GUI thread waits here, so a sender that stalls or announces a huge
+// message is cut off: the whole read has one deadline and a size limit.
+bool QtLocalPeer::ReadMessage(QLocalSocket *socket, QByteArray *message)
+{
+    QDeadlineTimer deadline(kLengthWaitMs);
+    while (socket->bytesAvailable() < qint64(sizeof(quint32))) {
+        if (deadline.hasExpired() || !socket->waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    QDataStream stream(socket);
+    quint32 length = 0;
+    stream >> length;
+    if (stream.status() != QDataStream::Ok || length > kMaxMessageBytes)
+        return false;
+    message->resize(int(length));
+    int received = 0;
+    while (received < int(length)) {
+        const int got = stream.readRawData(message->data() + received, int(length) - received);
+        if (got < 0)
+            return false;
+        received += got;
+        if (received < int(length)
+            && (deadline.hasExpired()
+                || !socket->waitForReadyRead(
+                    int(qMin<qint64>(kChunkWaitMs, deadline.remainingTime()))))) {
+            return false;
+        }
+    }
+    return true;
 }

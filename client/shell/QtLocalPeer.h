@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 // The local channel through which a later start of the program hands its
 // command line to the running one. The server lives in the user's own runtime
@@ -27,6 +28,8 @@ private slots:
     void receiveConnection();
 
 private:
+    bool ReadMessage(QLocalSocket *socket, QByteArray *message);
+
     QString m_applicationId;
     QString m_socketName;
     QLocalServer *m_server;

@@ -1,4 +1,5 @@
 #include "client/api/CRequestHttps.h"
+#include "client/api/HttpFormParts.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -8,6 +9,7 @@
 #include "testing/fakeservice/TestCertificateAuthority.h"
 #include "testing/support/TestMain.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
@@ -290,6 +292,9 @@ private slots:
             << "UID=1;" << QByteArray("acw_tc=t1; path=/") << "UID=1;acw_tc=t1;";
         QTest::newRow("before sign-in it becomes the cookie")
             << QString() << QByteArray("USERSESSIONID=s; path=/") << "USERSESSIONID=s;";
+        QTest::newRow("two headers, both merged")
+            << "UID=1;" << QByteArray("acw_tc=t2; path=/\nPHPSESSID=p2; path=/")
+            << "UID=1;acw_tc=t2;PHPSESSID=p2;";
         QTest::newRow("other names ignored")
             << "UID=1;" << QByteArray("tracker=9; path=/") << "UID=1;";
     }
@@ -301,7 +306,8 @@ private slots:
         QFETCH(QString, expected);
         SetCookie(stored);
         Reply("/cookie", [setCookie](const FakeRequest &, FakeReply &reply) {
-            reply.AddHeader("Set-Cookie", setCookie);
+            for (const QByteArray &header : setCookie.split('\n'))
+                reply.AddHeader("Set-Cookie", header);
             reply.SetJson({{"state", true}});
         });
         QCOMPARE(Run(kApi + "/cookie").result, 0);
@@ -357,6 +363,67 @@ private slots:
         QCOMPARE(Run(kApi + "/echo").result, 0);
         QCOMPARE(LastRequest().Header("cookie"), QByteArray("UID=secret;"));
         QVERIFY(LastRequest().Header("User-Agent").size() > 0);
+    }
+
+    void redirectsKeepTheCookieHome_data()
+    {
+        QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("arrivedCookie");
+        QTest::newRow("signed in, to a foreign host: not followed")
+            << "UID=secret;" << "http://files.other.example/echo" << -1 << QByteArray();
+        QTest::newRow("signed in, to a service host: followed with the cookie")
+            << "UID=secret;" << "http://qrcodeapi.vyn.example/echo" << 0
+            << QByteArray("UID=secret;");
+        QTest::newRow("no cookie, to a foreign host: followed")
+            << QString() << "http://files.other.example/echo" << 0 << QByteArray();
+    }
+
+    void redirectsKeepTheCookieHome()
+    {
+        QFETCH(QString, cookie);
+        QFETCH(QString, target);
+        QFETCH(int, result);
+        QFETCH(QByteArray, arrivedCookie);
+        SetCookie(cookie);
+        Reply("/moved", [target](const FakeRequest &, FakeReply &reply) {
+            reply.status = 302;
+            reply.AddHeader("Location", target.toUtf8());
+        });
+        QCOMPARE(Run(kApi + "/moved", 0, {}, false, false).result, result);
+        const FakeRequest last = LastRequest();
+        if (result == 0) {
+            QCOMPARE(last.host, QUrl(target).host());
+            QCOMPARE(last.Header("cookie"), arrivedCookie);
+        } else {
+            QCOMPARE(last.path, QByteArray("/moved"));
+        }
+    }
+
+    void multipartPartsInOrder()
+    {
+        QBuffer file;
+        file.setData("file bytes");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QHttpPart> parts{CreateTextPart("name", QStringLiteral("报告")),
+                               CreateTextPart("size", "10"),
+                               CreateFilePart(QStringLiteral("a\"b\r\nX: y.txt"), &file)};
+        Reply("/form", [](const FakeRequest &, FakeReply &reply) { reply.SetJson({{"state", true}}); });
+        QByteArray out;
+        MultipartRequestInfo info{kApi + "/form", 1, {}, {}, &out, &parts};
+        CRequestHttps http;
+        QCOMPARE(http.RequestMultipart(info), 0);
+        const FakeRequest request = LastRequest();
+        QCOMPARE(request.parts.size(), 3);
+        QCOMPARE(request.parts[0].name, QByteArray("name"));
+        QCOMPARE(request.parts[0].content, QStringLiteral("报告").toUtf8());
+        QCOMPARE(request.parts[1].name, QByteArray("size"));
+        QCOMPARE(request.parts[2].content, QByteArray("file bytes"));
+        // The name stays one quoted value: no header of its own.
+        QVERIFY(!request.parts[2].fileName.contains('\n'));
+        QVERIFY(request.parts[2].fileName.startsWith("a"));
+        QVERIFY(request.Header("X").isEmpty());
     }
 
     void testEnvironmentRewritesDomain()

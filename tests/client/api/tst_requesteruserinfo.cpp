@@ -285,6 +285,8 @@ private slots:
             << FakeFaceUrl(ServiceHosts::Host("face"), 4242) << "10001" << false << -1;
         QTest::newRow("file cannot be written") << face << "10001" << true << -1;
         QTest::newRow("user id that leaves the folder") << face << "../10001" << false << -1;
+        QTest::newRow("local file address") << "file:///etc/hostname"
+                                            << "10001" << false << -1;
     }
 
     void reportsFaceImageFailures()
@@ -302,7 +304,7 @@ private slots:
             QVERIFY(QDir().mkpath(path + "/taken"));
         QCOMPARE(m_requester->GetHeadImg(), result);
         QVERIFY(!QFileInfo(path).isFile());
-        QCOMPARE(m_api->Service().Requests().size(), face.isEmpty() ? 0 : 1);
+        QCOMPARE(m_api->Service().Requests().size(), face.startsWith("http") ? 1 : 0);
         QDir(path).removeRecursively();
     }
 

@@ -63,9 +63,12 @@ private slots:
         QTest::newRow("https off keeps http") << 0 << false << false << "http://www.vyn.example/a"
                                               << true << "http://www.vyn.example/a"
                                               << "";
-        QTest::newRow("ftp stays") << 0 << true << false << "ftp://files.vyn.example/f" << true
-                                   << "ftp://files.vyn.example/f"
-                                   << "";
+        QTest::newRow("ftp refused") << 0 << true << false << "ftp://files.vyn.example/f" << false
+                                     << ""
+                                     << "";
+        QTest::newRow("other scheme refused")
+            << 0 << true << true << "vnc://host.example/" << false << ""
+            << "";
         QTest::newRow("test environment swaps domain, keeps scheme")
             << 1 << true << false << "http://vip.vyn.example/x" << true
             << "http://vip.vyntest.example/x"
@@ -86,9 +89,8 @@ private slots:
             << 0 << true << true << "http://vyn.example.evil.example/" << true
             << "https://vyn.example.evil.example/"
             << "";
-        QTest::newRow("signed in: ftp on a service host opens without login")
-            << 0 << true << true << "ftp://files.vyn.example/f" << true
-            << "ftp://files.vyn.example/f"
+        QTest::newRow("signed in: ftp on a service host refused")
+            << 0 << true << true << "ftp://files.vyn.example/f" << false << ""
             << "";
     }
 

@@ -4,6 +4,7 @@
 #include "testing/support/TestMain.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -94,6 +95,29 @@ private slots:
         sender.join();
         QVERIFY(sent);
         QCOMPARE(received.first().first().toString(), message);
+    }
+
+    void oversizedMessageIsRefused()
+    {
+        const QString id = QStringLiteral("oversized test");
+        QtLocalPeer receiver(nullptr, id);
+        QVERIFY(receiver.StartListening());
+        QSignalSpy received(&receiver, &QtLocalPeer::messageReceived);
+        QByteArray answer = "none";
+        std::thread sender([&] {
+            QLocalSocket socket;
+            socket.connectToServer(receiver.SocketName());
+            if (!socket.waitForConnected(5000))
+                return;
+            socket.write(QByteArray::fromHex("ffffffff") + "abc");
+            socket.waitForBytesWritten(5000);
+            socket.waitForDisconnected(5000);
+            answer = socket.readAll();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!sender.joinable() || answer != "none", 10000);
+        sender.join();
+        QCOMPARE(received.count(), 0);
+        QVERIFY(answer.isEmpty()); // no "ack"
     }
 
     void nobodyListening()
