@@ -6,6 +6,8 @@ function(vyn_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test vyn_testsupport ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
+    # A test stuck in a modal dialog fails instead of holding the run.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     if(T_X11)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL};x11")
     else()

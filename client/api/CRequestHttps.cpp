@@ -126,8 +126,9 @@ int CRequestHttps::Request(HttpRequestInfo info)
         return 1;
 
     m_cookies = jar->GetAllCookies();
+    // Only the service's own hosts may set its session cookies.
     const QByteArray setCookie = reply->rawHeader("set-cookie");
-    if (!setCookie.isEmpty())
+    if (!setCookie.isEmpty() && ServiceHosts::IsServiceHost(reply->url().host()))
         UpdateSessionCookie(QString::fromLatin1(setCookie));
     m_etag = QString::fromLatin1(reply->rawHeader("ETag"));
 

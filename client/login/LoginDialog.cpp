@@ -118,7 +118,10 @@ void LoginDialog::LayoutAgreement()
 
 int LoginDialog::Run()
 {
-    if (TrySavedSignIn()) {
+    const bool signedIn = TrySavedSignIn();
+    if (m_exitRequested)
+        return 0;
+    if (signedIn) {
         m_result = 1;
         close();
         return 1;
@@ -129,7 +132,7 @@ int LoginDialog::Run()
     delete m_eventLoop;
     m_eventLoop = new QEventLoop(this);
     m_eventLoop->exec();
-    return m_result;
+    return m_exitRequested ? 0 : m_result;
 }
 
 bool LoginDialog::TrySavedSignIn()
@@ -160,6 +163,9 @@ bool LoginDialog::TrySavedSignIn()
     // A refused sign-in left in the model would read as signed in to the QR
     // panel, and later sign-ins would append to its cookie.
     center->SetLoginInfo(LoginInfo().cookies, QString(), 0);
+    // The panel may have seen the refused record while the check waited and
+    // stopped polling its code: give it a fresh one.
+    m_form->widget_qrcode->Refresh();
     return false;
 }
 
@@ -193,8 +199,11 @@ void LoginDialog::onAppMsg(QString msg)
 {
     const int pending = DataCenter::GetInstance()->GetUploadArgs()->size();
     if (ApplyForwardedMessage(msg)) {
-        // Ends every event loop of the GUI thread, so Run returns 0.
-        QCoreApplication::exit(0);
+        // Run returns 0. Only the dialog's own loop ends: a request waiting in
+        // a nested loop (the saved sign-in check) still finishes properly.
+        m_exitRequested = true;
+        if (m_eventLoop)
+            m_eventLoop->exit(0);
         return;
     }
     Logger::GetInstance()->Write(LOG_INFO,
@@ -240,6 +249,9 @@ void LoginDialog::onGetUserInfo()
         return;
     }
     DataCenter::GetInstance()->SetLoginInfo(LoginInfo().cookies, QString(), 0);
+    // The QR panel may already have saved this sign-in; an account that gave
+    // up binding its phone must not sign in without the window next time.
+    SettingManager::GetInstance()->SetLoginInfo(QString());
     m_form->widget_account->ResetSignInState();
     m_form->widget_qrcode->Refresh();
 }

@@ -49,6 +49,7 @@ private:
     Ui_LoginDialog *m_form;
     QEventLoop *m_eventLoop = nullptr;
     int m_result = 0;
+    bool m_exitRequested = false;
     QString m_passwordDigest;
     TriangleTip *m_tip;
 };

@@ -117,9 +117,9 @@ bool twosteplogindialog::SendaTextMessage(QString *error)
                              form,
                              &reply,
                              [](const QByteArray &text) {
-                                 // The code itself goes to the phone, never into this reply.
-                                 Logger::GetInstance()->Write(
-                                     LOG_DEBUG, "two step verify response is %s", text.constData());
+                                 Logger::GetInstance()->Write(LOG_DEBUG,
+                                                              "two step verify response size %d",
+                                                              int(text.size()));
                              });
     if (!answered)
         return false;

@@ -2,13 +2,19 @@
 
 #include "QtLocalPeer.h"
 
+#include <QTimer>
 #include <QWidget>
+
+namespace {
+constexpr int kMaxPending = 100;
+}
 
 QtSingleApplication::QtSingleApplication(int &argc, char **argv, const QString &applicationId)
     : QApplication(argc, argv)
     , m_peer(new QtLocalPeer(this, applicationId))
 {
     connect(m_peer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::messageReceived);
+    connect(m_peer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::onMessageReceived);
 }
 
 bool QtSingleApplication::startListening()
@@ -28,20 +34,31 @@ QString QtSingleApplication::lockFileName() const
 
 void QtSingleApplication::setActivationWindow(QWidget *window, bool activateOnMessage)
 {
-    if (m_activationWindow) {
-        disconnect(
-            m_peer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::onMessageReceived);
+    if (m_activationWindow)
         disconnect(this, SIGNAL(appMsg(QString)), m_activationWindow, SLOT(onAppMsg(QString)));
-    }
     m_activationWindow = window;
-    if (window && activateOnMessage) {
-        connect(
-            m_peer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::onMessageReceived);
-        connect(this, SIGNAL(appMsg(QString)), window, SLOT(onAppMsg(QString)));
-    }
+    m_activateOnMessage = window && activateOnMessage;
+    if (!m_activateOnMessage)
+        return;
+    connect(this, SIGNAL(appMsg(QString)), window, SLOT(onAppMsg(QString)));
+    if (!m_pending.isEmpty())
+        QTimer::singleShot(0, this, &QtSingleApplication::ReplayPending);
 }
 
 void QtSingleApplication::onMessageReceived(QString message)
 {
-    emit appMsg(message);
+    if (m_activationWindow && m_activateOnMessage) {
+        emit appMsg(message);
+        return;
+    }
+    if (m_pending.size() < kMaxPending)
+        m_pending.append(message);
+}
+
+void QtSingleApplication::ReplayPending()
+{
+    const QStringList pending = m_pending;
+    m_pending.clear();
+    for (const QString &message : pending)
+        onMessageReceived(message);
 }

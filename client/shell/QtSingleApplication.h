@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStringList>
 
 class QtLocalPeer;
 
@@ -28,7 +29,13 @@ public slots:
     void onMessageReceived(QString message);
 
 private:
+    void ReplayPending();
+
     QtLocalPeer *m_peer;
     // Guarded: the start-up destroys the login window while it is still stored.
     QPointer<QWidget> m_activationWindow;
+    bool m_activateOnMessage = false;
+    // Messages that came while no window took them (during start-up, or
+    // between the login window and the main window); the next one gets them.
+    QStringList m_pending;
 };

@@ -53,12 +53,13 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
 
     StringEncrypt::Configure(CodecConfig(settings));
     StringEncrypt::GetInstance()->Init();
-    RegisterLoginThreads();
-    ThreadManager::GetInstance()->Init();
     Requester::GetInstance();
     Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
     RequestFlowContrl::GetInstance();
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();
     dataCenter->GetWebUserAgent();
+    // Last: this starts the task-queue threads.
+    RegisterLoginThreads();
+    ThreadManager::GetInstance()->Init();
 }

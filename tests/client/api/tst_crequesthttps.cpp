@@ -420,10 +420,8 @@ private slots:
         QCOMPARE(request.parts[0].content, QStringLiteral("报告").toUtf8());
         QCOMPARE(request.parts[1].name, QByteArray("size"));
         QCOMPARE(request.parts[2].content, QByteArray("file bytes"));
-        // The name stays one quoted value: no header of its own.
-        QVERIFY(!request.parts[2].fileName.contains('\n'));
-        QVERIFY(request.parts[2].fileName.startsWith("a"));
-        QVERIFY(request.Header("X").isEmpty());
+        // The name stays one quoted value: the quote escaped, the line break gone.
+        QCOMPARE(request.parts[2].fileName, QByteArray("a\\\"bX: y.txt"));
     }
 
     void testEnvironmentRewritesDomain()

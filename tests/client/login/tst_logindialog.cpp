@@ -383,12 +383,19 @@ private slots:
     void rejectedBindingUndoesTheSignIn()
     {
         Open();
+        // With the QR panel's "next time" box ticked, a sign-in that gave up
+        // binding must not be left saved for the next start.
+        Field<CheckButton>("qrauto_login")->SetChecked(true);
         const int tokens = m_api.Qrcode().TokensIssued();
         FillPassword(QString::number(kBindUser), kPassword);
-        WhenModal<BindMobileDialog>([](BindMobileDialog *account) { account->reject(); });
+        WhenModal<BindMobileDialog>([](BindMobileDialog *account) {
+            QTest::qWait(1200); // the panel's timer runs while the dialog is open
+            account->reject();
+        });
         ClickSignIn();
         QTRY_VERIFY_WITH_TIMEOUT(m_api.Qrcode().TokensIssued() == tokens + 1, 10000);
         QVERIFY(m_dialog->isVisible());
+        QVERIFY(SettingManager::GetInstance()->GetLoginInfo().isEmpty());
         QVERIFY(StoredLogin().userId.isEmpty());
         QVERIFY(StoredLogin().cookies.isEmpty());
         QCOMPARE(Field<QPushButton>("signin")->text(), QStringLiteral("登录"));

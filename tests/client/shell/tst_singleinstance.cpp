@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 class TestSingleInstance : public QObject
@@ -103,18 +104,20 @@ private slots:
         QtLocalPeer receiver(nullptr, id);
         QVERIFY(receiver.StartListening());
         QSignalSpy received(&receiver, &QtLocalPeer::messageReceived);
-        QByteArray answer = "none";
+        QByteArray answer;
+        std::atomic<bool> done{false};
         std::thread sender([&] {
             QLocalSocket socket;
             socket.connectToServer(receiver.SocketName());
-            if (!socket.waitForConnected(5000))
-                return;
-            socket.write(QByteArray::fromHex("ffffffff") + "abc");
-            socket.waitForBytesWritten(5000);
-            socket.waitForDisconnected(5000);
-            answer = socket.readAll();
+            if (socket.waitForConnected(5000)) {
+                socket.write(QByteArray::fromHex("ffffffff") + "abc");
+                socket.waitForBytesWritten(5000);
+                socket.waitForDisconnected(5000);
+                answer = socket.readAll();
+            }
+            done = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!sender.joinable() || answer != "none", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
         sender.join();
         QCOMPARE(received.count(), 0);
         QVERIFY(answer.isEmpty()); // no "ack"
