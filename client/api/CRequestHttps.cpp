@@ -1,6 +1,8 @@
 #include "CRequestHttps.h"
 
+#include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
@@ -48,16 +50,6 @@ bool StateIsSuccess(const QJsonObject &reply)
     if (state.isBool())
         return state.toBool();
     return state.toInt() != 0;
-}
-
-bool ParseObject(const QByteArray &body, QJsonObject *object)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return false;
-    *object = doc.object();
-    return true;
 }
 
 QByteArray CookieNames(const QStringList &pairs)
@@ -329,17 +321,7 @@ bool CRequestHttps::RewriteUrl(QString *url, bool rewrite)
     if (!parsed.isValid())
         return false;
     if (rewrite) {
-        SettingManager *settings = SettingManager::GetInstance();
-        if (settings->GetEnvironment() == 1) {
-            QString host = parsed.host();
-            const int at = host.indexOf(ServiceHosts::MainDomain());
-            if (at >= 0) {
-                host.replace(at, ServiceHosts::MainDomain().size(), ServiceHosts::TestDomain());
-                parsed.setHost(host);
-            }
-        } else if (settings->GetUseHttps() && UrlSchemeIs(parsed, QStringLiteral("http"))) {
-            parsed.setScheme(QStringLiteral("https"));
-        }
+        ApplyUrlSwitches(&parsed);
         *url = parsed.toString(QUrl::PrettyDecoded);
     }
     return UrlSchemeIs(parsed, QStringLiteral("https"));
@@ -437,7 +419,7 @@ bool CRequestHttps::MergeCookiePair(QStringList *list, const QString &piece)
 void CRequestHttps::CheckSecurityVerify(QByteArray *body)
 {
     QJsonObject reply;
-    if (!ParseObject(*body, &reply) || StateIsSuccess(reply))
+    if (!RequesterHelpers::ParseJson(*body, &reply) || StateIsSuccess(reply))
         return;
     if (reply.value(QStringLiteral("code")).toInt() != 911
         && reply.value(QStringLiteral("errcode")).toInt() != 911) {
@@ -451,7 +433,7 @@ void CRequestHttps::CheckSecurityVerify(QByteArray *body)
 bool CRequestHttps::CheckLogout(QByteArray *body)
 {
     QJsonObject reply;
-    if (!ParseObject(*body, &reply) || StateIsSuccess(reply))
+    if (!RequesterHelpers::ParseJson(*body, &reply) || StateIsSuccess(reply))
         return false;
     const int errNo = reply.value(QStringLiteral("errno")).toInt();
     const int errNoLong = reply.value(QStringLiteral("errNo")).toInt();

@@ -5,10 +5,6 @@
 #include <QJsonDocument>
 #include <QUrl>
 
-namespace {
-const QString kNetworkError = QStringLiteral("网络异常");
-} // namespace
-
 int RequesterHelpers::Get(const QString &url, QByteArray *reply, bool ecAllowed)
 {
     Requester::ApiCall call;
@@ -80,7 +76,7 @@ bool RequesterHelpers::ChangeSucceeded(int result,
                                        QString *error)
 {
     if (result != 0) {
-        *error = kNetworkError;
+        *error = QString::fromUtf8(kNetworkError);
         return false;
     }
     QJsonObject object;

@@ -11,6 +11,9 @@
 // What the operation families of Requester share beyond the frame: the usual
 // exchanges and the readings of the service's replies.
 namespace RequesterHelpers {
+// What the user sees for a request that got no answer.
+inline constexpr const char *kNetworkError = "网络异常";
+
 // The usual exchange: login headers, URL rewriting and time-out on.
 int Get(const QString &url, QByteArray *reply, bool ecAllowed = true);
 // *cookies receives the cookies the service set during the exchange.

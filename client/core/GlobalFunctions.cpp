@@ -24,23 +24,6 @@ DocViewerStarter &Starter()
     return starter;
 }
 
-void ApplySwitches(QUrl *url)
-{
-    SettingManager *settings = SettingManager::GetInstance();
-    if (settings->GetEnvironment() == 1) {
-        QString host = url->host();
-        const QString mainDomain = ServiceHosts::MainDomain();
-        const int at = host.indexOf(mainDomain);
-        if (at >= 0) {
-            host.replace(at, mainDomain.size(), ServiceHosts::TestDomain());
-            url->setHost(host);
-        }
-    } else if (settings->GetUseHttps()
-               && url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
-        url->setScheme(QStringLiteral("https"));
-    }
-}
-
 // The login travels only to the service's own web pages.
 bool IsServicePage(const QUrl &url)
 {
@@ -56,6 +39,23 @@ bool IsSignedIn()
     return !login.userId.isEmpty();
 }
 } // namespace
+
+void ApplyUrlSwitches(QUrl *url)
+{
+    SettingManager *settings = SettingManager::GetInstance();
+    if (settings->GetEnvironment() == 1) {
+        QString host = url->host();
+        const QString mainDomain = ServiceHosts::MainDomain();
+        const int at = host.indexOf(mainDomain);
+        if (at >= 0) {
+            host.replace(at, mainDomain.size(), ServiceHosts::TestDomain());
+            url->setHost(host);
+        }
+    } else if (settings->GetUseHttps()
+               && url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+        url->setScheme(QStringLiteral("https"));
+    }
+}
 
 void SetDocViewerStarter(DocViewerStarter starter)
 {
@@ -74,7 +74,7 @@ bool OpenUrl(QString url, QString extra)
         Logger::GetInstance()->Write(LOG_INFO, "OpenUrl refused an address that is not a web page");
         return false;
     }
-    ApplySwitches(&address);
+    ApplyUrlSwitches(&address);
     if (Starter() && IsSignedIn() && IsServicePage(address))
         Starter()(QString(), QString(), QString(), address.toString(), extra);
     else

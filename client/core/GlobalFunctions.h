@@ -5,7 +5,13 @@
 
 #include <functional>
 
+class QUrl;
 class QWidget;
+
+// The environment and HTTPS switches of the settings: in the test environment
+// the main domain becomes the test domain (the scheme stays); otherwise, with
+// HTTPS on, "http" becomes "https". Used for every address the client opens.
+void ApplyUrlSwitches(QUrl *url);
 
 // Hands a page to the document viewer, which opens it with the user's login:
 // (file id, pick code, file name, web address, extra text) → 1 or -1.
@@ -18,7 +24,7 @@ void SetDocViewerStarter(DocViewerStarter starter);
 // Opens a web address after the environment and HTTPS switches. For a
 // signed-in user, pages of the service's own hosts go to the document viewer;
 // everything else opens in the system browser without the login. False only
-// for an address that does not parse or names a local file.
+// for an address that does not parse or is not a web address.
 bool OpenUrl(QString url, QString extra);
 void OpenInExplorer(QString path);
 QString GetAppVersion();

@@ -3,6 +3,7 @@
 #include "LoginReply.h"
 #include "QrcodeRequests.h"
 #include "client/api/CRequestHttps.h"
+#include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -16,7 +17,6 @@ constexpr int kPollIntervalMs = 300;
 constexpr int kPauseSliceMs = 50;
 // The code has expired.
 constexpr int kCodeExpired = 40199002;
-const char *const kNetworkError = "网络异常";
 
 QByteArray Utf8(const QString &text)
 {
@@ -122,7 +122,7 @@ int CLoginThread::GetQRCodeState(QrcodeInfo *info)
     QByteArray reply;
     if (Exchange(QrcodeRequests::Get(QrcodeRequests::StatusUrl(*info), &reply)) != 0) {
         info->status = -3;
-        info->message = QString::fromUtf8(kNetworkError);
+        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
         Logger::GetInstance()->Write(LOG_ERROR,
                                      "CLoginThread::GetQRCodeState request failed, error is %s",
                                      reply.constData());
@@ -164,7 +164,7 @@ int CLoginThread::ParseScanState(const QByteArray &reply, QrcodeInfo *info)
         info->message = object.value(QStringLiteral("message")).toString();
     } else {
         info->status = -3;
-        info->message = QString::fromUtf8(kNetworkError);
+        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "QrcodeRequests.h"
 #include "client/api/CRequestHttps.h"
+#include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -19,7 +20,6 @@
 
 namespace {
 constexpr int kTimerMs = 500;
-const char *const kNetworkError = "网络异常";
 
 QString CharOf(const QJsonValue &value)
 {
@@ -260,7 +260,7 @@ int QrcodeLoginWidget::GetQRCodeToken(QrcodeInfo *info)
     CRequestHttps http;
     const int result = http.Request(QrcodeRequests::Get(QrcodeRequests::TokenUrl(), &reply));
     if (result != 0) {
-        info->message = QString::fromUtf8(kNetworkError);
+        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
         info->status = -3;
         Logger::GetInstance()->Write(
             LOG_ERROR, "request failed, request return:%d,error is %s", result, reply.constData());
@@ -275,7 +275,7 @@ int QrcodeLoginWidget::ParseToken(const QByteArray &reply, QrcodeInfo *info)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
     if (error.error != QJsonParseError::NoError) {
-        info->message = QString::fromUtf8(kNetworkError);
+        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
         info->status = -3;
         Logger::GetInstance()->Write(LOG_ERROR,
                                      "ParseToken parse error. error is %s",
@@ -320,7 +320,7 @@ int QrcodeLoginWidget::GetQRCodeImage(QrcodeInfo *info)
         const int result
             = http.Request(QrcodeRequests::Get(QrcodeRequests::ImageUrl(info->uid), &reply));
         if (result != 0) {
-            info->message = QString::fromUtf8(kNetworkError);
+            info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
             info->status = -3;
             Logger::GetInstance()->Write(LOG_ERROR,
                                          "request failed, request return:%d,error is %s",
