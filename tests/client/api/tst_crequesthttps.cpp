@@ -1,12 +1,11 @@
 #include "client/api/CRequestHttps.h"
 #include "client/api/HttpFormParts.h"
-#include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "common/StringEncrypt.h"
-#include "testing/fakeservice/EcBodyCodec.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/TestCertificateAuthority.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <QBuffer>
@@ -31,7 +30,8 @@ class TestCRequestHttps : public QObject
     Q_OBJECT
 
 private:
-    FakeService m_service;
+    FakeApi m_api;
+    FakeService &m_service = m_api.Service();
 
     struct Exchange
     {
@@ -84,12 +84,7 @@ private:
 private slots:
     void initTestCase()
     {
-        StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
-        StringEncrypt::GetInstance()->Init();
-        m_service.SetCodec(std::make_shared<EcBodyCodec>());
-        QVERIFY(m_service.Start());
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service.Port()));
+        QVERIFY(m_api.IsRunning());
         auto echo = [](const FakeRequest &request, FakeReply &reply) {
             QJsonObject object{{"state", true}, {"plain", QString::fromUtf8(request.plainBody)}};
             reply.SetJson(object);
@@ -114,8 +109,6 @@ private slots:
         m_service.ClearRequests();
         SetCookie(QStringLiteral("UID=1;"));
     }
-
-    void cleanupTestCase() { m_service.Stop(); }
 
     void answeredWithRealCodec_data()
     {
@@ -372,10 +365,11 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("arrivedCookie");
         QTest::newRow("signed in, to a foreign host: not followed")
-            << "UID=secret;" << "http://files.other.example/echo" << -1 << QByteArray();
+            << "UID=secret;"
+            << "http://files.other.example/echo" << -1 << QByteArray();
         QTest::newRow("signed in, to a service host: followed with the cookie")
-            << "UID=secret;" << "http://qrcodeapi.vyn.example/echo" << 0
-            << QByteArray("UID=secret;");
+            << "UID=secret;"
+            << "http://qrcodeapi.vyn.example/echo" << 0 << QByteArray("UID=secret;");
         QTest::newRow("no cookie, to a foreign host: followed")
             << QString() << "http://files.other.example/echo" << 0 << QByteArray();
     }
@@ -409,7 +403,9 @@ private slots:
         QList<QHttpPart> parts{CreateTextPart("name", QStringLiteral("报告")),
                                CreateTextPart("size", "10"),
                                CreateFilePart(QStringLiteral("a\"b\r\nX: y.txt"), &file)};
-        Reply("/form", [](const FakeRequest &, FakeReply &reply) { reply.SetJson({{"state", true}}); });
+        Reply("/form", [](const FakeRequest &, FakeReply &reply) {
+            reply.SetJson({{"state", true}});
+        });
         QByteArray out;
         MultipartRequestInfo info{kApi + "/form", 1, {}, {}, &out, &parts};
         CRequestHttps http;
