@@ -23,9 +23,11 @@ LoggerConfig DefaultConfig()
     LoggerConfig config;
     config.folder = [] {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-            + QStringLiteral("/Vynlog/");
+               + QStringLiteral("/Vynlog/");
     };
-    config.level = [] { return 0; };
+    config.level = [] {
+        return 0;
+    };
     return config;
 }
 
@@ -37,8 +39,7 @@ QDateTime Now()
 
 Logger::Logger()
     : m_config(DefaultConfig())
-{
-}
+{}
 
 Logger *Logger::GetInstance()
 {
@@ -70,7 +71,8 @@ void Logger::Init()
     }
     QDir().mkpath(folder);
     const QString name = Now().toString(QStringLiteral("MMdd_hhmmss_"))
-        + QString::number(QCoreApplication::applicationPid()) + m_config.fileEnding;
+                         + QString::number(QCoreApplication::applicationPid())
+                         + m_config.fileEnding;
     m_fileName = QDir(folder).filePath(name);
     m_file.close();
     OpenFile();
@@ -109,8 +111,8 @@ QByteArray Logger::FormatLine(const char *format, va_list args) const
 {
     char prefix[kPrefixSize];
     const QByteArray time = Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz  ")).toLatin1();
-    const auto threadId = static_cast<unsigned long long>(
-        reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    const auto threadId
+        = static_cast<unsigned long long>(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     std::snprintf(prefix, sizeof prefix, "[%05llu]%s", threadId, time.constData());
 
     char message[kMessageSize] = {};

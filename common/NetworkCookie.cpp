@@ -2,8 +2,7 @@
 
 NetworkCookie::NetworkCookie(QObject *parent)
     : QNetworkCookieJar(parent)
-{
-}
+{}
 
 QList<QNetworkCookie> NetworkCookie::GetAllCookies() const
 {

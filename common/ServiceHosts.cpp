@@ -10,7 +10,7 @@ QString FromEnvironment(const char *name, const char *fallback)
 bool IsAtOrUnder(const QString &host, const QString &domain)
 {
     return host.compare(domain, Qt::CaseInsensitive) == 0
-        || host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
+           || host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
 }
 } // namespace
 

@@ -49,7 +49,8 @@ double CurlSmall(quint16 port)
 {
     QStringList args{"-s", "-x", QStringLiteral("http://127.0.0.1:%1").arg(port)};
     for (int i = 0; i < kSmallRequests; ++i)
-        args << "-o" << "/dev/null" << kSmallUrl;
+        args << "-o"
+             << "/dev/null" << kSmallUrl;
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
@@ -64,9 +65,9 @@ double CurlBig(quint16 port)
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
-    curl.start(QStringLiteral("curl"),
-               {"-s", "-o", "/dev/null", "-x", QStringLiteral("http://127.0.0.1:%1").arg(port),
-                kBigUrl});
+    curl.start(
+        QStringLiteral("curl"),
+        {"-s", "-o", "/dev/null", "-x", QStringLiteral("http://127.0.0.1:%1").arg(port), kBigUrl});
     if (!curl.waitForFinished(300000) || curl.exitCode() != 0)
         return 0;
     return kBigBytes / 1048576.0 * 1000.0 / qMax<qint64>(1, timer.elapsed());
@@ -75,7 +76,12 @@ double CurlBig(quint16 port)
 void Print(const char *what, const char *unit, double ours, double curl)
 {
     std::printf("%-22s Vyn %10.1f %s   curl %10.1f %s   ratio %.2f\n",
-                what, ours, unit, curl, unit, curl > 0 ? ours / curl : 0.0);
+                what,
+                ours,
+                unit,
+                curl,
+                unit,
+                curl > 0 ? ours / curl : 0.0);
 }
 } // namespace
 
@@ -88,15 +94,21 @@ int main(int argc, char *argv[])
     }
     const QByteArray big(kBigBytes, 'x');
     FakeService service;
-    service.AddRoute("GET", "webapi", "/bench/small",
-                     [](const FakeRequest &, FakeReply &reply) { reply.body = R"({"state":true})"; },
-                     FakeService::Access::Open);
-    service.AddRoute("GET", "webapi", "/bench/big",
-                     [&big](const FakeRequest &, FakeReply &reply) {
-                         reply.contentType = "application/octet-stream";
-                         reply.body = big;
-                     },
-                     FakeService::Access::Open);
+    service.AddRoute(
+        "GET",
+        "webapi",
+        "/bench/small",
+        [](const FakeRequest &, FakeReply &reply) { reply.body = R"({"state":true})"; },
+        FakeService::Access::Open);
+    service.AddRoute(
+        "GET",
+        "webapi",
+        "/bench/big",
+        [&big](const FakeRequest &, FakeReply &reply) {
+            reply.contentType = "application/octet-stream";
+            reply.body = big;
+        },
+        FakeService::Access::Open);
     if (!service.Start())
         return 1;
     QNetworkProxy::setApplicationProxy(
@@ -104,7 +116,9 @@ int main(int argc, char *argv[])
     SettingManager::GetInstance()->SetUseHttps(false);
 
     std::printf("small GET exchanges: %d, large reply: %lld MB, fake service on 127.0.0.1:%u\n",
-                kSmallRequests, kBigBytes / 1048576, service.Port());
+                kSmallRequests,
+                kBigBytes / 1048576,
+                service.Port());
     Print("small GET", "req/s", ClientSmall(), CurlSmall(service.Port()));
     Print("100 MB reply", "MB/s", ClientBig(), CurlBig(service.Port()));
     service.Stop();

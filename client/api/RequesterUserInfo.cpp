@@ -9,8 +9,8 @@
 #include "common/ServiceHosts.h"
 
 #include <QDir>
-#include <QUrl>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <limits>
 

@@ -19,12 +19,8 @@ void CNode::SetSize(qint64 size)
     m_sizeText = QLocale::c().formattedDataSize(size, 2, QLocale::DataSizeTraditionalFormat);
 }
 
-void CNode::SetPropertyInfo(QString sizeText,
-                            int folderCount,
-                            int itemCount,
-                            int lastOpened,
-                            int time,
-                            int playLength)
+void CNode::SetPropertyInfo(
+    QString sizeText, int folderCount, int itemCount, int lastOpened, int time, int playLength)
 {
     m_properties = {sizeText, folderCount, itemCount, lastOpened, time, playLength};
 }

@@ -45,12 +45,8 @@ public:
     void SetName(QString name);
     void SetSize(qint64 size);
     void SetUpdateTime(QString secondsSinceEpoch) { m_updateTime = secondsSinceEpoch; }
-    void SetPropertyInfo(QString sizeText,
-                         int folderCount,
-                         int itemCount,
-                         int lastOpened,
-                         int time,
-                         int playLength);
+    void SetPropertyInfo(
+        QString sizeText, int folderCount, int itemCount, int lastOpened, int time, int playLength);
 
 protected:
     CNode(const CNode &) = default;

@@ -2,7 +2,6 @@
 
 CData::CData()
     : QObject(nullptr)
-{
-}
+{}
 
 CData::~CData() = default;

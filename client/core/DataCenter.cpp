@@ -97,12 +97,8 @@ void DataCenter::GetFileListRequest(FileListRequest *out)
     m_fileSystemUIData.GetRequest(out);
 }
 
-void DataCenter::SetFileListRequest(QString cid,
-                                    int page,
-                                    QString scopeId,
-                                    QString key,
-                                    int filterType,
-                                    int extra)
+void DataCenter::SetFileListRequest(
+    QString cid, int page, QString scopeId, QString key, int filterType, int extra)
 {
     if (cid.isEmpty())
         cid = QStringLiteral("0");
@@ -244,20 +240,14 @@ void DataCenter::SetTaskExtra(bool isUpload, QString taskId, QString extra)
     Store(isUpload).SetTaskExtra(taskId, extra);
 }
 
-void DataCenter::GetTaskSize(bool isUpload,
-                             QString taskId,
-                             int *subfiles,
-                             int *count,
-                             qint64 *filesize)
+void DataCenter::GetTaskSize(
+    bool isUpload, QString taskId, int *subfiles, int *count, qint64 *filesize)
 {
     Store(isUpload).GetTaskSize(taskId, subfiles, count, filesize);
 }
 
-void DataCenter::SetTaskSize(bool isUpload,
-                             QString taskId,
-                             int subfiles,
-                             int count,
-                             qint64 filesize)
+void DataCenter::SetTaskSize(
+    bool isUpload, QString taskId, int subfiles, int count, qint64 filesize)
 {
     Store(isUpload).SetTaskSize(taskId, subfiles, count, filesize);
 }
@@ -412,11 +402,8 @@ void DataCenter::UpdateElementInfo(bool isUpload,
     Store(isUpload).GetElementBlocks(taskId, element, out);
 }
 
-int DataCenter::UpdateElementProgress(bool isUpload,
-                                      QString taskId,
-                                      TransferElementInfo element,
-                                      int blockNo,
-                                      qint64 segmentSize)
+int DataCenter::UpdateElementProgress(
+    bool isUpload, QString taskId, TransferElementInfo element, int blockNo, qint64 segmentSize)
 {
     return Store(isUpload).GetPartNumberBase(taskId, element, blockNo, segmentSize);
 }

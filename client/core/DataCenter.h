@@ -59,12 +59,8 @@ public:
 
     // File-system UI model.
     void GetFileListRequest(FileListRequest *out);
-    void SetFileListRequest(QString cid,
-                            int page,
-                            QString scopeId,
-                            QString key,
-                            int filterType,
-                            int extra);
+    void SetFileListRequest(
+        QString cid, int page, QString scopeId, QString key, int filterType, int extra);
 
     // File-system model.
     int GetDirNode(QString cid, CDirNode *out);
@@ -105,7 +101,8 @@ public:
     void SetTaskSubPercent(bool isUpload, QString taskId, int percent);
     void SetTaskSha1(QString taskId, QString sha1);
     float GetTotalSpeed(bool isUpload);
-    qint64 SampleTaskProgress(bool isUpload, QString taskId, qint64 *lastTimeMs, qint64 *lastLoaded);
+    qint64
+    SampleTaskProgress(bool isUpload, QString taskId, qint64 *lastTimeMs, qint64 *lastLoaded);
     void RestoreTaskState(bool isUpload, QString taskId);
     void GetTaskIdsMatching(bool isUpload, QStringList *ids);
     bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool elementsOnly);
@@ -177,10 +174,8 @@ public:
 
     // Upload bookkeeping: folder-creation claims and targets, hash cache,
     // hand-over lists. Keys are task id + "@" + a path or fingerprint.
-    QPair<QString, QString> LockUploadPath(QString taskId,
-                                           QString path,
-                                           QString *remaining,
-                                           QString lockId);
+    QPair<QString, QString>
+    LockUploadPath(QString taskId, QString path, QString *remaining, QString lockId);
     // LockUploadPath repeated every 50 ms while another worker's claim is in
     // the way, for at most timeoutMs and while stopRequested answers false.
     // Giving up releases this caller's claims and returns the blocking claim.

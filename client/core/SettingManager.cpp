@@ -105,12 +105,11 @@ QString SettingManager::GetUserDataPath()
 {
     if (m_userDataPath.isEmpty()) {
         m_userDataPath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-            + QStringLiteral("/User Data/");
+                         + QStringLiteral("/User Data/");
     }
     QDir().mkpath(m_userDataPath);
     // Settings and saved accounts hold sign-in secrets.
-    QFile::setPermissions(m_userDataPath,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_userDataPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return m_userDataPath;
 }
 
@@ -131,14 +130,14 @@ QString SettingManager::GetThumbPath()
 QString SettingManager::GetAccountFilePath()
 {
     return GetUserDataPath()
-        + (m_environment == 1 ? QStringLiteral("user_rc") : QStringLiteral("user"));
+           + (m_environment == 1 ? QStringLiteral("user_rc") : QStringLiteral("user"));
 }
 
 QString SettingManager::GetLogPath()
 {
     if (m_logPath.isEmpty()) {
         m_logPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-            + QStringLiteral("/Vynlog/");
+                    + QStringLiteral("/Vynlog/");
         QDir().mkpath(m_logPath);
     }
     return m_logPath;
@@ -154,7 +153,7 @@ QString SettingManager::GetAppPath()
 QString SettingManager::GetDefaultDownloadPath()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-        + QStringLiteral("/Vyndownload/");
+                         + QStringLiteral("/Vyndownload/");
     QDir().mkpath(path);
     return path;
 }
@@ -199,8 +198,8 @@ void SettingManager::Write(const QString &key, const QVariant &value)
 qint64 SettingManager::GetDownloadSpeed()
 {
     QMutexLocker lock(&m_mutex);
-    m_downloadSpeed = ClampDownloadSpeed(
-        OpenSettings()->value(QStringLiteral("download_speed")).toLongLong());
+    m_downloadSpeed
+        = ClampDownloadSpeed(OpenSettings()->value(QStringLiteral("download_speed")).toLongLong());
     return m_downloadSpeed;
 }
 
@@ -309,8 +308,8 @@ void SettingManager::LoadSettings()
     m_lastDownloadPath = settings->value(QStringLiteral("last_download_path")).toString();
     m_uploadFilterCustom = settings->value(QStringLiteral("upload_filter_custom")).toBool();
     m_uploadFilter = m_uploadFilterCustom
-        ? settings->value(QStringLiteral("upload_filter")).toStringList()
-        : DefaultUploadFilter();
+                         ? settings->value(QStringLiteral("upload_filter")).toStringList()
+                         : DefaultUploadFilter();
 }
 
 void SettingManager::EnsureLoaded()
@@ -321,7 +320,8 @@ void SettingManager::EnsureLoaded()
 
 QStringList SettingManager::DefaultUploadFilter()
 {
-    return {QStringLiteral(".DS_Store"), QStringLiteral("Thumbs.db"), QStringLiteral("Desktop.ini")};
+    return {
+        QStringLiteral(".DS_Store"), QStringLiteral("Thumbs.db"), QStringLiteral("Desktop.ini")};
 }
 
 bool SettingManager::GetUseLastDownloadPath()

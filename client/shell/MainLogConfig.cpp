@@ -5,7 +5,11 @@
 LoggerConfig MainLogConfig()
 {
     LoggerConfig config;
-    config.folder = [] { return SettingManager::GetInstance()->GetLogPath(); };
-    config.level = [] { return SettingManager::GetInstance()->GetLogLevel(); };
+    config.folder = [] {
+        return SettingManager::GetInstance()->GetLogPath();
+    };
+    config.level = [] {
+        return SettingManager::GetInstance()->GetLogLevel();
+    };
     return config;
 }

@@ -63,11 +63,10 @@ public:
     void GetBlock(QString blockId, TransferBlockInfo *out);
     void UpdateBlock(QString blockId, TransferBlockInfo block);
     void GetTaskBlocks(QString taskId, QList<TransferBlockInfo> *out);
-    void GetElementBlocks(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> *out);
-    int GetPartNumberBase(QString taskId,
-                          TransferElementInfo element,
-                          int blockNo,
-                          qint64 segmentSize);
+    void
+    GetElementBlocks(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> *out);
+    int
+    GetPartNumberBase(QString taskId, TransferElementInfo element, int blockNo, qint64 segmentSize);
     int GetBlockTaskId(QString blockId, QString *taskId);
     void FindBlock(QString taskId);
     void RemoveBlock(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> blocks);

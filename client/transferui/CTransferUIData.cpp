@@ -14,10 +14,8 @@ void CTransferUIData::PushOperate(TransferOperateInfo op)
     QMutexLocker lock(&m_mutex);
     if (op.id.isEmpty() && m_operates.isEmpty())
         return;
-    Logger::GetInstance()->Write(LOG_DEBUG,
-                                 ">>id:%s operate:%d",
-                                 op.id.toUtf8().constData(),
-                                 op.operate);
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, ">>id:%s operate:%d", op.id.toUtf8().constData(), op.operate);
     m_operates.append(new TransferOperateInfo(op));
 }
 
@@ -29,10 +27,8 @@ void CTransferUIData::PopOperate(TransferOperateInfo *io)
     TransferOperateInfo *op = m_operates.takeLast();
     if (op->arg2 == 0) {
         *io = *op;
-        Logger::GetInstance()->Write(LOG_DEBUG,
-                                     "<<id:%s operate:%d",
-                                     op->id.toUtf8().constData(),
-                                     op->operate);
+        Logger::GetInstance()->Write(
+            LOG_DEBUG, "<<id:%s operate:%d", op->id.toUtf8().constData(), op->operate);
     }
     delete op;
 }

@@ -21,8 +21,12 @@ private:
         m_dir = new QTemporaryDir;
         m_level = level;
         LoggerConfig config;
-        config.folder = [this] { return m_dir->path() + QStringLiteral("/Vynlog/"); };
-        config.level = [this] { return m_level; };
+        config.folder = [this] {
+            return m_dir->path() + QStringLiteral("/Vynlog/");
+        };
+        config.level = [this] {
+            return m_level;
+        };
         Logger::GetInstance()->Configure(config);
         Logger::GetInstance()->Init();
     }
@@ -80,8 +84,8 @@ private slots:
         Start(1);
         const QFileInfo info(Logger::GetInstance()->FileName());
         QCOMPARE(info.absolutePath(), QDir(m_dir->path() + "/Vynlog").absolutePath());
-        const QRegularExpression pattern(QStringLiteral("^\\d{4}_\\d{6}_%1_Vyn\\.log$")
-                                             .arg(QCoreApplication::applicationPid()));
+        const QRegularExpression pattern(
+            QStringLiteral("^\\d{4}_\\d{6}_%1_Vyn\\.log$").arg(QCoreApplication::applicationPid()));
         QVERIFY2(pattern.match(info.fileName()).hasMatch(), qPrintable(info.fileName()));
     }
 
@@ -93,8 +97,8 @@ private slots:
         const QStringList lines = FileLines();
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("1!!!"));
-        const QRegularExpression format(
-            QStringLiteral("^\\[\\d{5,}\\]\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  first line$"));
+        const QRegularExpression format(QStringLiteral(
+            "^\\[\\d{5,}\\]\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  first line$"));
         QVERIFY2(format.match(lines[1]).hasMatch(), qPrintable(lines[1]));
         QCOMPARE(Message(lines[2]), QStringLiteral("second"));
     }

@@ -1,7 +1,7 @@
-#include "testing/support/FakeApi.h"
 #include "client/api/Requester.h"
 #include "client/browser/CDirNode.h"
 #include "client/browser/CFileNode.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <QVariantMap>

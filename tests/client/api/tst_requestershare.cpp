@@ -1,5 +1,5 @@
-#include "testing/support/FakeApi.h"
 #include "client/api/Requester.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <functional>

@@ -1,4 +1,3 @@
-#include "testing/support/FakeApi.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -7,6 +6,7 @@
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"
 #include "testing/fakeservice/TestCertificateAuthority.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>

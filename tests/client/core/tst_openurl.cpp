@@ -63,9 +63,9 @@ private slots:
         QTest::newRow("https off keeps http") << 0 << false << false << "http://www.vyn.example/a"
                                               << true << "http://www.vyn.example/a"
                                               << "";
-        QTest::newRow("ftp refused") << 0 << true << false << "ftp://files.vyn.example/f" << false
-                                     << ""
-                                     << "";
+        QTest::newRow("ftp refused")
+            << 0 << true << false << "ftp://files.vyn.example/f" << false << ""
+            << "";
         QTest::newRow("other scheme refused")
             << 0 << true << true << "vnc://host.example/" << false << ""
             << "";

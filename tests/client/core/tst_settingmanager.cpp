@@ -23,7 +23,7 @@ private:
     static QString SettingsFile()
     {
         return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-            + QStringLiteral("/User Data/setting");
+               + QStringLiteral("/User Data/setting");
     }
 
     // Writes a raw value as another program (or an older version) would.
@@ -143,8 +143,8 @@ private slots:
         settings.SetLoginInfo(QStringLiteral("secret-cookie"));
         const auto permissions = QFile(SettingsFile()).permissions();
         QVERIFY(permissions & QFile::ReadOwner);
-        QVERIFY(!(permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
-                                 | QFile::WriteOther)));
+        QVERIFY(!(permissions
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
     }
 
     void flags_data()

@@ -11,10 +11,7 @@ class TestLoginRecords : public QObject
     Q_OBJECT
 
 private:
-    static QJsonObject Reply(const char *json)
-    {
-        return QJsonDocument::fromJson(json).object();
-    }
+    static QJsonObject Reply(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
     static void ResetModels()
     {
@@ -66,11 +63,13 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
         QTest::newRow("production keeps empty") << 0 << QString() << QString();
-        QTest::newRow("production keeps text") << 0 << "UID=1;" << "UID=1;";
-        QTest::newRow("gateway prepends") << 2 << "UID=1;" << "WUNDRAPLEX=1;UID=1;";
+        QTest::newRow("production keeps text") << 0 << "UID=1;"
+                                               << "UID=1;";
+        QTest::newRow("gateway prepends") << 2 << "UID=1;"
+                                          << "WUNDRAPLEX=1;UID=1;";
         QTest::newRow("gateway fills empty") << 2 << QString() << "WUNDRAPLEX=1;";
-        QTest::newRow("gateway keeps present")
-            << 2 << "UID=1;WUNDRAPLEX=1;" << "UID=1;WUNDRAPLEX=1;";
+        QTest::newRow("gateway keeps present") << 2 << "UID=1;WUNDRAPLEX=1;"
+                                               << "UID=1;WUNDRAPLEX=1;";
     }
 
     void testGatewayCookie()
@@ -117,9 +116,12 @@ private slots:
     {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("number") << "123" << "123";
-        QTest::newRow("above 32 bits") << "4294967301" << "4294967301";
-        QTest::newRow("text") << R"("8589934592")" << "8589934592";
+        QTest::newRow("number") << "123"
+                                << "123";
+        QTest::newRow("above 32 bits") << "4294967301"
+                                       << "4294967301";
+        QTest::newRow("text") << R"("8589934592")"
+                              << "8589934592";
         QTest::newRow("zero") << "0" << QString();
         QTest::newRow("negative") << "-5" << QString();
         QTest::newRow("fraction") << "1.5" << QString();
@@ -133,7 +135,7 @@ private slots:
         QFETCH(QString, stored);
         ResetModels();
         const QByteArray json = R"({"data":{"user_id":)" + userId.toUtf8()
-            + R"(,"user_name":"n","cookie":{"UID":"u"}}})";
+                                + R"(,"user_name":"n","cookie":{"UID":"u"}}})";
         QCOMPARE(StoreLoginReply(Reply(json.constData())), !stored.isEmpty());
         LoginInfo info;
         DataCenter::GetInstance()->GetLoginInfo(&info);
