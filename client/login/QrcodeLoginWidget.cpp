@@ -19,7 +19,7 @@
 #include <QTimerEvent>
 
 namespace {
-constexpr int kTimerMs = 500;
+constexpr int kTickMs = 500;
 
 QString CharOf(const QJsonValue &value)
 {
@@ -27,10 +27,12 @@ QString CharOf(const QJsonValue &value)
 }
 } // namespace
 
+int QrcodeLoginWidget::s_tickMs = kTickMs;
+
 QrcodeLoginWidget::QrcodeLoginWidget(QWidget *parent)
     : QWidget(parent)
 {
-    m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
+    m_timerId = startTimer(s_tickMs, Qt::CoarseTimer);
     connect(this,
             &QrcodeLoginWidget::signal_update_qrcode,
             this,
@@ -42,6 +44,11 @@ QrcodeLoginWidget::~QrcodeLoginWidget()
     if (m_timerId != 0)
         killTimer(m_timerId);
     StopPolling();
+}
+
+void QrcodeLoginWidget::SetTickForTest(int ms)
+{
+    s_tickMs = ms > 0 ? ms : kTickMs;
 }
 
 void QrcodeLoginWidget::Init(QLabel *scanStatus, ImageButton *qrcodeImg, CheckButton *autoLogin)
@@ -70,7 +77,7 @@ void QrcodeLoginWidget::Refresh()
     on_qrcodeimg_clicked();
     if (m_timerId != 0)
         killTimer(m_timerId);
-    m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
+    m_timerId = startTimer(s_tickMs, Qt::CoarseTimer);
 }
 
 void QrcodeLoginWidget::BuildOverlay()
