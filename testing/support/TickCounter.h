@@ -4,7 +4,7 @@
 
 // Counts the timer events an object receives, so that a test waits for the
 // object's own ticks instead of for a time; it can also hand the object one
-// more tick at once.
+// more tick at once. The watched object owns it.
 class TickCounter : public QObject
 {
 public:

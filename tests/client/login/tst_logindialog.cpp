@@ -18,6 +18,7 @@
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TickCounter.h"
 
 #include <QCryptographicHash>
 #include <QLineEdit>
@@ -393,9 +394,12 @@ private slots:
         QVERIFY(Field<QWidget>("widget_verifycode")->isVisible());
         Field("lineEdit_iphone")->setText(phone);
         auto *codeButton = Field<CustomButton>("btn_verifycode");
+        // The short tick may pass while the code request waits for its reply.
+        auto *ticks = new TickCounter(m_dialog->findChild<SmsCountdown *>());
         Click(codeButton);
         QVERIFY(!codeButton->isEnabled());
-        QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
+        QVERIFY(ticks->Count() < 60);
+        QCOMPARE(codeButton->text(), QStringLiteral("%1秒后重新获取").arg(60 - ticks->Count()));
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
