@@ -6,6 +6,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/records/LoginInfo.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/login/LoginInfo.h"
+#include "client/records/LoginInfo.h"
 #include "testing/fakeservice/FakeCloud.h"
 
 #include <QByteArray>
