@@ -507,6 +507,26 @@ private slots:
         QCOMPARE(tip, QStringLiteral("你已30天未登录，为确保账号安全，请重新登录"));
     }
 
+    void signInTakesTheExpiredTipAway()
+    {
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetLoginInfo(QStringLiteral("eyJ1aWQiOiIxIn0="));
+        settings->SetLoginTime(QDateTime::currentSecsSinceEpoch() - 40 * 86400);
+        m_dialog = std::make_unique<LoginDialog>();
+        QStringList shown;
+        QTimer closer;
+        CloseWhenShown(&closer, [this, &shown] {
+            // The agreement is not ticked: the form's own tip replaces the window's.
+            ClickSignIn();
+            for (TriangleTip *tip : m_dialog->findChildren<TriangleTip *>()) {
+                if (tip->isVisible())
+                    shown.append(tip->GetText().remove(QLatin1Char('\n')));
+            }
+        });
+        QCOMPARE(m_dialog->Run(), 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("请先勾选同意后再进行登录")});
+    }
+
     void unreadableSignInStays()
     {
         SettingManager::GetInstance()->SetLoginInfo(QStringLiteral("bm90IGpzb24="));
