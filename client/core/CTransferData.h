@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TransferBlockInfo.h"
-#include "TransferFileInfo.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferFileInfo.h"
 #include "common/CData.h"
 
 #include <QStringList>
