@@ -415,7 +415,13 @@ private slots:
         auto *codeButton = Field<CustomButton>("btn_verifycode");
         Click(codeButton);
         QVERIFY(!codeButton->isEnabled());
-        QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
+        // The short test tick may pass while the code request waits, so any
+        // second of the countdown shows that it started.
+        const QString countdown = codeButton->text();
+        QVERIFY2(countdown.endsWith(QStringLiteral("秒后重新获取"))
+                     && countdown.section(QChar(u'秒'), 0, 0).toInt() > 0
+                     && countdown.section(QChar(u'秒'), 0, 0).toInt() <= 60,
+                 qPrintable(countdown));
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
