@@ -17,6 +17,7 @@ FakeCloud::FakeCloud()
     , m_captcha(std::make_unique<FakeCaptcha>())
     , m_twoStep(std::make_unique<FakeTwoStep>())
     , m_qrcode(std::make_unique<FakeQrcode>())
+    , m_messages(std::make_unique<FakeMessageRoutes>())
 {
     m_service->SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(m_service.get());
@@ -35,6 +36,7 @@ FakeCloud::FakeCloud()
     m_captcha->AddRoutes(*m_service);
     m_twoStep->AddRoutes(*m_service);
     m_qrcode->AddRoutes(*m_service);
+    m_messages->AddRoutes(*m_service);
 }
 
 FakeCloud::~FakeCloud()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeCaptcha.h"
+#include "FakeMessageRoutes.h"
 #include "FakePassport.h"
 #include "FakeQrcode.h"
 #include "FakeService.h"
@@ -11,7 +12,8 @@
 
 // The whole fake cloud, built one way for the program and the tests: the
 // service with every route family (drive, upload, shortcuts, labels, shares,
-// file information, user information, countries) and the sign-in doubles
+// file information, user information, countries, the message host's server
+// list, empty until set) and the sign-in doubles
 // behind it (signing keys, passport, captcha, two-step check, QR codes), the
 // passport checking captcha answers with the captcha host. It speaks the real
 // body codec, as clients do by default, and is not started yet. The captcha
@@ -32,6 +34,7 @@ public:
     FakeCaptcha &Captcha() { return *m_captcha; }
     FakeTwoStep &TwoStep() { return *m_twoStep; }
     FakeQrcode &Qrcode() { return *m_qrcode; }
+    FakeMessageRoutes &Messages() { return *m_messages; }
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -40,4 +43,5 @@ private:
     std::unique_ptr<FakeCaptcha> m_captcha;
     std::unique_ptr<FakeTwoStep> m_twoStep;
     std::unique_ptr<FakeQrcode> m_qrcode;
+    std::unique_ptr<FakeMessageRoutes> m_messages;
 };

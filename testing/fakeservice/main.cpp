@@ -2,6 +2,7 @@
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DemoAccounts.h"
 #include "FakeCloud.h"
+#include "testing/fakemsgserver/FakeMsgServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,8 +32,8 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("port"),
          QStringLiteral("0")},
         {QStringLiteral("demo"),
-         QStringLiteral("Create the demo accounts (user ids 10001 to 10004) and send every "
-                        "SMS code as 123456.")},
+         QStringLiteral("Create the demo accounts (user ids 10001 to 10004), send every "
+                        "SMS code as 123456 and run a fake message server.")},
         {QStringLiteral("demo-user"),
          QStringLiteral("Name of the demo account."),
          QStringLiteral("name"),
@@ -85,9 +86,18 @@ int main(int argc, char **argv)
 
     FakeCloud cloud;
     FakeService &service = cloud.Service();
-    if (options.demo)
+    // Started after the stop signals are blocked, so its thread never takes them.
+    FakeMsgServer messageServer;
+    if (options.demo) {
         AddDemoAccounts(
             service, cloud.Passport(), cloud.TwoStep(), options.demoName, options.demoPassword);
+        if (!messageServer.Start()) {
+            std::fprintf(stderr, "vyn-fakeservice: cannot start the message server\n");
+            return 1;
+        }
+        cloud.Messages().SetServers({messageServer.Address()});
+        AddDemoMessages(service, messageServer);
+    }
     if (!options.quiet) {
         service.SetRequestLog(
             [](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });
@@ -102,5 +112,6 @@ int main(int argc, char **argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     service.Stop();
+    messageServer.Stop();
     return 0;
 }
