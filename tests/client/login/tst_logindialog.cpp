@@ -15,6 +15,7 @@
 #include "common/CheckButton.h"
 #include "common/Clock.h"
 #include "testing/support/CaptchaClicks.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -26,11 +27,16 @@
 #include <functional>
 #include <memory>
 
+using DialogTest::Child;
+using DialogTest::Click;
+using DialogTest::WhenModal;
+
 namespace {
 constexpr qint64 kUserId = FakeApi::kUserId; // "tester", password "secret"
 constexpr qint64 kCaptchaUser = 20002;
 constexpr qint64 kTwoStepUser = 20003;
 constexpr qint64 kBindUser = 20004;
+constexpr int kCountdownTickMs = 20;
 const QString kPassword = QStringLiteral("secret");
 const QByteArray kLoginPath = "/app/1.0/windows/1.0/login/login";
 const QByteArray kSmsLoginPath = "/app/1.0/windows/1.0/login/sms";
@@ -41,35 +47,6 @@ LoginInfo StoredLogin()
     LoginInfo info;
     DataCenter::GetInstance()->GetLoginInfo(&info);
     return info;
-}
-
-// Runs handle once on the first modal dialog of type T that opens; the
-// dialogs run in event loops of their own, so the test acts from a timer.
-template<typename T>
-void WhenModal(std::function<void(T *)> handle)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        handle(dialog);
-    });
-    timer->start();
-}
-
-template<typename T>
-T *Child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
-
-void Click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton);
 }
 
 // Counts the times a window is shown.
@@ -170,7 +147,7 @@ private slots:
         QVERIFY(m_api.IsRunning());
         RegisterLoginThreads();
         CUserInfoThread::SetPeriods({100, 600000, 20});
-        SmsCountdown::SetTickForTest(20);
+        SmsCountdown::SetTickForTest(kCountdownTickMs);
         LoginDialog::SetUnsignedCloseForTest([this] { ++m_unsignedCloses; });
         AddAccount(
             kCaptchaUser, "captcha", [](FakeUserRecord &r) { r.login.captchaCode = 40101002; });
@@ -388,12 +365,16 @@ private slots:
         Field<CheckButton>("qrauto_login")->SetChecked(true);
         const int tokens = m_api.Qrcode().TokensIssued();
         FillPassword(QString::number(kBindUser), kPassword);
-        WhenModal<BindMobileDialog>([](BindMobileDialog *account) {
-            QTest::qWait(1200); // the panel's timer runs while the dialog is open
+        bool savedByPanel = false;
+        WhenModal<BindMobileDialog>([&savedByPanel](BindMobileDialog *account) {
+            // The panel keeps the sign-in it sees, which the refusal must undo.
+            savedByPanel = QTest::qWaitFor(
+                [] { return !SettingManager::GetInstance()->GetLoginInfo().isEmpty(); }, 10000);
             account->reject();
         });
         ClickSignIn();
         QTRY_VERIFY_WITH_TIMEOUT(m_api.Qrcode().TokensIssued() == tokens + 1, 10000);
+        QVERIFY(savedByPanel);
         QVERIFY(m_dialog->isVisible());
         QVERIFY(SettingManager::GetInstance()->GetLoginInfo().isEmpty());
         QVERIFY(StoredLogin().userId.isEmpty());
@@ -413,9 +394,15 @@ private slots:
         QVERIFY(Field<QWidget>("widget_verifycode")->isVisible());
         Field("lineEdit_iphone")->setText(phone);
         auto *codeButton = Field<CustomButton>("btn_verifycode");
+        // The code request waits in an event loop of its own, where a short
+        // tick would already count down: the first look gets a tick that never comes.
+        SmsCountdown::SetTickForTest(3600000);
         Click(codeButton);
+        SmsCountdown::SetTickForTest(kCountdownTickMs);
         QVERIFY(!codeButton->isEnabled());
         QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
+        // Again with the short tick, so that it runs out while the test signs in.
+        m_dialog->findChild<SmsCountdown *>()->Start();
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
@@ -505,6 +492,26 @@ private slots:
         CloseWhenShown(&closer, [this, &tip] { tip = WarningText(); });
         QCOMPARE(m_dialog->Run(), 0);
         QCOMPARE(tip, QStringLiteral("你已30天未登录，为确保账号安全，请重新登录"));
+    }
+
+    void signInTakesTheExpiredTipAway()
+    {
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetLoginInfo(QStringLiteral("eyJ1aWQiOiIxIn0="));
+        settings->SetLoginTime(QDateTime::currentSecsSinceEpoch() - 40 * 86400);
+        m_dialog = std::make_unique<LoginDialog>();
+        QStringList shown;
+        QTimer closer;
+        CloseWhenShown(&closer, [this, &shown] {
+            // The agreement is not ticked: the form's own tip replaces the window's.
+            ClickSignIn();
+            for (TriangleTip *tip : m_dialog->findChildren<TriangleTip *>()) {
+                if (tip->isVisible())
+                    shown.append(tip->GetText().remove(QLatin1Char('\n')));
+            }
+        });
+        QCOMPARE(m_dialog->Run(), 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("请先勾选同意后再进行登录")});
     }
 
     void unreadableSignInStays()
