@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CDirNode.h"
-#include "client/core/CData.h"
+#include "common/CData.h"
 
 #include <QMap>
 

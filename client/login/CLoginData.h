@@ -3,7 +3,7 @@
 #include "LoginInfo.h"
 #include "LogoutInfo.h"
 #include "QrcodeInfo.h"
-#include "client/core/CData.h"
+#include "common/CData.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "TransferBlockInfo.h"
 #include "TransferFileInfo.h"
-#include "client/core/CData.h"
+#include "common/CData.h"
 
 #include <QStringList>
 
