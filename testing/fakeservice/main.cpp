@@ -6,8 +6,10 @@
 #include "FakeCaptcha.h"
 #include "FakeCountries.h"
 #include "FakeFileInfoRoutes.h"
+#include "FakeFileOperationRoutes.h"
 #include "FakeLabelRoutes.h"
 #include "FakePassport.h"
+#include "FakePlay.h"
 #include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeShareRoutes.h"
@@ -15,7 +17,9 @@
 #include "FakeSigning.h"
 #include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
+#include "FakeWatchHistoryRoutes.h"
 #include "UploadRoutes.h"
+#include "player/PlayKeys.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -111,6 +115,10 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
+    AddFileOperationRoutes(service);
+    AddWatchHistoryRoutes(service);
+    FakePlay play(player::PlayKeys::kDefaultKeyB);
+    play.AddRoutes(service);
     qrcode.AddRoutes(service);
     captcha.AddRoutes(service);
     twoStep.AddRoutes(service);
