@@ -1,16 +1,15 @@
 #include "FakeApi.h"
 
+#include "FakeDriveHelpers.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "common/ServiceHosts.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/EcBodyCodec.h"
 #include "testing/fakeservice/FakeCountries.h"
 #include "testing/fakeservice/FakeFileInfoRoutes.h"
 #include "testing/fakeservice/FakeLabelRoutes.h"
-#include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/FakeShareRoutes.h"
 #include "testing/fakeservice/FakeShortcutRoutes.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"
@@ -80,23 +79,12 @@ void FakeApi::Answer(const QString &method,
                      const QByteArray &body,
                      int status)
 {
-    m_service->AddRoute(method,
-                        QString::fromLatin1(ServiceHosts::kApi),
-                        path,
-                        [body, status](const FakeRequest &, FakeReply &reply) {
-                            reply.status = status;
-                            reply.body = body;
-                        });
+    FakeDriveHelpers::Answer(*m_service, method, path, body, status);
 }
 
 QList<FakeRequest> FakeApi::RequestsTo(const QString &method, const QByteArray &path) const
 {
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : m_service->Requests()) {
-        if (request.method == method && request.path == path)
-            found.append(request);
-    }
-    return found;
+    return FakeDriveHelpers::RequestsTo(*m_service, method, path);
 }
 
 FakeRequest FakeApi::LastRequest() const
@@ -107,11 +95,7 @@ FakeRequest FakeApi::LastRequest() const
 
 qint64 FakeApi::AddFolder(const QString &name, qint64 parentId, const QVariantMap &fields)
 {
-    return m_service->Edit([&](FakeState &state) {
-        const qint64 id = FakeRouteHelpers::AddFolder(state, kUserId, parentId, name);
-        state.Entry(id)->fields = fields;
-        return id;
-    });
+    return FakeDriveHelpers::AddFolder(*m_service, kUserId, name, parentId, fields);
 }
 
 qint64 FakeApi::AddFile(const QString &name,
@@ -119,21 +103,12 @@ qint64 FakeApi::AddFile(const QString &name,
                         qint64 parentId,
                         const QVariantMap &fields)
 {
-    return m_service->Edit([&](FakeState &state) {
-        FakeEntry entry;
-        entry.userId = kUserId;
-        entry.parentId = parentId;
-        entry.name = name;
-        entry.content = content;
-        entry.fields = fields;
-        return state.AddEntry(entry);
-    });
+    return FakeDriveHelpers::AddFile(*m_service, kUserId, name, content, parentId, fields);
 }
 
 QString FakeApi::PickCode(qint64 entryId)
 {
-    return m_service->Edit(
-        [&](FakeState &state) { return FakeRouteHelpers::PickCodeOf(*state.Entry(entryId)); });
+    return FakeDriveHelpers::PickCode(*m_service, entryId);
 }
 
 QByteArray FakeApi::PlainQuery(const FakeRequest &request)
