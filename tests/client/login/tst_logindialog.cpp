@@ -21,6 +21,7 @@
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -415,7 +416,12 @@ private slots:
         auto *codeButton = Field<CustomButton>("btn_verifycode");
         Click(codeButton);
         QVERIFY(!codeButton->isEnabled());
-        QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
+        // The countdown starts at 60 before the code request; with the test's
+        // short tick, a slow exchange has already counted some seconds down.
+        static const QRegularExpression counting(QStringLiteral("^(\\d+)秒后重新获取$"));
+        const QRegularExpressionMatch shown = counting.match(codeButton->text());
+        QVERIFY2(shown.hasMatch(), qPrintable(codeButton->text()));
+        QVERIFY(shown.captured(1).toInt() >= 1 && shown.captured(1).toInt() <= 60);
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
