@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/CData.h"
 
 // The user model: the account record and its upload key.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AbnormalInfo.h"
+#include "client/records/AbnormalInfo.h"
 #include "common/CData.h"
 
 // Holds whether the service demands a security check.

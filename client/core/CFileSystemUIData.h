@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileListRequest.h"
+#include "client/records/FileListRequest.h"
 #include "common/CData.h"
 
 // The page request the browser views hand to the file-system thread.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferOperateInfo.h"
+#include "client/records/TransferOperateInfo.h"
 #include "common/CData.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDirNode.h"
+#include "client/records/CDirNode.h"
 #include "common/CData.h"
 
 #include <QMap>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LoginInfo.h"
-#include "LogoutInfo.h"
-#include "QrcodeInfo.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
+#include "client/records/QrcodeInfo.h"
 #include "common/CData.h"
 
 #include <functional>
