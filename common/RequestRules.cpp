@@ -27,21 +27,6 @@ bool FailureObject(const QByteArray &body, QJsonObject *object)
 }
 } // namespace
 
-void RequestRules::ApplyUrlSwitches(QUrl *url, bool testEnvironment, bool https)
-{
-    if (testEnvironment) {
-        QString host = url->host();
-        const QString mainDomain = ServiceHosts::MainDomain();
-        const int at = host.indexOf(mainDomain);
-        if (at >= 0) {
-            host.replace(at, mainDomain.size(), ServiceHosts::TestDomain());
-            url->setHost(host);
-        }
-    } else if (https && SchemeIs(*url, "http")) {
-        url->setScheme(QStringLiteral("https"));
-    }
-}
-
 void RequestRules::KeepCookieHome(const QString &url, QMap<QString, QString> *headers)
 {
     if (ServiceHosts::IsServiceHost(QUrl(url, QUrl::TolerantMode).host()))

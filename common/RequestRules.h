@@ -9,10 +9,6 @@ class QUrl;
 // Rules every program's HTTP client applies to the service's requests and
 // replies, so that the main client and the companions agree on them.
 namespace RequestRules {
-// In the test environment the main domain in the host becomes the test domain
-// (the scheme stays); otherwise, with HTTPS on, "http" becomes "https".
-void ApplyUrlSwitches(QUrl *url, bool testEnvironment, bool https);
-
 // The login cookie goes to the service's own hosts only, never to an address
 // that came from a reply or a page: removes it from the headers otherwise.
 void KeepCookieHome(const QString &url, QMap<QString, QString> *headers);

@@ -5,6 +5,7 @@
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
 #include "common/RequestRules.h"
+#include "common/ServiceHosts.h"
 
 #include <QDebug>
 #include <QHttpMultiPart>
@@ -151,9 +152,9 @@ bool CRequestHttps::RewriteUrl(QString *url, const HttpClientContext &context)
     QUrl parsed(*url, QUrl::TolerantMode);
     if (!parsed.isValid())
         return false;
-    RequestRules::ApplyUrlSwitches(&parsed,
-                                   context.testEnvironment && context.testEnvironment(),
-                                   context.https && context.https());
+    ServiceHosts::ApplySwitches(&parsed,
+                                context.testEnvironment && context.testEnvironment(),
+                                context.https && context.https());
     *url = parsed.toString(QUrl::PrettyDecoded);
     return parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }

@@ -3,7 +3,6 @@
 #include "DataCenter.h"
 #include "SettingManager.h"
 #include "common/Logger.h"
-#include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
 #include "platform/FileRevealer.h"
 #include "platform/ProcessExit.h"
@@ -44,7 +43,7 @@ bool IsSignedIn()
 void ApplyUrlSwitches(QUrl *url)
 {
     SettingManager *settings = SettingManager::GetInstance();
-    RequestRules::ApplyUrlSwitches(url, settings->GetEnvironment() == 1, settings->GetUseHttps());
+    ServiceHosts::ApplySwitches(url, settings->GetEnvironment() == 1, settings->GetUseHttps());
 }
 
 void SetDocViewerStarter(DocViewerStarter starter)

@@ -1,4 +1,4 @@
-#include "common/RequestRules.h"
+#include "common/ServiceHosts.h"
 #include "player/CRequestHttps.h"
 #include "player/DataCenter.h"
 #include "testing/support/FakePlayerApi.h"
@@ -168,7 +168,7 @@ private slots:
         QFETCH(bool, https);
         QFETCH(QString, rewritten);
         QUrl address(url);
-        RequestRules::ApplyUrlSwitches(&address, testEnvironment, https);
+        ServiceHosts::ApplySwitches(&address, testEnvironment, https);
         QCOMPARE(address.toString(), rewritten);
     }
 
