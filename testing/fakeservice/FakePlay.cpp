@@ -148,16 +148,28 @@ void AddChoiceRoutes(FakeService &service)
 } // namespace
 
 FakePlay::FakePlay(const QByteArray &playKeyB)
-    : m_playKeyB(playKeyB)
-    , m_secret(16, Qt::Uninitialized)
+    : m_secret(16, Qt::Uninitialized)
+    , m_playKeyB(playKeyB)
 {
     for (char &byte : m_secret)
         byte = char(QRandomGenerator::global()->bounded(256));
 }
 
+void FakePlay::SetPlayKeyB(const QByteArray &playKeyB)
+{
+    QMutexLocker lock(&m_mutex);
+    m_playKeyB = playKeyB;
+}
+
 QString FakePlay::MediaHost()
 {
     return QStringLiteral("media.") + ServiceHosts::PlayDomain().toLower();
+}
+
+QByteArray FakePlay::PlayKeyB() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_playKeyB;
 }
 
 bool FakePlay::IsPlayable(int transcodeStatus)
@@ -217,7 +229,7 @@ void FakePlay::AnswerPlay(FakeService &service, const FakeRequest &request, Fake
         return;
     }
     // The second key tells the service the request came from its own player.
-    if (request.messageSecondKey != m_playKeyB) {
+    if (request.messageSecondKey != PlayKeyB()) {
         Refuse(reply, 40101, QStringLiteral("客户端校验失败"));
         return;
     }

@@ -36,6 +36,8 @@ public:
     FakePlay &operator=(const FakePlay &) = delete;
 
     void AddRoutes(FakeService &service);
+    // The only second key the play request is taken with.
+    void SetPlayKeyB(const QByteArray &playKeyB);
 
     // The queue entry of a SHA-1 (upper-case hex), made queued when the first
     // request for an untranscoded video needs it.
@@ -62,11 +64,12 @@ private:
     void AnswerPush(FakeService &service, const FakeRequest &request, FakeReply &reply, bool batch);
     // Whether an untranscoded video of that SHA-1 may play; queues it when it has no job.
     bool TranscodeDone(const QString &sha1);
+    QByteArray PlayKeyB() const;
     QString SignedAddress(const QString &path) const;
     bool SignatureHolds(const FakeRequest &request) const;
 
-    QByteArray m_playKeyB;
     QByteArray m_secret;
-    mutable QMutex m_mutex;
+    mutable QMutex m_mutex; // the key and the jobs
+    QByteArray m_playKeyB;
     QMap<QString, Job> m_jobs;
 };

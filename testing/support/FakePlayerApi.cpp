@@ -5,41 +5,31 @@
 #include "common/StringEncrypt.h"
 #include "player/DataCenter.h"
 #include "player/SettingManager.h"
-#include "testing/fakeservice/EcBodyCodec.h"
-#include "testing/fakeservice/FakeFileInfoRoutes.h"
-#include "testing/fakeservice/FakeFileOperationRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
-#include "testing/fakeservice/FakeShareRoutes.h"
-#include "testing/fakeservice/FakeWatchHistoryRoutes.h"
-#include "testing/fakeservice/UploadRoutes.h"
 
-#include <QNetworkProxy>
+namespace {
+const QString kKeyA = QStringLiteral("play_key_a");
+const QString kKeyB = QStringLiteral("play_key_b");
+} // namespace
 
 FakePlayerApi::FakePlayerApi()
-    : m_service(std::make_unique<FakeService>())
-    , m_play(std::make_unique<FakePlay>(TestCodecKeys::kPlayKeyB))
+    : m_saved(Save())
 {
-    m_play->AddRoutes(*m_service);
-    AddWatchHistoryRoutes(*m_service);
-    AddShareRoutes(*m_service);
-    AddFileInfoRoutes(*m_service);
-    AddFileOperationRoutes(*m_service);
-    UploadRoutes::Register(m_service.get());
     static const bool codecReady = [] {
         // The library beside the test, sealing to the fake's key by default.
         StringEncrypt::GetInstance()->Init();
         return true;
     }();
     Q_UNUSED(codecReady)
-    m_service->SetCodec(std::make_shared<EcBodyCodec>());
-    m_running = m_service->Start();
+    FakeService &service = m_cloud.Service();
+    m_cloud.Play().SetPlayKeyB(TestCodecKeys::kPlayKeyB);
+    m_running = service.Start();
     QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service->Port()));
-
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), service.Port()));
     player::SettingManager *settings = player::SettingManager::GetInstance();
-    settings->SetValue(QStringLiteral("play_key_a"), QString::fromLatin1(TestCodecKeys::kPlayKeyA));
-    settings->SetValue(QStringLiteral("play_key_b"), QString::fromLatin1(TestCodecKeys::kPlayKeyB));
-    const FakeSession session = m_service->Edit([](FakeState &state) {
+    settings->SetValue(kKeyA, QString::fromLatin1(TestCodecKeys::kPlayKeyA));
+    settings->SetValue(kKeyB, QString::fromLatin1(TestCodecKeys::kPlayKeyB));
+    const FakeSession session = service.Edit([](FakeState &state) {
         state.AddAccount(kUserId, QStringLiteral("tester"), QStringLiteral("secret"));
         return state.SignIn(kUserId);
     });
@@ -51,8 +41,32 @@ FakePlayerApi::FakePlayerApi()
 
 FakePlayerApi::~FakePlayerApi()
 {
-    m_service->Stop();
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_cloud.Service().Stop();
+    Restore(m_saved);
+}
+
+FakePlayerApi::Saved FakePlayerApi::Save()
+{
+    Saved saved;
+    saved.proxy = QNetworkProxy::applicationProxy();
+    player::SettingManager *settings = player::SettingManager::GetInstance();
+    saved.keyA = settings->GetValue(kKeyA);
+    saved.keyB = settings->GetValue(kKeyB);
+    player::DataCenter *hub = player::DataCenter::GetInstance();
+    hub->GetLoginInfo(&saved.cookies, &saved.userId);
+    saved.clientVersion = hub->GetClientVersion();
+    return saved;
+}
+
+void FakePlayerApi::Restore(const Saved &saved)
+{
+    QNetworkProxy::setApplicationProxy(saved.proxy);
+    player::SettingManager *settings = player::SettingManager::GetInstance();
+    settings->SetValue(kKeyA, saved.keyA);
+    settings->SetValue(kKeyB, saved.keyB);
+    player::DataCenter *hub = player::DataCenter::GetInstance();
+    hub->SetLoginInfo(saved.cookies, saved.userId);
+    hub->SetClientVersion(saved.clientVersion);
 }
 
 void FakePlayerApi::Answer(const QString &method,
@@ -60,17 +74,17 @@ void FakePlayerApi::Answer(const QString &method,
                            const QByteArray &body,
                            int status)
 {
-    FakeDriveHelpers::Answer(*m_service, method, path, body, status);
+    FakeDriveHelpers::Answer(m_cloud.Service(), method, path, body, status);
 }
 
 QList<FakeRequest> FakePlayerApi::RequestsTo(const QString &method, const QByteArray &path) const
 {
-    return FakeDriveHelpers::RequestsTo(*m_service, method, path);
+    return FakeDriveHelpers::RequestsTo(m_cloud.Service(), method, path);
 }
 
 qint64 FakePlayerApi::AddFolder(const QString &name, qint64 parentId)
 {
-    return FakeDriveHelpers::AddFolder(*m_service, kUserId, name, parentId, {});
+    return FakeDriveHelpers::AddFolder(m_cloud.Service(), kUserId, name, parentId, {});
 }
 
 qint64 FakePlayerApi::AddFile(const QString &name,
@@ -78,27 +92,27 @@ qint64 FakePlayerApi::AddFile(const QString &name,
                               qint64 parentId,
                               const QVariantMap &fields)
 {
-    return FakeDriveHelpers::AddFile(*m_service, kUserId, name, content, parentId, fields);
+    return FakeDriveHelpers::AddFile(m_cloud.Service(), kUserId, name, content, parentId, fields);
 }
 
 void FakePlayerApi::SetVideo(qint64 fileId, const FakeVideo &video)
 {
-    m_service->Edit(
+    m_cloud.Service().Edit(
         [&](FakeState &state) { state.Record(kUserId).player.videos.insert(fileId, video); });
 }
 
 QString FakePlayerApi::PickCode(qint64 entryId)
 {
-    return FakeDriveHelpers::PickCode(*m_service, entryId);
+    return FakeDriveHelpers::PickCode(m_cloud.Service(), entryId);
 }
 
 QString FakePlayerApi::Sha1(qint64 entryId)
 {
-    return m_service->Edit(
+    return m_cloud.Service().Edit(
         [&](FakeState &state) { return FakeRouteHelpers::Sha1Of(*state.Entry(entryId)); });
 }
 
 FakePlayerRecord FakePlayerApi::PlayerRecord()
 {
-    return m_service->Edit([](FakeState &state) { return state.Record(kUserId).player; });
+    return m_cloud.Service().Edit([](FakeState &state) { return state.Record(kUserId).player; });
 }

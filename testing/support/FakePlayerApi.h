@@ -1,19 +1,18 @@
 #pragma once
 
-#include "testing/fakeservice/FakePlay.h"
-#include "testing/fakeservice/FakeService.h"
+#include "testing/fakeservice/FakeCloud.h"
 
 #include <QByteArray>
+#include <QMap>
+#include <QNetworkProxy>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
-#include <memory>
-
-// The fake service as the video player meets it: the play, subtitle,
-// history, transcoding, file and upload-broker routes with the real codec,
-// reached as the HTTP proxy, and a signed-in account whose login the
+// The whole fake cloud as the video player meets it: reached as the HTTP
+// proxy with the real codec, and a signed-in account whose login the
 // player's state holder holds. The player's settings carry the stand-in play
-// keys the fake knows.
+// keys the fake is told to take. It restores what it changed when it goes.
 class FakePlayerApi
 {
 public:
@@ -23,8 +22,8 @@ public:
     ~FakePlayerApi();
 
     bool IsRunning() const { return m_running; }
-    FakeService &Service() { return *m_service; }
-    FakePlay &Play() { return *m_play; }
+    FakeService &Service() { return m_cloud.Service(); }
+    FakePlay &Play() { return m_cloud.Play(); }
 
     // Answers a route of the API host with a fixed reply (a fixture).
     void
@@ -43,7 +42,19 @@ public:
     FakePlayerRecord PlayerRecord();
 
 private:
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<FakePlay> m_play;
+    struct Saved
+    {
+        QNetworkProxy proxy;
+        QVariant keyA;
+        QVariant keyB;
+        QMap<QString, QString> cookies;
+        QString userId;
+        QString clientVersion;
+    };
+    static Saved Save();
+    static void Restore(const Saved &saved);
+
+    Saved m_saved;
+    FakeCloud m_cloud;
     bool m_running = false;
 };
