@@ -1,7 +1,7 @@
 #include "DataCenter.h"
 
 #include "SettingManager.h"
-#include "common/Logger.h"
+#include "common/CompanionLog.h"
 
 #include <QMutexLocker>
 #include <QSysInfo>
@@ -67,12 +67,10 @@ void DataCenter::SetSettingsFlags(int flags)
         m_testEnvironment = (flags & kTestEnvironmentBit) != 0;
         m_https = (flags & kHttpsBit) != 0;
     }
-    SettingManager *settings = SettingManager::GetInstance();
-    const int level = (flags & kLoggingBit) != 0 ? 1 : 0;
-    if (settings->GetLogLevel() != level) {
-        settings->SetLogLevel(level);
-        Logger::GetInstance()->Init();
-    }
+    const bool logging = (flags & kLoggingBit) != 0;
+    SettingManager::GetInstance()->SetLogLevel(logging ? 1 : 0);
+    // A changed level starts a new log file or ends logging.
+    CompanionLog::SetPlayerLogSwitch(logging);
 }
 
 bool DataCenter::IsTestEnvironment()

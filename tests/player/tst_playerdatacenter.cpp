@@ -1,3 +1,5 @@
+#include "common/CompanionLog.h"
+#include "common/Logger.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"
@@ -233,12 +235,15 @@ private slots:
         QFETCH(bool, testEnvironment);
         QFETCH(bool, https);
         QFETCH(int, logLevel);
+        CompanionLog::Start(CompanionProgram::Player);
         DataCenter hub;
         hub.SetSettingsFlags(flags);
         QCOMPARE(hub.IsTestEnvironment(), testEnvironment);
         QCOMPARE(hub.IsHttps(), https);
         QCOMPARE(SettingManager::GetInstance()->GetLogLevel(), logLevel);
+        QCOMPARE(Logger::Threshold(), logLevel);
         hub.SetSettingsFlags(0);
+        QCOMPARE(Logger::Threshold(), 0);
     }
 
     void subtitlesOfAnotherFileAreDropped()
