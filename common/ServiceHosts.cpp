@@ -24,6 +24,11 @@ QString ServiceHosts::TestDomain()
     return FromEnvironment("VYN_TEST_DOMAIN", "vyntest.example");
 }
 
+QString ServiceHosts::SecondDomain()
+{
+    return FromEnvironment("VYN_SECOND_DOMAIN", "vynplay.example");
+}
+
 QString ServiceHosts::Host(const char *label)
 {
     return QString::fromLatin1(label) + QLatin1Char('.') + MainDomain();

@@ -18,9 +18,13 @@ inline constexpr const char *kProApi = "proapi";
 inline constexpr const char *kVip = "vip";
 inline constexpr const char *kMessage = "msg";
 inline constexpr const char *kUpdate = "update";
+// The video site, whose play pages carry a pick code.
+inline constexpr const char *kVideo = "v";
 
 QString MainDomain();
 QString TestDomain();
+// The service's second domain, which serves play pages; VYN_SECOND_DOMAIN overrides it.
+QString SecondDomain();
 // label + "." + main domain, for example "webapi.vyn.example".
 QString Host(const char *label);
 // "http://" + Host(label): addresses are written with the plain scheme and the

@@ -5,6 +5,7 @@
 #include "EcBodyCodec.h"
 #include "FakeCaptcha.h"
 #include "FakeCountries.h"
+#include "FakeDocumentRoutes.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
 #include "FakePassport.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     AddShareRoutes(service);
     AddFileInfoRoutes(service);
     AddUserInfoRoutes(service);
+    FakeDocumentRoutes::Register(service);
     qrcode.AddRoutes(service);
     captcha.AddRoutes(service);
     twoStep.AddRoutes(service);
