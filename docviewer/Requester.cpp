@@ -2,8 +2,10 @@
 
 #include "CLoginData.h"
 #include "CRequestHttps.h"
+#include "common/CompanionRecords.h"
 #include "common/ServiceHosts.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -49,6 +51,31 @@ int Requester::ParsePreviewReply(const QByteArray &reply, QString *address, QStr
                    .value(QStringLiteral("prew_url"))
                    .toString();
     return 1;
+}
+
+void Requester::ParseDownloadTasks(const QByteArray &json, SubAppInfo *record)
+{
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(json, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return;
+    const QJsonArray list = object.value(QStringLiteral("list")).toArray();
+    const bool referred = !object.value(QStringLiteral("ref_url")).toString().isEmpty();
+    record->taskCount = list.size();
+    record->tasks.clear();
+    for (int i = 0; i < list.size() && i < SUB_APP_TASK_CAPACITY; ++i) {
+        const QJsonObject item = list.at(i).toObject();
+        SubAppTaskInfo task;
+        task.text = item.value(QStringLiteral("n")).toVariant().toString();
+        task.text.remove(QLatin1Char(' '));
+        task.text.remove(QLatin1Char('\n'));
+        task.pickCode = item.value(QStringLiteral("pc")).toString();
+        task.isFolder = item.value(QStringLiteral("is_dir")).toVariant().toBool();
+        // A name with a path, from a referring page, is always a file.
+        if (referred && task.text.contains(QLatin1Char('/')))
+            task.isFolder = false;
+        record->tasks << task;
+    }
 }
 
 } // namespace docviewer

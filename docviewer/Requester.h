@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+struct SubAppInfo;
+
 namespace docviewer {
 
 class CRequestHttps;
@@ -21,6 +23,10 @@ public:
     int
     GetPreviewURL(const QString &pickCode, QString *address, QString *message, CRequestHttps *http);
     static int ParsePreviewReply(const QByteArray &reply, QString *address, QString *message);
+    // A page's download list {"list": [{"n", "pc", "is_dir"}], "ref_url"} into
+    // the record's task count and entries (at most the capacity); a text that is
+    // not JSON leaves the record as it was.
+    static void ParseDownloadTasks(const QByteArray &json, SubAppInfo *record);
 
 private:
     Requester() = default;

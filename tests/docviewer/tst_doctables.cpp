@@ -1,6 +1,7 @@
 #include "docviewer/CLoginData.h"
 #include "docviewer/DocAddress.h"
 #include "docviewer/DocHistory.h"
+#include "docviewer/DocRecord.h"
 #include "docviewer/PageCookies.h"
 #include "docviewer/PlayLink.h"
 #include "docviewer/PlayLinkGate.h"
@@ -58,6 +59,79 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, cookies);
         QCOMPARE(Texts(PageCookies::Parse(text, PageCookies::LoginDomain())), cookies);
+    }
+
+    void record_data()
+    {
+        QTest::addColumn<QString>("cookieField");
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<QString>("pickCode");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("pageData");
+        const QString report = QStringLiteral("http://www.vyn.example/?ct=public_report");
+        QTest::newRow("page data after the separator")
+            << "UID=1;%$#@!%$#@![{\\\"n\\\":\\\"a\\\"}]%$#@!%$#@!rest"
+            << ""
+            << "" << report << "" << int(DocRequest::LoadAddress) << "UID=1;"
+            << R"([{\"n\":\"a\"}])";
+        QTest::newRow("entry with a pick code") << "UID=1;"
+                                                << "7"
+                                                << "pc7"
+                                                << ""
+                                                << "" << int(DocRequest::OpenEntry) << "UID=1;"
+                                                << "";
+        QTest::newRow("EXIT") << "UID=1;"
+                              << "EXIT"
+                              << ""
+                              << ""
+                              << "" << int(DocRequest::Exit) << "UID=1;"
+                              << "";
+        QTest::newRow("EXIT is exact") << "UID=1;"
+                                       << "EXIT2"
+                                       << "pc"
+                                       << ""
+                                       << "" << int(DocRequest::OpenEntry) << "UID=1;"
+                                       << "";
+        QTest::newRow("EXITAPPEAL for the shown page")
+            << ""
+            << "EXITAPPEAL"
+            << "pc9"
+            << ""
+            << "http://www.vyn.example/?pickcode=pc9" << int(DocRequest::Exit) << ""
+            << "";
+        QTest::newRow("EXITAPPEAL for another page opens it")
+            << ""
+            << "EXITAPPEAL"
+            << "pc9"
+            << ""
+            << "http://www.vyn.example/?pickcode=pc8" << int(DocRequest::OpenEntry) << ""
+            << "";
+        QTest::newRow("neither pick code nor address") << "UID=1;"
+                                                       << "7"
+                                                       << ""
+                                                       << ""
+                                                       << "" << int(DocRequest::Nothing) << "UID=1;"
+                                                       << "";
+    }
+    void record()
+    {
+        QFETCH(QString, cookieField);
+        QFETCH(QString, fileId);
+        QFETCH(QString, pickCode);
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QFETCH(int, action);
+        QFETCH(QString, cookie);
+        QFETCH(QString, pageData);
+        const DocEntry entry{fileId, pickCode, QStringLiteral("名.txt"), url};
+        const DocRequest request = DocRecord::Read(cookieField, entry, shown);
+        QCOMPARE(int(request.action), action);
+        QCOMPARE(request.cookieText, cookie);
+        QCOMPARE(request.pageData, pageData);
+        QCOMPARE(request.entry, entry);
     }
 
     void cookiesPerHost_data()
