@@ -5,6 +5,7 @@
 #include "EngineSetup.h"
 #include "JsInterface.h"
 #include "MyWebEngineView.h"
+#include "PageScript.h"
 #include "TWebEngineUrlRequestInterceptor.h"
 #include "common/AppIds.h"
 #include "common/CLabelButton.h"
@@ -130,6 +131,9 @@ void MainWindow::SetUpProfile()
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    // Load starts set both again; the first page must not go without them.
+    profile->setHttpUserAgent(m_pageUserAgent);
+    PageScript::InjectPageScripts(profile);
     m_interceptor = new TWebEngineUrlRequestInterceptor;
     InstallInterceptor(profile, m_interceptor);
     auto *channel = new QWebChannel(m_view->page());
