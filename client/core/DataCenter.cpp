@@ -1,14 +1,26 @@
 #include "DataCenter.h"
 
 #include "SettingManager.h"
-#include "client/share/ShareDetailInfo.h"
-#include "client/shell/ShutdownManager.h"
+#include "client/records/ShareDetailInfo.h"
+
+namespace {
+std::function<void()> &TaskEndHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
 
 DataCenter *DataCenter::GetInstance()
 {
     // A function-local static makes a first use from any thread safe as well.
     static DataCenter *instance = new DataCenter;
     return instance;
+}
+
+void DataCenter::SetTaskEndHook(std::function<void()> hook)
+{
+    TaskEndHook() = std::move(hook);
 }
 
 DataCenter::DataCenter() = default;
@@ -220,8 +232,8 @@ void DataCenter::GetTaskStatus(bool isUpload, QString taskId, int *status)
 
 void DataCenter::SetTaskStatus(bool isUpload, QString taskId, int status)
 {
-    if (status == 8 || status == 16)
-        ShutdownManager::GetInstance()->ArmShutdown();
+    if ((status == 8 || status == 16) && TaskEndHook())
+        TaskEndHook()();
     Store(isUpload).SetTaskStatus(taskId, status);
 }
 

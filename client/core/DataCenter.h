@@ -1,14 +1,15 @@
 #pragma once
 
-#include "client/api/ShortcutInfo.h"
-#include "client/browser/CFileSystemData.h"
-#include "client/browser/CFileSystemUIData.h"
-#include "client/browser/LabelInfo.h"
-#include "client/login/CLoginData.h"
-#include "client/login/CUserAbnormalData.h"
-#include "client/login/CUserData.h"
-#include "client/transfer/CTransferData.h"
-#include "client/transferui/CTransferUIData.h"
+#include "CFileSystemData.h"
+#include "CFileSystemUIData.h"
+#include "CLoginData.h"
+#include "CTransferData.h"
+#include "CTransferUIData.h"
+#include "CUserAbnormalData.h"
+#include "CUserData.h"
+#include "client/records/LabelInfo.h"
+#include "client/records/OssCredentials.h"
+#include "client/records/ShortcutInfo.h"
 
 #include <QMap>
 #include <QMutex>
@@ -31,6 +32,10 @@ public:
     // Created on first use; the first call happens on the GUI thread at start-up.
     static DataCenter *GetInstance();
     virtual ~DataCenter();
+
+    // Run when a task reaches an end status (8 or 16). The shell installs its
+    // shutdown manager here at start-up, before any worker thread runs.
+    static void SetTaskEndHook(std::function<void()> hook);
 
     // Login model.
     void GetLoginInfo(LoginInfo *out);
@@ -204,6 +209,9 @@ public:
     void AddDownloadMapping(QString key, QString value);
     void GetDownloadMapping(QString key, QString *value);
 
+    // How credentials are fetched: the API facade's exchange, installed at
+    // start-up. Without one, a due refresh gets nothing.
+    void SetOssTokenFetch(std::function<OssCredentials()> fetch);
     // Object-storage credentials, fetched again once they are over 1800 s
     // old. True when this call fetched new ones.
     bool GetOssToken(QString *accessKeyId,
@@ -318,6 +326,7 @@ private:
     QString m_ossSecurityToken;
     qint64 m_ossTokenTime = 0; // seconds since 1970 of the last fetch that gave credentials
     QMutex m_ossTokenMutex;    // held across the refresh, so that only one thread fetches
+    std::function<OssCredentials()> m_ossFetch;
     qint64 m_uploadMaxSize = 5LL * 1024 * 1024 * 1024;
     int m_uploadMaxCount = 50000;
 };

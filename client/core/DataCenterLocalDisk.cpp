@@ -1,8 +1,8 @@
 // DataCenter: the local-disk tree of the upload picker, in the same folder
 // nodes the cloud views use. GUI thread only.
 #include "DataCenter.h"
-#include "client/browser/CDirNode.h"
-#include "client/browser/CFileNode.h"
+#include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
 #include "platform/LocalDrives.h"
 
 #include <QDateTime>

@@ -1,6 +1,5 @@
 // DataCenter: the object-storage credential cache.
 #include "DataCenter.h"
-#include "client/api/Requester.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
@@ -11,6 +10,12 @@ namespace {
 constexpr qint64 kTokenPeriodSecs = 1800;
 } // namespace
 
+void DataCenter::SetOssTokenFetch(std::function<OssCredentials()> fetch)
+{
+    QMutexLocker lock(&m_ossTokenMutex);
+    m_ossFetch = std::move(fetch);
+}
+
 bool DataCenter::GetOssToken(QString *accessKeyId,
                              QString *accessKeySecret,
                              QString *endpoint,
@@ -20,22 +25,15 @@ bool DataCenter::GetOssToken(QString *accessKeyId,
     bool fetched = false;
     const qint64 now = Clock::NowSecs();
     if (now - m_ossTokenTime > kTokenPeriodSecs) {
-        Requester *requester = Requester::GetInstance();
-        QString namedEndpoint;
-        QString tokenUrl;
-        QString id;
-        QString secret;
-        QString token;
-        requester->GetTokenUrl(&namedEndpoint, &tokenUrl);
-        requester->GetUploadToken(tokenUrl, &id, &secret, &token);
+        const OssCredentials fresh = m_ossFetch ? m_ossFetch() : OssCredentials();
         // The region's endpoint is fixed, whatever the upload information names.
         m_ossEndpoint = ServiceHosts::ObjectStorageEndpoint();
         // Only credentials this fetch returned restart the period; after a
         // failed refresh the next call tries again.
-        if (!token.isEmpty()) {
-            m_ossAccessKeyId = id;
-            m_ossAccessKeySecret = secret;
-            m_ossSecurityToken = token;
+        if (!fresh.securityToken.isEmpty()) {
+            m_ossAccessKeyId = fresh.accessKeyId;
+            m_ossAccessKeySecret = fresh.accessKeySecret;
+            m_ossSecurityToken = fresh.securityToken;
             m_ossTokenTime = Clock::NowSecs();
             fetched = true;
             Logger::GetInstance()->Write(LOG_INFO, "token is invalid, get new token");

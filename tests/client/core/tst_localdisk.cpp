@@ -1,5 +1,5 @@
-#include "client/browser/CDirNode.h"
 #include "client/core/DataCenter.h"
+#include "client/records/CDirNode.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UserInfo.h"
 #include "client/core/CData.h"
+#include "client/records/UserInfo.h"
 
 // The user model: the account record and its upload key.
 class CUserData : public CData

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TransferBlockInfo.h"
-#include "TransferFileInfo.h"
 #include "client/core/CData.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferFileInfo.h"
 
 #include <QStringList>
 

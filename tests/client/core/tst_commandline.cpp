@@ -1,6 +1,6 @@
+#include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "client/shell/CommandLine.h"
 #include "testing/support/TestMain.h"
 
 class TestCommandLine : public QObject

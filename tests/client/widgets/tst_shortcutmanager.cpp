@@ -1,4 +1,4 @@
-#include "client/shell/ShortcutManager.h"
+#include "client/widgets/ShortcutManager.h"
 #include "testing/support/TestMain.h"
 
 class TestShortcutManager : public QObject

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CDirNode.h"
 #include "client/core/CData.h"
+#include "client/records/CDirNode.h"
 
 #include <QMap>
 

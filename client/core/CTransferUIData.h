@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TransferOperateInfo.h"
 #include "client/core/CData.h"
+#include "client/records/TransferOperateInfo.h"
 
 #include <QList>
 
