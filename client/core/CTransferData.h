@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UploadRowMirror.h"
 #include "client/core/CData.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
@@ -8,7 +9,7 @@
 
 // A transfer store (downloads or uploads) mirrored in its SQLite database.
 // Until Load has completed every operation gives its neutral result.
-class CTransferData : public CData
+class CTransferData : public CData, public UploadRowMirror
 {
     Q_OBJECT
 public:
@@ -72,11 +73,11 @@ public:
     void RemoveBlock(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> blocks);
     void RemoveBlocks(QString taskId);
 
-    void SaveTarget(QString taskId, QString key, QString target, QString lockId);
-    void RemoveTarget(QString key);
-    void CleanTarget(QString taskId);
-    void SaveMd5(QString taskId, QString key, QString sha1);
-    void CleanMd5(QString taskId);
+    void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;
+    void RemoveTarget(QString key) override;
+    void CleanTarget(QString taskId) override;
+    void SaveMd5(QString taskId, QString key, QString sha1) override;
+    void CleanMd5(QString taskId) override;
 
 private:
     int m_direction = 0;

@@ -1,5 +1,5 @@
-// DataCenter: images, style sheets, file types, label colours and user agents.
-#include "DataCenter.h"
+#include "ResourceTables.h"
+
 #include "GlobalFunctions.h"
 #include "common/ImageFolder.h"
 
@@ -62,7 +62,7 @@ constexpr LabelColor kLabelColors[] = {
 };
 } // namespace
 
-void DataCenter::InitPixmaps()
+void ResourceTables::InitPixmaps()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_screenScale = screen->devicePixelRatio();
@@ -71,7 +71,7 @@ void DataCenter::InitPixmaps()
     LoadPixmaps(QStringLiteral(":/img/x3/"), 3);
 }
 
-QMap<QString, QPixmap> *DataCenter::PixmapMap(int scale)
+QMap<QString, QPixmap> *ResourceTables::PixmapMap(int scale)
 {
     switch (scale) {
     case 1:
@@ -85,13 +85,13 @@ QMap<QString, QPixmap> *DataCenter::PixmapMap(int scale)
     }
 }
 
-void DataCenter::LoadPixmaps(QString dir, int scale)
+void ResourceTables::LoadPixmaps(QString dir, int scale)
 {
     if (QMap<QString, QPixmap> *map = PixmapMap(scale))
         map->insert(LoadImageFolder(dir));
 }
 
-QString DataCenter::FoldIconName(QString name)
+QString ResourceTables::FoldIconName(QString name)
 {
     name = name.toLower();
     if (CodeExtensions().contains(name))
@@ -109,7 +109,7 @@ QString DataCenter::FoldIconName(QString name)
     return name;
 }
 
-int DataCenter::PixmapScale(double screenScale, bool larger)
+int ResourceTables::PixmapScale(double screenScale, bool larger)
 {
     if (screenScale < 1.5)
         return larger ? 2 : 1;
@@ -118,7 +118,7 @@ int DataCenter::PixmapScale(double screenScale, bool larger)
     return 3;
 }
 
-void DataCenter::GetPixmap(QString name, QPixmap **out, bool larger)
+void ResourceTables::GetPixmap(QString name, QPixmap **out, bool larger)
 {
     QMap<QString, QPixmap> *map = PixmapMap(PixmapScale(m_screenScale, larger));
     auto it = map->find(FoldIconName(name));
@@ -131,7 +131,7 @@ void DataCenter::GetPixmap(QString name, QPixmap **out, bool larger)
     *out = &it.value();
 }
 
-void DataCenter::ReadStyle(const char *resource, QString *cache, QString *out)
+void ResourceTables::ReadStyle(const char *resource, QString *cache, QString *out)
 {
     if (cache->isEmpty()) {
         QFile file(QString::fromLatin1(resource));
@@ -141,47 +141,47 @@ void DataCenter::ReadStyle(const char *resource, QString *cache, QString *out)
     *out = *cache;
 }
 
-void DataCenter::GetHScrollBarStyle(QString *out)
+void ResourceTables::GetHScrollBarStyle(QString *out)
 {
     ReadStyle(":/qss/hscrollbar.qss", &m_hScrollBarStyle, out);
 }
 
-void DataCenter::GetVScrollBarStyle(QString *out)
+void ResourceTables::GetVScrollBarStyle(QString *out)
 {
     ReadStyle(":/qss/vscrollbar.qss", &m_vScrollBarStyle, out);
 }
 
-void DataCenter::GetMenuStyle(QString *out)
+void ResourceTables::GetMenuStyle(QString *out)
 {
     ReadStyle(":/qss/menu.qss", &m_menuStyle, out);
 }
 
-bool DataCenter::IsCodeFile(QString ext)
+bool ResourceTables::IsCodeFile(QString ext)
 {
     return CodeExtensions().contains(ext);
 }
 
-bool DataCenter::IsWordFile(QString ext)
+bool ResourceTables::IsWordFile(QString ext)
 {
     return WordExtensions().contains(ext);
 }
 
-bool DataCenter::IsPptFile(QString ext)
+bool ResourceTables::IsPptFile(QString ext)
 {
     return PptExtensions().contains(ext);
 }
 
-bool DataCenter::IsExcelFile(QString ext)
+bool ResourceTables::IsExcelFile(QString ext)
 {
     return ExcelExtensions().contains(ext);
 }
 
-bool DataCenter::IsTextFile(QString ext)
+bool ResourceTables::IsTextFile(QString ext)
 {
     return TextExtensions().contains(ext);
 }
 
-bool DataCenter::IsDocumentFile(QString ext)
+bool ResourceTables::IsDocumentFile(QString ext)
 {
     if (ext.isEmpty())
         return false;
@@ -189,19 +189,19 @@ bool DataCenter::IsDocumentFile(QString ext)
            || IsTextFile(ext);
 }
 
-bool DataCenter::IsImageSupported(QString ext)
+bool ResourceTables::IsImageSupported(QString ext)
 {
     static const QStringList notPreviewed = Words("raw svg img");
     return !notPreviewed.contains(ext);
 }
 
-bool DataCenter::IsAudioSupported(QString ext)
+bool ResourceTables::IsAudioSupported(QString ext)
 {
     static const QStringList notPlayed = Words("amr tak wm mmf m4r ac3 ogg wma");
     return !notPlayed.contains(ext);
 }
 
-void DataCenter::InitLabelColors()
+void ResourceTables::InitLabelColors()
 {
     for (const LabelColor &label : kLabelColors) {
         const QString color = QString::fromLatin1(label.color);
@@ -213,27 +213,27 @@ void DataCenter::InitLabelColors()
     }
 }
 
-QMap<QString, QString> DataCenter::GetLabelColorIcons()
+QMap<QString, QString> ResourceTables::GetLabelColorIcons()
 {
     return m_labelColorIcons;
 }
 
-QMap<QString, QString> DataCenter::GetLabelIconColors()
+QMap<QString, QString> ResourceTables::GetLabelIconColors()
 {
     return m_labelIconColors;
 }
 
-void DataCenter::GetLabelColorList(QMap<QString, int> *out)
+void ResourceTables::GetLabelColorList(QMap<QString, int> *out)
 {
     *out = m_labelColorList;
 }
 
-void DataCenter::GetLabelColorIndex(QMap<int, QString> *out)
+void ResourceTables::GetLabelColorIndex(QMap<int, QString> *out)
 {
     *out = m_labelColorIndex;
 }
 
-QString DataCenter::GetUserAgent()
+QString ResourceTables::GetUserAgent()
 {
     if (m_userAgent.isEmpty()) {
         m_userAgent
@@ -243,7 +243,7 @@ QString DataCenter::GetUserAgent()
     return m_userAgent;
 }
 
-QString DataCenter::GetWebUserAgent()
+QString ResourceTables::GetWebUserAgent()
 {
     if (m_webUserAgent.isEmpty()) {
         m_webUserAgent

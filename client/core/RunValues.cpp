@@ -1,6 +1,6 @@
-// DataCenter: resource samples and the single values one part of the client
-// sets and another reads during a run.
-#include "DataCenter.h"
+#include "RunValues.h"
+
+#include "client/records/ShareDetailInfo.h"
 
 #include <QMutexLocker>
 
@@ -8,49 +8,56 @@ namespace {
 constexpr int kDiskSnapshots = 3;
 } // namespace
 
-int DataCenter::GetMemoryPercent()
+RunValues::RunValues() = default;
+
+RunValues::~RunValues()
+{
+    qDeleteAll(m_shareRecords);
+}
+
+int RunValues::GetMemoryPercent()
 {
     QMutexLocker lock(&m_resourceMutex);
     return m_memoryPercent;
 }
 
-void DataCenter::SetMemoryPercent(int percent)
+void RunValues::SetMemoryPercent(int percent)
 {
     QMutexLocker lock(&m_resourceMutex);
     m_memoryPercent = percent;
 }
 
-qint64 DataCenter::GetAvailableMemory()
+qint64 RunValues::GetAvailableMemory()
 {
     QMutexLocker lock(&m_resourceMutex);
     return m_availableMemory;
 }
 
-void DataCenter::SetAvailableMemory(qint64 mib)
+void RunValues::SetAvailableMemory(qint64 mib)
 {
     QMutexLocker lock(&m_resourceMutex);
     m_availableMemory = mib;
 }
 
-qint64 DataCenter::GetModifiedMemory()
+qint64 RunValues::GetModifiedMemory()
 {
     QMutexLocker lock(&m_resourceMutex);
     return m_modifiedMemory;
 }
 
-void DataCenter::SetModifiedMemory(qint64 mib)
+void RunValues::SetModifiedMemory(qint64 mib)
 {
     QMutexLocker lock(&m_resourceMutex);
     m_modifiedMemory = mib;
 }
 
-void DataCenter::SetTotalMemory(qint64 mib)
+void RunValues::SetTotalMemory(qint64 mib)
 {
     QMutexLocker lock(&m_resourceMutex);
     m_totalMemory = mib;
 }
 
-void DataCenter::AddDiskActiveSample(QString name, int activePercent)
+void RunValues::AddDiskActiveSample(QString name, int activePercent)
 {
     QMutexLocker lock(&m_resourceMutex);
     m_diskSample.insert(name, activePercent);
@@ -59,7 +66,7 @@ void DataCenter::AddDiskActiveSample(QString name, int activePercent)
         m_diskSnapshots.removeFirst();
 }
 
-int DataCenter::GetDiskBusyCount(QString drive)
+int RunValues::GetDiskBusyCount(QString drive)
 {
     QMutexLocker lock(&m_resourceMutex);
     int sum = 0;
@@ -75,76 +82,76 @@ int DataCenter::GetDiskBusyCount(QString drive)
     return count == 0 ? 0 : sum / count;
 }
 
-int DataCenter::GetNetError()
+int RunValues::GetNetError()
 {
     QMutexLocker lock(&m_netErrorMutex);
     return m_netError;
 }
 
-void DataCenter::SetNetError(int code)
+void RunValues::SetNetError(int code)
 {
     QMutexLocker lock(&m_netErrorMutex);
     m_netError = code;
 }
 
-bool DataCenter::IsNetErrorShown()
+bool RunValues::IsNetErrorShown()
 {
     return m_netErrorShown;
 }
 
-void DataCenter::GetHiddenState(QString *token, int *state)
+void RunValues::GetHiddenState(QString *token, int *state)
 {
     *token = m_hiddenToken;
     *state = m_hiddenState;
 }
 
-void DataCenter::SetHiddenState(QString token, int state)
+void RunValues::SetHiddenState(QString token, int state)
 {
     m_hiddenToken = token;
     m_hiddenState = state;
 }
 
-bool DataCenter::IsVirtualMachine()
+bool RunValues::IsVirtualMachine()
 {
     return m_virtualMachine;
 }
 
-void DataCenter::SetVirtualMachine(bool virtualMachine)
+void RunValues::SetVirtualMachine(bool virtualMachine)
 {
     m_virtualMachine = virtualMachine;
 }
 
-int DataCenter::GetLinkTaskCount()
+int RunValues::GetLinkTaskCount()
 {
     return m_linkTaskCount;
 }
 
-void DataCenter::SetLinkTaskCount(int count)
+void RunValues::SetLinkTaskCount(int count)
 {
     m_linkTaskCount = count;
 }
 
-QString DataCenter::GetOpenAfterDownload()
+QString RunValues::GetOpenAfterDownload()
 {
     return m_openAfterDownload;
 }
 
-void DataCenter::SetOpenAfterDownload(QString taskId)
+void RunValues::SetOpenAfterDownload(QString taskId)
 {
     m_openAfterDownload = taskId;
 }
 
-QList<ShortcutInfo> *DataCenter::GetShortcuts()
+QList<ShortcutInfo> *RunValues::GetShortcuts()
 {
     return &m_shortcuts;
 }
 
-void DataCenter::SetShortcuts(QList<ShortcutInfo> list)
+void RunValues::SetShortcuts(QList<ShortcutInfo> list)
 {
     m_shortcuts = list;
 }
 
-bool DataCenter::IsShortcut(QString id)
+bool RunValues::IsShortcut(QString id)
 {
     for (const ShortcutInfo &shortcut : qAsConst(m_shortcuts)) {
         if (shortcut.id == id)
@@ -153,19 +160,19 @@ bool DataCenter::IsShortcut(QString id)
     return false;
 }
 
-void DataCenter::GetLabelList(QList<LabelInfo> *out)
+void RunValues::GetLabelList(QList<LabelInfo> *out)
 {
     QMutexLocker lock(&m_labelMutex);
     *out = m_labelList;
 }
 
-void DataCenter::SetLabelList(QList<LabelInfo> list)
+void RunValues::SetLabelList(QList<LabelInfo> list)
 {
     QMutexLocker lock(&m_labelMutex);
     m_labelList = list;
 }
 
-void DataCenter::AppendSelection(ShareDetailInfo *record)
+void RunValues::AppendSelection(ShareDetailInfo *record)
 {
     if (record)
         m_shareRecords.append(record);

@@ -1,6 +1,5 @@
-// DataCenter: the local-disk tree of the upload picker, in the same folder
-// nodes the cloud views use. GUI thread only.
-#include "DataCenter.h"
+#include "LocalDiskTree.h"
+
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "platform/LocalDrives.h"
@@ -14,23 +13,23 @@ const QString kLocalRoot = QStringLiteral("root/");
 constexpr int kPageSize = 100;
 } // namespace
 
-QString DataCenter::GetLocalRootPath()
+QString LocalDiskTree::GetLocalRootPath()
 {
     return m_localRootPath;
 }
 
-void DataCenter::SetLocalRootPath(QString path)
+void LocalDiskTree::SetLocalRootPath(QString path)
 {
     m_localRootPath = path;
     m_localEntries.clear();
 }
 
-void DataCenter::ClearLocalDirCache()
+void LocalDiskTree::ClearLocalDirCache()
 {
     m_localEntries.clear();
 }
 
-int DataCenter::GetLocalDirPage(QString path, int page, CDirNode *node)
+int LocalDiskTree::GetLocalDirPage(QString path, int page, CDirNode *node)
 {
     if (path == m_localRootPath)
         return FillLocalDirPage(path, page, node, &m_localEntries);
@@ -38,7 +37,7 @@ int DataCenter::GetLocalDirPage(QString path, int page, CDirNode *node)
     return FillLocalDirPage(path, page, node, &fresh);
 }
 
-int DataCenter::FillLocalDirPage(QString path, int page, CDirNode *node, QStringList *entries)
+int LocalDiskTree::FillLocalDirPage(QString path, int page, CDirNode *node, QStringList *entries)
 {
     if (node->GetId() != path) {
         entries->clear();
@@ -75,7 +74,7 @@ int DataCenter::FillLocalDirPage(QString path, int page, CDirNode *node, QString
     return 1;
 }
 
-QStringList DataCenter::ListLocalEntries(const QString &path)
+QStringList LocalDiskTree::ListLocalEntries(const QString &path)
 {
     // Without QDir::Hidden and QDir::System, hidden entries and broken links stay out.
     return QDir(path).entryList(QDir::AllEntries | QDir::Drives | QDir::Readable
@@ -83,10 +82,10 @@ QStringList DataCenter::ListLocalEntries(const QString &path)
                                 QDir::Name | QDir::DirsFirst | QDir::IgnoreCase);
 }
 
-void DataCenter::FillLocalNode(CNode *node,
-                               const QString &id,
-                               const QString &name,
-                               const QString &parent)
+void LocalDiskTree::FillLocalNode(CNode *node,
+                                  const QString &id,
+                                  const QString &name,
+                                  const QString &parent)
 {
     const QFileInfo info(id);
     node->SetId(id);
@@ -99,12 +98,12 @@ void DataCenter::FillLocalNode(CNode *node,
     node->SetLocal(true);
 }
 
-void DataCenter::LoadLocalDir(QList<QPair<QString, QString>> *crumbs)
+void LocalDiskTree::LoadLocalDir(QList<QPair<QString, QString>> *crumbs)
 {
     ListLocalDir(m_localRootPath, crumbs);
 }
 
-void DataCenter::ListLocalDir(QString path, QList<QPair<QString, QString>> *crumbs)
+void LocalDiskTree::ListLocalDir(QString path, QList<QPair<QString, QString>> *crumbs)
 {
     if (!path.contains(kLocalRoot))
         crumbs->append({kLocalRoot, QStringLiteral("root")});

@@ -1,7 +1,6 @@
-// DataCenter: upload bookkeeping (folder-creation claims and targets, hash
-// cache, hand-over lists). Every change to the target table and the hash
-// cache is mirrored in the upload store under the table's own mutex.
-#include "DataCenter.h"
+#include "UploadBookkeeping.h"
+
+#include "UploadRowMirror.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -42,19 +41,23 @@ void RemoveTaskEntries(QMap<QString, Value> *map, const QString &taskId)
 }
 } // namespace
 
+UploadBookkeeping::UploadBookkeeping(UploadRowMirror *mirror)
+    : m_mirror(mirror)
+{}
+
 QPair<QString, QString>
-DataCenter::LockUploadPath(QString taskId, QString path, QString *remaining, QString lockId)
+UploadBookkeeping::LockUploadPath(QString taskId, QString path, QString *remaining, QString lockId)
 {
-    QMutexLocker lock(&m_uploadTargetMutex);
+    QMutexLocker lock(&m_targetMutex);
     const QStringList prefixes = PathPrefixes(path);
     QPair<QString, QString> result;
     int next = 0;
     for (int k = 0; k < prefixes.size(); ++k) {
         const QString key = Key(taskId, prefixes.at(k));
-        const auto it = m_uploadTargets.constFind(key);
-        if (it == m_uploadTargets.constEnd()) {
+        const auto it = m_targets.constFind(key);
+        if (it == m_targets.constEnd()) {
             if (!lockId.isEmpty())
-                m_uploadTargets.insert(key, {kLock, lockId});
+                m_targets.insert(key, {kLock, lockId});
             continue;
         }
         if (it->first == kLock && it->second == lockId)
@@ -69,12 +72,12 @@ DataCenter::LockUploadPath(QString taskId, QString path, QString *remaining, QSt
     return result;
 }
 
-QPair<QString, QString> DataCenter::AwaitUploadPath(QString taskId,
-                                                    QString path,
-                                                    QString *remaining,
-                                                    QString lockId,
-                                                    int timeoutMs,
-                                                    std::function<bool()> stopRequested)
+QPair<QString, QString> UploadBookkeeping::AwaitUploadPath(QString taskId,
+                                                           QString path,
+                                                           QString *remaining,
+                                                           QString lockId,
+                                                           int timeoutMs,
+                                                           std::function<bool()> stopRequested)
 {
     QElapsedTimer waited;
     waited.start();
@@ -90,38 +93,41 @@ QPair<QString, QString> DataCenter::AwaitUploadPath(QString taskId,
     return result;
 }
 
-void DataCenter::UnlockUploadPath(QString taskId, QString path, QString lockId)
+void UploadBookkeeping::UnlockUploadPath(QString taskId, QString path, QString lockId)
 {
-    QMutexLocker lock(&m_uploadTargetMutex);
+    QMutexLocker lock(&m_targetMutex);
     const QPair<QString, QString> claim{kLock, lockId};
     for (const QString &prefix : PathPrefixes(path)) {
         const QString key = Key(taskId, prefix);
-        if (m_uploadTargets.value(key) == claim) {
-            m_uploadTargets.remove(key);
-            m_uploadData.RemoveTarget(key);
+        if (m_targets.value(key) == claim) {
+            m_targets.remove(key);
+            m_mirror->RemoveTarget(key);
         }
     }
 }
 
-void DataCenter::ReleaseUploadClaims(QString lockId)
+void UploadBookkeeping::ReleaseUploadClaims(QString lockId)
 {
     if (lockId.isEmpty())
         return;
-    QMutexLocker lock(&m_uploadTargetMutex);
+    QMutexLocker lock(&m_targetMutex);
     const QPair<QString, QString> claim{kLock, lockId};
-    for (auto it = m_uploadTargets.begin(); it != m_uploadTargets.end();) {
+    for (auto it = m_targets.begin(); it != m_targets.end();) {
         if (it.value() == claim) {
-            m_uploadData.RemoveTarget(it.key());
-            it = m_uploadTargets.erase(it);
+            m_mirror->RemoveTarget(it.key());
+            it = m_targets.erase(it);
         } else {
             ++it;
         }
     }
 }
 
-void DataCenter::SaveTaskTarget(QString taskId, QString path, QStringList targets, QString lockId)
+void UploadBookkeeping::SaveTaskTarget(QString taskId,
+                                       QString path,
+                                       QStringList targets,
+                                       QString lockId)
 {
-    QMutexLocker lock(&m_uploadTargetMutex);
+    QMutexLocker lock(&m_targetMutex);
     const QStringList prefixes = PathPrefixes(path);
     // The deepest folder takes the last target; a shorter list covers only the deepest.
     for (int p = prefixes.size() - 1, t = targets.size() - 1; p >= 0 && t >= 0; --p, --t) {
@@ -129,94 +135,94 @@ void DataCenter::SaveTaskTarget(QString taskId, QString path, QStringList target
         if (target.isEmpty())
             continue;
         const QString key = Key(taskId, prefixes.at(p));
-        m_uploadTargets.insert(key, {target, lockId});
-        m_uploadData.SaveTarget(taskId, key, target, lockId);
+        m_targets.insert(key, {target, lockId});
+        m_mirror->SaveTarget(taskId, key, target, lockId);
     }
 }
 
-void DataCenter::LoadTaskTargets(QMap<QString, QPair<QString, QString>> rows)
+void UploadBookkeeping::LoadTaskTargets(QMap<QString, QPair<QString, QString>> rows)
 {
-    QMutexLocker lock(&m_uploadTargetMutex);
+    QMutexLocker lock(&m_targetMutex);
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        m_uploadTargets.insert(it.key(), it.value());
+        m_targets.insert(it.key(), it.value());
 }
 
-void DataCenter::RemoveTaskTargets(QString taskId)
+void UploadBookkeeping::RemoveTaskTargets(QString taskId)
 {
-    QMutexLocker lock(&m_uploadTargetMutex);
-    RemoveTaskEntries(&m_uploadTargets, taskId);
-    m_uploadData.CleanTarget(taskId);
+    QMutexLocker lock(&m_targetMutex);
+    RemoveTaskEntries(&m_targets, taskId);
+    m_mirror->CleanTarget(taskId);
 }
 
-QString DataCenter::GetTaskMd5(QString taskId, QString md5)
+QString UploadBookkeeping::GetTaskMd5(QString taskId, QString md5)
 {
-    QMutexLocker lock(&m_taskMd5Mutex);
-    return m_taskMd5s.value(Key(taskId, md5));
+    QMutexLocker lock(&m_md5Mutex);
+    return m_md5s.value(Key(taskId, md5));
 }
 
-void DataCenter::SaveTaskMd5(QString taskId, QString md5, QString sha1)
+void UploadBookkeeping::SaveTaskMd5(QString taskId, QString md5, QString sha1)
 {
     if (sha1.isEmpty())
         return;
-    QMutexLocker lock(&m_taskMd5Mutex);
+    QMutexLocker lock(&m_md5Mutex);
     const QString key = Key(taskId, md5);
-    m_taskMd5s.insert(key, sha1);
-    m_uploadData.SaveMd5(taskId, key, sha1);
+    m_md5s.insert(key, sha1);
+    m_mirror->SaveMd5(taskId, key, sha1);
 }
 
-void DataCenter::LoadTaskMd5s(QMap<QString, QString> rows)
+void UploadBookkeeping::LoadTaskMd5s(QMap<QString, QString> rows)
 {
-    QMutexLocker lock(&m_taskMd5Mutex);
+    QMutexLocker lock(&m_md5Mutex);
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        m_taskMd5s.insert(it.key(), it.value());
+        m_md5s.insert(it.key(), it.value());
 }
 
-void DataCenter::RemoveTaskMd5(QString taskId)
+void UploadBookkeeping::RemoveTaskMd5(QString taskId)
 {
-    QMutexLocker lock(&m_taskMd5Mutex);
-    RemoveTaskEntries(&m_taskMd5s, taskId);
-    m_uploadData.CleanMd5(taskId);
+    QMutexLocker lock(&m_md5Mutex);
+    RemoveTaskEntries(&m_md5s, taskId);
+    m_mirror->CleanMd5(taskId);
 }
 
-void DataCenter::AddUploadArg(QString path)
+void UploadBookkeeping::AddUploadArg(QString path)
 {
     if (!m_uploadArgs.contains(path))
         m_uploadArgs.append(path);
 }
 
-QStringList *DataCenter::GetUploadArgs()
+QStringList *UploadBookkeeping::GetUploadArgs()
 {
     return &m_uploadArgs;
 }
 
-void DataCenter::ClearUploadArgs()
+void UploadBookkeeping::ClearUploadArgs()
 {
     m_uploadArgs.clear();
 }
 
-void DataCenter::GetUploadLimits(qint64 *maxSize, int *maxCount)
+void UploadBookkeeping::GetUploadLimits(qint64 *maxSize, int *maxCount)
 {
     *maxSize = m_uploadMaxSize;
     *maxCount = m_uploadMaxCount;
 }
 
-void DataCenter::SetUploadLimits(qint64 maxSize, int maxCount)
+void UploadBookkeeping::SetUploadLimits(qint64 maxSize, int maxCount)
 {
     m_uploadMaxSize = maxSize;
     m_uploadMaxCount = maxCount;
 }
 
-void DataCenter::AddDownloadMapping(QString key, QString value)
+void UploadBookkeeping::AddDownloadMapping(QString key, QString value)
 {
     if (key.isEmpty() || value.isEmpty())
         return;
-    QMutexLocker lock(&m_downloadMappingMutex);
+    QMutexLocker lock(&m_mappingMutex);
     m_downloadMapping.insert(key, value);
 }
 
-void DataCenter::GetDownloadMapping(QString key, QString *value)
+void UploadBookkeeping::GetDownloadMapping(QString key, QString *value)
 {
-    QMutexLocker lock(&m_downloadMappingMutex);
+    QMutexLocker lock(&m_mappingMutex);
     const auto it = m_downloadMapping.constFind(key);
     if (it != m_downloadMapping.constEnd())
         *value = it.value();
