@@ -21,7 +21,6 @@
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -199,7 +198,6 @@ private slots:
         QTRY_VERIFY(threads->IsThreadFinished(THREAD_TYPE_USERINFO, QStringLiteral("userinfo")));
         threads->ClearFinishedThreads();
         Clock::SetSourceForTest({});
-        SmsCountdown::SetTickForTest(20);
     }
 
     void passwordSignInSendsAnEncodedSignedForm()
@@ -415,15 +413,9 @@ private slots:
         QVERIFY(Field<QWidget>("widget_verifycode")->isVisible());
         Field("lineEdit_iphone")->setText(phone);
         auto *codeButton = Field<CustomButton>("btn_verifycode");
-        // The code request runs the event loop, so the countdown may tick
-        // before the click returns: ticks long enough to outlast a slow request.
-        SmsCountdown::SetTickForTest(100);
         Click(codeButton);
         QVERIFY(!codeButton->isEnabled());
-        const QRegularExpressionMatch countdown
-            = QRegularExpression(QStringLiteral("^(\\d+)秒后重新获取$")).match(codeButton->text());
-        QVERIFY2(countdown.hasMatch(), qPrintable(codeButton->text()));
-        QVERIFY(countdown.captured(1).toInt() <= 60 && countdown.captured(1).toInt() > 0);
+        QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
@@ -441,7 +433,7 @@ private slots:
         QCOMPARE(login.form.value("passwd"), QStringLiteral("brenq"));
         QCOMPARE(login.form.value("country"), QStringLiteral("CN"));
         QVERIFY(!login.form.contains("app") && !login.form.contains("from_browser"));
-        QTRY_VERIFY_WITH_TIMEOUT(codeButton->isEnabled(), 30000);
+        QTRY_VERIFY(codeButton->isEnabled());
         QCOMPARE(codeButton->text(), QStringLiteral("重新获取验证码"));
         m_api.Service().Edit([](FakeState &state) {
             state.Record(kUserId).profile.mobile.clear();
