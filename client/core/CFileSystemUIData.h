@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/CData.h"
 #include "client/records/FileListRequest.h"
+#include "common/CData.h"
 
 // The page request the browser views hand to the file-system thread.
 class CFileSystemUIData : public CData

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "client/core/CData.h"
 #include "client/records/LoginInfo.h"
 #include "client/records/LogoutInfo.h"
 #include "client/records/QrcodeInfo.h"
+#include "common/CData.h"
 
 #include <functional>
 

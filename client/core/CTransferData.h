@@ -1,9 +1,9 @@
 #pragma once
 
 #include "UploadRowMirror.h"
-#include "client/core/CData.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
+#include "common/CData.h"
 
 #include <QStringList>
 

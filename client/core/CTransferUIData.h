@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/CData.h"
 #include "client/records/TransferOperateInfo.h"
+#include "common/CData.h"
 
 #include <QList>
 

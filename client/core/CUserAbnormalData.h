@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/CData.h"
 #include "client/records/AbnormalInfo.h"
+#include "common/CData.h"
 
 // Holds whether the service demands a security check.
 class CUserAbnormalData : public CData

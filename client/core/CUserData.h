@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/CData.h"
 #include "client/records/UserInfo.h"
+#include "common/CData.h"
 
 // The user model: the account record and its upload key.
 class CUserData : public CData

@@ -3,7 +3,7 @@
 #include <QMutex>
 #include <QObject>
 
-// Base of every model held by DataCenter: each model guards its own fields.
+// Base of every model of every program: each model guards its own fields.
 class CData : public QObject
 {
     Q_OBJECT
