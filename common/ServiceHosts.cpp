@@ -1,5 +1,7 @@
 #include "ServiceHosts.h"
 
+#include <QUrl>
+
 namespace {
 QString FromEnvironment(const char *name, const char *fallback)
 {
@@ -37,6 +39,21 @@ QString ServiceHosts::Host(const char *label)
 QString ServiceHosts::Url(const char *label, const QString &path)
 {
     return QStringLiteral("http://") + Host(label) + path;
+}
+
+void ServiceHosts::ApplySwitches(QUrl *url, bool testEnvironment, bool https)
+{
+    if (testEnvironment) {
+        QString host = url->host();
+        const QString mainDomain = MainDomain();
+        const int at = host.indexOf(mainDomain);
+        if (at >= 0) {
+            host.replace(at, mainDomain.size(), TestDomain());
+            url->setHost(host);
+        }
+    } else if (https && url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+        url->setScheme(QStringLiteral("https"));
+    }
 }
 
 QString ServiceHosts::ObjectStorageEndpoint()

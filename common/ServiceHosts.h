@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 // The one place that names the service's hosts. Defaults lie under a reserved
 // example domain; VYN_MAIN_DOMAIN and VYN_TEST_DOMAIN override them.
 namespace ServiceHosts {
@@ -30,6 +32,9 @@ QString Host(const char *label);
 // "http://" + Host(label): addresses are written with the plain scheme and the
 // HTTP client applies the HTTPS and environment switches.
 QString Url(const char *label, const QString &path = QString());
+// The switches of the client's settings: the test environment moves a
+// service host into the test domain; otherwise HTTPS turns "http" into "https".
+void ApplySwitches(QUrl *url, bool testEnvironment, bool https);
 // The object-storage endpoint host of the service's region; VYN_OSS_ENDPOINT overrides it.
 QString ObjectStorageEndpoint();
 // Whether a host is the main or test domain itself or lies under one of them.

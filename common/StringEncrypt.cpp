@@ -8,10 +8,9 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
-// Identifies the product to the library.
-constexpr int kApplicationCode = 7301;
 constexpr int kExtraSize = 1024;
 constexpr int kTokenSize = 128;
 constexpr int kUploadTokenSize = 10240;
@@ -167,7 +166,7 @@ void StringEncrypt::FetchToken()
         m_token = QString::fromLatin1(buffer);
         return;
     }
-    if (m_functions->encodeToken(kApplicationCode, buffer.data(), &length) != 0)
+    if (m_functions->encodeToken(StringEncrypt::kApplicationCode, buffer.data(), &length) != 0)
         m_token = QString::fromLatin1(Used(buffer, length));
 }
 
@@ -181,7 +180,7 @@ int StringEncrypt::Encode(QByteArray in, QByteArray &out, QByteArray &extra)
     QByteArray extraBuffer(kExtraSize, '\0');
     int length = capacity;
     int extraLength = kExtraSize;
-    const int result = m_functions->encode(kApplicationCode,
+    const int result = m_functions->encode(StringEncrypt::kApplicationCode,
                                            in.constData(),
                                            in.size(),
                                            buffer.data(),
@@ -215,6 +214,53 @@ int StringEncrypt::Decode(QByteArray in, QByteArray &out)
     }
     if (result != 0)
         Logger::GetInstance()->Write(LOG_INFO, "decode failed!");
+    return result;
+}
+
+int StringEncrypt::EncodeLen(QByteArray in)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_functions->encodeLen)
+        return 511;
+    return int(std::min<qint64>(qint64(m_functions->encodeLen(in.size())) + 512, INT_MAX));
+}
+
+int StringEncrypt::EncodeData(QByteArray in, QByteArray &out)
+{
+    QMutexLocker locker(&m_mutex);
+    qint64 size = 511;
+    if (m_functions->encodeLen) {
+        const int needed = m_functions->encodeLen(in.size());
+        size = qint64(needed) + 512;
+        if (needed == ECVYN_LENGTH_REFUSED || size < 0)
+            return -1;
+    }
+    if (!m_functions->encodeData || size > kMaxBuffer)
+        return -1;
+    QByteArray buffer(int(size), '\0');
+    int length = int(size);
+    const int result = m_functions->encodeData(in.constData(), in.size(), buffer.data(), &length);
+    if (result == 0)
+        out = Used(buffer, length);
+    return result;
+}
+
+int StringEncrypt::MsgEncode(
+    uint userId, QByteArray in, QByteArray &out, char *token, int &tokenLength)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_functions->encodeLen)
+        return -1;
+    // Taken as unsigned, a refused (negative) length is out of bounds too.
+    const auto needed = uint(m_functions->encodeLen(in.size()));
+    if (needed >= kMaxBuffer || !m_functions->msgEncode)
+        return -1;
+    QByteArray buffer(int(needed) + 1, '\0');
+    int length = buffer.size();
+    const int result = m_functions->msgEncode(
+        userId, in.constData(), in.size(), buffer.data(), &length, token, &tokenLength);
+    if (result == 0)
+        out = Used(buffer, length);
     return result;
 }
 

@@ -28,6 +28,9 @@ class StringEncrypt : public QObject
 {
     Q_OBJECT
 public:
+    // Identifies the product to the library and to the message server.
+    static constexpr int kApplicationCode = 7301;
+
     // Applies to the binding GetInstance creates; call it before the first GetInstance.
     static void Configure(const StringEncryptConfig &config);
     static StringEncrypt *GetInstance();
@@ -41,6 +44,13 @@ public:
     // Body codec: out is the encoded body, extra the "k_ec" value.
     int Encode(QByteArray in, QByteArray &out, QByteArray &extra);
     int Decode(QByteArray in, QByteArray &out);
+    // Message-server frames: the room a body of in's size may take once
+    // enciphered (511 without the library's length query), a request body, and
+    // the login body with its head token (token holds 128 bytes; tokenLength
+    // passes 128 in and receives the token's size).
+    int EncodeLen(QByteArray in);
+    int EncodeData(QByteArray in, QByteArray &out);
+    int MsgEncode(uint userId, QByteArray in, QByteArray &out, char *token, int &tokenLength);
     // Message codec. Each exchange keeps the key its MEncode gave and decodes
     // its reply with it, so concurrent exchanges never use each other's key.
     int MEncode(QByteArray in, QByteArray &out, QString &key);

@@ -1,6 +1,7 @@
 #include "CLoginData.h"
 
-#include <QDir>
+#include "common/ImageFolder.h"
+
 #include <QGuiApplication>
 #include <QMutexLocker>
 #include <QScreen>
@@ -71,25 +72,9 @@ void CLoginData::LoadImages()
 {
     if (QScreen *screen = QGuiApplication::primaryScreen())
         m_pixelRatio = screen->devicePixelRatio();
-    m_images[0] = LoadFolder(QStringLiteral(":/img/x1/"));
-    m_images[1] = LoadFolder(QStringLiteral(":/img/x2/"));
-    m_images[2] = LoadFolder(QStringLiteral(":/img/x3/"));
-}
-
-QMap<QString, QPixmap> CLoginData::LoadFolder(const QString &folder)
-{
-    QMap<QString, QPixmap> images;
-    const QDir dir(folder);
-    const QStringList files = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QString &file : files) {
-        int end = file.lastIndexOf(QLatin1Char('@'));
-        if (end < 0)
-            end = file.lastIndexOf(QLatin1Char('.'));
-        if (end < 0)
-            continue;
-        images.insert(file.left(end).toLower(), QPixmap(dir.filePath(file)));
-    }
-    return images;
+    m_images[0] = LoadImageFolder(QStringLiteral(":/img/x1/"));
+    m_images[1] = LoadImageFolder(QStringLiteral(":/img/x2/"));
+    m_images[2] = LoadImageFolder(QStringLiteral(":/img/x3/"));
 }
 
 QPixmap CLoginData::GetImage(const QString &name) const

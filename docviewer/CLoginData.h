@@ -32,9 +32,6 @@ public:
     // The primary screen's ratio is read by LoadImages; tests pick one.
     void SetPixelRatioForTest(double ratio) { m_pixelRatio = ratio; }
 
-    // One scale folder's pictures by lower-cased name: "name@2x.png" and "name.png" are "name".
-    static QMap<QString, QPixmap> LoadFolder(const QString &folder);
-
 private:
     CLoginData() = default;
 

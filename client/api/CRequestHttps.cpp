@@ -7,6 +7,7 @@
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
 #include "common/ServiceHosts.h"
+#include "common/SessionCookie.h"
 #include "common/StringEncrypt.h"
 
 #include <QDebug>
@@ -50,14 +51,6 @@ bool StateIsSuccess(const QJsonObject &reply)
     if (state.isBool())
         return state.toBool();
     return state.toInt() != 0;
-}
-
-QByteArray CookieNames(const QStringList &pairs)
-{
-    QStringList names;
-    for (const QString &pair : pairs)
-        names.append(pair.section(QLatin1Char('='), 0, 0).trimmed());
-    return names.join(QLatin1Char(',')).toUtf8();
 }
 } // namespace
 
@@ -359,61 +352,21 @@ void CRequestHttps::UpdateSessionCookie(QString header)
 {
     if (header.isEmpty())
         return;
-    // Qt joins repeated Set-Cookie headers with line breaks: each line is one cookie.
-    QStringList pieces;
-    for (const QString &line : header.split(QLatin1Char('\n')))
-        pieces += line.split(QLatin1Char(';'));
     QStringList mergedPairs;
     DataCenter::GetInstance()->EditLoginCookies([&](QMap<QString, QString> *cookies) {
-        QStringList list;
-        if (!cookies->isEmpty())
-            list = cookies->value(kCookieKey).split(QLatin1Char(';'));
-        for (const QString &piece : qAsConst(pieces)) {
-            if ((piece.startsWith(QLatin1String("USERSESSIONID"))
-                 || piece.startsWith(QLatin1String("PHPSESSID"))
-                 || piece.startsWith(QLatin1String("acw_tc")))
-                && MergeCookiePair(&list, piece)) {
-                mergedPairs.append(piece);
-            }
-        }
+        QString text = cookies->value(kCookieKey);
+        mergedPairs = SessionCookie::Merge(header, &text);
         if (mergedPairs.isEmpty())
             return false;
-        QString text;
-        for (const QString &entry : qAsConst(list)) {
-            if (!entry.isEmpty())
-                text += entry + QLatin1Char(';');
-        }
         cookies->insert(kCookieKey, text);
         return true;
     });
     if (mergedPairs.isEmpty())
         return;
     // Cookie values are session secrets: only their names reach the log.
-    Logger::GetInstance()->Write(
-        LOG_DEBUG, "cookie changed and cookie is %s", CookieNames(mergedPairs).constData());
-}
-
-bool CRequestHttps::MergeCookiePair(QStringList *list, const QString &piece)
-{
-    const QStringList pair = piece.split(QLatin1Char('='));
-    if (pair.size() != 2)
-        return false;
-    if (list->isEmpty()) {
-        list->append(piece);
-        return true;
-    }
-    for (QString &entry : *list) {
-        if (!entry.startsWith(pair[0]))
-            continue;
-        const QStringList current = entry.split(QLatin1Char('='));
-        if (current.size() == 2 && current[1] != pair[1]) {
-            entry = piece;
-            return true;
-        }
-        return false;
-    }
-    list->append(piece);
-    return true;
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 "cookie changed and cookie is %s",
+                                 SessionCookie::Names(mergedPairs).constData());
 }
 
 void CRequestHttps::CheckSecurityVerify(QByteArray *body)

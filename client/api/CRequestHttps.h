@@ -58,7 +58,6 @@ private:
     int GetReplyResult(QNetworkReply *reply, QByteArray *out);
     bool DecodeReply(const QString &url, QByteArray *out);
     void UpdateSessionCookie(QString header);
-    static bool MergeCookiePair(QStringList *list, const QString &piece);
     void CheckSecurityVerify(QByteArray *body);
     bool CheckLogout(QByteArray *body);
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "UploadInitInfo.h"
-#include "client/api/ShortcutInfo.h"
-#include "client/browser/LabelInfo.h"
-#include "client/login/UserInfo.h"
-#include "client/transfer/TransferElementInfo.h"
+#include "client/records/LabelInfo.h"
+#include "client/records/OssCredentials.h"
+#include "client/records/ShortcutInfo.h"
+#include "client/records/TransferElementInfo.h"
+#include "client/records/UserInfo.h"
 
 #include <QByteArray>
 #include <QList>
@@ -122,6 +123,9 @@ public:
                          QString *accessKeyId,
                          QString *accessKeySecret,
                          QString *securityToken);
+    // One fetch of object-storage credentials: the upload information, then
+    // the token; the security token stays empty when either is refused.
+    OssCredentials FetchOssCredentials();
     int InitResumableUpload(QString url, QString body, UploadInitInfo *info);
     int ParseInitUpload(QByteArray reply, UploadInitInfo *info);
     // *code 0 and an empty *message mean accepted. Only an explicit success

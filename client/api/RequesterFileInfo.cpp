@@ -1,7 +1,7 @@
 #include "Requester.h"
 #include "RequesterHelpers.h"
-#include "client/browser/CFileNode.h"
 #include "client/core/DataCenter.h"
+#include "client/records/CFileNode.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"

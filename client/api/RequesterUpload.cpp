@@ -113,6 +113,18 @@ int Requester::GetUploadToken(QString tokenUrl,
     return -1;
 }
 
+OssCredentials Requester::FetchOssCredentials()
+{
+    OssCredentials credentials;
+    QString tokenUrl;
+    GetTokenUrl(&credentials.endpoint, &tokenUrl);
+    GetUploadToken(tokenUrl,
+                   &credentials.accessKeyId,
+                   &credentials.accessKeySecret,
+                   &credentials.securityToken);
+    return credentials;
+}
+
 int Requester::ParseUploadToken(QByteArray reply,
                                 QString *accessKeyId,
                                 QString *accessKeySecret,

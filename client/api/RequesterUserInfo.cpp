@@ -3,7 +3,7 @@
 #include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "client/login/VipLevel.h"
+#include "client/core/VipLevel.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"

@@ -1,8 +1,26 @@
 #include "DataCenter.h"
 
+#include "CFileSystemData.h"
+#include "CFileSystemUIData.h"
+#include "CLoginData.h"
+#include "CTransferData.h"
+#include "CTransferUIData.h"
+#include "CUserAbnormalData.h"
+#include "CUserData.h"
+#include "LocalDiskTree.h"
+#include "OssTokenCache.h"
+#include "ResourceTables.h"
+#include "RunValues.h"
 #include "SettingManager.h"
-#include "client/share/ShareDetailInfo.h"
-#include "client/shell/ShutdownManager.h"
+#include "UploadBookkeeping.h"
+
+namespace {
+std::function<void()> &TaskEndHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
 
 DataCenter *DataCenter::GetInstance()
 {
@@ -11,16 +29,37 @@ DataCenter *DataCenter::GetInstance()
     return instance;
 }
 
-DataCenter::DataCenter() = default;
-
-DataCenter::~DataCenter()
+void DataCenter::SetTaskEndHook(std::function<void()> hook)
 {
-    qDeleteAll(m_shareRecords);
+    TaskEndHook() = std::move(hook);
+}
+
+DataCenter::DataCenter()
+    : m_loginData(std::make_unique<CLoginData>())
+    , m_userData(std::make_unique<CUserData>())
+    , m_userAbnormalData(std::make_unique<CUserAbnormalData>())
+    , m_fileSystemUIData(std::make_unique<CFileSystemUIData>())
+    , m_fileSystemData(std::make_unique<CFileSystemData>())
+    , m_downloadData(std::make_unique<CTransferData>())
+    , m_uploadData(std::make_unique<CTransferData>())
+    , m_transferUIData(std::make_unique<CTransferUIData>())
+    , m_runValues(std::make_unique<RunValues>())
+    , m_resources(std::make_unique<ResourceTables>())
+    , m_localDisk(std::make_unique<LocalDiskTree>())
+    , m_upload(std::make_unique<UploadBookkeeping>(m_uploadData.get()))
+    , m_ossToken(std::make_unique<OssTokenCache>())
+{}
+
+DataCenter::~DataCenter() = default;
+
+CTransferData &DataCenter::Store(bool isUpload)
+{
+    return isUpload ? *m_uploadData : *m_downloadData;
 }
 
 void DataCenter::GetLoginInfo(LoginInfo *out)
 {
-    m_loginData.GetLoginInfo(out);
+    m_loginData->GetLoginInfo(out);
 }
 
 void DataCenter::SetLoginInfo(QMap<QString, QString> cookies, QString userId, int passwordReset)
@@ -29,27 +68,27 @@ void DataCenter::SetLoginInfo(QMap<QString, QString> cookies, QString userId, in
     info.cookies = cookies;
     info.userId = userId;
     info.passwdReset = passwordReset;
-    m_loginData.SetLoginInfo(info);
+    m_loginData->SetLoginInfo(info);
 }
 
 void DataCenter::EditLoginCookies(const std::function<bool(QMap<QString, QString> *)> &edit)
 {
-    m_loginData.EditCookies(edit);
+    m_loginData->EditCookies(edit);
 }
 
 void DataCenter::GetLogoutInfo(LogoutInfo *out)
 {
-    m_loginData.GetLogoutInfo(out);
+    m_loginData->GetLogoutInfo(out);
 }
 
 void DataCenter::SetLogoutInfo(bool logout, QString reason)
 {
-    m_loginData.SetLogoutInfo(logout, reason);
+    m_loginData->SetLogoutInfo(logout, reason);
 }
 
 void DataCenter::GetQrcodeInfo(QrcodeInfo *out)
 {
-    m_loginData.GetQrcodeInfo(out);
+    m_loginData->GetQrcodeInfo(out);
 }
 
 void DataCenter::SetQrcodeInfo(int state,
@@ -62,39 +101,39 @@ void DataCenter::SetQrcodeInfo(int state,
                                QString bindCode,
                                QByteArray image)
 {
-    m_loginData.SetQrcodeInfo({state, status, message, uid, time, sign, qrcode, bindCode, image});
+    m_loginData->SetQrcodeInfo({state, status, message, uid, time, sign, qrcode, bindCode, image});
 }
 
 void DataCenter::SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login)
 {
-    m_loginData.SetQrcodeSignIn(qrcode, login);
+    m_loginData->SetQrcodeSignIn(qrcode, login);
 }
 
 void DataCenter::GetUserInfo(UserInfo *out)
 {
-    m_userData.GetUserInfo(out);
+    m_userData->GetUserInfo(out);
 }
 
 void DataCenter::SetUserInfo(UserInfo info, bool updateKey, bool force)
 {
     if (info.userName.isEmpty() && !force)
         return;
-    m_userData.SetUserInfo(info, updateKey);
+    m_userData->SetUserInfo(info, updateKey);
 }
 
 void DataCenter::GetAbnormalInfo(AbnormalInfo *out)
 {
-    m_userAbnormalData.GetAbnormalInfo(out);
+    m_userAbnormalData->GetAbnormalInfo(out);
 }
 
 void DataCenter::SetAbnormalInfo(bool abnormal, QString url)
 {
-    m_userAbnormalData.SetAbnormalInfo(abnormal, url);
+    m_userAbnormalData->SetAbnormalInfo(abnormal, url);
 }
 
 void DataCenter::GetFileListRequest(FileListRequest *out)
 {
-    m_fileSystemUIData.GetRequest(out);
+    m_fileSystemUIData->GetRequest(out);
 }
 
 void DataCenter::SetFileListRequest(
@@ -102,74 +141,74 @@ void DataCenter::SetFileListRequest(
 {
     if (cid.isEmpty())
         cid = QStringLiteral("0");
-    m_fileSystemUIData.SetRequest({cid, page, scopeId, key, filterType, extra});
+    m_fileSystemUIData->SetRequest({cid, page, scopeId, key, filterType, extra});
 }
 
 int DataCenter::GetDirNode(QString cid, CDirNode *out)
 {
-    return m_fileSystemData.GetDirNode(cid, out);
+    return m_fileSystemData->GetDirNode(cid, out);
 }
 
 int DataCenter::GetDirPageState(QString cid, int page, CDirNode *out)
 {
-    return m_fileSystemData.GetPageFolders(cid, page, out);
+    return m_fileSystemData->GetPageFolders(cid, page, out);
 }
 
 int DataCenter::GetDirChildCount(QString cid)
 {
-    return m_fileSystemData.GetFirstUnloadedPage(cid);
+    return m_fileSystemData->GetFirstUnloadedPage(cid);
 }
 
 bool DataCenter::IsDirNodeExist(QString cid)
 {
-    return m_fileSystemData.HasDirNode(cid);
+    return m_fileSystemData->HasDirNode(cid);
 }
 
 bool DataCenter::IsDirPageLoaded(QString cid, int page)
 {
-    return m_fileSystemData.IsPageLoaded(cid, page);
+    return m_fileSystemData->IsPageLoaded(cid, page);
 }
 
 int DataCenter::SetDirNode(CDirNode node)
 {
-    return m_fileSystemData.SetDirNode(node);
+    return m_fileSystemData->SetDirNode(node);
 }
 
 int DataCenter::RemoveDirNode(QString cid)
 {
-    return m_fileSystemData.RemoveDirNode(cid);
+    return m_fileSystemData->RemoveDirNode(cid);
 }
 
 void DataCenter::ClearDirNodes()
 {
-    m_fileSystemData.ClearDirNodes();
+    m_fileSystemData->ClearDirNodes();
 }
 
 void DataCenter::GetSpecialDirId(QString *out)
 {
-    m_fileSystemData.GetCloudDownloadDirId(out);
+    m_fileSystemData->GetCloudDownloadDirId(out);
 }
 
 void DataCenter::SetSpecialDirId(QString id)
 {
-    m_fileSystemData.SetCloudDownloadDirId(id);
+    m_fileSystemData->SetCloudDownloadDirId(id);
 }
 
 void DataCenter::PushTransferOperate(TransferOperateInfo op)
 {
-    m_transferUIData.PushOperate(op);
+    m_transferUIData->PushOperate(op);
 }
 
 void DataCenter::PopTransferOperate(TransferOperateInfo *io)
 {
-    m_transferUIData.PopOperate(io);
+    m_transferUIData->PopOperate(io);
 }
 
 int DataCenter::InitTransferData()
 {
     const QString userPath = SettingManager::GetInstance()->GetUserPath();
-    m_downloadData.Init(0, userPath + QStringLiteral("/download.db"));
-    m_uploadData.Init(1, userPath + QStringLiteral("/upload.db"));
+    m_downloadData->Init(0, userPath + QStringLiteral("/download.db"));
+    m_uploadData->Init(1, userPath + QStringLiteral("/upload.db"));
     return 0;
 }
 
@@ -220,8 +259,8 @@ void DataCenter::GetTaskStatus(bool isUpload, QString taskId, int *status)
 
 void DataCenter::SetTaskStatus(bool isUpload, QString taskId, int status)
 {
-    if (status == 8 || status == 16)
-        ShutdownManager::GetInstance()->ArmShutdown();
+    if ((status == 8 || status == 16) && TaskEndHook())
+        TaskEndHook()();
     Store(isUpload).SetTaskStatus(taskId, status);
 }
 
@@ -274,7 +313,7 @@ void DataCenter::SetTaskSubPercent(bool isUpload, QString taskId, int percent)
 
 void DataCenter::SetTaskSha1(QString taskId, QString sha1)
 {
-    m_uploadData.SetTaskSha1(taskId, sha1);
+    m_uploadData->SetTaskSha1(taskId, sha1);
 }
 
 float DataCenter::GetTotalSpeed(bool isUpload)
@@ -376,7 +415,7 @@ void DataCenter::ClearElementNotes(bool isUpload)
 
 void DataCenter::CheckDownloadSameFile(QString taskId, TransferElementInfo *element)
 {
-    m_downloadData.MakeUniqueLocalName(taskId, element);
+    m_downloadData->MakeUniqueLocalName(taskId, element);
 }
 
 void DataCenter::GetBlockInfo(bool isUpload, QString blockId, TransferBlockInfo *out)

@@ -1,36 +1,58 @@
 #pragma once
 
-#include "client/api/ShortcutInfo.h"
-#include "client/browser/CFileSystemData.h"
-#include "client/browser/CFileSystemUIData.h"
-#include "client/browser/LabelInfo.h"
-#include "client/login/CLoginData.h"
-#include "client/login/CUserAbnormalData.h"
-#include "client/login/CUserData.h"
-#include "client/transfer/CTransferData.h"
-#include "client/transferui/CTransferUIData.h"
+#include "client/records/AbnormalInfo.h"
+#include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/LabelInfo.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
+#include "client/records/OssCredentials.h"
+#include "client/records/QrcodeInfo.h"
+#include "client/records/ShortcutInfo.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/TransferOperateInfo.h"
+#include "client/records/UserInfo.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QPair>
 #include <QPixmap>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class CFileSystemData;
+class CFileSystemUIData;
+class CLoginData;
+class CTransferData;
+class CTransferUIData;
+class CUserAbnormalData;
+class CUserData;
+class LocalDiskTree;
+class OssTokenCache;
+class ResourceTables;
+class RunValues;
 class ShareDetailInfo;
+class UploadBookkeeping;
 
 // Where worker threads and the GUI meet: owns every model of the client and
 // copies values in and out of them. Each model guards itself; the forwarders
-// take no lock of their own. Beside the models it keeps shared state of its
-// own: images and tables, upload bookkeeping, the local-disk listing of the
-// upload picker and per-run values.
+// take no lock of their own. Its own state lives in member classes, each with
+// its own guards: images and tables (ResourceTables), upload bookkeeping
+// (UploadBookkeeping), the local-disk listing of the upload picker
+// (LocalDiskTree), object-storage credentials (OssTokenCache) and per-run
+// values (RunValues).
 class DataCenter
 {
 public:
     // Created on first use; the first call happens on the GUI thread at start-up.
     static DataCenter *GetInstance();
     virtual ~DataCenter();
+
+    // Run when a task reaches an end status (8 or 16). The shell installs its
+    // shutdown manager here at start-up, before any worker thread runs.
+    static void SetTaskEndHook(std::function<void()> hook);
 
     // Login model.
     void GetLoginInfo(LoginInfo *out);
@@ -172,13 +194,9 @@ public:
     // Which image scale (1, 2 or 3) a screen of this device pixel ratio uses.
     static int PixmapScale(double screenScale, bool larger);
 
-    // Upload bookkeeping: folder-creation claims and targets, hash cache,
-    // hand-over lists. Keys are task id + "@" + a path or fingerprint.
+    // Upload bookkeeping (UploadBookkeeping, whose header gives its lock order).
     QPair<QString, QString>
     LockUploadPath(QString taskId, QString path, QString *remaining, QString lockId);
-    // LockUploadPath repeated every 50 ms while another worker's claim is in
-    // the way, for at most timeoutMs and while stopRequested answers false.
-    // Giving up releases this caller's claims and returns the blocking claim.
     QPair<QString, QString> AwaitUploadPath(QString taskId,
                                             QString path,
                                             QString *remaining,
@@ -186,7 +204,6 @@ public:
                                             int timeoutMs,
                                             std::function<bool()> stopRequested);
     void UnlockUploadPath(QString taskId, QString path, QString lockId);
-    // Drops every claim of a worker that stops, so that no one waits for it.
     void ReleaseUploadClaims(QString lockId);
     void SaveTaskTarget(QString taskId, QString path, QStringList targets, QString lockId);
     void LoadTaskTargets(QMap<QString, QPair<QString, QString>> rows);
@@ -204,8 +221,9 @@ public:
     void AddDownloadMapping(QString key, QString value);
     void GetDownloadMapping(QString key, QString *value);
 
-    // Object-storage credentials, fetched again once they are over 1800 s
-    // old. True when this call fetched new ones.
+    // Object-storage credentials (OssTokenCache). The fetch is the API
+    // facade's exchange, installed at start-up.
+    void SetOssTokenFetch(std::function<OssCredentials()> fetch);
     bool GetOssToken(QString *accessKeyId,
                      QString *accessKeySecret,
                      QString *endpoint,
@@ -229,7 +247,6 @@ public:
     void SetModifiedMemory(qint64 mib);
     void SetTotalMemory(qint64 mib);
     void AddDiskActiveSample(QString name, int activePercent);
-    // Average active percent of the disks whose name contains drive.
     int GetDiskBusyCount(QString drive);
 
     // Run values.
@@ -255,69 +272,20 @@ public:
 
 private:
     DataCenter();
-    CTransferData &Store(bool isUpload) { return isUpload ? m_uploadData : m_downloadData; }
+    CTransferData &Store(bool isUpload);
 
-    CLoginData m_loginData;
-    CUserData m_userData;
-    CUserAbnormalData m_userAbnormalData;
-    CFileSystemUIData m_fileSystemUIData;
-    CFileSystemData m_fileSystemData;
-    CTransferData m_downloadData;
-    CTransferData m_uploadData;
-    CTransferUIData m_transferUIData;
-
-    QMap<QString, QPixmap> *PixmapMap(int scale);
-    void ReadStyle(const char *resource, QString *cache, QString *out);
-    void FillLocalNode(CNode *node, const QString &id, const QString &name, const QString &parent);
-    QStringList ListLocalEntries(const QString &path);
-
-    QList<ShareDetailInfo *> m_shareRecords;
-    QString m_vScrollBarStyle;
-    QString m_hScrollBarStyle;
-    QString m_menuStyle;
-    double m_screenScale = 1.0;
-    QMap<QString, QPixmap> m_pixmaps1;
-    QMap<QString, QPixmap> m_pixmaps2;
-    QMap<QString, QPixmap> m_pixmaps3;
-    QString m_localRootPath = QStringLiteral("root/");
-    QStringList m_localEntries;
-    int m_hiddenState = 0;
-    QString m_hiddenToken;
-    QMap<QString, QPair<QString, QString>> m_uploadTargets;
-    QMutex m_uploadTargetMutex;
-    QMap<QString, QString> m_taskMd5s;
-    QMutex m_taskMd5Mutex;
-    QMap<QString, QString> m_downloadMapping;
-    QMutex m_downloadMappingMutex;
-    int m_netError = 0;
-    QMutex m_netErrorMutex;
-    QList<LabelInfo> m_labelList;
-    QMutex m_labelMutex;
-    bool m_netErrorShown = false;
-    QString m_userAgent;
-    QString m_webUserAgent;
-    bool m_virtualMachine = false;
-    QMap<QString, QString> m_labelColorIcons;
-    QMap<QString, QString> m_labelIconColors;
-    QMap<QString, int> m_labelColorList;
-    QMap<int, QString> m_labelColorIndex;
-    QString m_openAfterDownload;
-    QStringList m_uploadArgs;
-    qint64 m_availableMemory = 0;
-    qint64 m_totalMemory = 2048;
-    qint64 m_modifiedMemory = 0;
-    int m_memoryPercent = 0;
-    QMap<QString, int> m_diskSample;
-    QList<QMap<QString, int>> m_diskSnapshots;
-    QMutex m_resourceMutex;
-    QList<ShortcutInfo> m_shortcuts;
-    int m_linkTaskCount = 0;
-    QString m_ossAccessKeyId;
-    QString m_ossAccessKeySecret;
-    QString m_ossEndpoint;
-    QString m_ossSecurityToken;
-    qint64 m_ossTokenTime = 0; // seconds since 1970 of the last fetch that gave credentials
-    QMutex m_ossTokenMutex;    // held across the refresh, so that only one thread fetches
-    qint64 m_uploadMaxSize = 5LL * 1024 * 1024 * 1024;
-    int m_uploadMaxCount = 50000;
+    // In the order of construction; the bookkeeping writes its rows to the upload store.
+    std::unique_ptr<CLoginData> m_loginData;
+    std::unique_ptr<CUserData> m_userData;
+    std::unique_ptr<CUserAbnormalData> m_userAbnormalData;
+    std::unique_ptr<CFileSystemUIData> m_fileSystemUIData;
+    std::unique_ptr<CFileSystemData> m_fileSystemData;
+    std::unique_ptr<CTransferData> m_downloadData;
+    std::unique_ptr<CTransferData> m_uploadData;
+    std::unique_ptr<CTransferUIData> m_transferUIData;
+    std::unique_ptr<RunValues> m_runValues;
+    std::unique_ptr<ResourceTables> m_resources;
+    std::unique_ptr<LocalDiskTree> m_localDisk;
+    std::unique_ptr<UploadBookkeeping> m_upload;
+    std::unique_ptr<OssTokenCache> m_ossToken;
 };

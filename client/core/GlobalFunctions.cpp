@@ -43,18 +43,7 @@ bool IsSignedIn()
 void ApplyUrlSwitches(QUrl *url)
 {
     SettingManager *settings = SettingManager::GetInstance();
-    if (settings->GetEnvironment() == 1) {
-        QString host = url->host();
-        const QString mainDomain = ServiceHosts::MainDomain();
-        const int at = host.indexOf(mainDomain);
-        if (at >= 0) {
-            host.replace(at, mainDomain.size(), ServiceHosts::TestDomain());
-            url->setHost(host);
-        }
-    } else if (settings->GetUseHttps()
-               && url->scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
-        url->setScheme(QStringLiteral("https"));
-    }
+    ServiceHosts::ApplySwitches(url, settings->GetEnvironment() == 1, settings->GetUseHttps());
 }
 
 void SetDocViewerStarter(DocViewerStarter starter)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/transfer/TransferBlockInfo.h"
+#include "client/records/TransferBlockInfo.h"
 
 #include <QList>
 #include <QMap>

@@ -2,7 +2,6 @@
 
 #include "AccountLoginView.h"
 #include "ChineseVerifyDialog.h"
-#include "LoginDialog.h"
 #include "LoginReply.h"
 #include "LoginSign.h"
 #include "PassportForm.h"
@@ -504,8 +503,7 @@ void AccountLoginWidget::on_signin_clicked()
 {
     if (m_form->signin->text() == kSigningIn)
         return;
-    if (auto *dialog = qobject_cast<LoginDialog *>(window()))
-        dialog->HideTip();
+    emit tipHideRequested();
     if (!m_form->check_protocol->IsChecked()) {
         const QPoint spot(m_form->check_protocol->width() / 2, 0);
         m_agreementTip->ShowAt(m_form->check_protocol->mapToGlobal(spot),

@@ -37,6 +37,8 @@ signals:
     void signal_two_step_verfy(QString user_id, QString mobile);
     void signal_chinese_verfy(int type);
     void signal_sign_reload(int type);
+    // A sign-in starts: the window's own tips make way for this form's.
+    void tipHideRequested();
 
 public slots:
     void on_signin_clicked();

@@ -1,10 +1,10 @@
 #include "BindMobileDialog.h"
 
 #include "BindMobileDetailDialog.h"
-#include "UserInfo.h"
 #include "UserVipLevel.h"
-#include "VipLevel.h"
 #include "client/core/DataCenter.h"
+#include "client/core/VipLevel.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/FormChild.h"

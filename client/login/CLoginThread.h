@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LoginInfo.h"
-#include "QrcodeInfo.h"
 #include "client/api/HttpRequestInfo.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/QrcodeInfo.h"
 #include "common/CBaseThread.h"
 
 #include <QMutex>

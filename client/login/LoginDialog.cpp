@@ -2,16 +2,16 @@
 
 #include "AccountLoginWidget.h"
 #include "BindMobileDialog.h"
-#include "LoginInfo.h"
 #include "QrcodeLoginWidget.h"
 #include "Ui_LoginDialog.h"
-#include "VipLevel.h"
 #include "client/api/Requester.h"
+#include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
-#include "client/shell/CommandLine.h"
+#include "client/core/VipLevel.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/TriangleTip.h"
 #include "common/CheckButton.h"
 #include "common/Clock.h"
@@ -67,6 +67,8 @@ LoginDialog::LoginDialog(QWidget *parent)
             &AccountLoginWidget::login_success,
             this,
             qOverload<int, QString>(&LoginDialog::onLoginSuccess));
+    connect(
+        m_form->widget_account, &AccountLoginWidget::tipHideRequested, this, &LoginDialog::HideTip);
     connect(m_form->widget_qrcode,
             &QrcodeLoginWidget::login_success,
             this,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoginInfo.h"
-#include "UserInfo.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

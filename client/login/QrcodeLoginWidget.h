@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoginInfo.h"
-#include "QrcodeInfo.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/QrcodeInfo.h"
 
 #include <QWidget>
 

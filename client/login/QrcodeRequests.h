@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QrcodeInfo.h"
 #include "client/api/HttpRequestInfo.h"
+#include "client/records/QrcodeInfo.h"
 
 #include <QString>
 

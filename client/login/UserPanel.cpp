@@ -1,9 +1,9 @@
 #include "UserPanel.h"
 
 #include "UserVipLevel.h"
-#include "VipLevel.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/VipLevel.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/FormChild.h"
 #include "client/widgets/ImageButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CountryInfo.h"
+#include "client/records/CountryInfo.h"
 #include "common/CBaseDialog.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #include "SignedInWindow.h"
 
+#include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
-#include "client/login/UserInfo.h"
+#include "client/core/VipLevel.h"
 #include "client/login/UserVipLevel.h"
-#include "client/login/VipLevel.h"
-#include "client/shell/CommandLine.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "common/WindowStyle.h"
 

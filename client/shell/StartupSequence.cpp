@@ -1,6 +1,7 @@
 #include "StartupSequence.h"
 
 #include "MainLogConfig.h"
+#include "ShutdownManager.h"
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
@@ -38,6 +39,15 @@ void LoadTranslations(QApplication &app)
 }
 } // namespace
 
+void InstallLayerHooks()
+{
+    InstallWidgetHooks();
+    Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
+    DataCenter::GetInstance()->SetOssTokenFetch(
+        [] { return Requester::GetInstance()->FetchOssCredentials(); });
+    DataCenter::SetTaskEndHook([] { ShutdownManager::GetInstance()->ArmShutdown(); });
+}
+
 void InitProcessServices(QApplication &app, SettingManager *settings)
 {
     Logger::GetInstance()->Configure(MainLogConfig());
@@ -49,12 +59,11 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
     DataCenter *dataCenter = DataCenter::GetInstance();
     dataCenter->InitPixmaps();
     dataCenter->InitLabelColors();
-    InstallWidgetHooks();
 
     StringEncrypt::Configure(CodecConfig(settings));
     StringEncrypt::GetInstance()->Init();
     Requester::GetInstance();
-    Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
+    InstallLayerHooks();
     RequestFlowContrl::GetInstance();
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();

@@ -7,3 +7,8 @@ class SettingManager;
 // the codec, resources and translations, and the process-wide singletons, all
 // created here on the GUI thread before any worker thread exists.
 void InitProcessServices(QApplication &app, SettingManager *settings);
+
+// The hooks through which lower layers reach the ones above them: widget
+// images and links, the upgrade offer, object-storage credentials and the
+// shutdown manager. Part of InitProcessServices; tests call it alone.
+void InstallLayerHooks();

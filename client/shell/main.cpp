@@ -1,7 +1,7 @@
+#include "client/core/CommandLine.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/LoginDialog.h"
-#include "client/shell/CommandLine.h"
 #include "client/shell/QtSingleApplication.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/SignedInWindow.h"

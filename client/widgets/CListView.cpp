@@ -3,8 +3,8 @@
 
 #include "CListItem.h"
 #include "CustomListWidget.h"
-#include "client/browser/CNode.h"
 #include "client/core/DataCenter.h"
+#include "client/records/CNode.h"
 
 #include <QApplication>
 #include <QLabel>

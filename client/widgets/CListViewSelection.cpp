@@ -2,7 +2,7 @@
 #include "CListItem.h"
 #include "CListView.h"
 #include "CustomListWidget.h"
-#include "client/browser/CNode.h"
+#include "client/records/CNode.h"
 #include "common/Logger.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "CustomListWidget.h"
 
-#include "client/shell/ShortcutManager.h"
+#include "ShortcutManager.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,6 +6,8 @@
 #include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
 #include "common/ServiceHosts.h"
+#include "testing/fakemsgserver/FakeMessages.h"
+#include "testing/fakemsgserver/FakeMsgServer.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -119,4 +121,12 @@ void AddDemoAccounts(FakeService &service,
         state.Record(10004).login.bindMobile = true;
         return 0;
     });
+}
+
+void AddDemoMessages(FakeService &service, FakeMsgServer &server)
+{
+    const FakeProfile profile
+        = service.Edit([](FakeState &state) { return state.Record(kMainUserId).profile; });
+    server.QueueMessage(kMainUserId, FakeMessages::Face(profile.faceUrl));
+    server.QueueMessage(kMainUserId, FakeMessages::Vip(profile.mark, double(profile.expire)));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class FakeMsgServer;
 class FakePassport;
 class FakeService;
 class FakeTwoStep;
@@ -15,3 +16,7 @@ void AddDemoAccounts(FakeService &service,
                      FakeTwoStep &twoStep,
                      const QString &name,
                      const QString &password);
+
+// What the message server tells the main account on its first query: its
+// picture and membership, as after a change.
+void AddDemoMessages(FakeService &service, FakeMsgServer &server);

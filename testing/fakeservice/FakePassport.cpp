@@ -68,6 +68,21 @@ void FakePassport::AddRoutes()
     route("login/sms", &FakePassport::SmsLogin, FakeService::Access::Open);
     route("code/sms/mobile", &FakePassport::SendSmsCode, FakeService::Access::Open);
     route("user/bind_mobile", &FakePassport::BindMobile, FakeService::Access::SignedIn);
+    m_service.AddRoute(
+        "GET",
+        Passport(),
+        "/app/1.0/windows/5.0.1/check/sso",
+        [](const FakeRequest &request, FakeReply &reply) { CheckLogin(request, reply); },
+        FakeService::Access::Open);
+}
+
+void FakePassport::CheckLogin(const FakeRequest &request, FakeReply &reply)
+{
+    // Once the session has ended the sign-in is over, as after a sign-in elsewhere.
+    if (request.userId != 0)
+        reply.SetJson({{"state", 0}, {"data", QJsonObject{{"user_id", request.userId}}}});
+    else
+        reply.SetJson({{"state", 1}, {"message", QStringLiteral("登录状态已失效，请重新登录")}});
 }
 
 void FakePassport::SetCaptchaCheck(CaptchaCheck check)

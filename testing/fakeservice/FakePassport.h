@@ -28,7 +28,8 @@ public:
 
     FakePassport(FakeService &service, FakeSigning &signing);
 
-    // POST passport login/login, login/sms, code/sms/mobile and user/bind_mobile.
+    // POST passport login/login, login/sms, code/sms/mobile and user/bind_mobile;
+    // GET the message client's login check, which answers from the sessions.
     void AddRoutes();
     // Without a check every captcha answer is refused. The check runs outside
     // the service's state lock.
@@ -60,6 +61,7 @@ private:
     void SmsLogin(const FakeRequest &request, FakeReply &reply);
     void SendSmsCode(const FakeRequest &request, FakeReply &reply);
     void BindMobile(const FakeRequest &request, FakeReply &reply);
+    static void CheckLogin(const FakeRequest &request, FakeReply &reply);
 
     bool SignatureValid(const FakeRequest &request, const QString &signedText) const;
     // The account's own demands before a sign-in or a code: a retired key, a captcha.

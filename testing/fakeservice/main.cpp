@@ -8,6 +8,7 @@
 #include "FakeDocumentRoutes.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeLabelRoutes.h"
+#include "FakeMessageRoutes.h"
 #include "FakePassport.h"
 #include "FakeQrcode.h"
 #include "FakeService.h"
@@ -17,6 +18,7 @@
 #include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
 #include "UploadRoutes.h"
+#include "testing/fakemsgserver/FakeMsgServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,8 +48,8 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("port"),
          QStringLiteral("0")},
         {QStringLiteral("demo"),
-         QStringLiteral("Create the demo accounts (user ids 10001 to 10004) and send every "
-                        "SMS code as 123456.")},
+         QStringLiteral("Create the demo accounts (user ids 10001 to 10004), send every "
+                        "SMS code as 123456 and run a fake message server.")},
         {QStringLiteral("demo-user"),
          QStringLiteral("Name of the demo account."),
          QStringLiteral("name"),
@@ -124,8 +126,19 @@ int main(int argc, char **argv)
     passport.SetCaptchaCheck([&captcha](const FakeRequest &request, const QString &answer) {
         return captcha.Check(request, answer);
     });
-    if (options.demo)
+    FakeMessageRoutes messageRoutes;
+    messageRoutes.AddRoutes(service);
+    // Started after the stop signals are blocked, so its thread never takes them.
+    FakeMsgServer messageServer;
+    if (options.demo) {
         AddDemoAccounts(service, passport, twoStep, options.demoName, options.demoPassword);
+        if (!messageServer.Start()) {
+            std::fprintf(stderr, "vyn-fakeservice: cannot start the message server\n");
+            return 1;
+        }
+        messageRoutes.SetServers({messageServer.Address()});
+        AddDemoMessages(service, messageServer);
+    }
     if (!options.quiet) {
         service.SetRequestLog(
             [](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });
@@ -140,5 +153,6 @@ int main(int argc, char **argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     service.Stop();
+    messageServer.Stop();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "FakeApi.h"
 
+#include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -67,11 +68,15 @@ FakeApi::FakeApi()
         {{QStringLiteral("cookie"), QString::fromLatin1(session.CookieText())}},
         QString::number(kUserId),
         0);
+    // As start-up wires it: object-storage credentials come through the API facade.
+    DataCenter::GetInstance()->SetOssTokenFetch(
+        [] { return Requester::GetInstance()->FetchOssCredentials(); });
 }
 
 FakeApi::~FakeApi()
 {
     m_service->Stop();
+    DataCenter::GetInstance()->SetOssTokenFetch({});
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 

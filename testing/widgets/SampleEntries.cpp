@@ -1,7 +1,7 @@
 #include "SampleEntries.h"
 
-#include "client/browser/CDirNode.h"
-#include "client/browser/CFileNode.h"
+#include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
 
 SampleEntries::SampleEntries(const QStringList &names)
 {

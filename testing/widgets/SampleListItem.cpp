@@ -1,7 +1,7 @@
 #include "SampleListItem.h"
 
-#include "client/browser/CDirNode.h"
 #include "client/core/DataCenter.h"
+#include "client/records/CDirNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CTextLabel.h"
 #include "common/CheckButton.h"

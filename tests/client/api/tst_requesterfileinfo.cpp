@@ -1,6 +1,6 @@
 #include "client/api/Requester.h"
-#include "client/browser/CDirNode.h"
-#include "client/browser/CFileNode.h"
+#include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 

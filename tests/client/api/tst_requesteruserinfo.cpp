@@ -1,7 +1,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "client/login/VipLevel.h"
+#include "client/core/VipLevel.h"
 #include "common/Clock.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"

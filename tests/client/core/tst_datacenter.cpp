@@ -1,7 +1,5 @@
-#include "client/browser/CFileNode.h"
 #include "client/core/DataCenter.h"
-#include "client/core/SettingManager.h"
-#include "client/shell/ShutdownManager.h"
+#include "client/records/CFileNode.h"
 #include "testing/support/TestMain.h"
 
 namespace {
@@ -134,16 +132,6 @@ private slots:
             center->GetAllTasks(isUpload, &tasks);
             QCOMPARE(tasks.size(), 1);
         }
-    }
-
-    void endStatusArmsShutdown()
-    {
-        SettingManager::GetInstance()->SetAutoShutdown(true);
-        DataCenter *center = DataCenter::GetInstance();
-        center->SetTaskStatus(false, "t1", 1);
-        QVERIFY(!ShutdownManager::GetInstance()->IsArmed());
-        center->SetTaskStatus(true, "t1", 8);
-        QVERIFY(ShutdownManager::GetInstance()->IsArmed());
     }
 
     void transferOperationsQueueLastInFirstOut()

@@ -1,5 +1,5 @@
-#include "client/browser/CDirNode.h"
-#include "client/core/DataCenter.h"
+#include "client/core/LocalDiskTree.h"
+#include "client/records/CDirNode.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ class TestLocalDisk : public QObject
 {
     Q_OBJECT
 
-    DataCenter *m_data = DataCenter::GetInstance();
+    LocalDiskTree m_data;
     QTemporaryDir m_tree;
     QString m_path;
     // The names the picker should list, in its order.
@@ -57,15 +57,15 @@ private slots:
         m_expected = folders + files;
     }
 
-    void cleanup() { m_data->SetLocalRootPath("root/"); }
+    void cleanup() { m_data.SetLocalRootPath("root/"); }
 
     void pagesOfAHundred()
     {
-        m_data->SetLocalRootPath(m_path);
+        m_data.SetLocalRootPath(m_path);
         CDirNode node;
         const QList<int> sizes{100, 200, 250, 250};
         for (int page = 0; page < sizes.size(); ++page) {
-            QCOMPARE(m_data->GetLocalDirPage(m_path, page, &node), 1);
+            QCOMPARE(m_data.GetLocalDirPage(m_path, page, &node), 1);
             QCOMPARE(node.GetChildren().size(), sizes.at(page));
         }
         QCOMPARE(node.GetId(), m_path);
@@ -93,27 +93,27 @@ private slots:
         const QString root = dir.path() + QLatin1Char('/');
         for (int i = 0; i < 150; ++i)
             Touch(root + QStringLiteral("b%1").arg(i, 3, 10, QLatin1Char('0')));
-        m_data->SetLocalRootPath(root);
+        m_data.SetLocalRootPath(root);
         CDirNode node;
-        m_data->GetLocalDirPage(root, 0, &node);
+        m_data.GetLocalDirPage(root, 0, &node);
         Touch(root + "a-new");
 
-        m_data->GetLocalDirPage(root, 1, &node);
+        m_data.GetLocalDirPage(root, 1, &node);
         QCOMPARE(node.GetTotalCount(), 150);
         QCOMPARE(node.GetChildren().at(100)->GetName(), QStringLiteral("b100"));
 
         // Another path than the root is listed on every call.
         CDirNode other;
-        m_data->GetLocalDirPage(m_path + "folder000/", 0, &other);
+        m_data.GetLocalDirPage(m_path + "folder000/", 0, &other);
         QCOMPARE(other.GetTotalCount(), 0);
         Touch(m_path + "folder000/late");
-        m_data->GetLocalDirPage(m_path + "folder000/", 0, &other);
+        m_data.GetLocalDirPage(m_path + "folder000/", 0, &other);
         QCOMPARE(other.GetTotalCount(), 1);
         QVERIFY(QFile::remove(m_path + "folder000/late"));
 
-        m_data->ClearLocalDirCache();
+        m_data.ClearLocalDirCache();
         CDirNode fresh;
-        m_data->GetLocalDirPage(root, 0, &fresh);
+        m_data.GetLocalDirPage(root, 0, &fresh);
         QCOMPARE(fresh.GetTotalCount(), 151);
         QCOMPARE(fresh.GetChildren().at(0)->GetName(), QStringLiteral("a-new"));
     }
@@ -121,9 +121,9 @@ private slots:
     void anotherPathClearsTheNode()
     {
         CDirNode node;
-        m_data->GetLocalDirPage(m_path, 0, &node);
+        m_data.GetLocalDirPage(m_path, 0, &node);
         Touch(m_path + "Folder001/inner");
-        m_data->GetLocalDirPage(m_path + "Folder001/", 0, &node);
+        m_data.GetLocalDirPage(m_path + "Folder001/", 0, &node);
         QCOMPARE(Names(node), QStringList{"inner"});
         QCOMPARE(node.GetLoadedPages(), QList<int>{0});
     }
@@ -131,7 +131,7 @@ private slots:
     void missingFolderGivesAnEmptyPage()
     {
         CDirNode node;
-        QCOMPARE(m_data->GetLocalDirPage(m_path + "gone/", 0, &node), 1);
+        QCOMPARE(m_data.GetLocalDirPage(m_path + "gone/", 0, &node), 1);
         QCOMPARE(node.GetTotalCount(), 0);
         QVERIFY(node.GetChildren().isEmpty());
         QCOMPARE(node.GetLoadedPages(), QList<int>{0});
@@ -140,7 +140,7 @@ private slots:
     void rootListsDrives()
     {
         CDirNode node;
-        QCOMPARE(m_data->GetLocalDirPage("root/", 0, &node), 1);
+        QCOMPARE(m_data.GetLocalDirPage("root/", 0, &node), 1);
         QVERIFY(!node.GetChildren().isEmpty());
         QCOMPARE(node.GetChildren().at(0)->GetId(), QStringLiteral("/"));
         for (const CNode *drive : node.GetChildren()) {
@@ -171,7 +171,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(Crumbs, crumbs);
         Crumbs out;
-        m_data->ListLocalDir(path, &out);
+        m_data.ListLocalDir(path, &out);
         QCOMPARE(out, crumbs);
     }
 };

@@ -1,5 +1,5 @@
-#include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/ResourceTables.h"
 #include "resources/VynResources.h"
 #include "testing/support/TestMain.h"
 
@@ -11,12 +11,12 @@ class TestResources : public QObject
 {
     Q_OBJECT
 
-    DataCenter *m_data = DataCenter::GetInstance();
+    ResourceTables m_data;
 
     QPixmap *Pixmap(const QString &name, bool larger = false)
     {
         QPixmap *pixmap = nullptr;
-        m_data->GetPixmap(name, &pixmap, larger);
+        m_data.GetPixmap(name, &pixmap, larger);
         return pixmap;
     }
 
@@ -24,8 +24,8 @@ private slots:
     void initTestCase()
     {
         InitVynResources();
-        m_data->InitLabelColors();
-        m_data->InitPixmaps();
+        m_data.InitLabelColors();
+        m_data.InitPixmaps();
     }
 
     void foldIconName_data()
@@ -54,7 +54,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, folded);
-        QCOMPARE(DataCenter::FoldIconName(name), folded);
+        QCOMPARE(ResourceTables::FoldIconName(name), folded);
     }
 
     void pixmapScale_data()
@@ -77,7 +77,7 @@ private slots:
         QFETCH(double, screenScale);
         QFETCH(bool, larger);
         QFETCH(int, scale);
-        QCOMPARE(DataCenter::PixmapScale(screenScale, larger), scale);
+        QCOMPARE(ResourceTables::PixmapScale(screenScale, larger), scale);
     }
 
     void compiledInImagesAreFound()
@@ -100,10 +100,10 @@ private slots:
     {
         QMap<int, QString> index;
         QMap<QString, int> list;
-        m_data->GetLabelColorIndex(&index);
-        m_data->GetLabelColorList(&list);
-        const QMap<QString, QString> icons = m_data->GetLabelColorIcons();
-        const QMap<QString, QString> colors = m_data->GetLabelIconColors();
+        m_data.GetLabelColorIndex(&index);
+        m_data.GetLabelColorList(&list);
+        const QMap<QString, QString> icons = m_data.GetLabelColorIcons();
+        const QMap<QString, QString> colors = m_data.GetLabelIconColors();
         QCOMPARE(index.keys(), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
         QCOMPARE(index.value(1), QStringLiteral("#FF4B30"));
         QCOMPARE(icons.value("#FF4B30"), QStringLiteral("label_red"));
@@ -121,7 +121,7 @@ private slots:
         dot.fill(Qt::red);
         QVERIFY(dot.save(dir.filePath("A.B@2x.png"), "PNG"));
         QVERIFY(dot.save(dir.filePath("noext"), "PNG"));
-        m_data->LoadPixmaps(dir.path() + QLatin1Char('/'), 2);
+        m_data.LoadPixmaps(dir.path() + QLatin1Char('/'), 2);
         QCOMPARE(Pixmap("a.b", true)->size(), QSize(5, 5));
         QCOMPARE(Pixmap("noext", true), Pixmap("unknown", true));
     }
@@ -129,11 +129,11 @@ private slots:
     void styleSheetsAndTranslationsAreCompiledIn()
     {
         QString style;
-        m_data->GetVScrollBarStyle(&style);
+        m_data.GetVScrollBarStyle(&style);
         QVERIFY(style.contains("QScrollBar:vertical"));
-        m_data->GetHScrollBarStyle(&style);
+        m_data.GetHScrollBarStyle(&style);
         QVERIFY(style.contains("QScrollBar:horizontal"));
-        m_data->GetMenuStyle(&style);
+        m_data.GetMenuStyle(&style);
         QVERIFY(style.contains("QMenu"));
         QTranslator translator;
         QVERIFY(translator.load(":/translations/vyn_zh_CN.qm"));
@@ -142,22 +142,22 @@ private slots:
 
     void fileTypes()
     {
-        QVERIFY(!m_data->IsDocumentFile(""));
-        QVERIFY(m_data->IsDocumentFile("h"));
-        QVERIFY(m_data->IsDocumentFile("wps"));
-        QVERIFY(!m_data->IsDocumentFile("DOCX"));
-        QVERIFY(!m_data->IsImageSupported("svg"));
-        QVERIFY(m_data->IsImageSupported("SVG"));
-        QVERIFY(!m_data->IsAudioSupported("ogg"));
-        QVERIFY(m_data->IsAudioSupported("mp3"));
+        QVERIFY(!m_data.IsDocumentFile(""));
+        QVERIFY(m_data.IsDocumentFile("h"));
+        QVERIFY(m_data.IsDocumentFile("wps"));
+        QVERIFY(!m_data.IsDocumentFile("DOCX"));
+        QVERIFY(!m_data.IsImageSupported("svg"));
+        QVERIFY(m_data.IsImageSupported("SVG"));
+        QVERIFY(!m_data.IsAudioSupported("ogg"));
+        QVERIFY(m_data.IsAudioSupported("mp3"));
     }
 
     void userAgents()
     {
         const QString system = "Windows NT/" + QSysInfo::kernelVersion();
         QCOMPARE(GetAppVersion(), QStringLiteral("2.0.10.2"));
-        QCOMPARE(m_data->GetUserAgent(), "Mozilla/5.0; " + system + "; VynDesktop/2.0.10.2");
-        QCOMPARE(m_data->GetWebUserAgent(),
+        QCOMPARE(m_data.GetUserAgent(), "Mozilla/5.0; " + system + "; VynDesktop/2.0.10.2");
+        QCOMPARE(m_data.GetWebUserAgent(),
                  "Mozilla/5.0; " + system + "; AppleWebKit VynDesktop/2.0.10.2");
     }
 };

@@ -31,6 +31,7 @@ constexpr qint64 kUserId = FakeApi::kUserId; // "tester", password "secret"
 constexpr qint64 kCaptchaUser = 20002;
 constexpr qint64 kTwoStepUser = 20003;
 constexpr qint64 kBindUser = 20004;
+constexpr int kCountdownTickMs = 20;
 const QString kPassword = QStringLiteral("secret");
 const QByteArray kLoginPath = "/app/1.0/windows/1.0/login/login";
 const QByteArray kSmsLoginPath = "/app/1.0/windows/1.0/login/sms";
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(m_api.IsRunning());
         RegisterLoginThreads();
         CUserInfoThread::SetPeriods({100, 600000, 20});
-        SmsCountdown::SetTickForTest(20);
+        SmsCountdown::SetTickForTest(kCountdownTickMs);
         LoginDialog::SetUnsignedCloseForTest([this] { ++m_unsignedCloses; });
         AddAccount(
             kCaptchaUser, "captcha", [](FakeUserRecord &r) { r.login.captchaCode = 40101002; });
@@ -413,9 +414,15 @@ private slots:
         QVERIFY(Field<QWidget>("widget_verifycode")->isVisible());
         Field("lineEdit_iphone")->setText(phone);
         auto *codeButton = Field<CustomButton>("btn_verifycode");
+        // The code request waits in an event loop of its own, where a short
+        // tick would already count down: the first look gets a tick that never comes.
+        SmsCountdown::SetTickForTest(3600000);
         Click(codeButton);
+        SmsCountdown::SetTickForTest(kCountdownTickMs);
         QVERIFY(!codeButton->isEnabled());
         QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
+        // Again with the short tick, so that it runs out while the test signs in.
+        m_dialog->findChild<SmsCountdown *>()->Start();
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
@@ -505,6 +512,26 @@ private slots:
         CloseWhenShown(&closer, [this, &tip] { tip = WarningText(); });
         QCOMPARE(m_dialog->Run(), 0);
         QCOMPARE(tip, QStringLiteral("你已30天未登录，为确保账号安全，请重新登录"));
+    }
+
+    void signInTakesTheExpiredTipAway()
+    {
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetLoginInfo(QStringLiteral("eyJ1aWQiOiIxIn0="));
+        settings->SetLoginTime(QDateTime::currentSecsSinceEpoch() - 40 * 86400);
+        m_dialog = std::make_unique<LoginDialog>();
+        QStringList shown;
+        QTimer closer;
+        CloseWhenShown(&closer, [this, &shown] {
+            // The agreement is not ticked: the form's own tip replaces the window's.
+            ClickSignIn();
+            for (TriangleTip *tip : m_dialog->findChildren<TriangleTip *>()) {
+                if (tip->isVisible())
+                    shown.append(tip->GetText().remove(QLatin1Char('\n')));
+            }
+        });
+        QCOMPARE(m_dialog->Run(), 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("请先勾选同意后再进行登录")});
     }
 
     void unreadableSignInStays()

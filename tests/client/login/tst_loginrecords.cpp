@@ -1,6 +1,6 @@
+#include "client/core/CLoginData.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "client/login/CLoginData.h"
 #include "client/login/LoginReply.h"
 #include "testing/support/TestMain.h"
 

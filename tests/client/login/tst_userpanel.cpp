@@ -1,7 +1,7 @@
 #include "client/core/DataCenter.h"
+#include "client/core/VipLevel.h"
 #include "client/login/UserPanel.h"
 #include "client/login/UserVipLevel.h"
-#include "client/login/VipLevel.h"
 #include "client/widgets/CLabelImage.h"
 #include "common/Clock.h"
 #include "resources/VynResources.h"

@@ -1,6 +1,6 @@
+#include "client/core/CUserData.h"
 #include "client/core/DataCenter.h"
-#include "client/login/CUserData.h"
-#include "client/login/VipLevel.h"
+#include "client/core/VipLevel.h"
 #include "common/Clock.h"
 #include "testing/support/TestMain.h"
 

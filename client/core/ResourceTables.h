@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+
+// The state holder's images, style sheets, file-type tables, label colours
+// and user agents. Filled on the GUI thread at start-up; read-only after.
+class ResourceTables
+{
+public:
+    void InitPixmaps();
+    void LoadPixmaps(QString dir, int scale);
+    // *out points into the image maps and stays valid as long as the tables.
+    void GetPixmap(QString name, QPixmap **out, bool larger);
+    void GetHScrollBarStyle(QString *out);
+    void GetVScrollBarStyle(QString *out);
+    void GetMenuStyle(QString *out);
+    bool IsCodeFile(QString ext);
+    bool IsWordFile(QString ext);
+    bool IsPptFile(QString ext);
+    bool IsExcelFile(QString ext);
+    bool IsTextFile(QString ext);
+    bool IsDocumentFile(QString ext);
+    bool IsImageSupported(QString ext);
+    bool IsAudioSupported(QString ext);
+    void InitLabelColors();
+    QMap<QString, QString> GetLabelColorIcons();
+    QMap<QString, QString> GetLabelIconColors();
+    void GetLabelColorList(QMap<QString, int> *out);
+    void GetLabelColorIndex(QMap<int, QString> *out);
+    QString GetUserAgent();
+    QString GetWebUserAgent();
+    // The image name a file extension is shown with (a lower-case name).
+    static QString FoldIconName(QString name);
+    // Which image scale (1, 2 or 3) a screen of this device pixel ratio uses.
+    static int PixmapScale(double screenScale, bool larger);
+
+private:
+    QMap<QString, QPixmap> *PixmapMap(int scale);
+    static void ReadStyle(const char *resource, QString *cache, QString *out);
+
+    QString m_vScrollBarStyle;
+    QString m_hScrollBarStyle;
+    QString m_menuStyle;
+    double m_screenScale = 1.0;
+    QMap<QString, QPixmap> m_pixmaps1;
+    QMap<QString, QPixmap> m_pixmaps2;
+    QMap<QString, QPixmap> m_pixmaps3;
+    QMap<QString, QString> m_labelColorIcons;
+    QMap<QString, QString> m_labelIconColors;
+    QMap<QString, int> m_labelColorList;
+    QMap<int, QString> m_labelColorIndex;
+    QString m_userAgent;
+    QString m_webUserAgent;
+};

@@ -1,0 +1,68 @@
+#include "CMainAppDetectThread.h"
+
+#include "DataCenter.h"
+#include "Intervals.h"
+#include "common/Logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace support {
+
+CMainAppDetectThread::CMainAppDetectThread() = default;
+
+CMainAppDetectThread::~CMainAppDetectThread() = default;
+
+void CMainAppDetectThread::Quit()
+{
+    Logger::GetInstance()->Write(LOG_INFO, "mainapp detect thread receive quit flag");
+    m_quit = true;
+}
+
+void CMainAppDetectThread::run()
+{
+    CBaseThread::run();
+    while (!m_quit) {
+        if (!IsMainAppAlive())
+            DataCenter::GetInstance()->SetMainAppAlive(false);
+        msleep(ulong(Intervals::Get().watchdogMs));
+    }
+}
+
+bool CMainAppDetectThread::IsUsableLockPath(const QString &path)
+{
+    const QString runtime = QDir::cleanPath(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).absolutePath());
+    const QFileInfo info(QDir::cleanPath(path));
+    return info.isAbsolute() && info.fileName().endsWith(QLatin1String("-lockfile"))
+           && info.fileName() != QLatin1String("-lockfile") && info.absolutePath() == runtime;
+}
+
+bool CMainAppDetectThread::IsMainAppAlive()
+{
+    DataCenter *hub = DataCenter::GetInstance();
+    const QString path = hub->GetMainAppLockFile();
+    if (path.isEmpty() || !IsUsableLockPath(path))
+        return true;
+    QLockFile lock(path);
+    if (lock.tryLock(100)) {
+        lock.unlock();
+        Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
+        return false;
+    }
+    const int pid = hub->GetMainAppPid();
+    if (pid == 0)
+        return true;
+    qint64 holder = 0;
+    if (!lock.getLockInfo(&holder, nullptr, nullptr) || holder == pid)
+        return true;
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "Vyn is running, but pid(%d) is not same  with now appid(%lld)!",
+                                 pid,
+                                 static_cast<long long>(holder));
+    return false;
+}
+
+} // namespace support

@@ -1,0 +1,141 @@
+#include "CRequestHttps.h"
+
+#include "DataCenter.h"
+#include "Intervals.h"
+#include "common/Logger.h"
+#include "common/NetworkCookie.h"
+#include "common/ServiceHosts.h"
+#include "common/SessionCookie.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace support {
+namespace {
+const QString kCookieKey = QStringLiteral("cookie");
+} // namespace
+
+CRequestHttps::CRequestHttps()
+    : m_manager(new QNetworkAccessManager)
+    , m_request(new QNetworkRequest)
+{}
+
+CRequestHttps::~CRequestHttps()
+{
+    delete m_manager;
+    delete m_request;
+}
+
+int CRequestHttps::Request(
+    QString url, int method, QMap<QString, QString> headers, QByteArray body, QByteArray &out)
+{
+    CheckHost(url);
+    headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
+    if (method == Post && !headers.contains(QStringLiteral("Content-Type"))) {
+        headers.insert(QStringLiteral("Content-Type"),
+                       QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
+    }
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        m_request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+    m_request->setUrl(QUrl(url, QUrl::TolerantMode));
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A fresh jar per exchange: cookies set on a redirect reach the next hop, no further.
+    m_manager->setCookieJar(new NetworkCookie);
+
+    QNetworkReply *reply = Send(method, body);
+    if (!reply) {
+        out = QByteArrayLiteral("unsupported method");
+        return -1;
+    }
+    const bool finished = Wait(reply);
+    const QByteArray setCookie = reply->rawHeader("set-cookie");
+    if (!setCookie.isEmpty()) {
+        const QString text = QString::fromLatin1(setCookie);
+        qDebug() << "cookies is" << SessionCookie::Names(text.split(QLatin1Char('\n')));
+        UpdateCookie(text);
+    }
+    if (!finished)
+        reply->abort();
+    return ReadReply(reply, out);
+}
+
+QNetworkReply *CRequestHttps::Send(int method, const QByteArray &body)
+{
+    switch (method) {
+    case Get:
+        return m_manager->get(*m_request);
+    case Post:
+        return m_manager->post(*m_request, body);
+    case Head:
+        return m_manager->head(*m_request);
+    case Delete:
+        return m_manager->deleteResource(*m_request);
+    default:
+        return nullptr;
+    }
+}
+
+// False when the exchange ran out of time.
+bool CRequestHttps::Wait(QNetworkReply *reply)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+    // A failed exchange finishes too, after its error.
+    connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    timer.start(Intervals::Get().requestTimeoutMs);
+    if (!reply->isFinished())
+        m_loop.exec();
+    return reply->isFinished();
+}
+
+int CRequestHttps::ReadReply(QNetworkReply *reply, QByteArray &out)
+{
+    int result = -1;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        out = reply->readAll();
+        result = status.toInt() == 200 ? 0 : -1;
+    } else {
+        qDebug() << "status is" << status << "url is" << reply->url() << "error is"
+                 << reply->error() << "errors" << reply->errorString();
+        out = reply->errorString().toLatin1();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+bool CRequestHttps::CheckHost(QString &url)
+{
+    QUrl parsed(url, QUrl::TolerantMode);
+    if (!parsed.isValid())
+        return false;
+    DataCenter *hub = DataCenter::GetInstance();
+    ServiceHosts::ApplySwitches(&parsed, hub->IsTestEnvironment(), hub->IsHttps());
+    url = parsed.toString();
+    return parsed.scheme() == QLatin1String("https");
+}
+
+void CRequestHttps::UpdateCookie(const QString &setCookie)
+{
+    if (setCookie.isEmpty())
+        return;
+    DataCenter *hub = DataCenter::GetInstance();
+    LoginInfo info = hub->GetLoginInfo();
+    QString text = info.cookies.value(kCookieKey);
+    const QStringList merged = SessionCookie::Merge(setCookie, &text);
+    if (merged.isEmpty())
+        return;
+    // The values are session secrets: only their names reach the log.
+    Logger::GetInstance()->Write(
+        0, "cookie changed and cookie is %s", SessionCookie::Names(merged).constData());
+    info.cookies.insert(kCookieKey, text);
+    hub->SetLoginInfo(info);
+}
+
+} // namespace support

@@ -1,0 +1,82 @@
+#include "client/core/CommandLine.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "testing/support/TestMain.h"
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void switches_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("environment");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("encode");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("exit");
+        QTest::newRow("none") << QStringList() << 0 << true << true << 0 << false;
+        QTest::newRow("log and test env")
+            << QStringList{"--l=3", "--e=1"} << 1 << true << true << 3 << false;
+        QTest::newRow("plain and unencoded")
+            << QStringList{"--h=0", "--n=0"} << 0 << false << false << 0 << false;
+        QTest::newRow("two digits ignored")
+            << QStringList{"--e=10", "--l="} << 0 << true << true << 0 << false;
+        QTest::newRow("non-digit reads 0")
+            << QStringList{"--h=x", "--l=5"} << 0 << false << true << 5 << false;
+        QTest::newRow("out of range ignored")
+            << QStringList{"--l=9", "--e=3"} << 0 << true << true << 0 << false;
+        QTest::newRow("exit stops parsing")
+            << QStringList{"--exit", "--l=4"} << 0 << true << true << 0 << true;
+    }
+
+    void switches()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, environment);
+        QFETCH(bool, https);
+        QFETCH(bool, encode);
+        QFETCH(int, level);
+        QFETCH(bool, exit);
+        SettingManager settings;
+        QCOMPARE(ParseCommandLine(args, &settings), exit);
+        QCOMPARE(settings.GetEnvironment(), environment);
+        QCOMPARE(settings.GetUseHttps(), https);
+        QCOMPARE(settings.GetEncodeRequests(), encode);
+        QCOMPARE(settings.GetLogLevel(), level);
+    }
+
+    void uploadPaths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("paths");
+        const QString folder = TestHome::Path();
+        QTest::newRow("backslashes and blanks") << "C:\\A B\\x.txt|" << QStringList{"C:/A B/x.txt"};
+        QTest::newRow("existing folder gains slash")
+            << folder + "|" + folder + "/missing" << QStringList{folder + "/", folder + "/missing"};
+        QTest::newRow("empty pieces dropped") << "||/a||/b|" << QStringList{"/a", "/b"};
+        QTest::newRow("nothing") << "" << QStringList();
+    }
+
+    void uploadPaths()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, paths);
+        QCOMPARE(NormaliseUploadPaths(text), paths);
+    }
+
+    void uploadTaskJoinsPendingList()
+    {
+        DataCenter::GetInstance()->ClearUploadArgs();
+        SettingManager settings;
+        QVERIFY(!ParseCommandLine(
+            {"--l=2", "--upload_task=/x/a.txt|/x/b.txt", "--upload_task=/x/a.txt"}, &settings));
+        QCOMPARE(*DataCenter::GetInstance()->GetUploadArgs(),
+                 QStringList({"/x/a.txt", "/x/b.txt"}));
+        QCOMPARE(settings.GetLogLevel(), 2);
+    }
+};
+
+VYN_TEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

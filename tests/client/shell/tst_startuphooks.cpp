@@ -1,0 +1,27 @@
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/shell/ShutdownManager.h"
+#include "client/shell/StartupSequence.h"
+#include "testing/support/TestMain.h"
+
+// The hooks start-up installs, seen from the lower layer that calls them.
+class TestStartupHooks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallLayerHooks(); }
+
+    void endStatusArmsShutdown()
+    {
+        SettingManager::GetInstance()->SetAutoShutdown(true);
+        DataCenter *center = DataCenter::GetInstance();
+        center->SetTaskStatus(false, "t1", 1);
+        QVERIFY(!ShutdownManager::GetInstance()->IsArmed());
+        center->SetTaskStatus(true, "t1", 8);
+        QVERIFY(ShutdownManager::GetInstance()->IsArmed());
+    }
+};
+
+VYN_TEST_MAIN(TestStartupHooks)
+#include "tst_startuphooks.moc"

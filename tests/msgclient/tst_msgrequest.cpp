@@ -1,0 +1,202 @@
+#include "msgclient/CRequestHttps.h"
+#include "msgclient/DataCenter.h"
+#include "msgclient/Intervals.h"
+#include "testing/fakeservice/FakeService.h"
+#include "testing/support/TestMain.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+
+using namespace support;
+
+namespace {
+using Headers = QMap<QString, QString>;
+const QString kApi = QStringLiteral("webapi");
+
+QString Url(const char *path)
+{
+    return QStringLiteral("http://webapi.vyn.example") + QLatin1String(path);
+}
+
+void EchoHeaders(const FakeRequest &request, FakeReply &reply)
+{
+    reply.SetJson({{"agent", QString::fromLatin1(request.Header("User-Agent"))},
+                   {"type", QString::fromLatin1(request.Header("Content-Type"))},
+                   {"cookie", QString::fromLatin1(request.Header("cookie"))},
+                   {"body", QString::fromLatin1(request.body)}});
+}
+
+QJsonObject Object(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+} // namespace
+
+class TestMsgRequest : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeService m_service;
+
+private slots:
+    void initTestCase()
+    {
+        const auto open = FakeService::Access::Open;
+        m_service.AddRoute("GET", kApi, "/echo", EchoHeaders, open);
+        m_service.AddRoute("POST", kApi, "/echo", EchoHeaders, open);
+        m_service.AddRoute(
+            "GET",
+            kApi,
+            "/moved",
+            [](const FakeRequest &, FakeReply &reply) {
+                reply.status = 302;
+                reply.AddHeader("Location", "http://webapi.vyn.example/echo");
+            },
+            open);
+        m_service.AddRoute(
+            "GET",
+            kApi,
+            "/session",
+            [](const FakeRequest &, FakeReply &reply) {
+                reply.SetCookie("PHPSESSID", "new");
+                reply.SetJson({{"state", true}});
+            },
+            open);
+        m_service.AddRoute("GET", kApi, "/slow", EchoHeaders, open);
+        m_service.SetFault("GET", kApi, "/slow", FakeFault::Hanging());
+        m_service.AddRoute(
+            "GET",
+            kApi,
+            "/broken",
+            [](const FakeRequest &, FakeReply &reply) {
+                reply.status = 500;
+                reply.body = "server trouble";
+            },
+            open);
+        QVERIFY(m_service.Start());
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service.Port()));
+    }
+
+    void cleanupTestCase() { m_service.Stop(); }
+
+    void init()
+    {
+        DataCenter::GetInstance()->ResetForTest();
+        DataCenter::GetInstance()->SetUserAgent(QStringLiteral("Vyn-support/1.0"));
+        Intervals intervals;
+        intervals.requestTimeoutMs = 500;
+        Intervals::SetForTest(intervals);
+    }
+
+    void checkHost_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("https");
+        QTest::newRow("no switch") << 0 << Url("/a") << Url("/a") << false;
+        QTest::newRow("2: http becomes https")
+            << 2 << Url("/a") << QStringLiteral("https://webapi.vyn.example/a") << true;
+        QTest::newRow("3: only the host moves")
+            << 3 << Url("/a") << QStringLiteral("http://webapi.vyntest.example/a") << false;
+        QTest::newRow("1: an https address keeps its scheme")
+            << 1 << QStringLiteral("https://passport.vyn.example/x?y=1")
+            << QStringLiteral("https://passport.vyntest.example/x?y=1") << true;
+        QTest::newRow("2: other schemes stay")
+            << 2 << QStringLiteral("ftp://webapi.vyn.example/a")
+            << QStringLiteral("ftp://webapi.vyn.example/a") << false;
+        QTest::newRow("3: other hosts stay") << 3 << QStringLiteral("http://example.org/a")
+                                             << QStringLiteral("http://example.org/a") << false;
+        QTest::newRow("invalid address unchanged")
+            << 2 << QStringLiteral("http://[::1") << QStringLiteral("http://[::1") << false;
+    }
+
+    void checkHost()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, url);
+        QFETCH(QString, result);
+        QFETCH(bool, https);
+        DataCenter::GetInstance()->SetSettingFlags(setting);
+        QCOMPARE(CRequestHttps::CheckHost(url), https);
+        QCOMPARE(url, result);
+    }
+
+    void headers_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<QString>("type");
+        const QString form = QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8");
+        const QString agent = QStringLiteral("User-Agent");
+        const QString contentType = QStringLiteral("Content-Type");
+        QTest::newRow("GET, the caller's agent replaced")
+            << int(CRequestHttps::Get) << Headers{{agent, "caller"}} << QString();
+        QTest::newRow("POST gets the form type") << int(CRequestHttps::Post) << Headers() << form;
+        QTest::newRow("POST keeps the caller's type")
+            << int(CRequestHttps::Post) << Headers{{contentType, "text/plain"}}
+            << QStringLiteral("text/plain");
+    }
+
+    void headers()
+    {
+        QFETCH(int, method);
+        QFETCH(Headers, headers);
+        QFETCH(QString, type);
+        headers.insert(QStringLiteral("cookie"), QStringLiteral("UID=1;"));
+        CRequestHttps request;
+        QByteArray out;
+        QCOMPARE(request.Request(Url("/echo"), method, headers, "a=1", out), 0);
+        const QJsonObject echo = Object(out);
+        QCOMPARE(echo.value("agent").toString(), QStringLiteral("Vyn-support/1.0"));
+        QCOMPARE(echo.value("type").toString(), type);
+        QCOMPARE(echo.value("cookie").toString(), QStringLiteral("UID=1;"));
+        QCOMPARE(echo.value("body").toString(),
+                 method == CRequestHttps::Post ? QStringLiteral("a=1") : QString());
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("redirect followed") << Url("/moved") << 0 << QByteArray("Vyn-support/1.0");
+        QTest::newRow("500 with the server's body")
+            << Url("/broken") << -1 << QByteArray("server trouble");
+        QTest::newRow("a server that never answers times out")
+            << Url("/slow") << -1 << QByteArray("Operation canceled");
+        QTest::newRow("no such route") << Url("/none") << -1 << QByteArray("no such route");
+    }
+
+    void outcomes()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, result);
+        QFETCH(QByteArray, out);
+        CRequestHttps request;
+        QByteArray reply;
+        QCOMPARE(request.Request(url, CRequestHttps::Get, {}, QByteArray(), reply), result);
+        QVERIFY2(reply.contains(out), reply.constData());
+    }
+
+    void sessionCookieRenewed()
+    {
+        DataCenter *hub = DataCenter::GetInstance();
+        hub->SetLoginInfo(
+            {{{QStringLiteral("cookie"), QStringLiteral("UID=1;PHPSESSID=old;CID=3")}},
+             QStringLiteral("10001")});
+        CRequestHttps request;
+        QByteArray out;
+        QCOMPARE(request.Request(Url("/session"), CRequestHttps::Get, {}, QByteArray(), out), 0);
+        const LoginInfo login = hub->GetLoginInfo();
+        QCOMPARE(login.cookies.value(QStringLiteral("cookie")),
+                 QStringLiteral("UID=1;PHPSESSID=new;CID=3;"));
+        QCOMPARE(login.userId, QStringLiteral("10001"));
+    }
+};
+
+VYN_TEST_MAIN(TestMsgRequest)
+#include "tst_msgrequest.moc"

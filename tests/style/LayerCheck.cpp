@@ -1,0 +1,140 @@
+#include "LayerCheck.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+const QStringList kTestFolders = {"tests", "testing", "bench"};
+const QStringList kSourceFilters = {"*.h", "*.hpp", "*.c", "*.cc", "*.cpp"};
+
+QString TopFolder(const QString &relative)
+{
+    return relative.section(QLatin1Char('/'), 0, 0);
+}
+
+// Whether path is folder itself or lies below it, compared by whole names.
+bool IsWithin(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+} // namespace
+
+LayerCheck::LayerCheck(QString root, QList<LayerRule> rules)
+    : m_root(QDir(root).absolutePath())
+    , m_rules(std::move(rules))
+{
+    for (const LayerRule &rule : qAsConst(m_rules)) {
+        QSet<QString> reach{rule.folder};
+        for (const QString &below : rule.below)
+            reach += m_reach.value(below);
+        m_reach.insert(rule.folder, reach);
+        m_topFolders.insert(TopFolder(rule.folder));
+    }
+    for (const QString &folder : kTestFolders)
+        m_topFolders.insert(folder);
+}
+
+QList<LayerViolation> LayerCheck::Run() const
+{
+    QList<LayerViolation> violations;
+    CheckTable(&violations);
+    m_filesChecked = 0;
+    const QDir rootDir(m_root);
+    QDirIterator it(m_root, kSourceFilters, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) {
+        const QString relative = rootDir.relativeFilePath(it.next());
+        // Build folders and hidden ones hold generated or foreign files.
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1Char('.'))
+            || IsTestCode(relative))
+            continue;
+        files.append(relative);
+    }
+    files.sort();
+    for (const QString &relative : qAsConst(files))
+        CheckFile(relative, &violations);
+    return violations;
+}
+
+void LayerCheck::CheckTable(QList<LayerViolation> *out) const
+{
+    QSet<QString> seen;
+    for (const LayerRule &rule : m_rules) {
+        for (const QString &below : rule.below) {
+            if (!seen.contains(below)) {
+                out->append({QString(),
+                             0,
+                             QStringLiteral("layer table: %1 stands on %2, which is not a row "
+                                            "below it")
+                                 .arg(rule.folder, below)});
+            }
+        }
+        seen.insert(rule.folder);
+    }
+}
+
+void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) const
+{
+    ++m_filesChecked;
+    const QString layer = LayerOf(relative);
+    if (layer.isEmpty()) {
+        out->append({relative,
+                     0,
+                     QStringLiteral("%1 has no row in the layer table")
+                         .arg(relative.section(QLatin1Char('/'), 0, -2))});
+        return;
+    }
+    QFile file(m_root + QLatin1Char('/') + relative);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        out->append({relative, 0, QStringLiteral("cannot be read")});
+        return;
+    }
+    static const QRegularExpression include(
+        QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
+    const QString folder = relative.section(QLatin1Char('/'), 0, -2);
+    const QSet<QString> reach = m_reach.value(layer);
+    QTextStream in(&file);
+    for (int number = 1; !in.atEnd(); ++number) {
+        const QRegularExpressionMatch match = include.match(in.readLine());
+        if (!match.hasMatch())
+            continue;
+        const QString target = Resolve(folder, match.captured(1).at(0), match.captured(2));
+        if (target.isEmpty())
+            continue;
+        const QString targetLayer = LayerOf(target);
+        const bool allowed
+            = !targetLayer.isEmpty() && !IsTestCode(target) && reach.contains(targetLayer);
+        if (!allowed)
+            out->append(
+                {relative, number, QStringLiteral("%1 may not include %2").arg(layer, target)});
+    }
+}
+
+QString LayerCheck::Resolve(const QString &fileFolder, QChar quote, const QString &path) const
+{
+    if (m_topFolders.contains(TopFolder(path)))
+        return QDir::cleanPath(path);
+    // <...> names a header outside the tree; "..." is looked for beside the file first.
+    if (quote != QLatin1Char('"'))
+        return QString();
+    const QString beside = QDir::cleanPath(fileFolder + QLatin1Char('/') + path);
+    return beside.startsWith(QLatin1String("../")) ? QString() : beside;
+}
+
+QString LayerCheck::LayerOf(const QString &relative) const
+{
+    QString best;
+    for (const LayerRule &rule : m_rules) {
+        if (IsWithin(relative, rule.folder) && rule.folder.size() > best.size())
+            best = rule.folder;
+    }
+    return best;
+}
+
+bool LayerCheck::IsTestCode(const QString &relative)
+{
+    return kTestFolders.contains(TopFolder(relative));
+}

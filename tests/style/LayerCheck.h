@@ -1,0 +1,42 @@
+#pragma once
+
+#include "LayerRules.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// One include (or one file, or one table row) that breaks the layering.
+struct LayerViolation
+{
+    QString file; // relative to the root; empty for a fault of the table
+    int line = 0;
+    QString text;
+};
+
+// Reads the #include lines of the product code under a source tree and
+// reports every include of a folder that is not beneath the including one.
+class LayerCheck
+{
+public:
+    explicit LayerCheck(QString root, QList<LayerRule> rules = LayerRules());
+
+    QList<LayerViolation> Run() const;
+    int FilesChecked() const { return m_filesChecked; }
+
+private:
+    void CheckTable(QList<LayerViolation> *out) const;
+    void CheckFile(const QString &relative, QList<LayerViolation> *out) const;
+    // The include's path from the root, or empty for a header outside the tree.
+    QString Resolve(const QString &fileFolder, QChar quote, const QString &path) const;
+    // The table row a path falls under: the longest folder that contains it.
+    QString LayerOf(const QString &relative) const;
+    static bool IsTestCode(const QString &relative);
+
+    QString m_root;
+    QList<LayerRule> m_rules;
+    QHash<QString, QSet<QString>> m_reach; // folder -> itself and every layer beneath
+    QSet<QString> m_topFolders;
+    mutable int m_filesChecked = 0;
+};

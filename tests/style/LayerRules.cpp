@@ -1,0 +1,46 @@
+#include "LayerRules.h"
+
+// The layers of the tree, bottom to top; each row names the layers directly
+// beneath it, and only rows above it. Code in a folder may include its own
+// folder and every layer it stands on, directly or through the layers
+// beneath it; nothing else of the tree. tests/, testing/ and bench/ are test
+// code and may include anything, but no product folder includes them. A new
+// folder gets its row here before its first file is checked; where it needs a
+// layer above it, a hook installed at start-up (client/shell/StartupSequence)
+// or a small interface breaks the loop.
+const QList<LayerRule> &LayerRules()
+{
+    static const QList<LayerRule> rules = {
+        // The request-signing library stands alone.
+        {"signing", {}},
+        // The body codec library, loaded by name; the binding reads its header.
+        {"platform/ecVyn", {}},
+        // Shared by every program. Companions and common never reach client/.
+        {"common", {"platform/ecVyn"}},
+        // The Linux stand-ins for the Windows facilities.
+        {"platform", {"common"}},
+        {"resources", {}},
+        {"awaymode", {"platform"}},
+        {"player", {"platform", "resources"}},
+        {"music", {"player"}},
+        {"photo", {"player"}},
+        {"msgclient", {"platform", "resources"}},
+        {"docviewer", {"msgclient"}},
+        {"shellext", {"platform"}},
+        // The main client. Records are plain data; core holds the state holder
+        // and the models it owns; the API and the widget toolkit stand side by
+        // side, neither sees the other; features stack above them; the shell is
+        // the composition root on top.
+        {"client/records", {"common"}},
+        {"client/core", {"client/records", "platform"}},
+        {"client/api", {"client/core"}},
+        {"client/widgets", {"client/core"}},
+        {"client/login", {"client/api", "client/widgets"}},
+        {"client/browser", {"client/login"}},
+        {"client/transfer", {"client/browser"}},
+        {"client/transferui", {"client/transfer"}},
+        {"client/share", {"client/transferui"}},
+        {"client/shell", {"client/share", "resources"}},
+    };
+    return rules;
+}

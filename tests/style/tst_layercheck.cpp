@@ -1,0 +1,144 @@
+#include "LayerCheck.h"
+#include "testing/support/TestMain.h"
+
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(QList<LayerRule>)
+
+namespace {
+QStringList Texts(const QList<LayerViolation> &violations)
+{
+    QStringList texts;
+    for (const LayerViolation &v : violations) {
+        texts.append(v.file.isEmpty()
+                         ? v.text
+                         : QStringLiteral("%1:%2: %3").arg(v.file).arg(v.line).arg(v.text));
+    }
+    return texts;
+}
+
+bool Plant(const QTemporaryDir &tree, const QString &relative, const QString &text)
+{
+    const QString path = tree.filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+} // namespace
+
+class TestLayerCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plantedInclude_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString core = QStringLiteral("client/core/A.cpp");
+        const QString shell = QStringLiteral("client/shell/A.cpp");
+        QTest::newRow("downward") << shell << "#include \"client/core/DataCenter.h\"\n"
+                                  << QStringList();
+        QTest::newRow("several layers down") << shell << "#include \"common/Logger.h\"\n"
+                                             << QStringList();
+        QTest::newRow("core reaches the shell")
+            << core << "#include <QString>\n#include \"client/shell/ShutdownManager.h\"\n"
+            << QStringList{"client/core/A.cpp:2: client/core may not include "
+                           "client/shell/ShutdownManager.h"};
+        QTest::newRow("core reaches login")
+            << core << "#include \"client/login/LoginDialog.h\"\n"
+            << QStringList{"client/core/A.cpp:1: client/core may not include "
+                           "client/login/LoginDialog.h"};
+        QTest::newRow("api reaches the widgets")
+            << "client/api/A.cpp"
+            << "#include \"client/widgets/CListView.h\"\n"
+            << QStringList{"client/api/A.cpp:1: client/api may not include "
+                           "client/widgets/CListView.h"};
+        QTest::newRow("widgets reach the api")
+            << "client/widgets/A.cpp"
+            << "#include \"client/api/Requester.h\"\n"
+            << QStringList{"client/widgets/A.cpp:1: client/widgets may not include "
+                           "client/api/Requester.h"};
+        QTest::newRow("common reaches the client")
+            << "common/A.h"
+            << "#include \"client/core/DataCenter.h\"\n"
+            << QStringList{"common/A.h:1: common may not include client/core/DataCenter.h"};
+        QTest::newRow("a companion reaches the client")
+            << "player/A.cpp"
+            << "#include \"common/Logger.h\"\n#include \"client/records/CNode.h\"\n"
+            << QStringList{"player/A.cpp:2: player may not include client/records/CNode.h"};
+        QTest::newRow("product code reaches testing")
+            << shell << "#include \"testing/support/TestMain.h\"\n"
+            << QStringList{"client/shell/A.cpp:1: client/shell may not include "
+                           "testing/support/TestMain.h"};
+        QTest::newRow("angle brackets")
+            << core << "#include <client/shell/B.h>\n"
+            << QStringList{"client/core/A.cpp:1: client/core may not include client/shell/B.h"};
+        QTest::newRow("climbing out of the folder")
+            << core << "#include \"../login/B.h\"\n"
+            << QStringList{"client/core/A.cpp:1: client/core may not include client/login/B.h"};
+        QTest::newRow("blanks around the hash")
+            << core << "  #  include \"client/shell/B.h\"\n"
+            << QStringList{"client/core/A.cpp:1: client/core may not include client/shell/B.h"};
+        QTest::newRow("own folder by bare name") << core << "#include \"B.h\"\n" << QStringList();
+        QTest::newRow("outside headers")
+            << core << "#include <QString>\n#include <openssl/evp.h>\n#include <functional>\n"
+            << QStringList();
+        QTest::newRow("commented out") << core << "// #include \"client/shell/B.h\"\n"
+                                       << QStringList();
+        QTest::newRow("the codec library's header from common")
+            << "common/A.cpp"
+            << "#include \"platform/ecVyn/ecVyn.h\"\n"
+            << QStringList();
+        QTest::newRow("the rest of platform from common")
+            << "common/A.cpp"
+            << "#include \"platform/Registry.h\"\n"
+            << QStringList{"common/A.cpp:1: common may not include platform/Registry.h"};
+        QTest::newRow("test code includes anything")
+            << "tests/client/core/tst_a.cpp"
+            << "#include \"client/shell/B.h\"\n#include \"testing/support/TestMain.h\"\n"
+            << QStringList();
+        QTest::newRow("a folder without a row")
+            << "client/newthing/A.cpp"
+            << "#include \"client/core/DataCenter.h\"\n"
+            << QStringList{"client/newthing/A.cpp:0: client/newthing has no row in the layer "
+                           "table"};
+    }
+
+    void plantedInclude()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, file, text));
+        QVERIFY(Plant(tree, QStringLiteral("client/core/B.h"), QStringLiteral("#pragma once\n")));
+        LayerCheck check(tree.path());
+        QCOMPARE(Texts(check.Run()), expected);
+        QCOMPARE(check.FilesChecked(), file.startsWith(QLatin1String("tests/")) ? 1 : 2);
+    }
+
+    void table_data()
+    {
+        QTest::addColumn<QList<LayerRule>>("rules");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the tree's own") << LayerRules() << QStringList();
+        QTest::newRow("a row standing on a later one")
+            << QList<LayerRule>{{"a", {"b"}}, {"b", {}}}
+            << QStringList{"layer table: a stands on b, which is not a row below it"};
+    }
+
+    void table()
+    {
+        QFETCH(QList<LayerRule>, rules);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QCOMPARE(Texts(LayerCheck(tree.path(), rules).Run()), expected);
+    }
+};
+
+VYN_TEST_MAIN(TestLayerCheck)
+#include "tst_layercheck.moc"
