@@ -59,9 +59,16 @@ CTipWindow::CTipWindow(QWidget *parent)
     connect(m_text, &QLabel::linkActivated, this, &CTipWindow::OnLinkActivated);
 }
 
+void CTipWindow::UsePlainTexts()
+{
+    m_plain = true;
+    m_code = 0;
+    SetText(QStringLiteral("该任务已加入到下载列表！"), Info);
+}
+
 void CTipWindow::SetText(const QString &text, int kind)
 {
-    const QString message = FitWidth(ParsePayload(text));
+    const QString message = FitWidth(m_plain ? text : ParsePayload(text));
     m_text->setStyleSheet(QStringLiteral("color:#ffffff; background-color:%1; border-radius:5px;")
                               .arg(KindColor(kind)));
     // Messages come from replies: only the appeal link itself is markup.

@@ -29,6 +29,9 @@ public:
 
     explicit CTipWindow(QWidget *parent);
 
+    // The document viewer's toast: every text shown as it is (no payload, no
+    // link), always the short stay, and "该任务已加入到下载列表！" until the first text.
+    void UsePlainTexts();
     void SetText(const QString &text, int kind);
     void ShowTip();
     void SetTipSize(int width, int height);
@@ -63,4 +66,5 @@ private:
     QString m_label;
     QPropertyAnimation *m_animation;
     int m_code = 0;
+    bool m_plain = false;
 };

@@ -19,6 +19,16 @@ void WindowStyle::Attach(QWidget *target)
     m_window->installEventFilter(this);
 }
 
+void WindowStyle::SetDragBand(int left, int top, int rightInset, int height)
+{
+    m_band = {left, top, rightInset, height};
+}
+
+void WindowStyle::SetToggle(std::function<void()> toggle)
+{
+    m_toggle = std::move(toggle);
+}
+
 bool WindowStyle::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
@@ -47,8 +57,10 @@ bool WindowStyle::eventFilter(QObject *watched, QEvent *event)
 
 QRect WindowStyle::Band() const
 {
-    // Leaves room for a logo on the left and the title buttons on the right.
-    return QRect(m_window->x() + 120, m_window->y() + 3, m_window->width() - 400, 50);
+    return QRect(m_window->x() + m_band.left,
+                 m_window->y() + m_band.top,
+                 m_window->width() - m_band.rightInset,
+                 m_band.height);
 }
 
 bool WindowStyle::IsMaximizedOrFull() const
@@ -84,7 +96,9 @@ void WindowStyle::OnDoubleClick(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !Band().contains(event->globalPos()))
         return;
-    if (m_window->isMaximized())
+    if (m_toggle)
+        m_toggle();
+    else if (m_window->isMaximized())
         m_window->showNormal();
     else
         m_window->showMaximized();

@@ -4,7 +4,6 @@
 #include "client/core/SettingManager.h"
 
 #include <QFileInfo>
-#include <QWidget>
 
 namespace {
 const QString kUploadTask = QStringLiteral("--upload_task=");
@@ -75,15 +74,4 @@ bool ApplyForwardedMessage(const QString &message)
         }
     }
     return false;
-}
-
-void BringForward(QWidget *window)
-{
-    const Qt::WindowStates state = window->windowState();
-    if (state == Qt::WindowFullScreen || state == Qt::WindowMaximized)
-        window->show();
-    else
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
 }

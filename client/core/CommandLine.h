@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-class QWidget;
 class SettingManager;
 
 // Applies the first instance's command line: the switches "--e=", "--h=",
@@ -24,7 +23,3 @@ QString ForwardedMessage(const QStringList &args);
 // characters, to the pending uploads, so the option must come first and
 // paths may hold blanks.
 bool ApplyForwardedMessage(const QString &message);
-
-// Shows a window that received a forwarded message: restored unless it is
-// maximised or full screen, raised and activated.
-void BringForward(QWidget *window);

@@ -17,6 +17,7 @@
 #include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
+#include "platform/BringToFront.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -211,7 +212,7 @@ void LoginDialog::onAppMsg(QString msg)
     Logger::GetInstance()->Write(LOG_INFO,
                                  "LoginDialog::onAppMsg %d upload paths added",
                                  int(DataCenter::GetInstance()->GetUploadArgs()->size() - pending));
-    BringForward(this);
+    BringToFront(this);
 }
 
 void LoginDialog::onLoginSuccess(int type, QString passwd)

@@ -7,6 +7,7 @@
 #include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "common/WindowStyle.h"
+#include "platform/BringToFront.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -91,5 +92,5 @@ void SignedInWindow::onAppMsg(QString msg)
         return;
     }
     UpdatePendingUploads();
-    BringForward(this);
+    BringToFront(this);
 }

@@ -13,14 +13,23 @@
 #include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
+#include "platform/crashreport/CrashReport.h"
 #include "resources/VynResources.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QNetworkProxyFactory>
 #include <QSslSocket>
 #include <QTranslator>
 
 namespace {
+// In the user's own data folder: a report names the user's files in its memory map.
+void InstallCrashFilter(SettingManager *settings)
+{
+    CrashReport::Install(QFile::encodeName(settings->GetUserDataPath()).toStdString(),
+                         "%s-%04d%02d%02d-%02d%02d%02d-Vyn.dmp");
+}
+
 void LogSslSupport()
 {
     Logger::GetInstance()->Write(LOG_INFO,
@@ -52,6 +61,7 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
 {
     Logger::GetInstance()->Configure(MainLogConfig());
     Logger::GetInstance()->Init();
+    InstallCrashFilter(settings);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     InitVynResources();
     LoadTranslations(app);

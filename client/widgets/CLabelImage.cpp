@@ -1,7 +1,6 @@
 #include "CLabelImage.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include "common/CircularPicture.h"
 
 CLabelImage::CLabelImage(QWidget *parent)
     : ImageButton(parent)
@@ -9,13 +8,5 @@ CLabelImage::CLabelImage(QWidget *parent)
 
 void CLabelImage::paintEvent(QPaintEvent *)
 {
-    const QPixmap picture = pixmap(Qt::ReturnByValue);
-    if (picture.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    painter.setClipPath(circle);
-    painter.drawPixmap(rect(), picture);
+    PaintCircularPicture(this, pixmap(Qt::ReturnByValue));
 }

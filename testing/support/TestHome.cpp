@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,6 +24,11 @@ void TestHome::Isolate()
                              "XDG_DOWNLOAD_DIR"}) {
         qunsetenv(name);
     }
+    // Lock files and local sockets live here: tests of the same program run in parallel.
+    const QString runtime = Dir()->path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 }
 
 QString TestHome::Path()

@@ -129,6 +129,26 @@ private slots:
         QVERIFY(Label()->text().startsWith(message.toHtmlEscaped()));
     }
 
+    void plainTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an appeal payload") << "文件违规@@@2003@@@f1@@@h1@@@u1@@@色情";
+        QTest::newRow("a long-stay payload") << "请稍后@@@2001@@@a@@@b@@@c@@@d";
+        QTest::newRow("markup") << "<b>下载</b>";
+    }
+
+    void plainTexts()
+    {
+        QFETCH(QString, text);
+        m_tip->UsePlainTexts();
+        QCOMPARE(Label()->text(), QStringLiteral("该任务已加入到下载列表！"));
+        m_tip->SetText(text, CTipWindow::Info);
+        QCOMPARE(Label()->textFormat(), Qt::PlainText);
+        QCOMPARE(Label()->text(), text);
+        // Code 0 keeps the short stay.
+        QCOMPARE(m_tip->GetCode(), 0);
+    }
+
     void appealLinkOpensTheAppealPage()
     {
         QString opened;

@@ -25,14 +25,15 @@ class TestWindowStyle : public QObject
 
 private:
     QWidget *m_window = nullptr;
+    WindowStyle *m_style = nullptr;
 
     // 800 x 600 at (100, 100), at least 300 x 200: the band is x 220..619, y 103..152.
     void MakeWindow()
     {
         m_window = new QWidget;
         m_window->setMinimumSize(300, 200);
-        auto *style = new WindowStyle(m_window);
-        style->Attach(m_window);
+        m_style = new WindowStyle(m_window);
+        m_style->Attach(m_window);
         m_window->setGeometry(100, 100, 800, 600);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -175,6 +176,43 @@ private slots:
         const QPoint inBand = m_window->geometry().topLeft() + QPoint(400, 20);
         Mouse(m_window, QEvent::MouseButtonDblClick, inBand);
         QVERIFY(!m_window->isMaximized());
+    }
+
+    void programBand_data()
+    {
+        QTest::addColumn<QList<int>>("band");
+        QTest::addColumn<QPoint>("click");
+        QTest::addColumn<bool>("inBand");
+        // (left, top, right inset, height) of the 800-pixel-wide window.
+        const QList<int> photo{10, 3, 120, 50};
+        const QList<int> doc{120, 3, 120 + 180, 50};
+        QTest::newRow("photo viewer, near the left") << photo << QPoint(15, 20) << true;
+        QTest::newRow("photo viewer, its last pixel") << photo << QPoint(689, 20) << true;
+        QTest::newRow("photo viewer, past its width") << photo << QPoint(690, 20) << false;
+        QTest::newRow("photo viewer, below") << photo << QPoint(300, 53) << false;
+        QTest::newRow("document viewer, its last pixel") << doc << QPoint(619, 20) << true;
+        QTest::newRow("document viewer, in the margin") << doc << QPoint(620, 20) << false;
+        QTest::newRow("document viewer, at the logo") << doc << QPoint(119, 20) << false;
+    }
+
+    void programBand()
+    {
+        QFETCH(QList<int>, band);
+        QFETCH(QPoint, click);
+        QFETCH(bool, inBand);
+        MakeWindow();
+        m_style->SetDragBand(band[0], band[1], band[2], band[3]);
+        int toggles = 0;
+        m_style->SetToggle([&toggles] { ++toggles; });
+        const QPoint global = QPoint(100, 100) + click;
+        Mouse(m_window, QEvent::MouseButtonDblClick, global);
+        QCOMPARE(toggles, inBand ? 1 : 0);
+        // The owner's toggle replaces the plain one.
+        QVERIFY(!m_window->isMaximized());
+        Mouse(m_window, QEvent::MouseButtonPress, global);
+        Mouse(m_window, QEvent::MouseMove, global + QPoint(-5, 7));
+        Mouse(m_window, QEvent::MouseButtonRelease, global + QPoint(-5, 7));
+        QCOMPARE(m_window->pos(), inBand ? QPoint(95, 107) : QPoint(100, 100));
     }
 };
 

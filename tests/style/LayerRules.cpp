@@ -15,8 +15,10 @@ const QList<LayerRule> &LayerRules()
         {"signing", {}},
         // The body codec library, loaded by name; the binding reads its header.
         {"platform/ecVyn", {}},
+        // Fatal-signal reports, installed before anything else exists.
+        {"platform/crashreport", {}},
         // Shared by every program. Companions and common never reach client/.
-        {"common", {"platform/ecVyn"}},
+        {"common", {"platform/ecVyn", "platform/crashreport"}},
         // The Linux stand-ins for the Windows facilities.
         {"platform", {"common"}},
         {"resources", {}},

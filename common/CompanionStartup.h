@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CompanionPrograms.h"
+
+class QApplication;
+class QLockFile;
+class QProcess;
+class QString;
+
+// The start-up steps every companion's main shares; each program calls them
+// in the order its own start-up gives.
+
+// The first step of main: fatal signals leave a report named by the program's
+// pattern in its own data folder. The message client installs none.
+void InstallCompanionCrashFilter(CompanionProgram program);
+
+// "<runtime folder>/<program>_<id>-lockfile".
+QString CompanionLockPath(CompanionProgram program);
+
+// Takes the program's own lock for its whole run. False when another instance
+// holds it: main then ends with 0 without a window.
+bool TakeCompanionLock(QLockFile &lock);
+
+// Whether the program owning "<runtime folder>/<program>_<id>-lockfile" runs.
+bool IsAppRunning(const QString &program, const QString &id);
+
+// Starts the main client when it does not run: the program "Vyn" beside this
+// one (never one found through the search path), detached so that it outlives
+// the companion. False when it could not be started.
+bool StartMainApp(QProcess &process);
+
+// The application font "微软雅黑" at 10 points and Qt's Chinese translation.
+void ApplyCompanionLocale(QApplication &app);
+
+// Requests go through the system's proxy settings, as the main client's do.
+void UseSystemProxy();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Local channels carry login cookies and commands: both ends talk only to a
+// peer that runs as the same user.
+namespace PeerCredentials {
+// True when the process at the other end of the connected local socket has
+// this process's user id; false for another user or an unreadable peer.
+bool IsSameUser(qintptr socketDescriptor);
+} // namespace PeerCredentials

@@ -1,0 +1,232 @@
+// vyn-fakemain: the main client's side of a companion's channel, for tests and demos.
+//
+//   vyn-fakemain --hold-lock PATH [--pid N]
+//       takes the lock file, prints "locked", and lets go at the end of its input;
+//       with --pid the file names N as its holder.
+//   vyn-fakemain --program player|music|photo|doc|support [options]
+//       connects to that program and sends a list of --entries generated files
+//       (a chunk of up to 1,000 per read-completed), a document record (--url)
+//       or a JSON document (--json); --exit ends the program afterwards. Every
+//       reply is printed as "reply <command> <task count> <text A> <text B>",
+//       every document as "document <json>". Ends when the program disconnects.
+
+#include "FakeMain.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+const QMap<QString, CompanionProgram> kPrograms{
+    {QStringLiteral("player"), CompanionProgram::Player},
+    {QStringLiteral("music"), CompanionProgram::Music},
+    {QStringLiteral("photo"), CompanionProgram::Photo},
+    {QStringLiteral("doc"), CompanionProgram::DocViewer},
+    {QStringLiteral("support"), CompanionProgram::Support},
+};
+
+struct Options
+{
+    CompanionProgram program = CompanionProgram::Player;
+    QString user;
+    QString cookie;
+    QString folder;
+    QString play;
+    QString url;
+    QString json;
+    int entries = 0;
+    int chunk = 0;
+    bool exit = false;
+};
+
+void Print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int HoldLock(const QString &path, qint64 announcedPid)
+{
+    QLockFile lock(path);
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(10000)) {
+        Print(QStringLiteral("busy"));
+        return 1;
+    }
+    if (announcedPid != 0) {
+        // The holder's pid is the file's first line; the kernel lock stays with this process.
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        QByteArray content = file.readAll();
+        content = QByteArray::number(announcedPid) + content.mid(content.indexOf('\n'));
+        file.resize(0);
+        file.write(content);
+        file.close();
+    }
+    Print(QStringLiteral("locked"));
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    input.readAll();
+    return 0;
+}
+
+QString Sha1Of(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QList<PlayerFileInfo> PlayerEntries(const Options &options)
+{
+    QList<PlayerFileInfo> entries;
+    for (int i = 0; i < options.entries; ++i) {
+        const QString id = QStringLiteral("f%1").arg(i);
+        entries.append({QStringLiteral("文件%1.mp4").arg(i, 4, 10, QLatin1Char('0')),
+                        id,
+                        QStringLiteral("pc%1").arg(i),
+                        Sha1Of(id),
+                        options.folder});
+    }
+    return entries;
+}
+
+QList<PhotoFileInfo> PhotoEntries(const Options &options)
+{
+    QList<PhotoFileInfo> entries;
+    for (int i = 0; i < options.entries; ++i) {
+        const QString id = QStringLiteral("f%1").arg(i);
+        entries.append({id,
+                        QStringLiteral("照片%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
+                        Sha1Of(id),
+                        QStringLiteral("pc%1").arg(i),
+                        1024 * (i + 1)});
+    }
+    return entries;
+}
+
+// Sends what the options ask for; true when nothing waits for replies.
+bool SendWork(FakeMain &fake, const Options &options)
+{
+    switch (options.program) {
+    case CompanionProgram::Player:
+    case CompanionProgram::Music: {
+        PlayerListInfo header;
+        header.userId = options.user;
+        header.cookie = options.cookie;
+        header.folderId = options.folder;
+        header.fileId = options.play;
+        header.firstChunk = 1;
+        fake.SendPlayerList(header, PlayerEntries(options));
+        return false;
+    }
+    case CompanionProgram::Photo: {
+        PhotoListInfo header;
+        header.userId = options.user;
+        header.cookie = options.cookie;
+        header.folderId = options.folder;
+        header.firstChunk = 1;
+        const QList<PhotoFileInfo> entries = PhotoEntries(options);
+        header.first = entries.value(0);
+        fake.SendPhotoList(header, entries);
+        return false;
+    }
+    case CompanionProgram::DocViewer: {
+        DocViewerInfo record;
+        record.userId = options.user;
+        record.cookie = options.cookie;
+        record.fileId = options.play;
+        record.url = options.url;
+        fake.SendDocument(record);
+        return true;
+    }
+    case CompanionProgram::Support:
+        if (!options.json.isEmpty())
+            fake.SendJson(QJsonDocument::fromJson(options.json.toUtf8()).object());
+        return true;
+    }
+    return true;
+}
+
+int RunProgram(QCoreApplication &app, const Options &options)
+{
+    FakeMain fake(options.program);
+    if (options.chunk > 0)
+        fake.SetChunking({options.chunk});
+    int readCompleted = 0;
+    auto finish = [&] {
+        if (options.exit)
+            fake.SendExit(options.user);
+    };
+    QObject::connect(&fake, &FakeMain::connected, [&] {
+        if (SendWork(fake, options))
+            finish();
+    });
+    QObject::connect(&fake, &FakeMain::replyReceived, [&](const SubAppInfo &reply) {
+        Print(QStringLiteral("reply %1 %2 %3 %4")
+                  .arg(reply.command)
+                  .arg(reply.taskCount)
+                  .arg(reply.textA, reply.textB));
+        if (reply.command != CMD_READ_COMPLETED)
+            return;
+        // The list is done once its last chunk is answered.
+        if (++readCompleted == fake.ListRecordsSent() && fake.ListFinished())
+            finish();
+    });
+    QObject::connect(&fake, &FakeMain::documentReceived, [](const QJsonObject &document) {
+        Print(QStringLiteral("document ")
+              + QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    });
+    QObject::connect(&fake, &FakeMain::disconnected, &app, [&app] { app.exit(0); });
+    fake.Connect();
+    return app.exec();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption holdLock(QStringLiteral("hold-lock"), {}, QStringLiteral("path"));
+    const QCommandLineOption pid(QStringLiteral("pid"), {}, QStringLiteral("pid"));
+    const QCommandLineOption program(QStringLiteral("program"), {}, QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"), {}, QStringLiteral("id"), "10001");
+    const QCommandLineOption cookie(QStringLiteral("cookie"),
+                                    {},
+                                    QStringLiteral("text"),
+                                    QStringLiteral("UID=10001; CID=fakemain"));
+    const QCommandLineOption folder(QStringLiteral("folder"), {}, QStringLiteral("id"), "0");
+    const QCommandLineOption play(QStringLiteral("play"), {}, QStringLiteral("id"));
+    const QCommandLineOption entries(QStringLiteral("entries"), {}, QStringLiteral("count"), "0");
+    const QCommandLineOption chunk(QStringLiteral("chunk"), {}, QStringLiteral("bytes"), "0");
+    const QCommandLineOption url(QStringLiteral("url"), {}, QStringLiteral("address"));
+    const QCommandLineOption json(QStringLiteral("json"), {}, QStringLiteral("text"));
+    const QCommandLineOption exit(QStringLiteral("exit"));
+    parser.addOptions(
+        {holdLock, pid, program, user, cookie, folder, play, entries, chunk, url, json, exit});
+    parser.process(app);
+
+    if (parser.isSet(holdLock))
+        return HoldLock(parser.value(holdLock), parser.value(pid).toLongLong());
+    if (!kPrograms.contains(parser.value(program))) {
+        Print(QStringLiteral("--program must be one of: ") + kPrograms.keys().join(' '));
+        return 2;
+    }
+    Options options;
+    options.program = kPrograms.value(parser.value(program));
+    options.user = parser.value(user);
+    options.cookie = parser.value(cookie);
+    options.folder = parser.value(folder);
+    options.play = parser.value(play);
+    options.url = parser.value(url);
+    options.json = parser.value(json);
+    options.entries = parser.value(entries).toInt();
+    options.chunk = parser.value(chunk).toInt();
+    options.exit = parser.isSet(exit);
+    return RunProgram(app, options);
+}
