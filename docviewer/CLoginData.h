@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/CData.h"
+
 #include <QMap>
-#include <QMutex>
-#include <QObject>
 #include <QPixmap>
 #include <QString>
 
@@ -11,7 +11,7 @@ namespace docviewer {
 // The state the window and the preview thread share: the login, switches and
 // client version of the main client's last record, and the title-bar
 // pictures for the screen's pixel ratio.
-class CLoginData : public QObject
+class CLoginData : public CData
 {
     Q_OBJECT
 public:
@@ -35,7 +35,6 @@ public:
 private:
     CLoginData() = default;
 
-    QMutex m_mutex;
     QMap<QString, QString> m_login;
     QString m_userId;
     bool m_testEnvironment = false;

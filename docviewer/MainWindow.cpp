@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -41,8 +42,11 @@ MainWindow::MainWindow(QWidget *parent)
     SetWindowGeometry();
     m_style = new WindowStyle(this);
     m_style->Attach(this);
+    m_style->SetToggle([this] { ToggleMaximize(); });
+    SetDragMargin(DocHistory::kNarrowMargin);
     m_view = new MyWebEngineView(this);
     m_toast = new CTipWindow(this);
+    m_toast->UsePlainTexts();
     CreateButtons();
     m_pageUserAgent = GetPageUserAgent();
     SetUpProfile();
@@ -124,6 +128,12 @@ void MainWindow::SetMaximizeImages(bool maximized)
     m_maximize->SetBackgroundPixmaps(hub->GetImage(prefix + QLatin1String("normal")),
                                      hub->GetImage(prefix + QLatin1String("hover")),
                                      hub->GetImage(prefix + QLatin1String("press")));
+}
+
+void MainWindow::SetDragMargin(int margin)
+{
+    // The band leaves 120 pixels for the title on the left.
+    m_style->SetDragBand(120, 3, 120 + margin, 50);
 }
 
 void MainWindow::SetUpProfile()

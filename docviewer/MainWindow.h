@@ -80,6 +80,8 @@ private:
     void SetUpProfile();
     void ConnectSignals();
     void SetMaximizeImages(bool maximized);
+    // The title bar's drag area ends this far from the window's right edge.
+    void SetDragMargin(int margin);
 
     void HandleRecord(const DocViewerInfo &record);
     void AddHistory(const DocEntry &entry);

@@ -61,7 +61,7 @@ void MainWindow::HandleRecord(const DocViewerInfo &record)
 void MainWindow::AddHistory(const DocEntry &entry)
 {
     if (m_history.Add(entry))
-        m_style->SetDragRightMargin(m_history.DragMargin());
+        SetDragMargin(m_history.DragMargin());
 }
 
 void MainWindow::ShowEntry(const DocEntry &entry)

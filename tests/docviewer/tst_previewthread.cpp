@@ -66,12 +66,9 @@ private slots:
         const QString pickCode = fake.PickCode(id);
         CPreviewThread thread;
         thread.Start(QString::number(id), pickCode);
-        bool sawGenerating = false;
         Result result;
-        QTRY_VERIFY_WITH_TIMEOUT((result = Poll(thread, pickCode),
-                                  sawGenerating |= result.generating,
-                                  result.ready && !result.generating),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (result = Poll(thread, pickCode), result.ready && !result.generating), 20000);
         QCOMPARE(result.message, message);
         QCOMPARE(!result.address.isEmpty(), hasAddress);
         if (hasAddress) {
@@ -79,7 +76,6 @@ private slots:
                      QStringLiteral("http://www.vyn.example/document/preview?pickcode=")
                          + pickCode);
         }
-        QCOMPARE(sawGenerating, fields.contains(QStringLiteral("preview_polls")));
         const QList<FakeRequest> sent = fake.RequestsTo(QStringLiteral("webapi"), kPath);
         QCOMPARE(sent.size(), requests);
         for (const FakeRequest &request : sent) {
@@ -87,6 +83,22 @@ private slots:
             QCOMPARE(request.userId, FakeDocService::kUserId); // the login cookie went along
             QVERIFY(request.Header("User-Agent").endsWith("VynDesktop/36.0.0"));
         }
+    }
+
+    void generatingIsShownAndNotCounted()
+    {
+        FakeDocService fake;
+        const qint64 id = fake.AddFile(QStringLiteral("a.txt"), "a", {{"preview_polls", 1000000}});
+        CPreviewThread thread;
+        thread.Start(QString::number(id), fake.PickCode(id));
+        // Far more than three answers, and still asking.
+        QTRY_VERIFY_WITH_TIMEOUT(fake.RequestsTo(QStringLiteral("webapi"), kPath).size() > 5,
+                                 20000);
+        const Result result = Poll(thread, fake.PickCode(id));
+        QVERIFY(result.ready);
+        QVERIFY(result.generating);
+        QVERIFY(result.address.isEmpty());
+        QCOMPARE(result.message, FakeDocumentRoutes::GeneratingMessage());
     }
 
     void timeOutsCountAsFailures()

@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "GalleryService.h"
 #include "common/AppIds.h"
+#include "common/CTipWindow.h"
 #include "common/CompanionRecords.h"
 #include "common/LockFiles.h"
 #include "docviewer/CLoginData.h"
