@@ -2,27 +2,21 @@
 
 #include "AccountLoginView.h"
 #include "ChineseVerifyDialog.h"
-#include "LoginReply.h"
 #include "LoginSign.h"
-#include "PassportForm.h"
+#include "PassportRequests.h"
 #include "SmsCountdown.h"
 #include "Ui_LoginDialog.h"
-#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "common/CheckButton.h"
-#include "common/Clock.h"
-#include "common/Logger.h"
 #include "common/ServiceHosts.h"
 #include "selectcountrydialog.h"
 #include "twosteplogindialog.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -33,10 +27,6 @@ namespace {
 const QString kSigningIn = QStringLiteral("登录中");
 const QString kSignIn = QStringLiteral("登录");
 const QString kResend = QStringLiteral("重新获取验证码");
-const QString kLoginPath = QStringLiteral("/app/1.0/windows/1.0/login/login");
-const QString kSmsLoginPath = QStringLiteral("/app/1.0/windows/1.0/login/sms");
-// What the SMS sign-in sends as its password; the service does not read it.
-const QString kSmsPlaceholderPassword = QStringLiteral("brenq");
 constexpr int kCaptchaCodes[] = {40101002, 40103000, 40101004};
 constexpr int kTwoStep = 40101010;
 constexpr int kSignReload = 40101042;
@@ -77,36 +67,6 @@ QString WithoutBlanks(const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s"));
     return QString(text).remove(blanks);
-}
-
-using Fields = QList<QPair<QString, QString>>;
-
-Fields DeviceFields()
-{
-    const QString machine = GetMachineId(true);
-    return {{QStringLiteral("device"), GetHostName()},
-            {QStringLiteral("device_id"), machine},
-            {QStringLiteral("mac"), machine}};
-}
-
-// A captcha answer goes with the session its challenge was issued to, which
-// the service cannot see otherwise: these requests carry no cookie.
-void AddCaptchaAnswer(const QString &codeId, Fields *fields)
-{
-    if (codeId.isEmpty())
-        return;
-    fields->append({QStringLiteral("code_id"), codeId});
-    const QString sessionId = PassportForm::GetSessionId();
-    if (!sessionId.isEmpty())
-        fields->append({QStringLiteral("sid"), sessionId});
-}
-
-// The replies carry session cookies and the bodies codes: only sizes are logged.
-std::function<void(const QByteArray &)> LogReplySize(const char *name)
-{
-    return [name](const QByteArray &reply) {
-        Logger::GetInstance()->Write(LOG_DEBUG, "%s response: %d bytes", name, int(reply.size()));
-    };
 }
 } // namespace
 
@@ -333,7 +293,7 @@ bool AccountLoginWidget::GetPassword(QString *password)
 
 QString AccountLoginWidget::PasswordDigest(const QString &password) const
 {
-    return m_savedPasswordHash.isEmpty() ? PassportForm::PasswordDigest(password)
+    return m_savedPasswordHash.isEmpty() ? PassportRequests::PasswordDigest(password)
                                          : m_savedPasswordHash;
 }
 
@@ -345,24 +305,8 @@ bool AccountLoginWidget::RequestPasswordLogin(const QString &account,
                                               const QString &codeId,
                                               LoginErrorInfo *error)
 {
-    const qint64 time = Clock::NowSecs();
-    Fields fields{{QStringLiteral("account"), account}, {QStringLiteral("passwd"), passwd}};
-    if (!country.isEmpty())
-        fields.append({QStringLiteral("country"), country});
-    AddCaptchaAnswer(codeId, &fields);
-    fields << Fields{{QStringLiteral("app"), QStringLiteral("windows")},
-                     {QStringLiteral("network"), QStringLiteral("5")}}
-           << DeviceFields();
-    const QString body = Requester::FormText(fields) + QStringLiteral("&&")
-                         + Requester::FormText(
-                             {{QStringLiteral("time"), QString::number(time)},
-                              {QStringLiteral("signVyn"), PassportForm::Signature(account, time)},
-                              {QStringLiteral("from_browser"), QStringLiteral("0")}});
-    error->code = -1;
-    QByteArray reply;
-    if (!PassportForm::Post(kLoginPath, body, &reply, LogReplySize("password login")))
-        return false;
-    return ParseLoginReply(reply, error);
+    return PassportRequests::RequestPasswordLogin(account, country, passwd, codeId, error)
+           == PassportRequests::Outcome::Accepted;
 }
 
 bool AccountLoginWidget::RequestSmsLogin(const QString &account,
@@ -371,75 +315,19 @@ bool AccountLoginWidget::RequestSmsLogin(const QString &account,
                                          const QString &codeId,
                                          LoginErrorInfo *error)
 {
-    const qint64 time = Clock::NowSecs();
-    Fields fields{{QStringLiteral("account"), account},
-                  {QStringLiteral("passwd"), kSmsPlaceholderPassword},
-                  {QStringLiteral("country"), country}};
-    if (!smsCode.isEmpty())
-        fields.append({QStringLiteral("code"), smsCode});
-    AddCaptchaAnswer(codeId, &fields);
-    fields << Fields{{QStringLiteral("network"), QStringLiteral("5")}} << DeviceFields()
-           << Fields{{QStringLiteral("time"), QString::number(time)},
-                     {QStringLiteral("signVyn"), PassportForm::Signature(account, time)}};
-    error->code = -1;
-    QByteArray reply;
-    if (!PassportForm::Post(
-            kSmsLoginPath, Requester::FormText(fields), &reply, LogReplySize("message login"))) {
-        return false;
-    }
-    return ParseLoginReply(reply, error);
+    return PassportRequests::RequestSmsLogin(account, country, smsCode, codeId, error)
+           == PassportRequests::Outcome::Accepted;
 }
 
 bool AccountLoginWidget::RequestSmsCode(const QString &mobile,
                                         const QString &code,
                                         LoginErrorInfo *error)
 {
-    const QString form
-        = PassportForm::SmsCodeForm(mobile, m_countryCode, QStringLiteral("login_from_sms"), code);
-    error->code = -1;
-    QByteArray reply;
-    if (!PassportForm::Post(QString::fromLatin1(PassportForm::kSmsCodePath),
-                            form,
-                            &reply,
-                            LogReplySize("account login SendaTextMessage"))) {
+    const PassportRequests::Outcome outcome
+        = PassportRequests::RequestSmsCode(mobile, m_countryCode, code, error);
+    if (outcome == PassportRequests::Outcome::NoAnswer)
         m_form->account_neterror->show();
-        return false;
-    }
-    return ParseSmsCodeReply(reply, error);
-}
-
-bool AccountLoginWidget::ParseLoginReply(const QByteArray &reply, LoginErrorInfo *error) const
-{
-    QJsonParseError parseError;
-    const QJsonObject object = QJsonDocument::fromJson(reply, &parseError).object();
-    if (parseError.error != QJsonParseError::NoError) {
-        error->message = parseError.errorString();
-        return false;
-    }
-    if (object.value(QStringLiteral("state")).toInt() != 0)
-        return StoreLoginReply(object);
-    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-    const QJsonValue userId = data.value(QStringLiteral("user_id"));
-    error->code = object.value(QStringLiteral("code")).toInt();
-    error->message = object.value(QStringLiteral("message")).toString();
-    error->userId = userId.toString();
-    if (error->userId.isEmpty())
-        error->userId = QString::number(qint64(userId.toDouble()));
-    error->mobile = data.value(QStringLiteral("mobile")).toString();
-    return false;
-}
-
-bool AccountLoginWidget::ParseSmsCodeReply(const QByteArray &reply, LoginErrorInfo *error) const
-{
-    QJsonParseError parseError;
-    const QJsonObject object = QJsonDocument::fromJson(reply, &parseError).object();
-    if (parseError.error != QJsonParseError::NoError)
-        return false;
-    if (object.value(QStringLiteral("state")).toBool())
-        return true;
-    error->code = object.value(QStringLiteral("errno")).toInt();
-    error->message = object.value(QStringLiteral("error")).toString();
-    return false;
+    return outcome == PassportRequests::Outcome::Accepted;
 }
 
 // ---- Sign-in ----

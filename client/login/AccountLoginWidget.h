@@ -91,8 +91,6 @@ private:
                          const QString &codeId,
                          LoginErrorInfo *error);
     bool RequestSmsCode(const QString &mobile, const QString &code, LoginErrorInfo *error);
-    bool ParseLoginReply(const QByteArray &reply, LoginErrorInfo *error) const;
-    bool ParseSmsCodeReply(const QByteArray &reply, LoginErrorInfo *error) const;
 
     bool DoPasswordLogin(LoginErrorInfo *error, QString *digest, const QString &codeId);
     bool DoSmsLogin(LoginErrorInfo *error, const QString &codeId);

@@ -2,7 +2,7 @@
 
 #include "ChineseVerifyDialog.h"
 #include "LoginSign.h"
-#include "PassportForm.h"
+#include "PassportRequests.h"
 #include "SmsCountdown.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -274,10 +274,10 @@ bool BindMobileDetailDialog::SendSmsCode(const QString &mobile,
                                          QString *message)
 {
     const QString form
-        = PassportForm::SmsCodeForm(mobile, m_countryCode, QStringLiteral("bind_mobile"), code);
+        = PassportRequests::SmsCodeForm(mobile, m_countryCode, QStringLiteral("bind_mobile"), code);
     QByteArray reply;
     const int result
-        = PassportForm::Send(QString::fromLatin1(PassportForm::kSmsCodePath), form, &reply);
+        = PassportRequests::Send(QString::fromLatin1(PassportRequests::kSmsCodePath), form, &reply);
     // The reply may carry session cookies: its size is enough for the log.
     Logger::GetInstance()->Write(
         LOG_DEBUG, "account login SendaTextMessage response: %d bytes", int(reply.size()));
@@ -361,7 +361,7 @@ void BindMobileDetailDialog::on_confirm_clicked()
             ShowFieldWarning(m_passwordEdit, QStringLiteral("请输入您的密码"));
             return;
         }
-        digest = PassportForm::PasswordDigest(typed);
+        digest = PassportRequests::PasswordDigest(typed);
     }
     int errNo = -1;
     QString message;
@@ -397,7 +397,7 @@ bool BindMobileDetailDialog::PostBindMobile(
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
     QByteArray reply;
-    const int result = PassportForm::Send(kBindPath, form, &reply, login.cookies);
+    const int result = PassportRequests::Send(kBindPath, form, &reply, login.cookies);
     Logger::GetInstance()->Write(
         LOG_DEBUG, "BindMobileDetailDialog::PostBindMobile response: %d bytes", int(reply.size()));
     if (result != 0) {

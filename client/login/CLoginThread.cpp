@@ -15,8 +15,6 @@
 namespace {
 constexpr int kPollIntervalMs = 300;
 constexpr int kPauseSliceMs = 50;
-// The code has expired.
-constexpr int kCodeExpired = 40199002;
 
 QByteArray Utf8(const QString &text)
 {
@@ -141,32 +139,7 @@ int CLoginThread::GetQRCodeState(QrcodeInfo *info)
 int CLoginThread::ParseScanState(const QByteArray &reply, QrcodeInfo *info)
 {
     Infor trace(LOG_DEBUG, "CLoginThread::ParseScanState");
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
-    if (error.error != QJsonParseError::NoError) {
-        Logger::GetInstance()->Write(LOG_ERROR,
-                                     "CLoginThread::ParseScanState failed, error is %s",
-                                     Utf8(error.errorString()).constData());
-        return -1;
-    }
-    if (!doc.isObject())
-        return -1;
-    const QJsonObject object = doc.object();
-    const int state = object.value(QStringLiteral("state")).toInt();
-    const int code = object.value(QStringLiteral("code")).toInt();
-    Logger::GetInstance()->Write(LOG_DEBUG, "scan state, state:%d code:%d", state, code);
-    if (state == 1 && code == 0) {
-        const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-        info->status = data.value(QStringLiteral("status")).toInt();
-        info->message = data.value(QStringLiteral("msg")).toString();
-    } else if (state == 0 && code == kCodeExpired) {
-        info->status = -1;
-        info->message = object.value(QStringLiteral("message")).toString();
-    } else {
-        info->status = -3;
-        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
-    }
-    return 1;
+    return QrcodeRequests::ParseScanState(reply, info);
 }
 
 int CLoginThread::GetLoginInfor(const QrcodeInfo &info, LoginInfo *out)

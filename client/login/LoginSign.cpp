@@ -1,6 +1,6 @@
 #include "LoginSign.h"
 
-#include "PassportForm.h"
+#include "PassportRequests.h"
 #include "client/core/SettingManager.h"
 #include "common/Logger.h"
 
@@ -70,7 +70,7 @@ void LoginSign::LoadLibrary()
 bool LoginSign::FetchKey(QString *out)
 {
     QByteArray reply;
-    return PassportForm::Post(
+    return PassportRequests::Post(
                QStringLiteral("/app/1.0/windows/1.0/login/getSign"), QString(), &reply)
            && ParseKeyReply(reply, out);
 }

@@ -1,8 +1,6 @@
 #include "QrcodeLoginWidget.h"
 
 #include "QrcodeRequests.h"
-#include "client/api/CRequestHttps.h"
-#include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -13,24 +11,19 @@
 #include "common/Logger.h"
 #include "common/ScopedFlag.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QTimerEvent>
 
 namespace {
-constexpr int kTimerMs = 500;
-
-QString CharOf(const QJsonValue &value)
-{
-    return QString(QChar(static_cast<ushort>(value.toInt())));
-}
+constexpr int kTickMs = 500;
 } // namespace
+
+int QrcodeLoginWidget::s_tickMs = kTickMs;
 
 QrcodeLoginWidget::QrcodeLoginWidget(QWidget *parent)
     : QWidget(parent)
 {
-    m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
+    m_timerId = startTimer(s_tickMs, Qt::CoarseTimer);
     connect(this,
             &QrcodeLoginWidget::signal_update_qrcode,
             this,
@@ -42,6 +35,11 @@ QrcodeLoginWidget::~QrcodeLoginWidget()
     if (m_timerId != 0)
         killTimer(m_timerId);
     StopPolling();
+}
+
+void QrcodeLoginWidget::SetTickForTest(int ms)
+{
+    s_tickMs = ms > 0 ? ms : kTickMs;
 }
 
 void QrcodeLoginWidget::Init(QLabel *scanStatus, ImageButton *qrcodeImg, CheckButton *autoLogin)
@@ -70,7 +68,7 @@ void QrcodeLoginWidget::Refresh()
     on_qrcodeimg_clicked();
     if (m_timerId != 0)
         killTimer(m_timerId);
-    m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
+    m_timerId = startTimer(s_tickMs, Qt::CoarseTimer);
 }
 
 void QrcodeLoginWidget::BuildOverlay()
@@ -257,54 +255,15 @@ int QrcodeLoginWidget::GetQRCodeToken(QrcodeInfo *info)
 {
     Infor trace(LOG_DEBUG, "QrcodeLoginWidget::GetQRCodeToken");
     QByteArray reply;
-    CRequestHttps http;
-    const int result = http.Request(QrcodeRequests::Get(QrcodeRequests::TokenUrl(), &reply));
-    if (result != 0) {
-        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
-        info->status = -3;
-        Logger::GetInstance()->Write(
-            LOG_ERROR, "request failed, request return:%d,error is %s", result, reply.constData());
+    if (!QrcodeRequests::FetchToken(info, &reply))
         return -1;
-    }
     return ParseToken(reply, info) > 0 ? 1 : -1;
 }
 
 int QrcodeLoginWidget::ParseToken(const QByteArray &reply, QrcodeInfo *info)
 {
     Infor trace(LOG_DEBUG, "QrcodeLoginWidget::ParseToken");
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
-    if (error.error != QJsonParseError::NoError) {
-        info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
-        info->status = -3;
-        Logger::GetInstance()->Write(LOG_ERROR,
-                                     "ParseToken parse error. error is %s",
-                                     error.errorString().toUtf8().constData());
-        return -1;
-    }
-    const QJsonObject object = doc.object();
-    const int state = object.value(QStringLiteral("state")).toInt();
-    const int code = object.value(QStringLiteral("code")).toInt();
-    info->message = object.value(QStringLiteral("message")).toString();
-    Logger::GetInstance()->Write(LOG_INFO,
-                                 "get token, state:%d code:%d message:%s",
-                                 state,
-                                 code,
-                                 info->message.toUtf8().constData());
-    if (state == 1 && code == 0) {
-        const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-        info->uid = data.value(QStringLiteral("uid")).toString();
-        info->sign = data.value(QStringLiteral("sign")).toString();
-        info->time = data.value(QStringLiteral("time")).toInt();
-        info->qrcode = CharOf(data.value(QStringLiteral("qrcode")));
-        info->bindCode = CharOf(data.value(QStringLiteral("bind_code")));
-    } else {
-        Logger::GetInstance()->Write(
-            LOG_ERROR,
-            "ParseToken error is %s",
-            object.value(QStringLiteral("error")).toString().toUtf8().constData());
-    }
-    return info->uid.isEmpty() ? -1 : 1;
+    return QrcodeRequests::ParseToken(reply, info);
 }
 
 int QrcodeLoginWidget::GetQRCodeImage(QrcodeInfo *info)
@@ -316,17 +275,7 @@ int QrcodeLoginWidget::GetQRCodeImage(QrcodeInfo *info)
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray reply;
-        CRequestHttps http;
-        const int result
-            = http.Request(QrcodeRequests::Get(QrcodeRequests::ImageUrl(info->uid), &reply));
-        if (result != 0) {
-            info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
-            info->status = -3;
-            Logger::GetInstance()->Write(LOG_ERROR,
-                                         "request failed, request return:%d,error is %s",
-                                         result,
-                                         reply.constData());
-        } else if (ParseImage(reply, info) > 0) {
+        if (QrcodeRequests::FetchImage(info, &reply) && ParseImage(reply, info) > 0) {
             // A failed first attempt must not leave its failure on a usable code.
             info->status = 0;
             return 1;
@@ -338,10 +287,5 @@ int QrcodeLoginWidget::GetQRCodeImage(QrcodeInfo *info)
 int QrcodeLoginWidget::ParseImage(const QByteArray &reply, QrcodeInfo *info)
 {
     Infor trace(LOG_DEBUG, "QrcodeLoginWidget::ParseImage");
-    if (reply.isEmpty()) {
-        Logger::GetInstance()->Write(LOG_ERROR, "stream size <=0.");
-        return -1;
-    }
-    info->image = reply;
-    return 1;
+    return QrcodeRequests::ParseImage(reply, info);
 }

@@ -34,6 +34,10 @@ public:
     // window closes before the next tick would come.
     void CheckSignedIn();
 
+    // Shortens the 500 ms tick of panels started afterwards for tests; 0 puts
+    // it back.
+    static void SetTickForTest(int ms);
+
 signals:
     void login_success();
     void signal_update_qrcode();
@@ -74,4 +78,6 @@ private:
     bool m_reported = false;
     // A refresh waits for its requests; a click meanwhile must not start another.
     bool m_refreshing = false;
+
+    static int s_tickMs;
 };

@@ -1,6 +1,6 @@
 #include "selectcountrydialog.h"
 
-#include "PassportForm.h"
+#include "PassportRequests.h"
 #include "client/api/Requester.h"
 #include "client/core/GlobalFunctions.h"
 #include "common/CLabelButton.h"
@@ -117,7 +117,7 @@ void selectcountrydialog::GetSelection(CountryInfo *out) const
 bool selectcountrydialog::getCountryList()
 {
     QByteArray reply;
-    const bool answered = PassportForm::Post(
+    const bool answered = PassportRequests::Post(
         QStringLiteral("/app/1.0/windows/1.0/check/countries"),
         Requester::FormText({{QStringLiteral("lang"), QStringLiteral("cn")}}),
         &reply,

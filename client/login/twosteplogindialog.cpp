@@ -1,7 +1,7 @@
 #include "twosteplogindialog.h"
 
 #include "LoginReply.h"
-#include "PassportForm.h"
+#include "PassportRequests.h"
 #include "TwoStepLoginForm.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -112,15 +112,14 @@ bool twosteplogindialog::SendaTextMessage(QString *error)
                                {QStringLiteral("user_id"), m_userId},
                                {QStringLiteral("cv21"), QStringLiteral("2")}});
     QByteArray reply;
-    const bool answered
-        = PassportForm::Post(QStringLiteral("/app/1.0/windows/1.0/code/sms/login"),
-                             form,
-                             &reply,
-                             [](const QByteArray &text) {
-                                 Logger::GetInstance()->Write(LOG_DEBUG,
-                                                              "two step verify response size %d",
-                                                              int(text.size()));
-                             });
+    const bool answered = PassportRequests::Post(
+        QStringLiteral("/app/1.0/windows/1.0/code/sms/login"),
+        form,
+        &reply,
+        [](const QByteArray &text) {
+            Logger::GetInstance()->Write(
+                LOG_DEBUG, "two step verify response size %d", int(text.size()));
+        });
     if (!answered)
         return false;
     QJsonParseError parse;
@@ -144,7 +143,7 @@ int twosteplogindialog::SendTwoStepRequest(const QString &code, QString *message
                                               {QStringLiteral("device"), GetHostName()},
                                               {QStringLiteral("device_id"), GetMachineId(true)}});
     QByteArray reply;
-    const bool answered = PassportForm::Post(
+    const bool answered = PassportRequests::Post(
         QStringLiteral("/app/1.0/windows/1.0/login/vip"), form, &reply, [](const QByteArray &text) {
             // A login reply carries the session cookies: only its size is logged.
             Logger::GetInstance()->Write(

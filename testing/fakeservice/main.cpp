@@ -1,23 +1,7 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DemoAccounts.h"
-#include "DriveRoutes.h"
-#include "EcBodyCodec.h"
-#include "FakeCaptcha.h"
-#include "FakeCountries.h"
-#include "FakeDocumentRoutes.h"
-#include "FakeFileInfoRoutes.h"
-#include "FakeLabelRoutes.h"
-#include "FakeMessageRoutes.h"
-#include "FakePassport.h"
-#include "FakeQrcode.h"
-#include "FakeService.h"
-#include "FakeShareRoutes.h"
-#include "FakeShortcutRoutes.h"
-#include "FakeSigning.h"
-#include "FakeTwoStep.h"
-#include "FakeUserInfoRoutes.h"
-#include "UploadRoutes.h"
+#include "FakeCloud.h"
 #include "testing/fakemsgserver/FakeMsgServer.h"
 
 #include <QCommandLineParser>
@@ -100,43 +84,18 @@ int main(int argc, char **argv)
         return 2;
     const sigset_t stopSignals = StopSignals();
 
-    // Shows codes on the QR-code panel; nothing scans them here.
-    FakeQrcode qrcode;
-    FakeCaptcha captcha;
-    FakeTwoStep twoStep;
-    FakeService service;
-    // Clients seal their bodies by default, so the program speaks the real codec.
-    service.SetCodec(std::make_shared<EcBodyCodec>());
-    DriveRoutes::Register(&service);
-    UploadRoutes::Register(&service);
-    AddShortcutRoutes(service);
-    AddLabelRoutes(service);
-    AddShareRoutes(service);
-    AddFileInfoRoutes(service);
-    AddUserInfoRoutes(service);
-    FakeDocumentRoutes::Register(service);
-    qrcode.AddRoutes(service);
-    captcha.AddRoutes(service);
-    twoStep.AddRoutes(service);
-    FakeCountries::AddRoutes(service);
-    FakeSigning signing;
-    signing.AddRoutes(service);
-    FakePassport passport(service, signing);
-    passport.AddRoutes();
-    passport.SetCaptchaCheck([&captcha](const FakeRequest &request, const QString &answer) {
-        return captcha.Check(request, answer);
-    });
-    FakeMessageRoutes messageRoutes;
-    messageRoutes.AddRoutes(service);
+    FakeCloud cloud;
+    FakeService &service = cloud.Service();
     // Started after the stop signals are blocked, so its thread never takes them.
     FakeMsgServer messageServer;
     if (options.demo) {
-        AddDemoAccounts(service, passport, twoStep, options.demoName, options.demoPassword);
+        AddDemoAccounts(
+            service, cloud.Passport(), cloud.TwoStep(), options.demoName, options.demoPassword);
         if (!messageServer.Start()) {
             std::fprintf(stderr, "vyn-fakeservice: cannot start the message server\n");
             return 1;
         }
-        messageRoutes.SetServers({messageServer.Address()});
+        cloud.Messages().SetServers({messageServer.Address()});
         AddDemoMessages(service, messageServer);
     }
     if (!options.quiet) {

@@ -6,18 +6,7 @@
 #include "client/core/SettingManager.h"
 #include "common/ServiceHosts.h"
 #include "common/StringEncrypt.h"
-#include "testing/fakeservice/DriveRoutes.h"
-#include "testing/fakeservice/EcBodyCodec.h"
-#include "testing/fakeservice/FakeCountries.h"
-#include "testing/fakeservice/FakeFileInfoRoutes.h"
-#include "testing/fakeservice/FakeLabelRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
-#include "testing/fakeservice/FakeShareRoutes.h"
-#include "testing/fakeservice/FakeShortcutRoutes.h"
-#include "testing/fakeservice/FakeUserInfoRoutes.h"
-#include "testing/fakeservice/UploadRoutes.h"
-
-#include <QNetworkProxy>
 
 QByteArray Json(QByteArray text)
 {
@@ -25,42 +14,23 @@ QByteArray Json(QByteArray text)
 }
 
 FakeApi::FakeApi()
-    : m_service(std::make_unique<FakeService>())
-    , m_signing(std::make_unique<FakeSigning>())
-    , m_passport(std::make_unique<FakePassport>(*m_service, *m_signing))
-    , m_captcha(std::make_unique<FakeCaptcha>())
-    , m_twoStep(std::make_unique<FakeTwoStep>())
-    , m_qrcode(std::make_unique<FakeQrcode>())
+    : m_saved(Save())
 {
-    AddShortcutRoutes(*m_service);
-    AddLabelRoutes(*m_service);
-    AddShareRoutes(*m_service);
-    AddFileInfoRoutes(*m_service);
-    AddUserInfoRoutes(*m_service);
-    DriveRoutes::Register(m_service.get());
-    UploadRoutes::Register(m_service.get());
-    m_signing->AddRoutes(*m_service);
-    m_passport->AddRoutes();
-    m_passport->SetCaptchaCheck([this](const FakeRequest &request, const QString &answer) {
-        return m_captcha->Check(request, answer);
-    });
-    m_captcha->AddRoutes(*m_service);
-    m_twoStep->AddRoutes(*m_service);
-    m_qrcode->AddRoutes(*m_service);
-    FakeCountries::AddRoutes(*m_service);
+    // The client's codec binding, configured as the client configures it at
+    // start; it lives as long as the process.
     static const bool codecReady = [] {
         StringEncrypt::Configure(CodecConfig(SettingManager::GetInstance()));
         StringEncrypt::GetInstance()->Init();
         return true;
     }();
     Q_UNUSED(codecReady)
-    m_service->SetCodec(std::make_shared<EcBodyCodec>());
-    m_running = m_service->Start();
+    FakeService &service = m_cloud.Service();
+    m_running = service.Start();
     QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_service->Port()));
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), service.Port()));
     SettingManager::GetInstance()->SetUseHttps(false);
     SettingManager::GetInstance()->SetEncodeRequests(true);
-    const FakeSession session = m_service->Edit([](FakeState &state) {
+    const FakeSession session = service.Edit([](FakeState &state) {
         state.AddAccount(kUserId, QStringLiteral("tester"), QStringLiteral("secret"));
         return state.SignIn(kUserId);
     });
@@ -75,9 +45,31 @@ FakeApi::FakeApi()
 
 FakeApi::~FakeApi()
 {
-    m_service->Stop();
+    m_cloud.Service().Stop();
+    // Nothing but this fixture installs the fetch, so none is put back.
     DataCenter::GetInstance()->SetOssTokenFetch({});
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    Restore(m_saved);
+}
+
+FakeApi::Saved FakeApi::Save()
+{
+    Saved saved;
+    saved.proxy = QNetworkProxy::applicationProxy();
+    SettingManager *settings = SettingManager::GetInstance();
+    saved.useHttps = settings->GetUseHttps();
+    saved.encodeRequests = settings->GetEncodeRequests();
+    DataCenter::GetInstance()->GetLoginInfo(&saved.login);
+    return saved;
+}
+
+void FakeApi::Restore(const Saved &saved)
+{
+    QNetworkProxy::setApplicationProxy(saved.proxy);
+    SettingManager *settings = SettingManager::GetInstance();
+    settings->SetUseHttps(saved.useHttps);
+    settings->SetEncodeRequests(saved.encodeRequests);
+    DataCenter::GetInstance()->SetLoginInfo(
+        saved.login.cookies, saved.login.userId, saved.login.passwdReset);
 }
 
 void FakeApi::Answer(const QString &method,
@@ -85,19 +77,19 @@ void FakeApi::Answer(const QString &method,
                      const QByteArray &body,
                      int status)
 {
-    m_service->AddRoute(method,
-                        QString::fromLatin1(ServiceHosts::kApi),
-                        path,
-                        [body, status](const FakeRequest &, FakeReply &reply) {
-                            reply.status = status;
-                            reply.body = body;
-                        });
+    m_cloud.Service().AddRoute(method,
+                               QString::fromLatin1(ServiceHosts::kApi),
+                               path,
+                               [body, status](const FakeRequest &, FakeReply &reply) {
+                                   reply.status = status;
+                                   reply.body = body;
+                               });
 }
 
 QList<FakeRequest> FakeApi::RequestsTo(const QString &method, const QByteArray &path) const
 {
     QList<FakeRequest> found;
-    for (const FakeRequest &request : m_service->Requests()) {
+    for (const FakeRequest &request : m_cloud.Service().Requests()) {
         if (request.method == method && request.path == path)
             found.append(request);
     }
@@ -106,13 +98,13 @@ QList<FakeRequest> FakeApi::RequestsTo(const QString &method, const QByteArray &
 
 FakeRequest FakeApi::LastRequest() const
 {
-    const QList<FakeRequest> requests = m_service->Requests();
+    const QList<FakeRequest> requests = m_cloud.Service().Requests();
     return requests.isEmpty() ? FakeRequest() : requests.last();
 }
 
 qint64 FakeApi::AddFolder(const QString &name, qint64 parentId, const QVariantMap &fields)
 {
-    return m_service->Edit([&](FakeState &state) {
+    return m_cloud.Service().Edit([&](FakeState &state) {
         const qint64 id = FakeRouteHelpers::AddFolder(state, kUserId, parentId, name);
         state.Entry(id)->fields = fields;
         return id;
@@ -124,7 +116,7 @@ qint64 FakeApi::AddFile(const QString &name,
                         qint64 parentId,
                         const QVariantMap &fields)
 {
-    return m_service->Edit([&](FakeState &state) {
+    return m_cloud.Service().Edit([&](FakeState &state) {
         FakeEntry entry;
         entry.userId = kUserId;
         entry.parentId = parentId;
@@ -137,7 +129,7 @@ qint64 FakeApi::AddFile(const QString &name,
 
 QString FakeApi::PickCode(qint64 entryId)
 {
-    return m_service->Edit(
+    return m_cloud.Service().Edit(
         [&](FakeState &state) { return FakeRouteHelpers::PickCodeOf(*state.Entry(entryId)); });
 }
 

@@ -1,26 +1,22 @@
 #pragma once
 
-#include "testing/fakeservice/FakeCaptcha.h"
-#include "testing/fakeservice/FakePassport.h"
-#include "testing/fakeservice/FakeQrcode.h"
-#include "testing/fakeservice/FakeService.h"
-#include "testing/fakeservice/FakeSigning.h"
-#include "testing/fakeservice/FakeTwoStep.h"
+#include "client/records/LoginInfo.h"
+#include "testing/fakeservice/FakeCloud.h"
 
 #include <QByteArray>
+#include <QNetworkProxy>
 #include <QString>
 #include <QVariantMap>
-
-#include <memory>
 
 // Reply fixtures written with single quotes: "{'state':true}".
 QByteArray Json(QByteArray text);
 
-// The fake service with every API family's routes and every sign-in route
-// (passport, captcha, two-step check, countries, QR codes), reached by the
-// client as its HTTP proxy, and a signed-in account whose login the client holds.
-// Plain HTTP with the real body codec, as the client runs by default; tests
-// read requests as the service decoded them.
+// The whole fake cloud, reached by the client as its HTTP proxy, and a
+// signed-in account whose login the client holds. Plain HTTP with the real
+// body codec, as the client runs by default; tests read requests as the
+// service decoded them. What it changes for the whole process (the proxy, the
+// client's HTTPS and encoding switches, the client's login) it puts back when
+// it goes.
 class FakeApi
 {
 public:
@@ -28,14 +24,16 @@ public:
 
     FakeApi();
     ~FakeApi();
+    FakeApi(const FakeApi &) = delete;
+    FakeApi &operator=(const FakeApi &) = delete;
 
     bool IsRunning() const { return m_running; }
-    FakeService &Service() { return *m_service; }
-    FakeSigning &Signing() { return *m_signing; }
-    FakePassport &Passport() { return *m_passport; }
-    FakeCaptcha &Captcha() { return *m_captcha; }
-    FakeTwoStep &TwoStep() { return *m_twoStep; }
-    FakeQrcode &Qrcode() { return *m_qrcode; }
+    FakeService &Service() { return m_cloud.Service(); }
+    FakeSigning &Signing() { return m_cloud.Signing(); }
+    FakePassport &Passport() { return m_cloud.Passport(); }
+    FakeCaptcha &Captcha() { return m_cloud.Captcha(); }
+    FakeTwoStep &TwoStep() { return m_cloud.TwoStep(); }
+    FakeQrcode &Qrcode() { return m_cloud.Qrcode(); }
 
     // Answers a route of the API host with a fixed reply (a fixture).
     void
@@ -59,11 +57,19 @@ public:
     static void SignOutClient();
 
 private:
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<FakeSigning> m_signing;
-    std::unique_ptr<FakePassport> m_passport;
-    std::unique_ptr<FakeCaptcha> m_captcha;
-    std::unique_ptr<FakeTwoStep> m_twoStep;
-    std::unique_ptr<FakeQrcode> m_qrcode;
+    // What the process had before, put back by the destructor.
+    struct Saved
+    {
+        QNetworkProxy proxy;
+        bool useHttps = false;
+        bool encodeRequests = false;
+        LoginInfo login;
+    };
+
+    static Saved Save();
+    static void Restore(const Saved &saved);
+
+    Saved m_saved;
+    FakeCloud m_cloud;
     bool m_running = false;
 };

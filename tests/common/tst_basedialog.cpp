@@ -1,11 +1,15 @@
 #include "common/CBaseDialog.h"
 #include "common/CBaseWnd.h"
 #include "common/CLabelButton.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
 #include <QFrame>
 #include <QLabel>
+
+using DialogTest::Child;
+using DialogTest::Click;
 
 namespace {
 QMouseEvent MouseAt(QEvent::Type type, QPoint global, Qt::MouseButton button)
@@ -40,11 +44,6 @@ class TestBaseDialog : public QObject
     Q_OBJECT
 
 private:
-    static CLabelButton *Button(QWidget *w, const char *name)
-    {
-        return w->findChild<CLabelButton *>(QString::fromLatin1(name));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -103,14 +102,14 @@ private slots:
         dialog.resize(400, 300);
         dialog.SetCloseButtonStyle(popupClose, false);
         dialog.HideTitleButtons(hideMin, hideMax, hideClose);
-        CLabelButton *close = Button(&dialog, "closeButton");
+        CLabelButton *close = Child<CLabelButton>(&dialog, "closeButton");
         QCOMPARE(RightEdge(close), closeRight);
         if (closeRight >= 0)
             QCOMPARE(close->y(), closeTop);
-        QCOMPARE(RightEdge(Button(&dialog, "maximizeButton")), maxRight);
-        QCOMPARE(RightEdge(Button(&dialog, "minimizeButton")), minRight);
+        QCOMPARE(RightEdge(Child<CLabelButton>(&dialog, "maximizeButton")), maxRight);
+        QCOMPARE(RightEdge(Child<CLabelButton>(&dialog, "minimizeButton")), minRight);
         if (maxRight >= 0)
-            QCOMPARE(Button(&dialog, "maximizeButton")->y(), 12);
+            QCOMPARE(Child<CLabelButton>(&dialog, "maximizeButton")->y(), 12);
     }
 
     void dragBand_data()
@@ -207,7 +206,7 @@ private slots:
         dialog.resize(400, 300);
         dialog.HideTitleButtons(true, false, false);
         dialog.show();
-        CLabelButton *max = Button(&dialog, "maximizeButton");
+        CLabelButton *max = Child<CLabelButton>(&dialog, "maximizeButton");
         const QPoint centre = max->rect().center();
         QCOMPARE(max->grab().toImage().pixelColor(centre),
                  WidgetFixture::ColorOf("zuidahua_normal"));
@@ -225,7 +224,7 @@ private slots:
     {
         CBaseDialog dialog;
         dialog.show();
-        QTest::mouseClick(Button(&dialog, "closeButton"), Qt::LeftButton);
+        Click(Child<CLabelButton>(&dialog, "closeButton"));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
@@ -236,10 +235,10 @@ private slots:
         wnd.resize(400, 300);
         wnd.LayoutTitleBar();
         wnd.show();
-        QTest::mouseClick(Button(&wnd, "closeButton"), Qt::LeftButton);
+        Click(Child<CLabelButton>(&wnd, "closeButton"));
         QCOMPARE(wnd.closeClicks, 1);
         QVERIFY(wnd.isVisible());
-        QCOMPARE(RightEdge(Button(&wnd, "closeButton")), 380);
+        QCOMPARE(RightEdge(Child<CLabelButton>(&wnd, "closeButton")), 380);
     }
 
     void windowDragsByTheSameBand()

@@ -1,6 +1,7 @@
 #include "common/CLabelButton.h"
 #include "common/CheckButton.h"
 #include "common/MyMessageBox.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -9,13 +10,9 @@
 namespace {
 const QString kAgreement = QStringLiteral("《Vyn用户分享服务协议》");
 const QString kAgreementUrl = QStringLiteral("http://www.vyn.example/agreement/share");
-
-template<typename T>
-T *Child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
 } // namespace
+
+using DialogTest::Child;
 
 class TestMessageBox : public QObject
 {
@@ -32,7 +29,7 @@ private:
         return m_box;
     }
 
-    void Click(const char *name) { QTest::mouseClick(Child<QWidget>(m_box, name), Qt::LeftButton); }
+    void Click(const char *name) { DialogTest::Click(Child<QWidget>(m_box, name)); }
 
 private slots:
     void initTestCase()

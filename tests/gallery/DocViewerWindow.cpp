@@ -9,7 +9,6 @@
 #include "docviewer/CLoginData.h"
 #include "docviewer/MainWindow.h"
 #include "docviewer/MyWebEngineView.h"
-#include "testing/fakeservice/FakeDocumentRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
 
@@ -30,7 +29,6 @@ Sample Document(bool ready)
 {
     static const QString cookie = [] {
         FakeService &service = GalleryService::Api().Service();
-        FakeDocumentRoutes::Register(service);
         return QString::fromLatin1(
             service.Edit([](FakeState &state) { return state.SignIn(FakeApi::kUserId); })
                 .CookieText());

@@ -10,6 +10,7 @@
 #include "client/login/LoginDialog.h"
 #include "client/widgets/CustomButton.h"
 #include "common/CheckButton.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 
 #include <QDateTime>
@@ -19,13 +20,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-template<typename T>
-T *Child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
+using DialogTest::Child;
 
+namespace {
 LoginDialog *Login()
 {
     GalleryService::Api();

@@ -9,6 +9,7 @@
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "testing/support/CaptchaClicks.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 constexpr qint64 kUserId = FakeApi::kUserId; // password "secret"
@@ -30,12 +30,10 @@ QString Digest(const QByteArray &password)
         QCryptographicHash::hash(password, QCryptographicHash::Sha1).toHex());
 }
 
-template<typename T>
-T *Child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
 } // namespace
+
+using DialogTest::Child;
+using DialogTest::Click;
 
 class TestBindMobile : public QObject
 {
@@ -71,14 +69,14 @@ private:
     static void AskForCode(BindMobileDetailDialog &dialog, const QString &phone)
     {
         Child<QLineEdit>(&dialog, "lineEdit_iphone")->setText(phone);
-        QTest::mouseClick(Child<CustomButton>(&dialog, "btn_verifycode"), Qt::LeftButton);
+        Click(Child<CustomButton>(&dialog, "btn_verifycode"));
     }
 
     void Bind(BindMobileDetailDialog &dialog, const QString &code, const QString &password)
     {
         Child<QLineEdit>(&dialog, "lineEdit_verifycode")->setText(code);
         Child<QLineEdit>(&dialog, "lineEdit_password")->setText(password);
-        QTest::mouseClick(Child<QPushButton>(&dialog, "confirm"), Qt::LeftButton);
+        Click(Child<QPushButton>(&dialog, "confirm"));
     }
 
 private slots:
@@ -213,16 +211,10 @@ private slots:
         BindMobileDetailDialog dialog(nullptr, Digest("secret"), false);
         dialog.show();
         bool offered = false;
-        QTimer answerer;
-        connect(&answerer, &QTimer::timeout, [this, &answerer, &offered] {
-            auto *captcha = qobject_cast<ChineseVerifyDialog *>(QApplication::activeModalWidget());
-            if (!captcha)
-                return;
-            answerer.stop();
+        DialogTest::WhenModal<ChineseVerifyDialog>([this, &offered](ChineseVerifyDialog *captcha) {
             offered = true;
             CaptchaClicks::Answer(*captcha, m_api.Captcha().LastAnswer());
         });
-        answerer.start(20);
         AskForCode(dialog, kPhone);
         QVERIFY(offered);
         const FakeRequest answered = Requests(kCodePath).last();
@@ -234,7 +226,7 @@ private slots:
 
         // A second demand in the same dialog is shown, not offered again.
         QTRY_VERIFY(codeButton->isEnabled());
-        QTest::mouseClick(codeButton, Qt::LeftButton);
+        Click(codeButton);
         QCOMPARE(Warning(&dialog), QStringLiteral("请输入验证码"));
         QCOMPARE(WarnedField(&dialog), QStringLiteral("lineEdit_iphone"));
         m_api.Passport().SetCaptchaForMobile(kPhone, false);

@@ -3,7 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/ChineseVerifyDialog.h"
-#include "client/login/PassportForm.h"
+#include "client/login/PassportRequests.h"
 #include "client/widgets/ImageButton.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/EcBodyCodec.h"
@@ -50,7 +50,7 @@ public slots:
         const QString form = Requester::FormText(
             {{"mobile", "13800000000"}, {"code", code}, {"sid", SessionId()}});
         QByteArray reply;
-        const bool answered = PassportForm::Post(QString::fromLatin1(kCodePath), form, &reply);
+        const bool answered = PassportRequests::Post(QString::fromLatin1(kCodePath), form, &reply);
         const QJsonObject object = QJsonDocument::fromJson(reply).object();
         dialog->slot_get_result(answered && object.value("state").toBool(),
                                 object.value("error").toString());

@@ -15,6 +15,7 @@
 #include "common/CheckButton.h"
 #include "common/Clock.h"
 #include "testing/support/CaptchaClicks.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -25,6 +26,10 @@
 
 #include <functional>
 #include <memory>
+
+using DialogTest::Child;
+using DialogTest::Click;
+using DialogTest::WhenModal;
 
 namespace {
 constexpr qint64 kUserId = FakeApi::kUserId; // "tester", password "secret"
@@ -42,35 +47,6 @@ LoginInfo StoredLogin()
     LoginInfo info;
     DataCenter::GetInstance()->GetLoginInfo(&info);
     return info;
-}
-
-// Runs handle once on the first modal dialog of type T that opens; the
-// dialogs run in event loops of their own, so the test acts from a timer.
-template<typename T>
-void WhenModal(std::function<void(T *)> handle)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        handle(dialog);
-    });
-    timer->start();
-}
-
-template<typename T>
-T *Child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
-
-void Click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton);
 }
 
 // Counts the times a window is shown.
@@ -389,12 +365,16 @@ private slots:
         Field<CheckButton>("qrauto_login")->SetChecked(true);
         const int tokens = m_api.Qrcode().TokensIssued();
         FillPassword(QString::number(kBindUser), kPassword);
-        WhenModal<BindMobileDialog>([](BindMobileDialog *account) {
-            QTest::qWait(1200); // the panel's timer runs while the dialog is open
+        bool savedByPanel = false;
+        WhenModal<BindMobileDialog>([&savedByPanel](BindMobileDialog *account) {
+            // The panel keeps the sign-in it sees, which the refusal must undo.
+            savedByPanel = QTest::qWaitFor(
+                [] { return !SettingManager::GetInstance()->GetLoginInfo().isEmpty(); }, 10000);
             account->reject();
         });
         ClickSignIn();
         QTRY_VERIFY_WITH_TIMEOUT(m_api.Qrcode().TokensIssued() == tokens + 1, 10000);
+        QVERIFY(savedByPanel);
         QVERIFY(m_dialog->isVisible());
         QVERIFY(SettingManager::GetInstance()->GetLoginInfo().isEmpty());
         QVERIFY(StoredLogin().userId.isEmpty());

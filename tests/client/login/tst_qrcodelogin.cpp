@@ -9,6 +9,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/QrcodeForm.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TickCounter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,9 +50,10 @@ private:
     // The client's default mode: requests and replies in the real codec.
     FakeApi m_api;
     FakeService &m_service = m_api.Service();
-    FakeQrcode m_qrcode;
+    FakeQrcode &m_qrcode = m_api.Qrcode();
     std::unique_ptr<QrcodeForm> m_form;
     std::unique_ptr<QSignalSpy> m_success;
+    TickCounter *m_ticks = nullptr;
     QTemporaryDir m_logDir;
 
     void Open()
@@ -59,7 +61,15 @@ private:
         m_form = std::make_unique<QrcodeForm>();
         m_success = std::make_unique<QSignalSpy>(m_form->widget_qrcode,
                                                  &QrcodeLoginWidget::login_success);
+        m_ticks = new TickCounter(m_form->widget_qrcode);
         m_form->widget_qrcode->Init(m_form.get());
+    }
+
+    // Waits for the panel's timer to tick twice more.
+    void WaitTwoTicks()
+    {
+        const int seen = m_ticks->Count();
+        QTRY_VERIFY(m_ticks->Count() >= seen + 2);
     }
 
     bool CoverShows(const QString &text) const
@@ -109,10 +119,12 @@ private slots:
         Logger::GetInstance()->Init();
         QVERIFY(m_api.IsRunning());
         RegisterLoginThreads();
+        QrcodeLoginWidget::SetTickForTest(20);
     }
 
     void init()
     {
+        // Puts back the routes a test replaced.
         m_qrcode.AddRoutes(m_service);
         m_service.ClearRequests();
         DataCenter::GetInstance()->SetLoginInfo({}, QString(), 0);
@@ -129,7 +141,11 @@ private slots:
         ThreadManager::GetInstance()->ClearFinishedThreads();
     }
 
-    void cleanupTestCase() { Logger::GetInstance()->Configure(LoggerConfig()); }
+    void cleanupTestCase()
+    {
+        QrcodeLoginWidget::SetTickForTest(0);
+        Logger::GetInstance()->Configure(LoggerConfig());
+    }
 
     void signsInFromTokenToStoredLogin_data()
     {
@@ -170,7 +186,9 @@ private slots:
         QCOMPARE(StoredCode().status, 3);
         QTRY_VERIFY(!Polling(uid));
 
-        QTest::qWait(1200); // two more ticks of the panel
+        // The sign-in stopped the panel's timer; ticks that were under way report nothing.
+        m_ticks->Tick();
+        m_ticks->Tick();
         QCOMPARE(m_success->count(), 1);
         QCOMPARE(m_qrcode.SignIns(), signIns + 1);
         const QString saved = SettingManager::GetInstance()->GetLoginInfo();
@@ -196,7 +214,7 @@ private slots:
         info.status = 3;
         QrcodeRequests::Store(info);
         QTRY_COMPARE(m_success->count(), 1);
-        QTest::qWait(1200);
+        WaitTwoTicks();
         QCOMPARE(m_success->count(), 1);
     }
 
@@ -250,7 +268,9 @@ private slots:
         Open();
         if (cover.isEmpty()) {
             QCOMPARE(StoredCode().state, 1);
-            QTest::qWait(700);
+            // A fourth poll comes after the three failed ones were handled.
+            QTRY_VERIFY(m_api.RequestsTo(QStringLiteral("GET"), "/get/status/").size() >= 4);
+            WaitTwoTicks();
             QVERIFY(CoverHidden());
             QVERIFY(Polling(m_qrcode.LastUid()));
             return;

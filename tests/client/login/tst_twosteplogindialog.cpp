@@ -5,12 +5,16 @@
 #include "client/widgets/myLineEditWithWarning.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/FakeTwoStep.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/TestMain.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QPushButton>
+
+using DialogTest::Child;
+using DialogTest::Click;
 
 class TestTwoStepLoginDialog : public QObject
 {
@@ -19,11 +23,6 @@ class TestTwoStepLoginDialog : public QObject
     static constexpr qint64 kUserId = 10001;
     FakeService m_service;
     FakeTwoStep m_twoStep;
-
-    static QPushButton *Button(twosteplogindialog &dialog, const char *name)
-    {
-        return dialog.findChild<QPushButton *>(name);
-    }
 
     static TriangleTip *Tip(twosteplogindialog &dialog)
     {
@@ -34,7 +33,7 @@ class TestTwoStepLoginDialog : public QObject
     {
         auto *edit = dialog.findChild<myLineEditWithWarning *>("editVerifyCode");
         edit->setText(code);
-        QTest::mouseClick(Button(dialog, "btnConfirm"), Qt::LeftButton);
+        Click(Child<QPushButton>(&dialog, "btnConfirm"));
     }
 
     QList<FakeRequest> RequestsTo(const QByteArray &path) const
@@ -106,7 +105,7 @@ private slots:
     {
         twosteplogindialog dialog(nullptr, QString::number(kUserId), "13812345678");
         dialog.show();
-        QPushButton *button = Button(dialog, "btnVerifyCode");
+        QPushButton *button = Child<QPushButton>(&dialog, "btnVerifyCode");
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(m_twoStep.SentCode(kUserId).size(), 6);
         QCOMPARE(RequestsTo("/app/1.0/windows/1.0/code/sms/login")[0].form,
@@ -154,7 +153,7 @@ private slots:
             FakeService::Access::Open);
         twosteplogindialog dialog(nullptr, "10001", "13812345678");
         dialog.show();
-        QPushButton *button = Button(dialog, "btnVerifyCode");
+        QPushButton *button = Child<QPushButton>(&dialog, "btnVerifyCode");
         QTest::mouseClick(button, Qt::LeftButton);
         // A refused request stops the countdown at once, so the user can ask again.
         QCOMPARE(button->isEnabled(), !sent);
@@ -182,7 +181,7 @@ private slots:
         QFETCH(QString, error);
         twosteplogindialog dialog(nullptr, QString::number(kUserId), "13812345678");
         dialog.show();
-        QTest::mouseClick(Button(dialog, "btnVerifyCode"), Qt::LeftButton);
+        Click(Child<QPushButton>(&dialog, "btnVerifyCode"));
         const QString code = m_twoStep.SentCode(kUserId);
         EnterCode(dialog,
                   QString(typed)

@@ -4,11 +4,11 @@
 #include "client/core/SettingManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "common/CLabelButton.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/TestMain.h"
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QTimer>
 
 class TestUpgrateVipDlg : public QObject
 {
@@ -154,10 +154,7 @@ private slots:
         Requester::SetUpgradeVipDialog(&CUpgrateVipDlg::Run);
         DataCenter::GetInstance()->SetUserInfo(UserInfo(), false, true); // no VIP
         m_shownHeading.clear();
-        QTimer::singleShot(0, this, [this] {
-            auto *dialog = qobject_cast<CUpgrateVipDlg *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        DialogTest::WhenModal<CUpgrateVipDlg>([this](CUpgrateVipDlg *dialog) {
             m_shownHeading = Label(*dialog, true)->text();
             dialog->reject();
         });

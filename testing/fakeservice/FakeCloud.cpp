@@ -1,0 +1,47 @@
+#include "FakeCloud.h"
+
+#include "DriveRoutes.h"
+#include "EcBodyCodec.h"
+#include "FakeCountries.h"
+#include "FakeDocumentRoutes.h"
+#include "FakeFileInfoRoutes.h"
+#include "FakeLabelRoutes.h"
+#include "FakeShareRoutes.h"
+#include "FakeShortcutRoutes.h"
+#include "FakeUserInfoRoutes.h"
+#include "UploadRoutes.h"
+
+FakeCloud::FakeCloud()
+    : m_service(std::make_unique<FakeService>())
+    , m_signing(std::make_unique<FakeSigning>())
+    , m_passport(std::make_unique<FakePassport>(*m_service, *m_signing))
+    , m_captcha(std::make_unique<FakeCaptcha>())
+    , m_twoStep(std::make_unique<FakeTwoStep>())
+    , m_qrcode(std::make_unique<FakeQrcode>())
+    , m_messages(std::make_unique<FakeMessageRoutes>())
+{
+    m_service->SetCodec(std::make_shared<EcBodyCodec>());
+    DriveRoutes::Register(m_service.get());
+    UploadRoutes::Register(m_service.get());
+    AddShortcutRoutes(*m_service);
+    AddLabelRoutes(*m_service);
+    AddShareRoutes(*m_service);
+    AddFileInfoRoutes(*m_service);
+    AddUserInfoRoutes(*m_service);
+    FakeDocumentRoutes::Register(*m_service);
+    FakeCountries::AddRoutes(*m_service);
+    m_signing->AddRoutes(*m_service);
+    m_passport->AddRoutes();
+    m_passport->SetCaptchaCheck([this](const FakeRequest &request, const QString &answer) {
+        return m_captcha->Check(request, answer);
+    });
+    m_captcha->AddRoutes(*m_service);
+    m_twoStep->AddRoutes(*m_service);
+    m_qrcode->AddRoutes(*m_service);
+    m_messages->AddRoutes(*m_service);
+}
+
+FakeCloud::~FakeCloud()
+{
+    m_service->Stop();
+}
