@@ -3,7 +3,6 @@
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/BaseMainWindow.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
@@ -123,7 +122,6 @@ signals:
     void shortcutactive(int id);
     void selectedPath(QStringList path, QString id, bool fromShell);
     void userabnormal();
-    void neterror(bool error);
 
 public slots:
     void onAppMsg(QString msg);
