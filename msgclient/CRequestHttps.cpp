@@ -133,7 +133,7 @@ void CRequestHttps::UpdateCookie(const QString &setCookie)
         return;
     // The values are session secrets: only their names reach the log.
     Logger::GetInstance()->Write(
-        0, "cookie changed and cookie is %s", SessionCookie::Names(merged).constData());
+        LOG_DEBUG, "cookie changed and cookie is %s", SessionCookie::Names(merged).constData());
     info.cookies.insert(kCookieKey, text);
     hub->SetLoginInfo(info);
 }
