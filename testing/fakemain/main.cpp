@@ -9,8 +9,13 @@
 //       or a JSON document (--json); --exit ends the program afterwards. Every
 //       reply is printed as "reply <command> <task count> <text A> <text B>",
 //       every document as "document <json>". Ends when the program disconnects.
+//   vyn-fakemain --demo support [--user ID] [--cookie TEXT]
+//       plays the signed-in main client for the message client: holds the main
+//       client's lock when it is free, sends the settings document and prints
+//       the reports; when it ends, the message client sees its main client gone.
 
 #include "FakeMain.h"
+#include "MainLockHolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -153,6 +158,19 @@ bool SendWork(FakeMain &fake, const Options &options)
     return true;
 }
 
+// The settings document the main client sends, naming this process as the main client.
+QString SupportSettings(const Options &options, const QString &lockFile)
+{
+    const QJsonObject settings{{"user_id", options.user},
+                               {"cookie", options.cookie},
+                               {"setting", 0},
+                               {"user_agent", "vyn-fakemain"},
+                               {"pid", lockFile.isEmpty() ? 0 : QCoreApplication::applicationPid()},
+                               {"lockfile", lockFile},
+                               {"loglevel", 0}};
+    return QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
+}
+
 int RunProgram(QCoreApplication &app, const Options &options)
 {
     FakeMain fake(options.program);
@@ -207,12 +225,40 @@ int main(int argc, char *argv[])
     const QCommandLineOption url(QStringLiteral("url"), {}, QStringLiteral("address"));
     const QCommandLineOption json(QStringLiteral("json"), {}, QStringLiteral("text"));
     const QCommandLineOption exit(QStringLiteral("exit"));
-    parser.addOptions(
-        {holdLock, pid, program, user, cookie, folder, play, entries, chunk, url, json, exit});
+    const QCommandLineOption demo(QStringLiteral("demo"), {}, QStringLiteral("program"));
+    parser.addOptions({holdLock,
+                       pid,
+                       program,
+                       user,
+                       cookie,
+                       folder,
+                       play,
+                       entries,
+                       chunk,
+                       url,
+                       json,
+                       exit,
+                       demo});
     parser.process(app);
 
     if (parser.isSet(holdLock))
         return HoldLock(parser.value(holdLock), parser.value(pid).toLongLong());
+    if (parser.isSet(demo)) {
+        if (parser.value(demo) != QLatin1String("support")) {
+            Print(QStringLiteral("--demo knows only: support"));
+            return 2;
+        }
+        Options options;
+        options.program = CompanionProgram::Support;
+        options.user = parser.value(user);
+        options.cookie = parser.value(cookie);
+        // A running main client keeps its lock; then none is named.
+        const QString mainLockPath = MainLockHolder::MainLockPath();
+        QLockFile mainLock(mainLockPath);
+        const bool held = mainLock.tryLock(100);
+        options.json = SupportSettings(options, held ? mainLockPath : QString());
+        return RunProgram(app, options);
+    }
     if (!kPrograms.contains(parser.value(program))) {
         Print(QStringLiteral("--program must be one of: ") + kPrograms.keys().join(' '));
         return 2;
