@@ -26,6 +26,11 @@ QString ServiceHosts::TestDomain()
     return FromEnvironment("VYN_TEST_DOMAIN", "vyntest.example");
 }
 
+QString ServiceHosts::PlayDomain()
+{
+    return FromEnvironment("VYN_PLAY_DOMAIN", "vynplay.example");
+}
+
 QString ServiceHosts::Host(const char *label)
 {
     return QString::fromLatin1(label) + QLatin1Char('.') + MainDomain();

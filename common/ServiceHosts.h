@@ -20,6 +20,8 @@ inline constexpr const char *kProApi = "proapi";
 inline constexpr const char *kVip = "vip";
 inline constexpr const char *kMessage = "msg";
 inline constexpr const char *kUpdate = "update";
+inline constexpr const char *kTranscode = "transcode";
+inline constexpr const char *kThumbnail = "thumb";
 
 QString MainDomain();
 QString TestDomain();
@@ -33,6 +35,10 @@ QString Url(const char *label, const QString &path = QString());
 void ApplySwitches(QUrl *url, bool testEnvironment, bool https);
 // The object-storage endpoint host of the service's region; VYN_OSS_ENDPOINT overrides it.
 QString ObjectStorageEndpoint();
+// The second domain of the play links and subtitle files the API hands out.
+// It is not a service host: the login cookie never goes there.
+// VYN_PLAY_DOMAIN overrides it.
+QString PlayDomain();
 // Whether a host is the main or test domain itself or lies under one of them.
 bool IsServiceHost(const QString &host);
 } // namespace ServiceHosts

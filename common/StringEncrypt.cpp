@@ -284,12 +284,35 @@ int StringEncrypt::MEncode(QByteArray in, QByteArray &out, QString &key)
     const QString messageKey = MessageKey();
     QByteArray buffer(capacity, '\0');
     int length = capacity;
-    const int result = m_functions->messageEncode(
-        in.constData(), in.size(), buffer.data(), &length, messageKey.toLatin1().constData(), 0);
+    const int result = m_functions->messageEncode(in.constData(),
+                                                  in.size(),
+                                                  buffer.data(),
+                                                  &length,
+                                                  messageKey.toLatin1().constData(),
+                                                  nullptr);
     if (result == 0) {
         out = Used(buffer, length);
         key = messageKey;
     }
+    return result;
+}
+
+int StringEncrypt::MEncodeWithKeys(QByteArray in,
+                                   QByteArray &out,
+                                   const QByteArray &key,
+                                   const QByteArray &secondKey)
+{
+    QMutexLocker locker(&m_mutex);
+    const int capacity = Capacity(in.size());
+    if (!m_functions->messageEncode || capacity < 0)
+        return -1;
+    QByteArray buffer(capacity, '\0');
+    int length = capacity;
+    // QByteArray keeps its data NUL-terminated, as the library reads the keys.
+    const int result = m_functions->messageEncode(
+        in.constData(), in.size(), buffer.data(), &length, key.constData(), secondKey.constData());
+    if (result == 0)
+        out = Used(buffer, length);
     return result;
 }
 

@@ -55,6 +55,12 @@ public:
     // its reply with it, so concurrent exchanges never use each other's key.
     int MEncode(QByteArray in, QByteArray &out, QString &key);
     int MDecode(QByteArray in, QByteArray &out, const QString &key);
+    // Message codec with a key of the caller's and its second key, which the
+    // service checks to know the caller.
+    int MEncodeWithKeys(QByteArray in,
+                        QByteArray &out,
+                        const QByteArray &key,
+                        const QByteArray &secondKey);
     // Upload token over the upload's fields.
     int GetToken(uint userId,
                  int time,

@@ -1,19 +1,18 @@
 #include "CRequestHttps.h"
 
-#include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
+#include "common/HttpMethods.h"
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
+#include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
 #include "common/SessionCookie.h"
 #include "common/StringEncrypt.h"
 
 #include <QDebug>
 #include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,34 +23,6 @@ namespace {
 std::atomic<int> s_timeoutMs{30000};
 
 const QString kCookieKey = QStringLiteral("cookie");
-
-bool UrlSchemeIs(const QUrl &url, const QString &scheme)
-{
-    return url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
-}
-
-// The session cookie goes to the service's own hosts only, never to an
-// address that came from a reply or a page.
-void DropCookieForForeignHost(const QString &url, QMap<QString, QString> *headers)
-{
-    if (ServiceHosts::IsServiceHost(QUrl(url, QUrl::TolerantMode).host()))
-        return;
-    for (auto it = headers->begin(); it != headers->end();) {
-        if (it.key().compare(kCookieKey, Qt::CaseInsensitive) == 0)
-            it = headers->erase(it);
-        else
-            ++it;
-    }
-}
-
-// "state" true, or a non-zero number, means the reply reports success.
-bool StateIsSuccess(const QJsonObject &reply)
-{
-    const QJsonValue state = reply.value(QStringLiteral("state"));
-    if (state.isBool())
-        return state.toBool();
-    return state.toInt() != 0;
-}
 } // namespace
 
 CRequestHttps::CRequestHttps()
@@ -86,7 +57,7 @@ int CRequestHttps::Request(HttpRequestInfo info)
         info.headers.insert(QStringLiteral("Content-Type"),
                             QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     }
-    DropCookieForForeignHost(info.url, &info.headers);
+    RequestRules::KeepCookieHome(info.url, &info.headers);
     StartRequest(info.url);
     SetRawHeaders(info.headers);
     // Each redirect is checked: see AllowRedirect.
@@ -98,7 +69,7 @@ int CRequestHttps::Request(HttpRequestInfo info)
     m_manager->setCookieJar(jar);
     m_cookies.clear();
 
-    QNetworkReply *reply = Send(info.method, info.body);
+    QNetworkReply *reply = HttpMethods::Send(m_manager, *m_request, info.method, info.body);
     if (!reply)
         return -1;
     connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
@@ -198,7 +169,7 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
     m_abortedAtStart = m_aborted;
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
     RewriteUrl(&info.url, true);
-    DropCookieForForeignHost(info.url, &info.headers);
+    RequestRules::KeepCookieHome(info.url, &info.headers);
     StartRequest(info.url);
     SetRawHeaders(info.headers);
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -221,22 +192,6 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
     if (!Wait(reply, true))
         return 1;
     return GetReplyResult(reply, info.out);
-}
-
-QNetworkReply *CRequestHttps::Send(int method, const QByteArray &body)
-{
-    switch (method) {
-    case 0:
-        return m_manager->get(*m_request);
-    case 1:
-        return m_manager->post(*m_request, body);
-    case 3:
-        return m_manager->head(*m_request);
-    case 4:
-        return m_manager->deleteResource(*m_request);
-    default:
-        return nullptr;
-    }
 }
 
 // Runs the local loop until the reply ends, the time-out fires or Quit is
@@ -284,9 +239,7 @@ QString CRequestHttps::CurrentUrl() const
 // that carries the login cookie never follows one off the service's hosts.
 bool CRequestHttps::AllowRedirect(const QUrl &from, const QUrl &to) const
 {
-    if (UrlSchemeIs(from, QStringLiteral("https")) && !UrlSchemeIs(to, QStringLiteral("https")))
-        return false;
-    return !m_request->hasRawHeader("cookie") || ServiceHosts::IsServiceHost(to.host());
+    return RequestRules::AllowRedirect(from, to, m_request->hasRawHeader("cookie"));
 }
 
 void CRequestHttps::Quit()
@@ -317,7 +270,7 @@ bool CRequestHttps::RewriteUrl(QString *url, bool rewrite)
         ApplyUrlSwitches(&parsed);
         *url = parsed.toString(QUrl::PrettyDecoded);
     }
-    return UrlSchemeIs(parsed, QStringLiteral("https"));
+    return parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 void CRequestHttps::SetRawHeaders(QMap<QString, QString> headers)
@@ -371,35 +324,23 @@ void CRequestHttps::UpdateSessionCookie(QString header)
 
 void CRequestHttps::CheckSecurityVerify(QByteArray *body)
 {
-    QJsonObject reply;
-    if (!RequesterHelpers::ParseJson(*body, &reply) || StateIsSuccess(reply))
+    QString url;
+    if (!RequestRules::AsksSecurityCheck(*body, &url))
         return;
-    if (reply.value(QStringLiteral("code")).toInt() != 911
-        && reply.value(QStringLiteral("errcode")).toInt() != 911) {
-        return;
-    }
-    const QString url = reply.value(QStringLiteral("data")).toObject().value("url").toString();
     qDebug() << "url is " << url;
     DataCenter::GetInstance()->SetAbnormalInfo(true, url);
 }
 
 bool CRequestHttps::CheckLogout(QByteArray *body)
 {
-    QJsonObject reply;
-    if (!RequesterHelpers::ParseJson(*body, &reply) || StateIsSuccess(reply))
-        return false;
-    const int errNo = reply.value(QStringLiteral("errno")).toInt();
-    const int errNoLong = reply.value(QStringLiteral("errNo")).toInt();
-    const QString error = reply.contains(QStringLiteral("error"))
-                              ? reply.value(QStringLiteral("error")).toString()
-                              : reply.value(QStringLiteral("error_msg")).toString();
-    if ((errNo != 99 && errNoLong != 990001) || !error.contains(QStringLiteral("重新登录")))
+    RequestRules::Logout ended;
+    if (!RequestRules::EndsSignIn(*body, &ended))
         return false;
     Logger::GetInstance()->Write(LOG_DEBUG,
                                  "user is logout, errno is %d, errorNo is %d, error is %s",
-                                 errNo,
-                                 errNoLong,
-                                 error.toUtf8().constData());
+                                 ended.errNo,
+                                 ended.errNoLong,
+                                 ended.error.toUtf8().constData());
     LogoutInfo logout;
     DataCenter::GetInstance()->GetLogoutInfo(&logout);
     if (!logout.logout)

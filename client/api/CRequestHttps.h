@@ -53,7 +53,6 @@ private:
     bool RewriteUrl(QString *url, bool rewrite);
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
-    QNetworkReply *Send(int method, const QByteArray &body);
     bool Wait(QNetworkReply *reply, bool useTimeout);
     int GetReplyResult(QNetworkReply *reply, QByteArray *out);
     bool DecodeReply(const QString &url, QByteArray *out);

@@ -365,21 +365,31 @@ bool CheckClientToken(const char *purpose,
     return ok;
 }
 
-Bytes PackMessage(const std::string &key, const unsigned char *body, size_t size)
+Bytes PackMessage(const std::string &key,
+                  const std::string &secondKey,
+                  const unsigned char *body,
+                  size_t size)
 {
-    Bytes plain{static_cast<unsigned char>(key.size())};
-    plain.insert(plain.end(), key.begin(), key.end());
+    Bytes plain;
+    for (const std::string *text : {&key, &secondKey}) {
+        plain.push_back(static_cast<unsigned char>(text->size()));
+        plain.insert(plain.end(), text->begin(), text->end());
+    }
     plain.insert(plain.end(), body, body + size);
     return plain;
 }
 
-bool UnpackMessage(const Bytes &plain, std::string *key, Bytes *body)
+bool UnpackMessage(const Bytes &plain, std::string *key, std::string *secondKey, Bytes *body)
 {
-    if (plain.empty() || plain.size() - 1 < plain[0])
-        return false;
-    const auto keyEnd = plain.begin() + 1 + plain[0];
-    key->assign(plain.begin() + 1, keyEnd);
-    body->assign(keyEnd, plain.end());
+    size_t at = 0;
+    for (std::string *text : {key, secondKey}) {
+        if (at >= plain.size() || plain.size() - at - 1 < plain[at])
+            return false;
+        const size_t length = plain[at];
+        text->assign(plain.begin() + long(at) + 1, plain.begin() + long(at + 1 + length));
+        at += 1 + length;
+    }
+    body->assign(plain.begin() + long(at), plain.end());
     return true;
 }
 

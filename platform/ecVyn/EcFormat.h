@@ -124,8 +124,12 @@ bool CheckClientToken(const char *purpose,
                       size_t size,
                       Bytes *clientPublic);
 
-Bytes PackMessage(const std::string &key, const unsigned char *body, size_t size);
-bool UnpackMessage(const Bytes &plain, std::string *key, Bytes *body);
+// A message body behind its key and the caller's second key, each led by its length.
+Bytes PackMessage(const std::string &key,
+                  const std::string &secondKey,
+                  const unsigned char *body,
+                  size_t size);
+bool UnpackMessage(const Bytes &plain, std::string *key, std::string *secondKey, Bytes *body);
 Bytes PackUploadFields(const UploadFields &fields);
 bool UnpackUploadFields(const Bytes &plain, UploadFields *fields);
 

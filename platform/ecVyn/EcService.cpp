@@ -108,14 +108,16 @@ bool EcService::DecodeMessage(const QByteArray &data, QByteArray *plain, Message
     QByteArray opened;
     Client client;
     std::string key;
+    std::string secondKey;
     Bytes body;
     if (!EcCrypto::Base64Decode(data.constData(), size_t(data.size()), false, &raw)
         || !OpenWhole(EcFormat::kMessage, QByteArray(), FromBytes(raw), &opened, &client)
-        || !EcFormat::UnpackMessage(ToBytes(opened), &key, &body))
+        || !EcFormat::UnpackMessage(ToBytes(opened), &key, &secondKey, &body))
         return false;
     *plain = FromBytes(body);
     message->client = client;
     message->key = QByteArray::fromStdString(key);
+    message->secondKey = QByteArray::fromStdString(secondKey);
     return true;
 }
 

@@ -15,11 +15,13 @@ public:
         QByteArray publicKey; // 32 raw bytes
         quint32 appCode = 0;
     };
-    // A "data" message: its client and the message key its reply must use.
+    // A "data" message: its client, the message key its reply must use and
+    // the second key its sender added (empty for none).
     struct Message
     {
         Client client;
         QByteArray key;
+        QByteArray secondKey;
     };
     // What an upload token vouches for.
     struct UploadToken

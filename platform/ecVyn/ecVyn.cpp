@@ -316,14 +316,17 @@ int ecVyn_get_token(unsigned int userId,
     return PutText(sealed, true, token, tokenLength);
 }
 
-int mVyn_encode(const char *in, int size, char *out, int *outLength, const char *key, int flags)
+int mVyn_encode(
+    const char *in, int size, char *out, int *outLength, const char *key, const char *secondKey)
 {
     std::string keyText;
-    if (flags != 0 || !ValidInput(in, size) || KeyText(key, &keyText) != ECVYN_OK)
+    const std::string secondText = secondKey ? secondKey : "";
+    if (!ValidInput(in, size) || KeyText(key, &keyText) != ECVYN_OK
+        || secondText.size() > EcFormat::kMaxMessageKey)
         return ECVYN_E_ARGUMENT;
     Keys keys;
     Bytes sealed;
-    const Bytes plain = EcFormat::PackMessage(keyText, Raw(in), size_t(size));
+    const Bytes plain = EcFormat::PackMessage(keyText, secondText, Raw(in), size_t(size));
     if (const int result = SealWhole(EcFormat::kMessage, Bytes(), plain, &keys, &sealed))
         return result;
     return PutText(sealed, false, out, outLength);

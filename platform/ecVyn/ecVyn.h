@@ -88,9 +88,10 @@ ECVYN_API int ecVyn_get_token(unsigned int userId,
                               int *tokenLength);
 
 // Message codec of "data" fields, as base64 text. encode seals the body with
-// its message key; decode opens a reply sealed with the same key for this
-// process. flags must be 0; reserved (16 bytes or null) is not read.
-ECVYN_API int
-mVyn_encode(const char *in, int size, char *out, int *outLength, const char *key, int flags);
+// its message key and the caller's second key (null for none), which the
+// service reads to know the caller; decode opens a reply sealed with the
+// message key for this process. reserved (16 bytes or null) is not read.
+ECVYN_API int mVyn_encode(
+    const char *in, int size, char *out, int *outLength, const char *key, const char *secondKey);
 ECVYN_API int mVyn_decode(
     const char *in, int size, char *out, int *outLength, const char *key, unsigned char *reserved);

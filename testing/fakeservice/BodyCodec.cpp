@@ -25,3 +25,8 @@ bool BodyCodec::EncodeMessage(const QByteArray &, QByteArray *) const
 {
     return true;
 }
+
+QByteArray BodyCodec::MessageSecondKey(const QByteArray &) const
+{
+    return QByteArray();
+}

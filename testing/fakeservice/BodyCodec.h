@@ -24,4 +24,7 @@ public:
     // body and the message key that reply fields are encoded with.
     virtual bool DecodeMessage(const QByteArray &data, QByteArray *plain, QByteArray *key) const;
     virtual bool EncodeMessage(const QByteArray &key, QByteArray *data) const;
+    // The second key the sender sealed beside the message key DecodeMessage
+    // gave; empty for none.
+    virtual QByteArray MessageSecondKey(const QByteArray &key) const;
 };

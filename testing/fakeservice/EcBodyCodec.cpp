@@ -6,11 +6,13 @@
 
 namespace {
 // Sessions travel through the fake as opaque bytes.
-QByteArray Pack(const EcService::Client &client, const QByteArray &key = QByteArray())
+QByteArray Pack(const EcService::Client &client,
+                const QByteArray &key = QByteArray(),
+                const QByteArray &secondKey = QByteArray())
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << client.publicKey << client.appCode << key;
+    stream << client.publicKey << client.appCode << key << secondKey;
     return bytes;
 }
 
@@ -18,7 +20,8 @@ EcService::Message Unpack(const QByteArray &bytes)
 {
     EcService::Message message;
     QDataStream stream(bytes);
-    stream >> message.client.publicKey >> message.client.appCode >> message.key;
+    stream >> message.client.publicKey >> message.client.appCode >> message.key
+        >> message.secondKey;
     return message;
 }
 } // namespace
@@ -61,7 +64,7 @@ bool EcBodyCodec::DecodeMessage(const QByteArray &data, QByteArray *plain, QByte
     EcService::Message message;
     if (!m_service.DecodeMessage(data, plain, &message))
         return false;
-    *key = Pack(message.client, message.key);
+    *key = Pack(message.client, message.key, message.secondKey);
     return true;
 }
 
@@ -69,4 +72,9 @@ bool EcBodyCodec::EncodeMessage(const QByteArray &key, QByteArray *data) const
 {
     *data = m_service.EncodeMessageReply(Unpack(key), *data);
     return !data->isEmpty();
+}
+
+QByteArray EcBodyCodec::MessageSecondKey(const QByteArray &key) const
+{
+    return Unpack(key).secondKey;
 }

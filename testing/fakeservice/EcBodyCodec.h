@@ -19,6 +19,7 @@ public:
     bool EncodeReply(const QByteArray &session, QByteArray *body) const override;
     bool DecodeMessage(const QByteArray &data, QByteArray *plain, QByteArray *key) const override;
     bool EncodeMessage(const QByteArray &key, QByteArray *data) const override;
+    QByteArray MessageSecondKey(const QByteArray &key) const override;
 
 private:
     EcService m_service;

@@ -4,11 +4,14 @@
 #include "EcBodyCodec.h"
 #include "FakeCountries.h"
 #include "FakeFileInfoRoutes.h"
+#include "FakeFileOperationRoutes.h"
 #include "FakeLabelRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeUserInfoRoutes.h"
+#include "FakeWatchHistoryRoutes.h"
 #include "UploadRoutes.h"
+#include "player/PlayKeys.h"
 
 FakeCloud::FakeCloud()
     : m_service(std::make_unique<FakeService>())
@@ -18,6 +21,7 @@ FakeCloud::FakeCloud()
     , m_twoStep(std::make_unique<FakeTwoStep>())
     , m_qrcode(std::make_unique<FakeQrcode>())
     , m_messages(std::make_unique<FakeMessageRoutes>())
+    , m_play(std::make_unique<FakePlay>(player::PlayKeys::kDefaultKeyB))
 {
     m_service->SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(m_service.get());
@@ -27,6 +31,9 @@ FakeCloud::FakeCloud()
     AddShareRoutes(*m_service);
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);
+    AddFileOperationRoutes(*m_service);
+    AddWatchHistoryRoutes(*m_service);
+    m_play->AddRoutes(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
     m_passport->AddRoutes();

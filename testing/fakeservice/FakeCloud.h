@@ -3,6 +3,7 @@
 #include "FakeCaptcha.h"
 #include "FakeMessageRoutes.h"
 #include "FakePassport.h"
+#include "FakePlay.h"
 #include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeSigning.h"
@@ -12,8 +13,9 @@
 
 // The whole fake cloud, built one way for the program and the tests: the
 // service with every route family (drive, upload, shortcuts, labels, shares,
-// file information, user information, countries, the message host's server
-// list, empty until set) and the sign-in doubles
+// file information, file operations, user information, countries, the
+// message host's server list, empty until set, the video player's play,
+// subtitle, history and transcoding routes) and the sign-in doubles
 // behind it (signing keys, passport, captcha, two-step check, QR codes), the
 // passport checking captcha answers with the captcha host. It speaks the real
 // body codec, as clients do by default, and is not started yet. The captcha
@@ -35,6 +37,8 @@ public:
     FakeTwoStep &TwoStep() { return *m_twoStep; }
     FakeQrcode &Qrcode() { return *m_qrcode; }
     FakeMessageRoutes &Messages() { return *m_messages; }
+    // Takes the player's built-in key B until told another.
+    FakePlay &Play() { return *m_play; }
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -44,4 +48,5 @@ private:
     std::unique_ptr<FakeTwoStep> m_twoStep;
     std::unique_ptr<FakeQrcode> m_qrcode;
     std::unique_ptr<FakeMessageRoutes> m_messages;
+    std::unique_ptr<FakePlay> m_play;
 };

@@ -46,13 +46,32 @@ QJsonObject EntryDetail(const FakeState &state, const FakeEntry &entry)
     return detail;
 }
 
+// The folders from the root down to the entry's parent.
+QJsonArray Paths(FakeState &state, const FakeEntry &entry)
+{
+    QJsonArray paths;
+    for (const FakeEntry *folder = state.Entry(entry.parentId); folder;
+         folder = state.Entry(folder->parentId)) {
+        paths.prepend(QJsonObject{{QStringLiteral("file_id"), QString::number(folder->id)},
+                                  {QStringLiteral("file_name"), folder->name}});
+    }
+    paths.prepend(QJsonObject{{QStringLiteral("file_id"), QStringLiteral("0")},
+                              {QStringLiteral("file_name"), QStringLiteral("根目录")}});
+    return paths;
+}
+
 QJsonObject Detail(FakeState &state, const FakeRequest &request)
 {
     const QString cid = request.params.value(QStringLiteral("cid"));
     if (cid == QStringLiteral("0"))
         return FolderFigures(state, request.userId, 0);
     const FakeEntry *entry = OwnEntry(state, request.userId, cid.toLongLong());
-    return entry ? EntryDetail(state, *entry) : Failure(kError, QStringLiteral("文件不存在"));
+    if (!entry)
+        return Failure(kError, QStringLiteral("文件不存在"));
+    QJsonObject detail = EntryDetail(state, *entry);
+    if (!detail.contains(QStringLiteral("paths")))
+        detail.insert(QStringLiteral("paths"), Paths(state, *entry));
+    return detail;
 }
 
 // This reply's "state" is a number.

@@ -31,12 +31,13 @@ struct FakeRequest
 
     // As decoded.
     bool encoded = false;        // the query carried k_ec
-    bool messageEncoded = false; // the body was one "data=" field
+    bool messageEncoded = false; // the body was one "data" field, as a form or a multipart part
     QByteArray plainBody;
     QMap<QString, QString> params; // query without k_ec, form-decoded
     QMap<QString, QString> form;   // form fields of the plain body
     QByteArray codecSession;       // what the codec needs to encode the reply
     QByteArray messageKey;         // key of a "data=" body, for message-encoded reply fields
+    QByteArray messageSecondKey;   // the second key sealed beside it, empty for none
     qint64 userId = 0;             // account of a valid session cookie, else 0
 
     // First header of that name, compared without regard to case.

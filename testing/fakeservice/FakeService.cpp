@@ -260,16 +260,25 @@ bool FakeService::Decode(FakeRequest &request, const BodyCodec &codec) const
         if (!codec.DecodeRequest(signedText, value, &request.plainBody, &request.codecSession))
             return false;
     }
+    if (request.parts.size() == 1 && request.parts.first().name == "data")
+        return DecodeData(request, codec, request.parts.first().content);
     if (!IsForm(request))
         return true;
     if (request.plainBody.startsWith("data=") && !request.plainBody.contains('&')) {
-        request.messageEncoded = true;
         QByteArray data = request.plainBody.mid(5);
-        data = QByteArray::fromPercentEncoding(data.replace('+', ' '));
-        if (!codec.DecodeMessage(data, &request.plainBody, &request.messageKey))
+        if (!DecodeData(request, codec, QByteArray::fromPercentEncoding(data.replace('+', ' '))))
             return false;
     }
     request.form = FakeRequest::ParseForm(request.plainBody);
+    return true;
+}
+
+bool FakeService::DecodeData(FakeRequest &request, const BodyCodec &codec, const QByteArray &data)
+{
+    request.messageEncoded = true;
+    if (!codec.DecodeMessage(data, &request.plainBody, &request.messageKey))
+        return false;
+    request.messageSecondKey = codec.MessageSecondKey(request.messageKey);
     return true;
 }
 

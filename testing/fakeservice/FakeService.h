@@ -103,6 +103,8 @@ private:
 
     void Handle(FakeRequest &request, FakeReply &reply);
     bool Decode(FakeRequest &request, const BodyCodec &codec) const;
+    // A body that is one "data" field: the message codec's text.
+    static bool DecodeData(FakeRequest &request, const BodyCodec &codec, const QByteArray &data);
     void Record(const FakeRequest &request);
     std::optional<FakeFault> TakeFault(const FakeRequest &request);
     bool Wait(const FakeFault &fault);

@@ -67,6 +67,7 @@ QJsonObject AcceptAgreement(FakeState &state, const FakeRequest &request)
     return Success();
 }
 
+// Type 3 is the watch history of videos; the others are the kinds of received shares.
 QJsonObject CleanHistory(FakeState &state, const FakeRequest &request)
 {
     QList<int> types;
@@ -74,7 +75,10 @@ QJsonObject CleanHistory(FakeState &state, const FakeRequest &request)
         types.append(type.toInt());
     if (types.isEmpty())
         return Failure(kError, QStringLiteral("参数错误"));
-    QList<FakeHistoryEntry> &history = state.Record(request.userId).receiveHistory;
+    FakeUserRecord &record = state.Record(request.userId);
+    if (types.contains(3))
+        record.player.history.clear();
+    QList<FakeHistoryEntry> &history = record.receiveHistory;
     history.erase(
         std::remove_if(history.begin(),
                        history.end(),
@@ -83,12 +87,25 @@ QJsonObject CleanHistory(FakeState &state, const FakeRequest &request)
     return Success();
 }
 
+// The player deletes a watch record by its id alone; the receive history asks
+// with action "delete".
 QJsonObject DeleteHistory(FakeState &state, const FakeRequest &request)
 {
+    const QList<qint64> ids = IdList(request.form.value(QStringLiteral("id")));
+    FakeUserRecord &record = state.Record(request.userId);
+    if (!request.form.contains(QStringLiteral("action"))) {
+        QList<FakeWatch> &watched = record.player.history;
+        const int before = watched.size();
+        watched.erase(
+            std::remove_if(watched.begin(),
+                           watched.end(),
+                           [&](const FakeWatch &watch) { return ids.contains(watch.id); }),
+            watched.end());
+        return watched.size() < before ? Success() : Failure(kError, QStringLiteral("记录不存在"));
+    }
     if (request.form.value(QStringLiteral("action")) != QStringLiteral("delete"))
         return Failure(kError, QStringLiteral("参数错误"));
-    const QList<qint64> ids = IdList(request.form.value(QStringLiteral("id")));
-    QList<FakeHistoryEntry> &history = state.Record(request.userId).receiveHistory;
+    QList<FakeHistoryEntry> &history = record.receiveHistory;
     const int before = history.size();
     history.erase(
         std::remove_if(history.begin(),

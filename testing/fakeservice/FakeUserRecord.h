@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakePlayerRecord.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -79,6 +81,16 @@ struct FakeLoginFlow
     bool bindMobile = false;
 };
 
+// An entry in the recycle bin. While there, the entry's parent is kBinParent,
+// so that no listing of the drive shows it.
+struct FakeRecycled
+{
+    static constexpr qint64 kBinParent = -1;
+    qint64 entryId = 0;
+    qint64 formerParentId = 0;
+    qint64 deletedAt = 0; // seconds since 1970
+};
+
 // Everything the service keeps for one account beyond its drive entries.
 struct FakeUserRecord
 {
@@ -92,4 +104,6 @@ struct FakeUserRecord
     int nextExportId = 1;
     FakeProfile profile;
     FakeLoginFlow login;
+    FakePlayerRecord player;
+    QList<FakeRecycled> recycleBin;
 };

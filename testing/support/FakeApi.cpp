@@ -1,12 +1,11 @@
 #include "FakeApi.h"
 
+#include "FakeDriveHelpers.h"
 #include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
-#include "common/ServiceHosts.h"
 #include "common/StringEncrypt.h"
-#include "testing/fakeservice/FakeRouteHelpers.h"
 
 QByteArray Json(QByteArray text)
 {
@@ -77,23 +76,12 @@ void FakeApi::Answer(const QString &method,
                      const QByteArray &body,
                      int status)
 {
-    m_cloud.Service().AddRoute(method,
-                               QString::fromLatin1(ServiceHosts::kApi),
-                               path,
-                               [body, status](const FakeRequest &, FakeReply &reply) {
-                                   reply.status = status;
-                                   reply.body = body;
-                               });
+    FakeDriveHelpers::Answer(m_cloud.Service(), method, path, body, status);
 }
 
 QList<FakeRequest> FakeApi::RequestsTo(const QString &method, const QByteArray &path) const
 {
-    QList<FakeRequest> found;
-    for (const FakeRequest &request : m_cloud.Service().Requests()) {
-        if (request.method == method && request.path == path)
-            found.append(request);
-    }
-    return found;
+    return FakeDriveHelpers::RequestsTo(m_cloud.Service(), method, path);
 }
 
 FakeRequest FakeApi::LastRequest() const
@@ -104,11 +92,7 @@ FakeRequest FakeApi::LastRequest() const
 
 qint64 FakeApi::AddFolder(const QString &name, qint64 parentId, const QVariantMap &fields)
 {
-    return m_cloud.Service().Edit([&](FakeState &state) {
-        const qint64 id = FakeRouteHelpers::AddFolder(state, kUserId, parentId, name);
-        state.Entry(id)->fields = fields;
-        return id;
-    });
+    return FakeDriveHelpers::AddFolder(m_cloud.Service(), kUserId, name, parentId, fields);
 }
 
 qint64 FakeApi::AddFile(const QString &name,
@@ -116,21 +100,12 @@ qint64 FakeApi::AddFile(const QString &name,
                         qint64 parentId,
                         const QVariantMap &fields)
 {
-    return m_cloud.Service().Edit([&](FakeState &state) {
-        FakeEntry entry;
-        entry.userId = kUserId;
-        entry.parentId = parentId;
-        entry.name = name;
-        entry.content = content;
-        entry.fields = fields;
-        return state.AddEntry(entry);
-    });
+    return FakeDriveHelpers::AddFile(m_cloud.Service(), kUserId, name, content, parentId, fields);
 }
 
 QString FakeApi::PickCode(qint64 entryId)
 {
-    return m_cloud.Service().Edit(
-        [&](FakeState &state) { return FakeRouteHelpers::PickCodeOf(*state.Entry(entryId)); });
+    return FakeDriveHelpers::PickCode(m_cloud.Service(), entryId);
 }
 
 QByteArray FakeApi::PlainQuery(const FakeRequest &request)

@@ -190,6 +190,50 @@ private slots:
         QCOMPARE(decoded, QByteArray("address A"));
     }
 
+    void messageSecondKey_data()
+    {
+        QTest::addColumn<QByteArray>("secondKey");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a caller's second key") << QByteArray("0f3a6c9e2b5d8f1a") << true;
+        QTest::newRow("none") << QByteArray() << true;
+        QTest::newRow("longer than a length byte") << QByteArray(256, 'k') << false;
+    }
+
+    // The service reads the second key beside the message key; the reply
+    // still opens with the message key alone.
+    void messageSecondKey()
+    {
+        QFETCH(QByteArray, secondKey);
+        QFETCH(bool, accepted);
+        QByteArray data;
+        const int result = m_binding->MEncodeWithKeys("{}", data, "Tk4Plq9ZxW2mNc7R", secondKey);
+        QCOMPARE(result == 0, accepted);
+        if (!accepted)
+            return;
+        QByteArray plain;
+        EcService::Message message;
+        QVERIFY(m_service.DecodeMessage(data, &plain, &message));
+        QCOMPARE(plain, QByteArray("{}"));
+        QCOMPARE(message.key, QByteArray("Tk4Plq9ZxW2mNc7R"));
+        QCOMPARE(message.secondKey, secondKey);
+        QByteArray decoded;
+        QCOMPARE(m_binding->MDecode(
+                     m_service.EncodeMessageReply(message, "reply"), decoded, "Tk4Plq9ZxW2mNc7R"),
+                 0);
+        QCOMPARE(decoded, QByteArray("reply"));
+    }
+
+    void messageWithoutSecondKeyReportsNone()
+    {
+        QByteArray data;
+        QString key;
+        QCOMPARE(m_binding->MEncode("{}", data, key), 0);
+        QByteArray plain;
+        EcService::Message message;
+        QVERIFY(m_service.DecodeMessage(data, &plain, &message));
+        QVERIFY(message.secondKey.isEmpty());
+    }
+
     void concurrentMessageExchanges()
     {
         // Every key request sees a new second, so each exchange has its own key.

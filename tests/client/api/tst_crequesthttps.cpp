@@ -4,14 +4,13 @@
 #include "client/core/SettingManager.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/FakeService.h"
-#include "testing/fakeservice/TestCertificateAuthority.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/LocalTlsService.h"
 #include "testing/support/TestMain.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
-#include <QNetworkProxy>
-#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QThread>
 
 #include <atomic>
@@ -440,34 +439,14 @@ private slots:
         QFETCH(bool, trusted);
         if (!QSslSocket::supportsSsl())
             QSKIP("no TLS backend");
-        TestCertificateAuthority authority;
-        const auto issued = authority.Issue({QStringLiteral("localhost")});
-        FakeService tls;
-        tls.AddRoute(
-            "GET",
-            "localhost",
-            "/secure",
-            [](const FakeRequest &, FakeReply &reply) {
-                reply.SetJson({{"state", true}});
-            },
-            FakeService::Access::Open);
-        QVERIFY(tls.StartTls(issued.certificatePem, issued.keyPem));
-
-        const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration config = original;
-        if (trusted)
-            config.addCaCertificate(QSslCertificate(authority.CertificatePem()));
-        QSslConfiguration::setDefaultConfiguration(config);
-        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        SettingManager::GetInstance()->SetUseHttps(true);
-
-        // The plain scheme is switched to https by the HTTPS setting.
-        const Exchange exchange = Run(
-            QStringLiteral("http://localhost:%1/secure").arg(tls.TlsPort()), 0, {}, false, false);
-        QNetworkProxy::setApplicationProxy(proxy);
-        QSslConfiguration::setDefaultConfiguration(original);
-        tls.Stop();
+        Exchange exchange;
+        {
+            LocalTlsService tls(trusted);
+            QVERIFY(tls.IsRunning());
+            SettingManager::GetInstance()->SetUseHttps(true);
+            // The plain scheme is switched to https by the HTTPS setting.
+            exchange = Run(tls.PlainSchemeUrl(), 0, {}, false, false);
+        }
         QCOMPARE(exchange.result, trusted ? 0 : -1);
     }
 };

@@ -1,0 +1,74 @@
+#include "RequestRules.h"
+
+#include "ServiceHosts.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+const QString kCookieKey = QStringLiteral("cookie");
+
+bool SchemeIs(const QUrl &url, const char *scheme)
+{
+    return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
+}
+
+// An object whose "state" does not report success; false for anything else.
+bool FailureObject(const QByteArray &body, QJsonObject *object)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    *object = document.object();
+    const QJsonValue state = object->value(QStringLiteral("state"));
+    return !(state.isBool() ? state.toBool() : state.toInt() != 0);
+}
+} // namespace
+
+void RequestRules::KeepCookieHome(const QString &url, QMap<QString, QString> *headers)
+{
+    if (ServiceHosts::IsServiceHost(QUrl(url, QUrl::TolerantMode).host()))
+        return;
+    for (auto it = headers->begin(); it != headers->end();) {
+        if (it.key().compare(kCookieKey, Qt::CaseInsensitive) == 0)
+            it = headers->erase(it);
+        else
+            ++it;
+    }
+}
+
+bool RequestRules::AllowRedirect(const QUrl &from, const QUrl &to, bool carriesCookie)
+{
+    if (SchemeIs(from, "https") && !SchemeIs(to, "https"))
+        return false;
+    return !carriesCookie || ServiceHosts::IsServiceHost(to.host());
+}
+
+bool RequestRules::AsksSecurityCheck(const QByteArray &body, QString *url)
+{
+    QJsonObject reply;
+    if (!FailureObject(body, &reply))
+        return false;
+    if (reply.value(QStringLiteral("code")).toInt() != 911
+        && reply.value(QStringLiteral("errcode")).toInt() != 911) {
+        return false;
+    }
+    *url = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("url")).toString();
+    return true;
+}
+
+bool RequestRules::EndsSignIn(const QByteArray &body, Logout *logout)
+{
+    QJsonObject reply;
+    if (!FailureObject(body, &reply))
+        return false;
+    logout->errNo = reply.value(QStringLiteral("errno")).toInt();
+    logout->errNoLong = reply.value(QStringLiteral("errNo")).toInt();
+    logout->error = reply.contains(QStringLiteral("error"))
+                        ? reply.value(QStringLiteral("error")).toString()
+                        : reply.value(QStringLiteral("error_msg")).toString();
+    return (logout->errNo == 99 || logout->errNoLong == 990001)
+           && logout->error.contains(QStringLiteral("重新登录"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+class QUrl;
+
+// Rules every program's HTTP client applies to the service's requests and
+// replies, so that the main client and the companions agree on them.
+namespace RequestRules {
+// The login cookie goes to the service's own hosts only, never to an address
+// that came from a reply or a page: removes it from the headers otherwise.
+void KeepCookieHome(const QString &url, QMap<QString, QString> *headers);
+// A redirect never goes from https down to http, and a request that carries
+// the login cookie never follows one off the service's hosts.
+bool AllowRedirect(const QUrl &from, const QUrl &to, bool carriesCookie);
+
+// A reply whose "state" is false (or 0) with "code" or "errcode" 911 asks for
+// a security check at data."url": true and *url set.
+bool AsksSecurityCheck(const QByteArray &body, QString *url);
+// A reply whose "state" is false (or 0) with "errno" 99 or "errNo" 990001 and
+// an error text ("error", else "error_msg") containing "重新登录" ended the sign-in.
+struct Logout
+{
+    int errNo = 0;
+    int errNoLong = 0;
+    QString error;
+};
+bool EndsSignIn(const QByteArray &body, Logout *logout);
+} // namespace RequestRules

@@ -1,0 +1,266 @@
+#include "CRequestHttps.h"
+
+#include "DataCenter.h"
+#include "common/HttpMethods.h"
+#include "common/Logger.h"
+#include "common/NetworkCookie.h"
+#include "common/RequestRules.h"
+#include "common/ServiceHosts.h"
+
+#include <QDebug>
+#include <QHttpMultiPart>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace player {
+
+namespace {
+std::atomic<int> s_timeoutMs{30000};
+
+HttpClientContext PlayerContext()
+{
+    return {[] { return DataCenter::GetInstance()->GetUserAgent(); },
+            [] { return DataCenter::GetInstance()->IsTestEnvironment(); },
+            [] { return DataCenter::GetInstance()->IsHttps(); },
+            [](const QString &url) { DataCenter::GetInstance()->SetUserAbnormal(true, url); },
+            [] {
+                bool logout = false;
+                DataCenter::GetInstance()->GetLogout(&logout, nullptr);
+                if (!logout)
+                    DataCenter::GetInstance()->SetLogout(true, QString());
+            }};
+}
+
+QMutex &ContextMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+HttpClientContext &InstalledContext()
+{
+    static HttpClientContext context = PlayerContext();
+    return context;
+}
+
+} // namespace
+
+CRequestHttps::CRequestHttps()
+    : m_manager(new QNetworkAccessManager)
+    , m_request(new QNetworkRequest)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+}
+
+CRequestHttps::~CRequestHttps()
+{
+    delete m_manager;
+    delete m_request;
+}
+
+void CRequestHttps::SetContext(const HttpClientContext &context)
+{
+    QMutexLocker lock(&ContextMutex());
+    InstalledContext() = context;
+}
+
+HttpClientContext CRequestHttps::Context()
+{
+    QMutexLocker lock(&ContextMutex());
+    return InstalledContext();
+}
+
+void CRequestHttps::SetTimeoutMsForTest(int ms)
+{
+    s_timeoutMs = ms;
+}
+
+int CRequestHttps::Request(QString url,
+                           int method,
+                           QMap<QString, QString> headers,
+                           const QByteArray &body,
+                           QByteArray *out)
+{
+    if (m_quit)
+        return 1;
+    const HttpClientContext context = Context();
+    Prepare(&url, &headers, context);
+    // Each hop is checked: see RequestRules::AllowRedirect.
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A fresh jar per exchange: cookies set during redirects reach the next
+    // hops, and none of them outlives the exchange.
+    auto *jar = new NetworkCookie;
+    m_manager->setCookieJar(jar);
+    QNetworkReply *reply = HttpMethods::Send(m_manager, *m_request, method, body);
+    if (!reply)
+        return -1;
+    const bool carriesCookie = m_request->hasRawHeader("cookie");
+    connect(reply, &QNetworkReply::redirected, reply, [reply, carriesCookie](const QUrl &target) {
+        if (RequestRules::AllowRedirect(reply->url(), target, carriesCookie))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    const int result = Finish(reply, out, context);
+    m_cookies = jar->GetAllCookies();
+    return result;
+}
+
+int CRequestHttps::RequestMultipart(QString url,
+                                    int method,
+                                    QMap<QString, QString> headers,
+                                    const QByteArray &body,
+                                    QByteArray *out,
+                                    const QMap<QString, QString> *formFields)
+{
+    if (m_quit)
+        return 1;
+    const HttpClientContext context = Context();
+    Prepare(&url, &headers, context);
+    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nullptr;
+    if (method == 0)
+        reply = m_manager->get(*m_request);
+    else if (method == 1)
+        reply = formFields ? PostForm(*formFields) : m_manager->post(*m_request, body);
+    if (!reply)
+        return -1;
+    return Finish(reply, out, context);
+}
+
+void CRequestHttps::Prepare(QString *url,
+                            QMap<QString, QString> *headers,
+                            const HttpClientContext &context)
+{
+    RewriteUrl(url, context);
+    if (context.userAgent)
+        headers->insert(QStringLiteral("User-Agent"), context.userAgent());
+    RequestRules::KeepCookieHome(*url, headers);
+    *m_request = QNetworkRequest(QUrl(*url, QUrl::TolerantMode));
+    SetRawHeaders(*headers);
+}
+
+bool CRequestHttps::RewriteUrl(QString *url, const HttpClientContext &context)
+{
+    QUrl parsed(*url, QUrl::TolerantMode);
+    if (!parsed.isValid())
+        return false;
+    ServiceHosts::ApplySwitches(&parsed,
+                                context.testEnvironment && context.testEnvironment(),
+                                context.https && context.https());
+    *url = parsed.toString(QUrl::PrettyDecoded);
+    return parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+void CRequestHttps::SetRawHeaders(const QMap<QString, QString> &headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        m_request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+}
+
+QNetworkReply *CRequestHttps::PostForm(const QMap<QString, QString> &formFields)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (auto it = formFields.cbegin(); it != formFields.cend(); ++it) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(it.key()));
+        part.setBody(it.value().toLatin1());
+        multipart->append(part);
+    }
+    QNetworkReply *reply = m_manager->post(*m_request, multipart);
+    multipart->setParent(reply); // lives exactly as long as the reply
+    return reply;
+}
+
+int CRequestHttps::Finish(QNetworkReply *reply, QByteArray *out, const HttpClientContext &context)
+{
+    if (!Wait(reply))
+        return 1;
+    const int result = GetReplyResult(reply, out);
+    if (result == 0)
+        CheckReplies(*out, context);
+    return result;
+}
+
+bool CRequestHttps::Wait(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    m_timer.start(s_timeoutMs);
+    if (!reply->isFinished()) {
+        m_waiting = true;
+        // A Quit that came before this point posts no quit to the loop.
+        if (!m_quit)
+            m_loop.exec();
+        m_waiting = false;
+    }
+    m_timer.stop();
+    if (m_quit) {
+        Logger::GetInstance()->Write(LOG_INFO, "RequestHttps quit");
+        reply->abort();
+        reply->deleteLater();
+        return false;
+    }
+    if (!reply->isFinished()) {
+        Logger::GetInstance()->Write(LOG_INFO, "RequestHttps is timeout");
+        reply->abort();
+    }
+    return true;
+}
+
+void CRequestHttps::Quit()
+{
+    m_quit = true;
+    if (m_waiting)
+        QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+}
+
+int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
+{
+    int result = -1;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A connection that broke off after the status line gave an incomplete
+    // body: that is a failed exchange, not a short answer.
+    const int error = reply->error();
+    const bool transportFailed = error > QNetworkReply::NoError && error < 200;
+    if (status.isValid() && !transportFailed) {
+        *out = reply->readAll();
+        result = status.toInt() == 200 ? 0 : -1;
+    } else {
+        qDebug() << "status" << status;
+        qDebug() << "url is " << reply->url();
+        qDebug() << "errors" << reply->errorString();
+    }
+    if (out->contains("404"))
+        qDebug() << "url is error";
+    reply->deleteLater();
+    return result;
+}
+
+void CRequestHttps::CheckReplies(const QByteArray &body, const HttpClientContext &context)
+{
+    QString url;
+    if (context.securityCheck && RequestRules::AsksSecurityCheck(body, &url)) {
+        qDebug() << "url is " << url;
+        context.securityCheck(url);
+        Logger::GetInstance()->Write(LOG_INFO, "911");
+    }
+    RequestRules::Logout ended;
+    if (context.logout && RequestRules::EndsSignIn(body, &ended)) {
+        Logger::GetInstance()->Write(LOG_INFO,
+                                     "user is logout, errno is %d, errorNo is %d, error is %s",
+                                     ended.errNo,
+                                     ended.errNoLong,
+                                     ended.error.toUtf8().constData());
+        context.logout();
+    }
+}
+
+} // namespace player

@@ -1,0 +1,68 @@
+#include "FakeDriveHelpers.h"
+
+#include "common/ServiceHosts.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
+
+void FakeDriveHelpers::Answer(FakeService &service,
+                              const QString &method,
+                              const QByteArray &path,
+                              const QByteArray &body,
+                              int status)
+{
+    service.AddRoute(method,
+                     QString::fromLatin1(ServiceHosts::kApi),
+                     path,
+                     [body, status](const FakeRequest &, FakeReply &reply) {
+                         reply.status = status;
+                         reply.body = body;
+                     });
+}
+
+QList<FakeRequest> FakeDriveHelpers::RequestsTo(const FakeService &service,
+                                                const QString &method,
+                                                const QByteArray &path)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : service.Requests()) {
+        if (request.method == method && request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+qint64 FakeDriveHelpers::AddFolder(FakeService &service,
+                                   qint64 userId,
+                                   const QString &name,
+                                   qint64 parentId,
+                                   const QVariantMap &fields)
+{
+    return service.Edit([&](FakeState &state) {
+        const qint64 id = FakeRouteHelpers::AddFolder(state, userId, parentId, name);
+        state.Entry(id)->fields = fields;
+        return id;
+    });
+}
+
+qint64 FakeDriveHelpers::AddFile(FakeService &service,
+                                 qint64 userId,
+                                 const QString &name,
+                                 const QByteArray &content,
+                                 qint64 parentId,
+                                 const QVariantMap &fields)
+{
+    return service.Edit([&](FakeState &state) {
+        FakeEntry entry;
+        entry.userId = userId;
+        entry.parentId = parentId;
+        entry.name = name;
+        entry.content = content;
+        entry.fields = fields;
+        return state.AddEntry(entry);
+    });
+}
+
+QString FakeDriveHelpers::PickCode(FakeService &service, qint64 entryId)
+{
+    return service.Edit(
+        [&](FakeState &state) { return FakeRouteHelpers::PickCodeOf(*state.Entry(entryId)); });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "testing/fakeservice/FakeService.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+// What the signed-in fixtures of the fake service offer their tests, for
+// whichever program they sign in.
+namespace FakeDriveHelpers {
+// Answers a route of the API host with a fixed reply (a fixture).
+void Answer(FakeService &service,
+            const QString &method,
+            const QByteArray &path,
+            const QByteArray &body,
+            int status);
+// The requests of one method and path, oldest first.
+QList<FakeRequest>
+RequestsTo(const FakeService &service, const QString &method, const QByteArray &path);
+// Fields set values the routes answer with in place of the entry's own.
+qint64 AddFolder(FakeService &service,
+                 qint64 userId,
+                 const QString &name,
+                 qint64 parentId,
+                 const QVariantMap &fields);
+qint64 AddFile(FakeService &service,
+               qint64 userId,
+               const QString &name,
+               const QByteArray &content,
+               qint64 parentId,
+               const QVariantMap &fields);
+QString PickCode(FakeService &service, qint64 entryId);
+} // namespace FakeDriveHelpers
