@@ -9,10 +9,12 @@
 //       or a JSON document (--json); --exit ends the program afterwards. Every
 //       reply is printed as "reply <command> <task count> <text A> <text B>",
 //       every document as "document <json>". Ends when the program disconnects.
-//   vyn-fakemain --demo support [--user ID] [--cookie TEXT]
-//       plays the signed-in main client for the message client: holds the main
-//       client's lock when it is free, sends the settings document and prints
-//       the reports; when it ends, the message client sees its main client gone.
+//   vyn-fakemain --demo support [--user ID] [--cookie TEXT | --cookie-file PATH] [--main-pid N]
+//       plays the signed-in main client for the message client: sends the
+//       settings document and prints the reports. It holds the main client's
+//       lock when it is free; a running main client (--main-pid, or the lock's
+//       holder) is named instead. Once it ends, the message client lives as
+//       long as the lock's holder does.
 
 #include "FakeMain.h"
 #include "MainLockHolder.h"
@@ -158,17 +160,28 @@ bool SendWork(FakeMain &fake, const Options &options)
     return true;
 }
 
-// The settings document the main client sends, naming this process as the main client.
-QString SupportSettings(const Options &options, const QString &lockFile)
+// The settings document the main client sends, naming the holder of its lock.
+QString SupportSettings(const Options &options, const QString &lockFile, qint64 pid)
 {
     const QJsonObject settings{{"user_id", options.user},
                                {"cookie", options.cookie},
                                {"setting", 0},
                                {"user_agent", "vyn-fakemain"},
-                               {"pid", lockFile.isEmpty() ? 0 : QCoreApplication::applicationPid()},
+                               {"pid", double(pid)},
                                {"lockfile", lockFile},
                                {"loglevel", 0}};
     return QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
+}
+
+bool ReadCookieFile(const QString &path, QString *cookie)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Print(QStringLiteral("cannot read ") + path);
+        return false;
+    }
+    *cookie = QString::fromUtf8(file.readAll().trimmed());
+    return true;
 }
 
 int RunProgram(QCoreApplication &app, const Options &options)
@@ -204,6 +217,21 @@ int RunProgram(QCoreApplication &app, const Options &options)
     fake.Connect();
     return app.exec();
 }
+
+// The message client watches the lock named here once the channel closes.
+int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
+{
+    const QString mainLockPath = MainLockHolder::MainLockPath();
+    QLockFile mainLock(mainLockPath);
+    if (mainPid == 0) {
+        if (mainLock.tryLock(100))
+            mainPid = QCoreApplication::applicationPid();
+        else if (!mainLock.getLockInfo(&mainPid, nullptr, nullptr))
+            mainPid = 0;
+    }
+    options.json = SupportSettings(options, mainLockPath, mainPid);
+    return RunProgram(app, options);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -226,6 +254,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption json(QStringLiteral("json"), {}, QStringLiteral("text"));
     const QCommandLineOption exit(QStringLiteral("exit"));
     const QCommandLineOption demo(QStringLiteral("demo"), {}, QStringLiteral("program"));
+    const QCommandLineOption cookieFile(QStringLiteral("cookie-file"), {}, QStringLiteral("path"));
+    const QCommandLineOption mainPid(QStringLiteral("main-pid"), {}, QStringLiteral("pid"));
     parser.addOptions({holdLock,
                        pid,
                        program,
@@ -238,7 +268,9 @@ int main(int argc, char *argv[])
                        url,
                        json,
                        exit,
-                       demo});
+                       demo,
+                       cookieFile,
+                       mainPid});
     parser.process(app);
 
     if (parser.isSet(holdLock))
@@ -252,12 +284,9 @@ int main(int argc, char *argv[])
         options.program = CompanionProgram::Support;
         options.user = parser.value(user);
         options.cookie = parser.value(cookie);
-        // A running main client keeps its lock; then none is named.
-        const QString mainLockPath = MainLockHolder::MainLockPath();
-        QLockFile mainLock(mainLockPath);
-        const bool held = mainLock.tryLock(100);
-        options.json = SupportSettings(options, held ? mainLockPath : QString());
-        return RunProgram(app, options);
+        if (parser.isSet(cookieFile) && !ReadCookieFile(parser.value(cookieFile), &options.cookie))
+            return 2;
+        return RunSupportDemo(app, options, parser.value(mainPid).toLongLong());
     }
     if (!kPrograms.contains(parser.value(program))) {
         Print(QStringLiteral("--program must be one of: ") + kPrograms.keys().join(' '));
