@@ -1,152 +1,338 @@
 #include "CTransferData.h"
 
+#include "StoreLock.h"
+#include "TransferStatements.h"
+#include "client/records/RecordUtility.h"
+#include "client/records/TransferCodes.h"
+#include "common/Clock.h"
 #include "common/Logger.h"
 
-#include <QMutexLocker>
-
-// The store's tables arrive with the transfer engine. Until then Load leaves
-// the store unloaded and every operation below answers as the unloaded store
-// does: nothing stored, neutral results, out-values untouched.
+namespace {
+bool IsEndStatus(int status)
+{
+    return status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED;
+}
+} // namespace
 
 void CTransferData::Init(int direction, QString databasePath)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(&m_mutex);
     m_direction = direction;
-    m_databasePath = databasePath;
+    m_database.SetPath(databasePath);
 }
 
-void CTransferData::Load()
+int CTransferData::TaskIndex(const QString &taskId) const
 {
-    Logger::GetInstance()->Write(
-        LOG_INFO, "CTransferData::Load direction:%d store not available", m_direction);
+    for (int i = 0; i < m_tasks.size(); ++i) {
+        if (m_tasks.at(i).Info().taskid == taskId)
+            return i;
+    }
+    return -1;
 }
 
-bool CTransferData::IsLoaded()
+StoredTask *CTransferData::FindTask(const QString &taskId)
 {
-    QMutexLocker lock(&m_mutex);
-    return m_loaded;
+    const int index = TaskIndex(taskId);
+    return index < 0 ? nullptr : &m_tasks[index];
+}
+
+qint64 CTransferData::TaskBlocksLoaded(const QString &taskId) const
+{
+    QList<TransferBlockInfo> blocks;
+    for (const TransferBlockInfo &block : m_blocks) {
+        if (block.taskid == taskId)
+            blocks.append(block);
+    }
+    return RecordUtility::GetBlocksLoaded(blocks);
+}
+
+QString CTransferData::Key(const TransferElementInfo &element) const
+{
+    return RecordUtility::ElementKey(element, m_direction);
+}
+
+bool CTransferData::GetTask(QString taskId, TransferFileInfo *out)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    const StoredTask *task = FindTask(taskId);
+    if (!task)
+        return false;
+    *out = task->Info();
+    return true;
+}
+
+void CTransferData::GetTaskList(QList<TransferFileInfo> *out)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    out->clear();
+    for (const StoredTask &task : qAsConst(m_tasks))
+        out->append(task.Info());
 }
 
 int CTransferData::GetTaskCount()
 {
-    return 0;
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    return m_tasks.size();
 }
+
 int CTransferData::GetActiveTaskCount()
 {
-    return 0;
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    int count = 0;
+    for (const StoredTask &task : qAsConst(m_tasks)) {
+        const int status = task.Info().status;
+        if (status != TASK_STATUS_STOPPED && !IsEndStatus(status))
+            ++count;
+    }
+    return count;
 }
-void CTransferData::GetTaskList(QList<TransferFileInfo> *) {}
-bool CTransferData::GetTask(QString, TransferFileInfo *)
+
+void CTransferData::GetTaskStatus(QString taskId, int *status)
 {
-    return false;
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    if (const StoredTask *task = FindTask(taskId))
+        *status = task->Info().status;
 }
-void CTransferData::GetTaskStatus(QString, int *) {}
-bool CTransferData::GetTaskTypeAndExtra(QString, int *, QString *)
+
+void CTransferData::GetTaskSize(QString taskId, int *subfiles, int *subdirs, qint64 *filesize)
 {
-    return false;
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    if (const StoredTask *task = FindTask(taskId)) {
+        *subfiles = task->Info().subfiles;
+        *subdirs = task->Info().subdirs;
+        *filesize = task->Info().filesize;
+    }
 }
-void CTransferData::GetTaskSize(QString, int *, int *, qint64 *) {}
-int CTransferData::GetTaskDirProgress(QString)
+
+bool CTransferData::GetTaskTypeAndExtra(QString taskId, int *type, QString *extra)
 {
-    return 0;
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    const StoredTask *task = FindTask(taskId);
+    if (!task)
+        return false;
+    *type = task->Info().type;
+    *extra = task->Info().extra;
+    return true;
 }
-int CTransferData::GetTaskCheckProgress(QString)
+
+int CTransferData::TaskValue(const QString &taskId,
+                             const std::function<int(const TransferFileInfo &)> &read)
 {
-    return 0;
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    const StoredTask *task = FindTask(taskId);
+    return task ? read(task->Info()) : 0;
 }
+
+int CTransferData::GetTaskDirProgress(QString taskId)
+{
+    return TaskValue(taskId, [](const TransferFileInfo &task) { return task.dirprogress; });
+}
+
+int CTransferData::GetTaskCheckProgress(QString taskId)
+{
+    return TaskValue(taskId, [](const TransferFileInfo &task) { return task.checkprogress; });
+}
+
+int CTransferData::GetFinishedElementCount(QString taskId)
+{
+    return TaskValue(taskId, [](const TransferFileInfo &task) { return task.finished.size(); });
+}
+
+int CTransferData::GetPendingElementCount(QString taskId)
+{
+    return TaskValue(taskId, [](const TransferFileInfo &task) { return task.pending.size(); });
+}
+
+int CTransferData::GetPreviewTaskIds(QStringList *ids)
+{
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    for (int i = m_tasks.size() - 1; i >= 0; --i) {
+        const QString &taskId = m_tasks.at(i).Info().taskid;
+        if (taskId.contains(QLatin1String(SPECIAL_TASK_MARK)))
+            ids->append(taskId);
+    }
+    return 1;
+}
+
 float CTransferData::GetTotalSpeed()
 {
-    return 0;
-}
-void CTransferData::GetPreviewTaskIds(QStringList *) {}
-bool CTransferData::UpdateTask(QString, TransferFileInfo)
-{
-    return false;
-}
-void CTransferData::SetTaskStatus(QString, int) {}
-void CTransferData::SetTaskError(QString, int) {}
-void CTransferData::SetTaskSize(QString, int, int, qint64) {}
-void CTransferData::SetTaskExtra(QString, QString) {}
-void CTransferData::SetTaskDirProgress(QString, int) {}
-void CTransferData::SetTaskCheckProgress(QString, int) {}
-void CTransferData::SetTaskSha1(QString, QString) {}
-bool CTransferData::FindFinishedTaskPath(TransferFileInfo, QString *)
-{
-    return false;
-}
-qint64 CTransferData::UpdateTaskSpeed(QString, qint64 *, qint64 *)
-{
-    return 0;
-}
-void CTransferData::ResumeTask(QString) {}
-bool CTransferData::RemoveTask(QStringList, bool)
-{
-    return false;
-}
-int CTransferData::SaveRunningTasks()
-{
-    return 0;
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    float total = 0;
+    for (const StoredTask &task : qAsConst(m_tasks)) {
+        if (task.Info().status == TASK_STATUS_TRANSFERRING)
+            total += task.Info().speed;
+    }
+    return total;
 }
 
-int CTransferData::GetPendingElementCount(QString)
+bool CTransferData::UpdateTask(QString taskId, TransferFileInfo task)
 {
-    return 0;
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    if (StoredTask *stored = FindTask(taskId)) {
+        stored->Replace(task);
+        return true;
+    }
+    SaveTask(task, false);
+    m_tasks.append(StoredTask(task, m_direction));
+    return true;
 }
-int CTransferData::GetFinishedElementCount(QString)
+
+void CTransferData::EditTask(const QString &taskId,
+                             bool writeRow,
+                             const std::function<void(TransferFileInfo *)> &edit)
 {
-    return 0;
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    if (!task)
+        return;
+    edit(&task->Fields());
+    if (writeRow)
+        SaveTask(task->Info(), true);
 }
-int CTransferData::GetElement(QString, TransferElementInfo *)
+
+void CTransferData::SetTaskStatus(QString taskId, int status)
 {
-    return -1;
+    EditTask(taskId, true, [status](TransferFileInfo *task) { task->status = status; });
 }
-int CTransferData::GetElementByPick(QString, TransferElementInfo *)
+
+void CTransferData::SetTaskError(QString taskId, int error)
 {
-    return -1;
+    EditTask(taskId, true, [error](TransferFileInfo *task) { task->error = error; });
 }
-int CTransferData::UpdateElementByPick(QString, TransferElementInfo)
+
+void CTransferData::SetTaskSize(QString taskId, int subfiles, int subdirs, qint64 filesize)
 {
-    return -1;
+    EditTask(taskId, true, [=](TransferFileInfo *task) {
+        task->subfiles = subfiles;
+        task->subdirs = subdirs;
+        task->filesize = filesize;
+    });
 }
-int CTransferData::UpdateElement(QString, TransferElementInfo)
+
+void CTransferData::SetTaskDirProgress(QString taskId, int percent)
 {
-    return -1;
+    EditTask(taskId, false, [percent](TransferFileInfo *task) { task->dirprogress = percent; });
 }
-void CTransferData::AddPendingElement(QString, TransferElementInfo) {}
-void CTransferData::FinishElement(QString, TransferElementInfo) {}
-void CTransferData::ReplacePendingElement(QString, TransferElementInfo) {}
-bool CTransferData::IsElementFinished(QString, TransferElementInfo)
+
+void CTransferData::SetTaskCheckProgress(QString taskId, int percent)
 {
+    EditTask(taskId, false, [percent](TransferFileInfo *task) { task->checkprogress = percent; });
+}
+
+void CTransferData::SetTaskExtra(QString taskId, QString extra)
+{
+    EditTask(taskId, false, [&extra](TransferFileInfo *task) { task->extra = extra; });
+}
+
+void CTransferData::SetTaskSha1(QString taskId, QString sha1)
+{
+    if (m_direction != TRANSFER_UPLOAD)
+        return;
+    EditTask(taskId, false, [&sha1](TransferFileInfo *task) {
+        if (task->type == 1 && task->sha1.isEmpty())
+            task->sha1 = sha1;
+    });
+}
+
+bool CTransferData::FindSameTask(TransferFileInfo task, QString *taskId)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    const bool upload = m_direction == TRANSFER_UPLOAD;
+    const int finished = task.type == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
+    for (const StoredTask &stored : qAsConst(m_tasks)) {
+        const TransferFileInfo &other = stored.Info();
+        const bool sameKey = upload ? other.fileid == task.fileid : other.pick == task.pick;
+        const bool samePlace = upload ? other.targetid == task.targetid : other.path == task.path;
+        if (other.name == task.name && sameKey && samePlace && other.status != TASK_STATUS_STOPPED
+            && other.status != finished) {
+            *taskId = other.taskid;
+            return true;
+        }
+    }
     return false;
 }
-void CTransferData::ResetElementTexts() {}
-qint64 CTransferData::CollectEndedElements(QString,
-                                           QList<TransferElementInfo> *,
-                                           QList<TransferElementInfo> *,
-                                           qint64 *)
-{
-    return 0;
-}
-void CTransferData::MakeUniqueLocalName(QString, TransferElementInfo *) {}
 
-void CTransferData::GetBlock(QString, TransferBlockInfo *) {}
-void CTransferData::UpdateBlock(QString, TransferBlockInfo) {}
-void CTransferData::GetTaskBlocks(QString, QList<TransferBlockInfo> *) {}
-void CTransferData::GetElementBlocks(QString, TransferElementInfo, QList<TransferBlockInfo> *) {}
-int CTransferData::GetPartNumberBase(QString, TransferElementInfo, int, qint64)
+void CTransferData::ResumeTask(QString taskId)
 {
-    return 0;
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    if (!task)
+        return;
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "Last time finished:%d stopped:%d transfering:%d",
+                                 task->Info().finished.size(),
+                                 task->Info().failed.size(),
+                                 task->Info().pending.size());
+    for (TransferElementInfo element : task->Info().failed) {
+        RecordUtility::ResetElementState(&element, true);
+        task->Append(ELEMENT_LIST_PENDING, element);
+        SaveElement(element, taskId, ELEMENT_LIST_PENDING);
+    }
+    task->EditAll(ELEMENT_LIST_PENDING,
+                  [](TransferElementInfo *element) { element->retrycount = 0; });
+    TransferFileInfo &fields = task->Fields();
+    fields.loaded = TaskBlocksLoaded(taskId);
+    if (fields.loaded != 0)
+        Logger::GetInstance()->Write(
+            LOG_INFO, "last loaded:%lld", static_cast<long long>(fields.loaded));
+    fields.status = TASK_STATUS_TRANSFERRING;
+    fields.error = TRANSFER_ERROR_NONE;
+    fields.speed = 0;
+    task->Clear(ELEMENT_LIST_FAILED);
+    const TransferFileInfo row = task->Info();
+    Write([&](QSqlQuery &query) {
+        TransferStatements::RemoveElementsFromDB(query, taskId, ELEMENT_LIST_FAILED);
+        TransferStatements::InsertFileToDB(query, row, true);
+    });
 }
-int CTransferData::GetBlockTaskId(QString, QString *)
-{
-    return -1;
-}
-void CTransferData::FindBlock(QString) {}
-void CTransferData::RemoveBlock(QString, TransferElementInfo, QList<TransferBlockInfo>) {}
-void CTransferData::RemoveBlocks(QString) {}
 
-void CTransferData::SaveTarget(QString, QString, QString, QString) {}
-void CTransferData::RemoveTarget(QString) {}
-void CTransferData::CleanTarget(QString) {}
-void CTransferData::SaveMd5(QString, QString, QString) {}
-void CTransferData::CleanMd5(QString) {}
+qint64 CTransferData::UpdateTaskSpeed(QString taskId, qint64 *lastTimeMs, qint64 *lastLoaded)
+{
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    if (!task)
+        return 0;
+    const qint64 loaded = TaskBlocksLoaded(taskId);
+    const qint64 now = Clock::NowMs();
+    const qint64 elapsed = now - *lastTimeMs;
+    if (elapsed > 999) {
+        float speed = float(double(loaded - *lastLoaded) * 1000.0 / (double(elapsed) * 1048576.0));
+        if (speed < 0 || *lastLoaded == 0)
+            speed = 0;
+        *lastTimeMs = now;
+        *lastLoaded = loaded;
+        task->Fields().speed = speed;
+    }
+    task->Fields().loaded = loaded;
+    return loaded;
+}

@@ -1,78 +1,105 @@
 #pragma once
 
+#include "StoredTask.h"
+#include "TransferDatabase.h"
 #include "UploadRowMirror.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
 #include "common/CData.h"
 
+#include <QMap>
+#include <QPair>
 #include <QStringList>
 
-// A transfer store (downloads or uploads) mirrored in its SQLite database.
-// Until Load has completed every operation gives its neutral result.
+#include <atomic>
+#include <functional>
+
+class QSqlQuery;
+
+// The transfer tasks of one direction, with their elements and blocks, kept in
+// memory and mirrored in the direction's SQLite file. Until Load has finished
+// every operation does nothing and gives its nothing value. Each operation
+// holds the store's mutex for its whole run, row writes included; the store
+// never takes any other lock but the two map locks that Load hands its rows to.
 class CTransferData : public CData, public UploadRowMirror
 {
     Q_OBJECT
 public:
-    void Init(int direction, QString databasePath);
-    void Load();
-    bool IsLoaded();
-    int GetDirection() const { return m_direction; }
-    QString GetDatabasePath() const { return m_databasePath; }
+    // Receives the target and md5 rows before the store counts as loaded.
+    using RowsSink = std::function<void(QMap<QString, QPair<QString, QString>> targets,
+                                        QMap<QString, QString> md5s)>;
 
+    void Init(int direction, QString databasePath);
+    // Creates what is missing and reads every table. A table that cannot be
+    // read fails the load and leaves the store unloaded, so a later load can
+    // try again; nothing is deleted either way.
+    bool Load(const RowsSink &sink = RowsSink());
+    bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
+    int GetDirection() const { return m_direction; }
+    QString GetDatabasePath() const { return m_database.Path(); }
+
+    // Tasks.
+    bool GetTask(QString taskId, TransferFileInfo *out);
+    void GetTaskList(QList<TransferFileInfo> *out);
     int GetTaskCount();
     int GetActiveTaskCount();
-    void GetTaskList(QList<TransferFileInfo> *out);
-    bool GetTask(QString taskId, TransferFileInfo *out);
     void GetTaskStatus(QString taskId, int *status);
+    void GetTaskSize(QString taskId, int *subfiles, int *subdirs, qint64 *filesize);
     bool GetTaskTypeAndExtra(QString taskId, int *type, QString *extra);
-    void GetTaskSize(QString taskId, int *subfiles, int *count, qint64 *filesize);
     int GetTaskDirProgress(QString taskId);
     int GetTaskCheckProgress(QString taskId);
+    int GetFinishedElementCount(QString taskId);
+    int GetPendingElementCount(QString taskId);
+    int GetPreviewTaskIds(QStringList *ids);
     float GetTotalSpeed();
-    void GetPreviewTaskIds(QStringList *ids);
     bool UpdateTask(QString taskId, TransferFileInfo task);
     void SetTaskStatus(QString taskId, int status);
     void SetTaskError(QString taskId, int error);
-    void SetTaskSize(QString taskId, int subfiles, int count, qint64 filesize);
-    void SetTaskExtra(QString taskId, QString extra);
+    void SetTaskSize(QString taskId, int subfiles, int subdirs, qint64 filesize);
     void SetTaskDirProgress(QString taskId, int percent);
     void SetTaskCheckProgress(QString taskId, int percent);
+    void SetTaskExtra(QString taskId, QString extra);
     void SetTaskSha1(QString taskId, QString sha1);
-    bool FindFinishedTaskPath(TransferFileInfo task, QString *taskId);
-    qint64 UpdateTaskSpeed(QString taskId, qint64 *lastTimeMs, qint64 *lastLoaded);
+    bool FindSameTask(TransferFileInfo task, QString *taskId);
     void ResumeTask(QString taskId);
-    bool RemoveTask(QStringList taskIds, bool elementsOnly);
-    int SaveRunningTasks();
+    qint64 UpdateTaskSpeed(QString taskId, qint64 *lastTimeMs, qint64 *lastLoaded);
 
-    int GetPendingElementCount(QString taskId);
-    int GetFinishedElementCount(QString taskId);
+    // Elements.
     int GetElement(QString blockId, TransferElementInfo *out);
-    int GetElementByPick(QString taskId, TransferElementInfo *element);
-    int UpdateElementByPick(QString taskId, TransferElementInfo element);
     int UpdateElement(QString blockId, TransferElementInfo element);
+    int FindElement(QString taskId, TransferElementInfo element, TransferElementInfo *out);
+    int SetElement(QString taskId, TransferElementInfo element);
+    bool IsElementFinished(QString taskId, TransferElementInfo element);
     void AddPendingElement(QString taskId, TransferElementInfo element);
     void FinishElement(QString taskId, TransferElementInfo element);
-    void ReplacePendingElement(QString taskId, TransferElementInfo element);
-    bool IsElementFinished(QString taskId, TransferElementInfo element);
-    void ResetElementTexts();
+    void FailElement(QString taskId, TransferElementInfo element);
     qint64 CollectEndedElements(QString taskId,
                                 QList<TransferElementInfo> *finished,
                                 QList<TransferElementInfo> *failed,
-                                qint64 *endedBytes);
+                                qint64 *total);
+    void ClearDownloadUrls();
     void MakeUniqueLocalName(QString taskId, TransferElementInfo *element);
 
+    // Blocks.
     void GetBlock(QString blockId, TransferBlockInfo *out);
-    void UpdateBlock(QString blockId, TransferBlockInfo block);
+    int GetBlockTaskId(QString blockId, QString *taskId);
     void GetTaskBlocks(QString taskId, QList<TransferBlockInfo> *out);
     void
     GetElementBlocks(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> *out);
-    int
-    GetPartNumberBase(QString taskId, TransferElementInfo element, int blockNo, qint64 segmentSize);
-    int GetBlockTaskId(QString blockId, QString *taskId);
-    void FindBlock(QString taskId);
-    void RemoveBlock(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> blocks);
+    int GetPartNumberBase(QString taskId, TransferElementInfo element, int blockNo, qint64 segsize);
+    void UpdateBlock(QString blockId, TransferBlockInfo block);
+    void ReplaceElementBlocks(QString taskId,
+                              TransferElementInfo element,
+                              QList<TransferBlockInfo> blocks);
     void RemoveBlocks(QString taskId);
+    void ResetTaskBlocks(QString taskId);
 
+    // Persistence of whole tasks. A save that found a commit failed before
+    // writes every row of the store again.
+    bool SaveRunningTasks();
+    bool RemoveTask(QStringList taskIds, bool keepTask);
+
+    // The upload bookkeeping's rows; each is one transaction.
     void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;
     void RemoveTarget(QString key) override;
     void CleanTarget(QString taskId) override;
@@ -80,7 +107,40 @@ public:
     void CleanMd5(QString taskId) override;
 
 private:
+    // Lookups; the caller holds the mutex.
+    int TaskIndex(const QString &taskId) const;
+    StoredTask *FindTask(const QString &taskId);
+    int BlockIndex(const QString &blockId) const;
+    QString Key(const TransferElementInfo &element) const;
+    qint64 TaskBlocksLoaded(const QString &taskId) const;
+    // The value read from the task, 0 when there is none.
+    int TaskValue(const QString &taskId, const std::function<int(const TransferFileInfo &)> &read);
+    QList<TransferBlockInfo> ElementBlocks(const QString &taskId, const QString &key) const;
+    bool BlockOfElement(const TransferBlockInfo &block, const QString &key) const;
+    int OwnerOfBlock(const QString &blockId, StoredTask **task, int *list);
+    // Takes the element out of pending (dropping its row there) and into list.
+    void MoveFromPending(const QString &taskId, const TransferElementInfo &element, int list);
+    void EditTask(const QString &taskId,
+                  bool writeRow,
+                  const std::function<void(TransferFileInfo *)> &edit);
+    TransferElementInfo FailPending(StoredTask *task, int index, int combinedError);
+
+    // Row writers; the caller holds the mutex. Each is one transaction and
+    // answers whether the file opened.
+    bool SaveTask(const TransferFileInfo &task, bool update);
+    bool SaveElement(const TransferElementInfo &element, const QString &taskId, int list);
+    bool SaveBlockToDB(const TransferBlockInfo &block, bool update, bool withSegments, bool trace);
+    bool Write(const std::function<void(QSqlQuery &)> &work);
+    // Writes a block of a task known to be there.
+    void
+    WriteBlock(QSqlQuery &query, const TransferBlockInfo &block, bool update, bool withSegments);
+    void RewriteAll(QSqlQuery &query);
+
     int m_direction = 0;
-    QString m_databasePath;
-    bool m_loaded = false;
+    TransferDatabase m_database;
+    QList<StoredTask> m_tasks;
+    QList<TransferBlockInfo> m_blocks;
+    std::atomic<bool> m_loaded{false};
+    // Set by a failed commit; the next save writes every row again.
+    bool m_rewritePending = false;
 };

@@ -217,9 +217,15 @@ bool DataCenter::IsTransferLoaded(bool isUpload)
     return Store(isUpload).IsLoaded();
 }
 
-void DataCenter::LoadTransfer(bool isUpload)
+bool DataCenter::LoadTransfer(bool isUpload)
 {
-    Store(isUpload).Load();
+    // Runs under the store's mutex, before the store counts as loaded: the
+    // only place where a store's mutex is held while a map lock is taken.
+    return Store(isUpload).Load(
+        [this](QMap<QString, QPair<QString, QString>> targets, QMap<QString, QString> md5s) {
+            m_upload->LoadTaskTargets(targets);
+            m_upload->LoadTaskMd5s(md5s);
+        });
 }
 
 int DataCenter::GetTaskCount(bool isUpload)
@@ -249,7 +255,7 @@ bool DataCenter::SaveTaskInfo(bool isUpload, QString taskId, TransferFileInfo ta
 
 bool DataCenter::FindSameTask(bool isUpload, TransferFileInfo task, QString *taskId)
 {
-    return Store(isUpload).FindFinishedTaskPath(task, taskId);
+    return Store(isUpload).FindSameTask(task, taskId);
 }
 
 void DataCenter::GetTaskStatus(bool isUpload, QString taskId, int *status)
@@ -280,15 +286,15 @@ void DataCenter::SetTaskExtra(bool isUpload, QString taskId, QString extra)
 }
 
 void DataCenter::GetTaskSize(
-    bool isUpload, QString taskId, int *subfiles, int *count, qint64 *filesize)
+    bool isUpload, QString taskId, int *subfiles, int *subdirs, qint64 *filesize)
 {
-    Store(isUpload).GetTaskSize(taskId, subfiles, count, filesize);
+    Store(isUpload).GetTaskSize(taskId, subfiles, subdirs, filesize);
 }
 
 void DataCenter::SetTaskSize(
-    bool isUpload, QString taskId, int subfiles, int count, qint64 filesize)
+    bool isUpload, QString taskId, int subfiles, int subdirs, qint64 filesize)
 {
-    Store(isUpload).SetTaskSize(taskId, subfiles, count, filesize);
+    Store(isUpload).SetTaskSize(taskId, subfiles, subdirs, filesize);
 }
 
 int DataCenter::GetTaskPercent(bool isUpload, QString taskId)
@@ -334,17 +340,17 @@ void DataCenter::RestoreTaskState(bool isUpload, QString taskId)
     Store(isUpload).ResumeTask(taskId);
 }
 
-void DataCenter::GetTaskIdsMatching(bool isUpload, QStringList *ids)
+int DataCenter::GetTaskIdsMatching(bool isUpload, QStringList *ids)
 {
-    Store(isUpload).GetPreviewTaskIds(ids);
+    return Store(isUpload).GetPreviewTaskIds(ids);
 }
 
-bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool elementsOnly)
+bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask)
 {
-    return Store(isUpload).RemoveTask(taskIds, elementsOnly);
+    return Store(isUpload).RemoveTask(taskIds, keepTask);
 }
 
-int DataCenter::SaveRunningBlocks(bool isUpload)
+bool DataCenter::SaveRunningBlocks(bool isUpload)
 {
     return Store(isUpload).SaveRunningTasks();
 }
@@ -364,19 +370,27 @@ int DataCenter::GetElementInfo(bool isUpload, QString blockId, TransferElementIn
     return Store(isUpload).GetElement(blockId, out);
 }
 
-int DataCenter::FindElementInfo(bool isUpload, QString taskId, TransferElementInfo *element)
+int DataCenter::SaveElementInfo(bool isUpload, QString blockId, TransferElementInfo element)
 {
-    return Store(isUpload).GetElementByPick(taskId, element);
+    return Store(isUpload).UpdateElement(blockId, element);
+}
+
+int DataCenter::FindElementInfo(bool isUpload,
+                                QString taskId,
+                                TransferElementInfo element,
+                                TransferElementInfo *out)
+{
+    return Store(isUpload).FindElement(taskId, element, out);
 }
 
 int DataCenter::SetElementInfo(bool isUpload, QString taskId, TransferElementInfo element)
 {
-    return Store(isUpload).UpdateElementByPick(taskId, element);
+    return Store(isUpload).SetElement(taskId, element);
 }
 
-int DataCenter::SaveElementInfo(bool isUpload, QString blockId, TransferElementInfo element)
+bool DataCenter::IsElementFinished(bool isUpload, QString taskId, TransferElementInfo element)
 {
-    return Store(isUpload).UpdateElement(blockId, element);
+    return Store(isUpload).IsElementFinished(taskId, element);
 }
 
 void DataCenter::AddPendingElement(bool isUpload, QString taskId, TransferElementInfo element)
@@ -391,26 +405,21 @@ void DataCenter::SetElementFinished(bool isUpload, QString taskId, TransferEleme
 
 void DataCenter::SetElementFailed(bool isUpload, QString taskId, TransferElementInfo element)
 {
-    Store(isUpload).ReplacePendingElement(taskId, element);
+    Store(isUpload).FailElement(taskId, element);
 }
 
-bool DataCenter::UpdatePendingElement(bool isUpload, QString taskId, TransferElementInfo element)
+qint64 DataCenter::CollectEndedElements(bool isUpload,
+                                        QString taskId,
+                                        QList<TransferElementInfo> *finished,
+                                        QList<TransferElementInfo> *failed,
+                                        qint64 *total)
 {
-    return Store(isUpload).IsElementFinished(taskId, element);
+    return Store(isUpload).CollectEndedElements(taskId, finished, failed, total);
 }
 
-qint64 DataCenter::GetPendingElements(bool isUpload,
-                                      QString taskId,
-                                      QList<TransferElementInfo> *finished,
-                                      QList<TransferElementInfo> *failed,
-                                      qint64 *endedBytes)
+void DataCenter::ClearDownloadUrls(bool isUpload)
 {
-    return Store(isUpload).CollectEndedElements(taskId, finished, failed, endedBytes);
-}
-
-void DataCenter::ClearElementNotes(bool isUpload)
-{
-    Store(isUpload).ResetElementTexts();
+    Store(isUpload).ClearDownloadUrls();
 }
 
 void DataCenter::CheckDownloadSameFile(QString taskId, TransferElementInfo *element)
@@ -423,9 +432,9 @@ void DataCenter::GetBlockInfo(bool isUpload, QString blockId, TransferBlockInfo 
     Store(isUpload).GetBlock(blockId, out);
 }
 
-void DataCenter::UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block)
+int DataCenter::GetBlockTaskId(bool isUpload, QString blockId, QString *taskId)
 {
-    Store(isUpload).UpdateBlock(blockId, block);
+    return Store(isUpload).GetBlockTaskId(blockId, taskId);
 }
 
 void DataCenter::GetTaskBlocks(bool isUpload, QString taskId, QList<TransferBlockInfo> *out)
@@ -433,28 +442,23 @@ void DataCenter::GetTaskBlocks(bool isUpload, QString taskId, QList<TransferBloc
     Store(isUpload).GetTaskBlocks(taskId, out);
 }
 
-void DataCenter::UpdateElementInfo(bool isUpload,
-                                   QString taskId,
-                                   TransferElementInfo element,
-                                   QList<TransferBlockInfo> *out)
+void DataCenter::GetElementBlocks(bool isUpload,
+                                  QString taskId,
+                                  TransferElementInfo element,
+                                  QList<TransferBlockInfo> *out)
 {
     Store(isUpload).GetElementBlocks(taskId, element, out);
 }
 
-int DataCenter::UpdateElementProgress(
-    bool isUpload, QString taskId, TransferElementInfo element, int blockNo, qint64 segmentSize)
+int DataCenter::GetPartNumberBase(
+    bool isUpload, QString taskId, TransferElementInfo element, int blockNo, qint64 segsize)
 {
-    return Store(isUpload).GetPartNumberBase(taskId, element, blockNo, segmentSize);
+    return Store(isUpload).GetPartNumberBase(taskId, element, blockNo, segsize);
 }
 
-int DataCenter::GetBlockTaskId(bool isUpload, QString blockId, QString *taskId)
+void DataCenter::UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block)
 {
-    return Store(isUpload).GetBlockTaskId(blockId, taskId);
-}
-
-void DataCenter::ResetTaskBlocks(bool isUpload, QString taskId)
-{
-    Store(isUpload).FindBlock(taskId);
+    Store(isUpload).UpdateBlock(blockId, block);
 }
 
 void DataCenter::ResetElementBlocks(bool isUpload,
@@ -462,10 +466,15 @@ void DataCenter::ResetElementBlocks(bool isUpload,
                                     TransferElementInfo element,
                                     QList<TransferBlockInfo> blocks)
 {
-    Store(isUpload).RemoveBlock(taskId, element, blocks);
+    Store(isUpload).ReplaceElementBlocks(taskId, element, blocks);
 }
 
 void DataCenter::RemoveTaskBlocksFromDB(bool isUpload, QString taskId)
 {
     Store(isUpload).RemoveBlocks(taskId);
+}
+
+void DataCenter::ResetTaskBlocks(bool isUpload, QString taskId)
+{
+    Store(isUpload).ResetTaskBlocks(taskId);
 }

@@ -103,7 +103,8 @@ public:
     // Transfer stores: isUpload false selects downloads, true uploads.
     int InitTransferData();
     bool IsTransferLoaded(bool isUpload);
-    void LoadTransfer(bool isUpload);
+    // Hands the upload rows of the md5 and target tables to the bookkeeping.
+    bool LoadTransfer(bool isUpload);
     int GetTaskCount(bool isUpload);
     int CountTasks(bool isUpload);
     void GetAllTasks(bool isUpload, QList<TransferFileInfo> *out);
@@ -111,12 +112,13 @@ public:
     bool SaveTaskInfo(bool isUpload, QString taskId, TransferFileInfo task);
     bool FindSameTask(bool isUpload, TransferFileInfo task, QString *taskId);
     void GetTaskStatus(bool isUpload, QString taskId, int *status);
+    // An end status (8 or 16) runs the task-end hook first.
     void SetTaskStatus(bool isUpload, QString taskId, int status);
     void SetTaskError(bool isUpload, QString taskId, int error);
     bool GetTaskTypeAndExtra(bool isUpload, QString taskId, int *type, QString *extra);
     void SetTaskExtra(bool isUpload, QString taskId, QString extra);
-    void GetTaskSize(bool isUpload, QString taskId, int *subfiles, int *count, qint64 *filesize);
-    void SetTaskSize(bool isUpload, QString taskId, int subfiles, int count, qint64 filesize);
+    void GetTaskSize(bool isUpload, QString taskId, int *subfiles, int *subdirs, qint64 *filesize);
+    void SetTaskSize(bool isUpload, QString taskId, int subfiles, int subdirs, qint64 filesize);
     int GetTaskPercent(bool isUpload, QString taskId);
     void SetTaskPercent(bool isUpload, QString taskId, int percent);
     int GetTaskSubPercent(bool isUpload, QString taskId);
@@ -126,45 +128,45 @@ public:
     qint64
     SampleTaskProgress(bool isUpload, QString taskId, qint64 *lastTimeMs, qint64 *lastLoaded);
     void RestoreTaskState(bool isUpload, QString taskId);
-    void GetTaskIdsMatching(bool isUpload, QStringList *ids);
-    bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool elementsOnly);
-    int SaveRunningBlocks(bool isUpload);
+    int GetTaskIdsMatching(bool isUpload, QStringList *ids);
+    bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask);
+    bool SaveRunningBlocks(bool isUpload);
     int GetPendingElementCount(bool isUpload, QString taskId);
     int GetFinishedElementCount(bool isUpload, QString taskId);
     int GetElementInfo(bool isUpload, QString blockId, TransferElementInfo *out);
-    int FindElementInfo(bool isUpload, QString taskId, TransferElementInfo *element);
-    int SetElementInfo(bool isUpload, QString taskId, TransferElementInfo element);
     int SaveElementInfo(bool isUpload, QString blockId, TransferElementInfo element);
+    int FindElementInfo(bool isUpload,
+                        QString taskId,
+                        TransferElementInfo element,
+                        TransferElementInfo *out);
+    int SetElementInfo(bool isUpload, QString taskId, TransferElementInfo element);
+    bool IsElementFinished(bool isUpload, QString taskId, TransferElementInfo element);
     void AddPendingElement(bool isUpload, QString taskId, TransferElementInfo element);
     void SetElementFinished(bool isUpload, QString taskId, TransferElementInfo element);
     void SetElementFailed(bool isUpload, QString taskId, TransferElementInfo element);
-    bool UpdatePendingElement(bool isUpload, QString taskId, TransferElementInfo element);
-    qint64 GetPendingElements(bool isUpload,
-                              QString taskId,
-                              QList<TransferElementInfo> *finished,
-                              QList<TransferElementInfo> *failed,
-                              qint64 *endedBytes);
-    void ClearElementNotes(bool isUpload);
+    qint64 CollectEndedElements(bool isUpload,
+                                QString taskId,
+                                QList<TransferElementInfo> *finished,
+                                QList<TransferElementInfo> *failed,
+                                qint64 *total);
+    void ClearDownloadUrls(bool isUpload);
     void CheckDownloadSameFile(QString taskId, TransferElementInfo *element);
     void GetBlockInfo(bool isUpload, QString blockId, TransferBlockInfo *out);
-    void UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block);
-    void GetTaskBlocks(bool isUpload, QString taskId, QList<TransferBlockInfo> *out);
-    void UpdateElementInfo(bool isUpload,
-                           QString taskId,
-                           TransferElementInfo element,
-                           QList<TransferBlockInfo> *out);
-    int UpdateElementProgress(bool isUpload,
-                              QString taskId,
-                              TransferElementInfo element,
-                              int blockNo,
-                              qint64 segmentSize);
     int GetBlockTaskId(bool isUpload, QString blockId, QString *taskId);
-    void ResetTaskBlocks(bool isUpload, QString taskId);
+    void GetTaskBlocks(bool isUpload, QString taskId, QList<TransferBlockInfo> *out);
+    void GetElementBlocks(bool isUpload,
+                          QString taskId,
+                          TransferElementInfo element,
+                          QList<TransferBlockInfo> *out);
+    int GetPartNumberBase(
+        bool isUpload, QString taskId, TransferElementInfo element, int blockNo, qint64 segsize);
+    void UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block);
     void ResetElementBlocks(bool isUpload,
                             QString taskId,
                             TransferElementInfo element,
                             QList<TransferBlockInfo> blocks);
     void RemoveTaskBlocksFromDB(bool isUpload, QString taskId);
+    void ResetTaskBlocks(bool isUpload, QString taskId);
 
     // Images, style sheets, file types, label colours and user agents.
     void InitPixmaps();

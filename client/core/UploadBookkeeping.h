@@ -17,9 +17,10 @@ class UploadRowMirror;
 // Lock order: the target table's mutex, then the mirror's (the upload
 // store's own mutex); the hash cache's mutex, then the mirror's. The two
 // bookkeeping mutexes are never held together, and the mapping's mutex is
-// taken alone. The store hands its rows to LoadTaskTargets and LoadTaskMd5s
-// only after releasing its own mutex, so no thread waits for a bookkeeping
-// mutex while it holds the store's.
+// taken alone. The one reverse order is the store's load, which hands its
+// rows to LoadTaskTargets and LoadTaskMd5s under its own mutex; it cannot
+// meet a writer there, because until the load has finished the store's row
+// writers return without taking the store's mutex.
 class UploadBookkeeping
 {
 public:

@@ -250,6 +250,25 @@ private slots:
         QCOMPARE(name, unique);
     }
 
+    void nameHeldByADownloadTaskIsInUse()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        DataCenter *center = DataCenter::GetInstance();
+        center->InitTransferData();
+        QVERIFY(center->LoadTransfer(false));
+        TransferFileInfo task;
+        task.taskid = QStringLiteral("{queued}");
+        task.path = folder;
+        task.name = QStringLiteral("a.txt");
+        QVERIFY(center->SaveTaskInfo(false, task.taskid, task));
+        QVERIFY(CUtility::IsNameInUse(folder, "a.txt"));
+        QString name = QStringLiteral("a.txt");
+        CUtility::MakeUniqueName(TRANSFER_DOWNLOAD, folder, &name);
+        QCOMPARE(name, QStringLiteral("a_(1).txt"));
+        center->RemoveTasksFromDB(false, {task.taskid}, false);
+    }
+
     void fileSuffix_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,4 +1,6 @@
+#include "StoreFixture.h"
 #include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
 #include "client/records/CFileNode.h"
 #include "testing/support/TestMain.h"
 
@@ -132,6 +134,31 @@ private slots:
             center->GetAllTasks(isUpload, &tasks);
             QCOMPARE(tasks.size(), 1);
         }
+    }
+
+    void loadHandsUploadRowsToTheBookkeeping()
+    {
+        DataCenter *center = DataCenter::GetInstance();
+        QCOMPARE(center->InitTransferData(), 0);
+        const QString upload = SettingManager::GetInstance()->GetUserPath() + "/upload.db";
+        QVERIFY(StoreFixture::Exec(upload,
+                                   StoreFixture::TableStatements()
+                                       + QStringList{"insert into md5 values('t9', 't9@FP', 'SHA')",
+                                                     "insert into target values('t9', 't9@a/', "
+                                                     "'100', 'b1')"}));
+        QVERIFY(center->LoadTransfer(false));
+        QVERIFY(center->LoadTransfer(true));
+        QVERIFY(center->IsTransferLoaded(true));
+        QCOMPARE(center->GetTaskMd5("t9", "FP"), QStringLiteral("SHA"));
+        QString remaining;
+        QCOMPARE(center->LockUploadPath("t9", "a/b", &remaining, QString()).first,
+                 QStringLiteral("100"));
+
+        center->SaveTaskMd5("t9", "FP2", "SHA2");
+        center->RemoveTaskTargets("t9");
+        QCOMPARE(StoreFixture::Rows(upload, "select md5, sha1 from md5"),
+                 (QList<QStringList>{{"t9@FP", "SHA"}, {"t9@FP2", "SHA2"}}));
+        QCOMPARE(StoreFixture::Count(upload, "target"), 0);
     }
 
     void transferOperationsQueueLastInFirstOut()

@@ -1,0 +1,242 @@
+#include "CTransferData.h"
+#include "StoreLock.h"
+#include "TransferStatements.h"
+#include "client/records/TransferCodes.h"
+#include "common/Logger.h"
+
+#include <QFileInfo>
+
+int CTransferData::OwnerOfBlock(const QString &blockId, StoredTask **task, int *list)
+{
+    const int blockIndex = BlockIndex(blockId);
+    if (blockIndex < 0)
+        return -1;
+    const TransferBlockInfo &block = m_blocks.at(blockIndex);
+    *task = FindTask(block.taskid);
+    if (!*task)
+        return -1;
+    const QString key = m_direction == TRANSFER_UPLOAD ? block.fileid : block.pick;
+    return (*task)->Find(key, list);
+}
+
+int CTransferData::GetElement(QString blockId, TransferElementInfo *out)
+{
+    if (!IsLoaded())
+        return -1;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = nullptr;
+    int list = 0;
+    const int index = OwnerOfBlock(blockId, &task, &list);
+    if (index < 0)
+        return -1;
+    *out = task->List(list).at(index);
+    return 1;
+}
+
+int CTransferData::UpdateElement(QString blockId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return -1;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = nullptr;
+    int list = 0;
+    const int index = OwnerOfBlock(blockId, &task, &list);
+    if (index < 0)
+        return -1;
+    task->Set(list, index, element);
+    SaveElement(element, task->Info().taskid, list);
+    return 1;
+}
+
+int CTransferData::FindElement(QString taskId,
+                               TransferElementInfo element,
+                               TransferElementInfo *out)
+{
+    if (!IsLoaded())
+        return -1;
+    StoreLock lock(&m_mutex);
+    const StoredTask *task = FindTask(taskId);
+    int list = 0;
+    const int index = task ? task->Find(Key(element), &list) : -1;
+    if (index < 0)
+        return -1;
+    *out = task->List(list).at(index);
+    return 1;
+}
+
+int CTransferData::SetElement(QString taskId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return -1;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    int list = 0;
+    const int index = task ? task->Find(Key(element), &list) : -1;
+    if (index < 0)
+        return -1;
+    task->Set(list, index, element);
+    return 1;
+}
+
+bool CTransferData::IsElementFinished(QString taskId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    const StoredTask *task = FindTask(taskId);
+    return task && task->IndexIn(ELEMENT_LIST_FINISHED, Key(element)) >= 0;
+}
+
+void CTransferData::AddPendingElement(QString taskId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    if (!task)
+        return;
+    const int index = task->IndexIn(ELEMENT_LIST_PENDING, Key(element));
+    if (index < 0)
+        task->Append(ELEMENT_LIST_PENDING, element);
+    else
+        task->Set(ELEMENT_LIST_PENDING, index, element);
+    SaveElement(element, taskId, ELEMENT_LIST_PENDING);
+}
+
+void CTransferData::FinishElement(QString taskId, TransferElementInfo element)
+{
+    MoveFromPending(taskId, element, ELEMENT_LIST_FINISHED);
+}
+
+void CTransferData::FailElement(QString taskId, TransferElementInfo element)
+{
+    MoveFromPending(taskId, element, ELEMENT_LIST_FAILED);
+}
+
+void CTransferData::MoveFromPending(const QString &taskId,
+                                    const TransferElementInfo &element,
+                                    int list)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    if (!task)
+        return;
+    const QString key = Key(element);
+    const int pending = task->IndexIn(ELEMENT_LIST_PENDING, key);
+    if (pending >= 0)
+        task->Take(ELEMENT_LIST_PENDING, pending);
+    const int there = task->IndexIn(list, key);
+    if (there < 0)
+        task->Append(list, element);
+    else if (list == ELEMENT_LIST_FAILED)
+        task->Set(list, there, element); // a failed element's latest error counts
+    if (pending < 0 && there >= 0)
+        return;
+    // The move is one transaction, so a crash never loses the element's row.
+    Write([&](QSqlQuery &query) {
+        if (pending >= 0)
+            TransferStatements::RemoveElementFromDB(
+                query, m_direction, element, taskId, ELEMENT_LIST_PENDING);
+        if (there < 0)
+            TransferStatements::InsertElementToDB(query, m_direction, element, taskId, list);
+    });
+}
+
+TransferElementInfo CTransferData::FailPending(StoredTask *task, int index, int combinedError)
+{
+    TransferElementInfo element = task->List(ELEMENT_LIST_PENDING).at(index);
+    element.status = ELEMENT_STATUS_FAILED;
+    if (element.error == TRANSFER_ERROR_NONE)
+        element.error = combinedError;
+    task->Set(ELEMENT_LIST_PENDING, index, element);
+    SaveElement(element, task->Info().taskid, ELEMENT_LIST_FAILED);
+    task->Take(ELEMENT_LIST_PENDING, index);
+    return element;
+}
+
+qint64 CTransferData::CollectEndedElements(QString taskId,
+                                           QList<TransferElementInfo> *finished,
+                                           QList<TransferElementInfo> *failed,
+                                           qint64 *total)
+{
+    *total = 0;
+    if (!IsLoaded())
+        return 0;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    if (!task)
+        return 0;
+    int index = 0;
+    while (index < task->List(ELEMENT_LIST_PENDING).size()) {
+        const TransferElementInfo &element = task->List(ELEMENT_LIST_PENDING).at(index);
+        int state = element.status;
+        int error = element.error;
+        if (state != ELEMENT_STATUS_FINISHED && state != ELEMENT_STATUS_FAILED) {
+            const QList<TransferBlockInfo> blocks = ElementBlocks(taskId, Key(element));
+            int finishedBlocks = 0;
+            int failedBlocks = 0;
+            error = TRANSFER_ERROR_NONE;
+            for (const TransferBlockInfo &block : blocks) {
+                finishedBlocks += block.status == BLOCK_STATUS_FINISHED ? 1 : 0;
+                failedBlocks += block.status == BLOCK_STATUS_FAILED ? 1 : 0;
+                error |= block.error;
+            }
+            const bool any = !blocks.isEmpty();
+            state = any && finishedBlocks == blocks.size() ? ELEMENT_STATUS_FINISHED
+                    : any && failedBlocks == blocks.size() ? ELEMENT_STATUS_FAILED
+                                                           : -1;
+        }
+        if (state == ELEMENT_STATUS_FINISHED) {
+            finished->append(element);
+            *total += element.filesize;
+            ++index;
+        } else if (state == ELEMENT_STATUS_FAILED) {
+            *total += element.filesize;
+            // The next element moves up into this index, so the walk stays there.
+            failed->append(FailPending(task, index, error));
+        } else {
+            ++index;
+        }
+    }
+    return *total;
+}
+
+void CTransferData::ClearDownloadUrls()
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    for (StoredTask &task : m_tasks) {
+        for (int list : {ELEMENT_LIST_PENDING, ELEMENT_LIST_FAILED})
+            task.EditAll(list, [](TransferElementInfo *element) { element->downloadurl.clear(); });
+    }
+}
+
+void CTransferData::MakeUniqueLocalName(QString taskId, TransferElementInfo *element)
+{
+    if (!IsLoaded() || m_direction != TRANSFER_DOWNLOAD)
+        return;
+    StoreLock lock(&m_mutex);
+    const StoredTask *task = FindTask(taskId);
+    if (!task || element->localname.isEmpty() || element->path.isEmpty())
+        return;
+    const auto rename = [element] {
+        element->localname = element->pick + QLatin1Char('_') + element->localname;
+    };
+    if (QFileInfo::exists(element->path + element->localname)) {
+        rename();
+        Logger::GetInstance()->Write(LOG_INFO, "same path exist same name file !!!");
+        return;
+    }
+    for (int list : {ELEMENT_LIST_PENDING, ELEMENT_LIST_FAILED}) {
+        for (const TransferElementInfo &other : task->List(list)) {
+            if (other.path == element->path && other.pick != element->pick
+                && other.localname == element->localname) {
+                rename();
+                Logger::GetInstance()->Write(LOG_INFO, "transfer list exist same file !!!");
+            }
+        }
+    }
+}

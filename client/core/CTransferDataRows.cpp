@@ -1,0 +1,215 @@
+#include "CTransferData.h"
+#include "StoreLock.h"
+#include "TransferStatements.h"
+#include "TransferTables.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QSqlQuery>
+
+bool CTransferData::Load(const RowsSink &sink)
+{
+    Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_CTransferData::Load");
+    StoreLock lock(&m_mutex);
+    // The maps are handed over once: a second load would take their locks
+    // while writers that passed the loaded test wait for this mutex.
+    if (IsLoaded())
+        return true;
+    QList<TransferSegmentInfo> segments;
+    QList<TransferBlockInfo> blocks;
+    QList<TransferFileInfo> tasks;
+    QMap<QString, QPair<QString, QString>> targets;
+    QMap<QString, QString> md5s;
+    bool read = false;
+    const bool opened = m_database.Run([&](QSqlQuery &query) {
+        read = TransferTables::CreateTables(query, m_direction)
+               && TransferTables::LoadSegments(query, &segments)
+               && TransferTables::LoadBlocks(query, segments, &blocks)
+               && TransferTables::LoadTasks(query, &tasks)
+               && TransferTables::LoadTargets(query, &targets)
+               && TransferTables::LoadMd5s(query, &md5s);
+    });
+    if (!opened || !read) {
+        Logger::GetInstance()->Write(LOG_ERROR,
+                                     "transfer store %d not loaded: %s",
+                                     m_direction,
+                                     qPrintable(m_database.Path()));
+        return false;
+    }
+    m_tasks.clear();
+    for (const TransferFileInfo &task : qAsConst(tasks))
+        m_tasks.append(StoredTask(task, m_direction));
+    m_blocks = blocks;
+    if (sink)
+        sink(targets, md5s);
+    m_loaded.store(true, std::memory_order_release);
+    return true;
+}
+
+bool CTransferData::Write(const std::function<void(QSqlQuery &)> &work)
+{
+    bool committed = true;
+    const bool opened = m_database.Run(work, &committed);
+    if (opened && !committed)
+        m_rewritePending = true;
+    return opened;
+}
+
+bool CTransferData::SaveTask(const TransferFileInfo &task, bool update)
+{
+    return Write(
+        [&](QSqlQuery &query) { TransferStatements::InsertFileToDB(query, task, update); });
+}
+
+bool CTransferData::SaveElement(const TransferElementInfo &element, const QString &taskId, int list)
+{
+    return Write([&](QSqlQuery &query) {
+        TransferStatements::InsertElementToDB(query, m_direction, element, taskId, list);
+    });
+}
+
+void CTransferData::WriteBlock(QSqlQuery &query,
+                               const TransferBlockInfo &block,
+                               bool update,
+                               bool withSegments)
+{
+    TransferStatements::InsertBlockToDB(query, block, update);
+    if (withSegments)
+        TransferStatements::InsertSegmentToDB(query, block);
+}
+
+bool CTransferData::SaveBlockToDB(const TransferBlockInfo &block,
+                                  bool update,
+                                  bool withSegments,
+                                  bool trace)
+{
+    if (TaskIndex(block.taskid) < 0) {
+        // Blocks of a task that is gone are never written.
+        Logger::GetInstance()->Write(
+            LOG_DEBUG, "block:%s cant find main file, dont save blocks", qPrintable(block.taskid));
+        return false;
+    }
+    if (trace)
+        Logger::GetInstance()->Write(LOG_DEBUG, "SaveBlockToDB enter");
+    const bool opened
+        = Write([&](QSqlQuery &query) { WriteBlock(query, block, update, withSegments); });
+    if (trace && opened)
+        Logger::GetInstance()->Write(LOG_DEBUG, "SaveBlockToDB leave");
+    return opened;
+}
+
+void CTransferData::RewriteAll(QSqlQuery &query)
+{
+    const auto upsert = [&query](const std::function<bool(bool update)> &write) {
+        if (write(true) && query.numRowsAffected() > 0)
+            return;
+        write(false);
+    };
+    for (const StoredTask &task : qAsConst(m_tasks)) {
+        const TransferFileInfo &info = task.Info();
+        upsert(
+            [&](bool update) { return TransferStatements::InsertFileToDB(query, info, update); });
+        for (int list : {ELEMENT_LIST_FINISHED, ELEMENT_LIST_FAILED, ELEMENT_LIST_PENDING}) {
+            for (const TransferElementInfo &element : task.List(list))
+                TransferStatements::InsertElementToDB(
+                    query, m_direction, element, info.taskid, list);
+        }
+    }
+    for (const TransferBlockInfo &block : qAsConst(m_blocks)) {
+        if (TaskIndex(block.taskid) < 0)
+            continue;
+        upsert(
+            [&](bool update) { return TransferStatements::InsertBlockToDB(query, block, update); });
+        if (!block.segments.isEmpty())
+            TransferStatements::InsertSegmentToDB(query, block);
+    }
+}
+
+bool CTransferData::SaveRunningTasks()
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    if (m_rewritePending) {
+        m_rewritePending = false;
+        Write([&](QSqlQuery &query) { RewriteAll(query); });
+    }
+    // One transaction for the whole pass: the rows of a pass land together.
+    Write([&](QSqlQuery &query) {
+        for (const StoredTask &task : qAsConst(m_tasks)) {
+            const TransferFileInfo &info = task.Info();
+            if (info.status != TASK_STATUS_TRANSFERRING)
+                continue;
+            TransferStatements::InsertFileToDB(query, info, true);
+            for (const TransferBlockInfo &block : qAsConst(m_blocks)) {
+                if (block.taskid == info.taskid && block.status == BLOCK_STATUS_RUNNING
+                    && block.loaded > 0 && block.loaded < block.blocksize)
+                    WriteBlock(query, block, true, true);
+            }
+        }
+    });
+    return true;
+}
+
+bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    for (int i = m_tasks.size() - 1; i >= 0; --i) {
+        const QString taskId = m_tasks.at(i).Info().taskid;
+        if (!taskIds.contains(taskId))
+            continue;
+        Write([&](QSqlQuery &query) {
+            if (!keepTask)
+                TransferStatements::RemoveFileFromDB(query, taskId);
+            TransferStatements::RemoveAllElementFromDB(query, taskId);
+        });
+        if (!keepTask)
+            m_tasks.removeAt(i);
+    }
+    return true;
+}
+
+void CTransferData::SaveTarget(QString taskId, QString key, QString target, QString lockId)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    Write([&](QSqlQuery &query) {
+        TransferStatements::InsertTargetToDB(query, taskId, key, target, lockId);
+    });
+}
+
+void CTransferData::RemoveTarget(QString key)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    Write([&](QSqlQuery &query) { TransferStatements::RemoveTargetFromDB(query, key); });
+}
+
+void CTransferData::CleanTarget(QString taskId)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    Write([&](QSqlQuery &query) { TransferStatements::CleanTargetFromDB(query, taskId); });
+}
+
+void CTransferData::SaveMd5(QString taskId, QString key, QString sha1)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    Write([&](QSqlQuery &query) { TransferStatements::InsertMd5ToDB(query, taskId, key, sha1); });
+}
+
+void CTransferData::CleanMd5(QString taskId)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    Write([&](QSqlQuery &query) { TransferStatements::CleanMd5FromDB(query, taskId); });
+}

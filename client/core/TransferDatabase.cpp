@@ -1,0 +1,152 @@
+#include "TransferDatabase.h"
+
+#include "common/Logger.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+// The connections a thread opened; they go when the thread ends.
+class ThreadConnections
+{
+public:
+    ~ThreadConnections()
+    {
+        // At process exit the main thread's connections go with the process.
+        if (!QCoreApplication::instance())
+            return;
+        for (const QString &name : qAsConst(m_names))
+            QSqlDatabase::removeDatabase(name);
+    }
+    void Add(const QString &name)
+    {
+        if (!m_names.contains(name))
+            m_names.append(name);
+    }
+    void Remove(const QString &name) { m_names.removeAll(name); }
+
+private:
+    QStringList m_names;
+};
+
+thread_local ThreadConnections t_connections;
+
+std::atomic<quint64> s_nextSerial{1};
+std::atomic<int> s_commitFailures{0};
+
+bool Commit(QSqlDatabase &db)
+{
+    if (s_commitFailures.load() > 0) {
+        --s_commitFailures;
+        return false;
+    }
+    return db.commit();
+}
+
+bool Pragma(QSqlDatabase &db, const char *statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(QString::fromLatin1(statement)))
+        return true;
+    Logger::GetInstance()->Write(
+        LOG_ERROR, "%s failed: %s", statement, qPrintable(query.lastError().text()));
+    return false;
+}
+} // namespace
+
+TransferDatabase::TransferDatabase()
+    : m_serial(s_nextSerial++)
+{}
+
+TransferDatabase::~TransferDatabase()
+{
+    const QString name = ConnectionName();
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    t_connections.Remove(name);
+}
+
+void TransferDatabase::FailCommitsForTest(int count)
+{
+    s_commitFailures = count;
+}
+
+void TransferDatabase::SetPath(const QString &path)
+{
+    m_path = path;
+}
+
+QString TransferDatabase::ConnectionName() const
+{
+    // The native id taken as 32 bits, the thread object, and the store, so
+    // that two stores used by one thread never share a connection.
+    const auto nativeId = qint64(qint32(quintptr(QThread::currentThreadId())));
+    return QString::asprintf("%lld-%x-%llu",
+                             static_cast<long long>(nativeId),
+                             unsigned(quintptr(QThread::currentThread())),
+                             static_cast<unsigned long long>(m_serial));
+}
+
+bool TransferDatabase::Open(QSqlDatabase *db)
+{
+    m_pragmasFailed = false;
+    const QString name = ConnectionName();
+    if (QSqlDatabase::contains(name)) {
+        *db = QSqlDatabase::database(name, false);
+    } else {
+        *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        t_connections.Add(name);
+    }
+    if (db->isOpen() && db->databaseName() == m_path)
+        return true;
+    db->close();
+    db->setDatabaseName(m_path);
+    // A file held by someone else fails within two seconds instead of hanging a worker.
+    db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db->open()) {
+        Logger::GetInstance()->Write(LOG_ERROR,
+                                     "Failed to connect database:%d  name:%s",
+                                     int(db->lastError().type()),
+                                     qPrintable(name));
+        return false;
+    }
+    // WAL with NORMAL sync keeps the file whole when the process or the
+    // system dies mid-write; only the latest commits can be lost.
+    // Until both took, the connection is opened afresh by the next operation.
+    m_pragmasFailed
+        = !Pragma(*db, "PRAGMA journal_mode = WAL") || !Pragma(*db, "PRAGMA synchronous = NORMAL");
+    return true;
+}
+
+bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work, bool *committed)
+{
+    QSqlDatabase db;
+    if (!Open(&db))
+        return false;
+    bool ok = db.transaction();
+    if (ok) {
+        QSqlQuery query(db);
+        work(query);
+        query.finish();
+        ok = Commit(db);
+        if (!ok) {
+            Logger::GetInstance()->Write(
+                LOG_ERROR, "commit failed: %s", qPrintable(db.lastError().text()));
+            db.rollback();
+        }
+    } else {
+        Logger::GetInstance()->Write(
+            LOG_ERROR, "begin transaction failed: %s", qPrintable(db.lastError().text()));
+    }
+    if (committed)
+        *committed = ok;
+    if (m_pragmasFailed)
+        db.close();
+    return true;
+}
