@@ -6,6 +6,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
+#include "common/Logger.h"
 #include "testing/fakeservice/FakeListingRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/FakeService.h"
@@ -145,6 +146,16 @@ void Ratio(const char *title, double small, double large, const char *target)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A log line per page would drown the table.
+    LoggerConfig quiet;
+    quiet.folder = [] {
+        return QString();
+    };
+    quiet.level = [] {
+        return 0;
+    };
+    Logger::GetInstance()->Configure(quiet);
+    Logger::GetInstance()->Init();
     FakeService service;
     AddListingRoutes(service);
     if (!SignIn(service)) {

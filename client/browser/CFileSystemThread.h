@@ -84,11 +84,14 @@ public:
     int PrefetchSubFolders(FileListRequest request, CDirNode *page);
     int PrefetchCount() const { return m_prefetch.size(); }
 
+    using Loader = int (*)(FileListRequest, CDirNode *);
+    // The loader of a folder id or a pseudo list; null for an unknown list.
+    static Loader LoaderFor(const QString &cid);
+
 protected:
     void run() override;
 
 private:
-    using Loader = int (*)(FileListRequest, CDirNode *);
     using Parser = int (*)(QByteArray, FileListRequest, CDirNode *);
     using UrlOf = std::function<QString(const LoginInfo &login)>;
 
@@ -99,7 +102,6 @@ private:
                         const UrlOf &url,
                         Parser parser,
                         const std::function<void(const QByteArray &error)> &failed);
-    static Loader LoaderFor(const QString &cid);
     static void PreparePage(const FileListRequest &request, CDirNode *page);
 
     // One pass of the loop; false when it must end.

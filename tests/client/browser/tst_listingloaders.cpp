@@ -13,19 +13,6 @@ Q_DECLARE_METATYPE(FileListRequest)
 Q_DECLARE_METATYPE(FakeFault)
 
 namespace {
-using Loader = int (*)(FileListRequest, CDirNode *);
-
-Loader LoaderOf(const QString &cid)
-{
-    const QMap<QString, Loader> loaders{{SearchFolderId, &CFileSystemThread::LoadSearchPage},
-                                        {ShareFolderId, &CFileSystemThread::LoadSharePage},
-                                        {RecycleFolderId, &CFileSystemThread::LoadRecyclePage},
-                                        {FilterFolderId, &CFileSystemThread::LoadFilterPage},
-                                        {ReceiveFolderId, &CFileSystemThread::LoadReceivePage},
-                                        {LinkTaskFolderId, &CFileSystemThread::LoadLinkTaskPage}};
-    return loaders.value(cid, &CFileSystemThread::LoadPage);
-}
-
 // Where the fixture of a list's reply is served.
 QPair<QString, QByteArray> RouteOf(const QString &cid)
 {
@@ -53,7 +40,7 @@ int Load(const FileListRequest &request, CDirNode *page)
     page->SetId(request.cid);
     page->SetSearchKey(request.key);
     page->SetFilterType(request.filterType);
-    return LoaderOf(request.cid)(request, page);
+    return CFileSystemThread::LoaderFor(request.cid)(request, page);
 }
 
 QString Joined(const CDirNode::Path &path)
