@@ -12,7 +12,6 @@
 #include "common/ServiceHosts.h"
 
 #include <QJsonArray>
-#include <QUrl>
 
 using namespace ListingJson;
 
@@ -32,12 +31,14 @@ QString Offset(const FileListRequest &request)
     return QString::number(request.page * CFileSystemThread::kPageItems);
 }
 
+// Ids and texts go into the query escaped: none of them can add a parameter.
 QString FilesUrl(const LoginInfo &login, const FileListRequest &request, const QString &cid)
 {
     return ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/files?"))
            + QStringLiteral("user_id=") + UserId(login) + QStringLiteral("&show_dir=1&limit=")
            + QString::number(CFileSystemThread::kPageItems) + QStringLiteral("&offset=")
-           + Offset(request) + QStringLiteral("&aid=1&cid=") + cid + QStringLiteral("&asc=1");
+           + Offset(request) + QStringLiteral("&aid=1&cid=") + RequesterHelpers::QueryValue(cid)
+           + QStringLiteral("&asc=1");
 }
 
 // A search by label carries the label id before the marker; an empty id stays empty.
@@ -51,9 +52,10 @@ QString SearchUrl(const LoginInfo &login, const FileListRequest &request)
     return ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/search"))
            + QStringLiteral("?user_id=") + UserId(login) + QStringLiteral("&offset=")
            + Offset(request) + QStringLiteral("&limit=")
-           + QString::number(CFileSystemThread::kPageItems) + QStringLiteral("&cid=") + scope
+           + QString::number(CFileSystemThread::kPageItems) + QStringLiteral("&cid=")
+           + RequesterHelpers::QueryValue(scope)
            + (byLabel ? QStringLiteral("&file_label=") : QStringLiteral("&search_value="))
-           + QString::fromLatin1(QUrl::toPercentEncoding(value));
+           + RequesterHelpers::QueryValue(value);
 }
 
 // What every item takes from the page it is listed on.

@@ -226,6 +226,9 @@ private slots:
             << Request("42", 2) << api << QByteArray("/pc/ufile/files")
             << listing + QStringList{"offset=200", "cid=42", "record_open_time=1", "custom_order=0"}
             << QStringList{"star", "type", "o"} << QByteArray();
+        QTest::newRow("an id cannot add a parameter")
+            << Request("42&star=1") << api << QByteArray("/pc/ufile/files")
+            << QStringList{"cid=42&star=1"} << QStringList{"star"} << QByteArray();
         QTest::newRow("starred under a folder")
             << Request(FilterFolderId, 1, "42", "", StarredFilterType) << api
             << QByteArray("/pc/ufile/files")
