@@ -24,6 +24,8 @@ const QList<LayerRule> &LayerRules()
         {"resources", {}},
         {"awaymode", {"platform"}},
         {"player", {"platform", "resources"}},
+        // The player's controls; the window and the engine sit behind interfaces.
+        {"player/controls", {"player"}},
         {"music", {"player"}},
         {"photo", {"player"}},
         {"msgclient", {"platform", "resources"}},
