@@ -1,13 +1,12 @@
 #include "CLabelButton.h"
 
 #include "PlayerWindow.h"
+#include "common/StyledBackground.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOption>
 #include <QToolTip>
 
 namespace player {
@@ -181,9 +180,7 @@ void CLabelButton::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    PaintStyledBackground(this, painter);
     if (!m_current.isNull()) {
         painter.drawPixmap(rect(), m_current);
         return;

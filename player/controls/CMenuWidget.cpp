@@ -1,8 +1,8 @@
 #include "CMenuWidget.h"
 
+#include "common/StyledBackground.h"
+
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 
 namespace player {
 
@@ -48,9 +48,7 @@ void CMenuWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    PaintStyledBackground(this, painter);
     painter.setPen(palette().color(QPalette::WindowText));
     const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
     if (!m_icon.isNull()) {

@@ -1,3 +1,4 @@
+#include "ListRows.h"
 #include "player/CFileNode.h"
 #include "player/controls/CListItem.h"
 #include "player/controls/CListView.h"
@@ -64,15 +65,6 @@ QStringList Shown(const CListView &view)
     return ids;
 }
 
-QStringList SelectedRows(const CListView &view)
-{
-    QStringList ids;
-    for (const CListItem *row : view.Rows()) {
-        if (row->Item()->isSelected())
-            ids << row->GetId();
-    }
-    return ids;
-}
 } // namespace
 
 class TestPlayerListView : public QObject
