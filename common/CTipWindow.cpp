@@ -1,5 +1,6 @@
 #include "CTipWindow.h"
 
+#include "AppealLink.h"
 #include "ServiceHosts.h"
 #include "WidgetHooks.h"
 
@@ -33,12 +34,6 @@ QString KindColor(int kind)
     }
 }
 
-// Payload fields come from a reply: each is percent-encoded so it stays one
-// query value of the appeal address.
-QString QueryValue(const QString &field)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(field));
-}
 } // namespace
 
 void CTipWindow::SetTiming(const Timing &timing)
@@ -116,14 +111,7 @@ QString CTipWindow::FitWidth(const QString &message)
 
 QString CTipWindow::AppealLink() const
 {
-    const QString href = QStringLiteral("&file_id=%1&sha1=%2&appeal_unique_ids=%3&label=%4")
-                             .arg(QueryValue(m_fileId),
-                                  QueryValue(m_hash),
-                                  QueryValue(m_uniqueId),
-                                  QueryValue(m_label));
-    return QStringLiteral("<a href=\"%1\" style=\"color:rgb(153,217,234);"
-                          "text-decoration:none;\">申诉</a>")
-        .arg(href.toHtmlEscaped());
+    return ::AppealLink(m_fileId, m_hash, m_uniqueId, m_label);
 }
 
 void CTipWindow::OnLinkActivated(const QString &link)

@@ -27,6 +27,8 @@ const QList<LayerRule> &LayerRules()
         // The playback engine, run by the video and the music player.
         {"player/engine", {"player"}},
         {"music", {"player/engine"}},
+        // The player's controls; the window and the engine sit behind interfaces.
+        {"player/controls", {"player"}},
         {"photo", {"player"}},
         {"msgclient", {"platform", "resources"}},
         {"docviewer", {"msgclient"}},
