@@ -4,6 +4,8 @@
 #include "client/core/SettingManager.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 const QString kUploadTask = QStringLiteral("--upload_task=");
@@ -15,6 +17,27 @@ bool SwitchValue(const QString &arg, const char *name, int *value)
         return false;
     *value = arg.right(1).toInt();
     return true;
+}
+
+void AddUploadPaths(const QString &text)
+{
+    for (const QString &path : NormaliseUploadPaths(text))
+        DataCenter::GetInstance()->AddUploadArg(path);
+}
+
+// The form of earlier versions: the arguments joined by blanks. Each
+// "--upload_task=" part takes the paths from the whole message after its
+// first 14 characters, so that paths with blanks survive when the option
+// comes first and alone.
+bool ApplyBlankJoinedMessage(const QString &message)
+{
+    for (const QString &part : message.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("--exit"))
+            return true;
+        if (part.startsWith(kUploadTask))
+            AddUploadPaths(message.mid(kUploadTask.size()));
+    }
+    return false;
 }
 
 void ApplySwitch(const QString &arg, SettingManager *settings)
@@ -37,10 +60,8 @@ bool ParseCommandLine(const QStringList &args, SettingManager *settings)
         if (arg == QLatin1String("--exit"))
             return true;
         ApplySwitch(arg, settings);
-        if (arg.startsWith(kUploadTask)) {
-            for (const QString &path : NormaliseUploadPaths(arg.mid(kUploadTask.size())))
-                DataCenter::GetInstance()->AddUploadArg(path);
-        }
+        if (arg.startsWith(kUploadTask))
+            AddUploadPaths(arg.mid(kUploadTask.size()));
     }
     return false;
 }
@@ -60,18 +81,38 @@ QStringList NormaliseUploadPaths(const QString &text)
 
 QString ForwardedMessage(const QStringList &args)
 {
-    return args.join(QLatin1Char(' '));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact));
+}
+
+bool ForwardedArguments(const QString &message, QStringList *args)
+{
+    if (!message.startsWith(QLatin1Char('[')))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    QStringList list;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return false;
+        list.append(value.toString());
+    }
+    *args = list;
+    return true;
 }
 
 bool ApplyForwardedMessage(const QString &message)
 {
-    for (const QString &part : message.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("--exit"))
+    QStringList args;
+    if (!ForwardedArguments(message, &args))
+        return ApplyBlankJoinedMessage(message);
+    for (const QString &arg : qAsConst(args)) {
+        if (arg == QLatin1String("--exit"))
             return true;
-        if (part.startsWith(kUploadTask)) {
-            for (const QString &path : NormaliseUploadPaths(message.mid(kUploadTask.size())))
-                DataCenter::GetInstance()->AddUploadArg(path);
-        }
+        if (arg.startsWith(kUploadTask))
+            AddUploadPaths(arg.mid(kUploadTask.size()));
     }
     return false;
 }

@@ -76,6 +76,42 @@ private slots:
                  QStringList({"/x/a.txt", "/x/b.txt"}));
         QCOMPARE(settings.GetLogLevel(), 2);
     }
+
+    // What a running instance takes from a later start: the arguments whole,
+    // and the blank-joined form of earlier versions as before.
+    void forwardedMessages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("exits");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("paths with blanks arrive whole")
+            << ForwardedMessage({"--upload_task=/d/a b.txt|/d/c d/"}) << false
+            << QStringList{"/d/a b.txt", "/d/c d/"};
+        QTest::newRow("a path holding --exit stays a path")
+            << ForwardedMessage({"--upload_task=/d/x --exit y.txt"}) << false
+            << QStringList{"/d/x --exit y.txt"};
+        QTest::newRow("an upload after another argument")
+            << ForwardedMessage({"--l=3", "--upload_task=/d/a b"}) << false
+            << QStringList{"/d/a b"};
+        QTest::newRow("exit, later arguments unread")
+            << ForwardedMessage({"--exit", "--upload_task=/d/a"}) << true << QStringList();
+        QTest::newRow("no arguments") << ForwardedMessage({}) << false << QStringList();
+        QTest::newRow("earlier form: the upload alone keeps its blanks")
+            << "--upload_task=/d/a b.txt|/d/c" << false << QStringList{"/d/a b.txt", "/d/c"};
+        QTest::newRow("earlier form: exit") << "--exit --upload_task=/d/a" << true << QStringList();
+        QTest::newRow("earlier form beginning with a bracket")
+            << "[--upload_task=/d/a" << false << QStringList();
+    }
+
+    void forwardedMessages()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, exits);
+        QFETCH(QStringList, paths);
+        DataCenter::GetInstance()->ClearUploadArgs();
+        QCOMPARE(ApplyForwardedMessage(message), exits);
+        QCOMPARE(*DataCenter::GetInstance()->GetUploadArgs(), paths);
+    }
 };
 
 VYN_TEST_MAIN(TestCommandLine)
