@@ -22,6 +22,8 @@ inline constexpr const char *kMessage = "msg";
 inline constexpr const char *kUpdate = "update";
 inline constexpr const char *kTranscode = "transcode";
 inline constexpr const char *kThumbnail = "thumb";
+// The video site, whose play pages carry a pick code.
+inline constexpr const char *kVideo = "v";
 
 QString MainDomain();
 QString TestDomain();

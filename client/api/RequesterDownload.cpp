@@ -1,9 +1,10 @@
 // Requester: download addresses and the folder walk of folder downloads.
+#include "CUtility.h"
 #include "RequestFlowContrl.h"
 #include "Requester.h"
 #include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
-#include "client/core/LocalNames.h"
+#include "client/records/TransferCodes.h"
 #include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int kAddressPauseMs = 500;
 constexpr int kStopCheckMs = 50;
 constexpr int kPageTries = 3;
-constexpr int kViolation = 0x8007;
-constexpr int kInReview = 0x8008;
 
 using RequesterHelpers::IsTrue;
 
@@ -54,7 +53,7 @@ bool PageData(const QByteArray &reply, QJsonObject *data)
 bool ChildPath(const QString &parentPath, const QString &localName, QString *path)
 {
     const QString candidate = parentPath + localName + QLatin1Char('/');
-    if (!LocalNames::IsPathInside(parentPath, candidate)) {
+    if (!CUtility::IsPathInside(parentPath, candidate)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         return false;
     }
@@ -67,7 +66,7 @@ TransferElementInfo FolderElement(const QJsonObject &entry)
     TransferElementInfo element;
     element.type = 0;
     element.name = entry.value(QStringLiteral("fn")).toString();
-    LocalNames::ValidFileName(false, &element.name);
+    CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element.name);
     element.localname = element.name;
     element.fileid = entry.value(QStringLiteral("fid")).toString();
     element.parentid = entry.value(QStringLiteral("pid")).toString();
@@ -199,11 +198,11 @@ void Requester::ParseDownloadInfo(QString taskId,
         return;
     if (element->name.isEmpty()) {
         element->name = info.value(QStringLiteral("file_name")).toString();
-        LocalNames::ValidFileName(false, &element->name);
+        CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->name);
         element->localname = element->name;
         DataCenter::GetInstance()->CheckDownloadSameFile(taskId, element);
         // The unique name may carry the service's file id: it is checked again.
-        LocalNames::ValidFileName(false, &element->localname);
+        CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->localname);
     }
     if (element->filesize == 0)
         element->filesize = qint64(info.value(QStringLiteral("file_size")).toDouble());
@@ -212,7 +211,7 @@ void Requester::ParseDownloadInfo(QString taskId,
 
     const QJsonObject url = info.value(QStringLiteral("url")).toObject();
     *address = url.value(QStringLiteral("url")).toString();
-    if (!LocalNames::IsPathInside(element->path, element->path + element->localname)) {
+    if (!CUtility::IsPathInside(element->path, element->path + element->localname)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         address->clear();
         return;
@@ -220,13 +219,13 @@ void Requester::ParseDownloadInfo(QString taskId,
     if (!address->isEmpty())
         return;
     if (url.value(QStringLiteral("is_violation")).toBool()) {
-        element->error = kViolation;
+        element->error = TRANSFER_ERROR_VIOLATION;
         element->errorcode = 414;
         element->message = url.value(QStringLiteral("can_appeal")).toBool()
                                ? QStringLiteral("文件含违规内容！@@@&source_key=") + key
                                : QStringLiteral("文件含违规内容！");
     } else if (url.value(QStringLiteral("is_inreview")).toBool()) {
-        element->error = kInReview;
+        element->error = TRANSFER_ERROR_IN_REVIEW;
     }
 }
 

@@ -55,7 +55,10 @@ void ReadSpace(const QJsonObject &data, UserInfo *info)
         = data.value(QStringLiteral("sapce")).toObject().value(QStringLiteral("1")).toObject();
     info->spaceTotal = Text(space, "size_total");
     info->spaceUsed = Text(space, "size_used");
-    info->spaceRemain = TruncatedInt64(space.value(QStringLiteral("byte_size_remain")).toDouble());
+    // A reply without the figure leaves the caller's value, which tells it apart from none left.
+    const QJsonValue remain = space.value(QStringLiteral("byte_size_remain"));
+    if (remain.isDouble())
+        info->spaceRemain = TruncatedInt64(remain.toDouble());
     info->spaceUsedRatio = Text(space, "size_used_percent").toDouble() / 100;
 }
 

@@ -22,13 +22,11 @@ void CTransferUIData::PushOperate(TransferOperateInfo op)
 void CTransferUIData::PopOperate(TransferOperateInfo *io)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_operates.isEmpty() || m_operates.last()->kind != io->kind)
+    if (m_operates.isEmpty() || m_operates.last()->type != io->type)
         return;
     TransferOperateInfo *op = m_operates.takeLast();
-    if (op->arg2 == 0) {
-        *io = *op;
-        Logger::GetInstance()->Write(
-            LOG_DEBUG, "<<id:%s operate:%d", op->id.toUtf8().constData(), op->operate);
-    }
+    *io = *op;
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "<<id:%s operate:%d", op->id.toUtf8().constData(), op->operate);
     delete op;
 }

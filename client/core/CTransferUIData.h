@@ -13,7 +13,7 @@ public:
     ~CTransferUIData() override;
 
     void PushOperate(TransferOperateInfo op);
-    // Hands over the most recently queued operation when it is of io's kind.
+    // Hands over the most recently queued operation when it is of io's direction (type).
     void PopOperate(TransferOperateInfo *io);
 
 private:

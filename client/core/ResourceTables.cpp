@@ -1,8 +1,8 @@
 #include "ResourceTables.h"
 
 #include "GlobalFunctions.h"
+#include "common/ImageFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,19 +87,8 @@ QMap<QString, QPixmap> *ResourceTables::PixmapMap(int scale)
 
 void ResourceTables::LoadPixmaps(QString dir, int scale)
 {
-    QMap<QString, QPixmap> *map = PixmapMap(scale);
-    if (!map)
-        return;
-    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QString &name : names) {
-        // "name@2x.png" and "name.png" both give "name"; a dot may sit inside the name.
-        int end = name.lastIndexOf(QLatin1Char('@'));
-        if (end < 0)
-            end = name.lastIndexOf(QLatin1Char('.'));
-        if (end < 0)
-            continue;
-        map->insert(name.left(end).toLower(), QPixmap(dir + name));
-    }
+    if (QMap<QString, QPixmap> *map = PixmapMap(scale))
+        map->insert(LoadImageFolder(dir));
 }
 
 QString ResourceTables::FoldIconName(QString name)

@@ -230,7 +230,7 @@ bool ThreadManager::IsSubThread(QVariant mainId, int mainType, QVariant subId)
     const int direction = parts.at(1).toInt();
     const QString suffix = QLatin1Char('_') + QString::number(direction);
     for (const TransferBlockInfo &block : TaskBlocks(parts.at(0), direction == 1)) {
-        if (subId == QVariant(block.id + suffix))
+        if (subId == QVariant(block.blockid + suffix))
             return true;
     }
     return false;

@@ -6,11 +6,10 @@
 // A user operation on transfer tasks, handed from the views to the engine.
 struct TransferOperateInfo
 {
-    QString id;
+    QString id; // one task id, or ALL_TASKS_ID
     int operate = 0;
-    int arg1 = 0;
-    int arg2 = 0;
-    int kind = 0;
+    int type = 0; // the direction
     QStringList ids;
-    int arg3 = 0;
+    // Removing downloads also deletes their local files.
+    bool deletelocal = false;
 };

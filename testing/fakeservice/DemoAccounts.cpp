@@ -1,6 +1,7 @@
 #include "DemoAccounts.h"
 
 #include "FakePassport.h"
+#include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "FakeTwoStep.h"
 #include "FakeUserInfoRoutes.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 
 namespace {
 constexpr qint64 kMainUserId = 10001;
@@ -34,6 +36,47 @@ QByteArray FaceImage(const QColor &color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+// A two-page PDF with Chinese text, as a document of the demo drive.
+QByteArray DemoPdf()
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QStringLiteral("年度报告"));
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(16);
+    painter.setFont(font);
+    painter.drawText(QPointF(600, 900), QStringLiteral("年度报告 2024"));
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.drawText(QPointF(600, 1600), QStringLiteral("一、全年用户数增长百分之三十。"));
+    writer.newPage();
+    painter.drawText(QPointF(600, 900), QStringLiteral("二、来年计划：提升上传与下载速度。"));
+    painter.end();
+    return pdf;
+}
+
+// The "文档" folder: a PDF, and a text whose preview the service takes a few polls to make.
+void AddDocuments(FakeState &state, qint64 userId)
+{
+    const qint64 folder = FakeRouteHelpers::AddFolder(state, userId, 0, QStringLiteral("文档"));
+    FakeEntry pdf;
+    pdf.userId = userId;
+    pdf.parentId = folder;
+    pdf.name = QStringLiteral("年度报告.pdf");
+    pdf.content = DemoPdf();
+    state.AddEntry(pdf);
+    FakeEntry text = pdf;
+    text.name = QStringLiteral("会议纪要.txt");
+    text.content = QStringLiteral("会议纪要\n\n时间：周一上午十点\n议题：新版客户端发布计划\n"
+                                  "结论：下周三发布测试版。\n")
+                       .toUtf8();
+    text.fields.insert(QStringLiteral("preview_polls"), 3);
+    state.AddEntry(text);
 }
 
 void AddAccount(FakeState &state,
@@ -64,6 +107,7 @@ void AddDemoAccounts(FakeService &service,
         main.profile.mobile = QStringLiteral("13800000001");
         main.profile.mark = kYearlyVipMark;
         main.profile.expire = QDateTime::currentSecsSinceEpoch() + 365 * 86400;
+        AddDocuments(state, kMainUserId);
 
         AddAccount(state, 10002, name + QStringLiteral("-captcha"), password, QColor(69, 191, 88));
         state.Record(10002).profile.mobile = QStringLiteral("13800000002");

@@ -3,6 +3,7 @@
 #include "DriveRoutes.h"
 #include "EcBodyCodec.h"
 #include "FakeCountries.h"
+#include "FakeDocumentRoutes.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeFileOperationRoutes.h"
 #include "FakeLabelRoutes.h"
@@ -34,6 +35,7 @@ FakeCloud::FakeCloud()
     AddFileOperationRoutes(*m_service);
     AddWatchHistoryRoutes(*m_service);
     m_play->AddRoutes(*m_service);
+    FakeDocumentRoutes::Register(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
     m_passport->AddRoutes();

@@ -54,6 +54,8 @@ int main(int argc, char **argv)
     TestHome::Isolate();
     QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
+    // The document viewer's web engine shares its GL contexts only when asked first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: vyn-gallery <folder>\n");

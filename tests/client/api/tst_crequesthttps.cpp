@@ -487,14 +487,18 @@ private slots:
             reply.status = 302;
             reply.AddHeader("Location", target.toUtf8());
         });
+        m_service.ClearRequests();
         QCOMPARE(Run(kApi + "/moved", 0, {}, false, false).result, result);
-        const FakeRequest last = LastRequest();
-        if (result == 0) {
-            QCOMPARE(last.host, QUrl(target).host());
-            QCOMPARE(last.Header("cookie"), arrivedCookie);
-        } else {
-            QCOMPARE(last.path, QByteArray("/moved"));
+        // Found by host rather than taken as the last one: under load a request
+        // on the service's host was once recorded after the redirected one.
+        QList<FakeRequest> atTarget;
+        for (const FakeRequest &request : m_service.Requests()) {
+            if (request.host == QUrl(target).host())
+                atTarget.append(request);
         }
+        QCOMPARE(atTarget.size(), result == 0 ? 1 : 0);
+        if (result == 0)
+            QCOMPARE(atTarget.first().Header("cookie"), arrivedCookie);
     }
 
     void multipartPartsInOrder()

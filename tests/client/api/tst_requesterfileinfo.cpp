@@ -10,9 +10,27 @@ namespace {
 const QByteArray kDetailPath = "/pc/category/get";
 const QByteArray kRecordPath = "/pc/ufile/getinfo";
 
+struct Properties
+{
+    QString sizeText;
+    int folderCount = 0;
+    int itemCount = 0;
+    int lastOpened = 0;
+    int time = 0;
+    int playLength = 0;
+};
+
+Properties PropertiesOf(const CNode &node)
+{
+    Properties p;
+    node.GetPropertyInfo(
+        &p.sizeText, &p.folderCount, &p.itemCount, &p.lastOpened, &p.time, &p.playLength);
+    return p;
+}
+
 QString Described(const CFileNode &node)
 {
-    const CNode::PropertyInfo p = node.GetPropertyInfo();
+    const Properties p = PropertiesOf(node);
     return QStringLiteral("%1|%2|%3|%4|%5,%6,%7,%8,%9,%10|%11")
         .arg(node.GetName(), node.GetPickCode(), node.GetSha1())
         .arg(node.GetSize())
@@ -152,8 +170,8 @@ private slots:
                  QStringLiteral("cid=%1").arg(folder).toLatin1());
         QCOMPARE(node.GetName(), QStringLiteral("电影 & 音乐"));
         QCOMPARE(node.GetPickCode(), QStringLiteral("pc%1").arg(folder));
-        QCOMPARE(node.GetPropertyInfo().folderCount, 1);
-        QCOMPARE(node.GetPropertyInfo().itemCount, 2);
+        QCOMPARE(PropertiesOf(node).folderCount, 1);
+        QCOMPARE(PropertiesOf(node).itemCount, 2);
         QCOMPARE(node.GetSize(), 10);
     }
 

@@ -142,22 +142,22 @@ private slots:
         TransferOperateInfo stop;
         stop.id = QStringLiteral("t1");
         stop.operate = 2;
-        stop.kind = 1;
+        stop.type = 1;
         center->PushTransferOperate(stop);
 
         TransferOperateInfo other;
-        other.kind = 0;
+        other.type = 0;
         center->PopTransferOperate(&other);
         QVERIFY(other.id.isEmpty());
 
         TransferOperateInfo wanted;
-        wanted.kind = 1;
+        wanted.type = 1;
         center->PopTransferOperate(&wanted);
         QCOMPARE(wanted.id, QStringLiteral("t1"));
         QCOMPARE(wanted.operate, 2);
 
         TransferOperateInfo again;
-        again.kind = 1;
+        again.type = 1;
         center->PopTransferOperate(&again);
         QVERIFY(again.id.isEmpty());
     }

@@ -113,7 +113,7 @@ private slots:
                 const QStringList ids = isUpload ? QStringList{"u1"} : QStringList{"b1", "b2"};
                 for (const QString &id : ids) {
                     TransferBlockInfo block;
-                    block.id = id;
+                    block.blockid = id;
                     blocks.append(block);
                 }
             }

@@ -1,6 +1,7 @@
 #include "client/shell/QtLocalPeer.h"
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
+#include "testing/support/ClientProcess.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -31,28 +32,9 @@ private:
         return env;
     }
 
-    // Whether the program's lock is held by that process; a stale lock of an
-    // earlier test's program may still be on disk when a new one starts.
     bool LockHeldBy(const QProcess &process) const
     {
-        QLockFile lock(m_runtime.path() + "/Vyn_" + AppIds::kMain + "-lockfile");
-        qint64 pid = 0;
-        QString host;
-        QString app;
-        return lock.getLockInfo(&pid, &host, &app) && pid == process.processId();
-    }
-
-    // Every log file the programs of this test wrote.
-    static QString LogText()
-    {
-        QString text;
-        const QDir folder(TestHome::Path() + QStringLiteral("/Documents/Vynlog"));
-        for (const QString &name : folder.entryList(QDir::Files)) {
-            QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
+        return ClientProcess::LockHeldBy(m_runtime.path(), process);
     }
 
 private slots:
@@ -260,8 +242,8 @@ private slots:
                      {QStringLiteral("--upload_task=/tmp/a b.txt|") + m_runtime.path()});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("LoginDialog::onAppMsg 2 upload paths added"),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ClientProcess::LogText().contains("LoginDialog::onAppMsg 2 upload paths added"), 10000);
 
         QProcess third;
         third.setProcessEnvironment(ProgramEnvironment());

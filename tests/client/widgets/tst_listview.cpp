@@ -1,4 +1,5 @@
 #include "client/widgets/CListItem.h"
+#include "client/widgets/ShortcutManager.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "testing/widgets/SampleEntries.h"
@@ -104,7 +105,12 @@ class TestListView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { WidgetFixture::UseFixedFont(); }
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        // The main window fills the key table at its set-up.
+        ShortcutManager::GetInstance()->Init(nullptr);
+    }
 
     void visibleRange_data()
     {

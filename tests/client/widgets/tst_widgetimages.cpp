@@ -44,7 +44,16 @@ private slots:
                                  "Tips_success",
                                  "Tips_king",
                                  "Tips_delete",
-                                 "Tips_delete_grey"}) {
+                                 "Tips_delete_grey",
+                                 "star_delete_blue",
+                                 "Star_blue",
+                                 "edit_blue",
+                                 "Navigator_Delete_select",
+                                 "Job",
+                                 "Person",
+                                 "label_white",
+                                 "Open",
+                                 "Off"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }

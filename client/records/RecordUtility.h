@@ -1,0 +1,24 @@
+#pragma once
+
+#include "TransferBlockInfo.h"
+#include "TransferElementInfo.h"
+
+#include <QList>
+#include <QString>
+
+// The share of the transfer utilities that the records and the stores beneath
+// the API need. CUtility (client/api) derives from it, so every layer above
+// calls all of them through CUtility.
+class RecordUtility
+{
+public:
+    // 1024-based with strict bounds: a bound belongs to the lower unit
+    // (1048576 gives "1024.00K"); negative sizes print in bytes.
+    static QString FormatSize(qint64 bytes);
+    static qint64 GetBlocksLoaded(const QList<TransferBlockInfo> &blocks);
+    // Prepares an element for a new attempt. After a failed merge the upload
+    // parameters go too, so that the next attempt asks the broker again.
+    static void ResetElementState(TransferElementInfo *element, bool resetRetries);
+    // What identifies an element within its task: pick for downloads, fileid for uploads.
+    static QString ElementKey(const TransferElementInfo &element, int direction);
+};

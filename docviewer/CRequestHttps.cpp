@@ -1,0 +1,146 @@
+#include "CRequestHttps.h"
+
+#include "CLoginData.h"
+#include "common/ServiceHosts.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace docviewer {
+namespace {
+std::atomic<int> s_timeoutMs{30000};
+
+// The login cookie never follows a redirect off the service's hosts, nor from HTTPS to HTTP.
+bool AllowRedirect(const QNetworkRequest &request, const QUrl &from, const QUrl &to)
+{
+    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
+        return false;
+    return !request.hasRawHeader("cookie") || ServiceHosts::IsServiceHost(to.host());
+}
+} // namespace
+
+CRequestHttps::CRequestHttps()
+    : m_manager(new QNetworkAccessManager(this))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+}
+
+CRequestHttps::~CRequestHttps() = default;
+
+void CRequestHttps::SetTimeoutMs(int ms)
+{
+    s_timeoutMs = ms;
+}
+
+QUrl CRequestHttps::RewriteUrl(const QUrl &url, bool testEnvironment, bool https)
+{
+    if (!url.isValid())
+        return url;
+    QUrl result = url;
+    if (testEnvironment) {
+        const QString label = ServiceHosts::MainDomain().section(QLatin1Char('.'), 0, 0);
+        const QString test = ServiceHosts::TestDomain().section(QLatin1Char('.'), 0, 0);
+        QStringList labels = result.host().split(QLatin1Char('.'));
+        const int at = labels.indexOf(label);
+        if (at >= 0) {
+            labels[at] = test;
+            result.setHost(labels.join(QLatin1Char('.')));
+        }
+    } else if (https && result.scheme() == QLatin1String("http")) {
+        result.setScheme(QStringLiteral("https"));
+    }
+    return result;
+}
+
+int CRequestHttps::Request(QString url,
+                           int method,
+                           QMap<QString, QString> headers,
+                           const QByteArray &body,
+                           QByteArray *out)
+{
+    CLoginData *hub = CLoginData::GetInstance();
+    const QUrl address = RewriteUrl(QUrl(url), hub->IsTestEnvironment(), hub->IsHttpsOn());
+    headers.insert(QStringLiteral("User-Agent"), hub->GetUserAgent());
+    QNetworkRequest request(address);
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+        request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply *reply = Send(request, method, body);
+    if (!reply)
+        return -1;
+    connect(reply, &QNetworkReply::redirected, reply, [reply, request](const QUrl &target) {
+        if (AllowRedirect(request, reply->url(), target))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    if (!Wait(reply))
+        return 1;
+    return Result(reply, out);
+}
+
+QNetworkReply *
+CRequestHttps::Send(const QNetworkRequest &request, int method, const QByteArray &body)
+{
+    switch (method) {
+    case Get:
+        return m_manager->get(request);
+    case Post:
+        return m_manager->post(request, body);
+    case Head:
+        return m_manager->head(request);
+    case Delete:
+        return m_manager->deleteResource(request);
+    default:
+        return nullptr;
+    }
+}
+
+bool CRequestHttps::Wait(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    m_timer.start(s_timeoutMs);
+    m_waiting = true;
+    // A Quit that came before the wait has already queued no quit for this loop.
+    if (!m_aborted && reply->isRunning())
+        m_loop.exec();
+    m_waiting = false;
+    m_timer.stop();
+    if (m_aborted) {
+        reply->abort();
+        reply->deleteLater();
+        return false;
+    }
+    return true;
+}
+
+int CRequestHttps::Result(QNetworkReply *reply, QByteArray *out)
+{
+    int result = -1;
+    if (reply->isRunning())
+        reply->abort(); // the time-out ran out
+    m_etag = QString::fromLatin1(reply->rawHeader("ETag"));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        *out = reply->readAll();
+        result = status.toInt() == 200 ? 0 : -1;
+    } else {
+        qDebug() << "request failed:" << reply->url().host() << reply->errorString();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+void CRequestHttps::Quit()
+{
+    m_aborted = true;
+    if (m_waiting)
+        QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+}
+
+} // namespace docviewer

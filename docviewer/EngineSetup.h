@@ -1,0 +1,18 @@
+#pragma once
+
+class QWebEngineProfile;
+class QWebEngineUrlRequestInterceptor;
+
+namespace docviewer {
+
+// The web engine's command-line flags, set before the engine starts: GPU
+// rasterisation, and no sandbox for root, whom the engine refuses to run
+// sandboxed. Remote debugging stays off: it would let any local process
+// drive the signed-in pages.
+void ApplyEngineFlags();
+
+// The interceptor runs on the engine's network thread, where its short wait
+// holds up no page's script or the window.
+void InstallInterceptor(QWebEngineProfile *profile, QWebEngineUrlRequestInterceptor *interceptor);
+
+} // namespace docviewer

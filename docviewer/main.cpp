@@ -1,0 +1,38 @@
+// VynDocViewer: shows the cloud drive's documents and the service's pages for the main client.
+#include "CLoginData.h"
+#include "MainWindow.h"
+#include "common/AppIds.h"
+#include "common/CompanionLog.h"
+#include "common/CompanionStartup.h"
+#include "resources/VynResources.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QProcess>
+
+int main(int argc, char *argv[])
+{
+    InstallCompanionCrashFilter(CompanionProgram::DocViewer);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The web engine shares its GL contexts with the widgets only when asked
+    // before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    UseSystemProxy();
+    QApplication app(argc, argv);
+    CompanionLog::Start(CompanionProgram::DocViewer);
+
+    QLockFile lock(CompanionLockPath(CompanionProgram::DocViewer));
+    if (!TakeCompanionLock(lock))
+        return 0;
+    if (!IsAppRunning(QString::fromLatin1(kMainProgramName), QString::fromLatin1(AppIds::kMain))) {
+        QProcess mainApp;
+        StartMainApp(mainApp);
+    }
+    InitVynResources();
+    docviewer::CLoginData::GetInstance()->LoadImages();
+    ApplyCompanionLocale(app);
+
+    docviewer::MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,91 @@
+// Gallery entries of the document viewer: a preview page of the gallery's fake
+// service, and the toast while the service still produces a preview.
+#include "Gallery.h"
+#include "GalleryService.h"
+#include "common/AppIds.h"
+#include "common/CTipWindow.h"
+#include "common/CompanionRecords.h"
+#include "common/LockFiles.h"
+#include "docviewer/CLoginData.h"
+#include "docviewer/MainWindow.h"
+#include "docviewer/MyWebEngineView.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/support/FakeApi.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLockFile>
+
+namespace {
+struct Sample
+{
+    QString cookie;
+    QString pickCode;
+    QString name;
+};
+
+// The account's login and its sample documents, made once.
+Sample Document(bool ready)
+{
+    static const QString cookie = [] {
+        FakeService &service = GalleryService::Api().Service();
+        return QString::fromLatin1(
+            service.Edit([](FakeState &state) { return state.SignIn(FakeApi::kUserId); })
+                .CookieText());
+    }();
+    const QByteArray text = "项目周报\n\n一、本周完成：文档预览、脚本桥与弹出窗口。\n"
+                            "二、下周计划：与主程序联调，补充测试。\n三、风险：无。\n";
+    const QString name = ready ? QStringLiteral("项目周报.txt") : QStringLiteral("设计说明.txt");
+    const qint64 id = GalleryService::Api().AddFile(
+        name,
+        text,
+        0,
+        ready ? QVariantMap() : QVariantMap{{QStringLiteral("preview_polls"), 1000000}});
+    return {cookie, GalleryService::Api().PickCode(id), name};
+}
+
+void PumpUntil(const std::function<bool()> &done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QWidget *Viewer(bool ready)
+{
+    // The viewer closes once the main client is gone; here the gallery stands in for it.
+    static QLockFile *mainLock = [] {
+        auto *lock = new QLockFile(LockFilePath(QStringLiteral("Vyn"), AppIds::kMain));
+        lock->tryLock(0);
+        return lock;
+    }();
+    Q_UNUSED(mainLock)
+    qputenv("QT_QUICK_BACKEND", "software");
+    docviewer::CLoginData::GetInstance()->LoadImages();
+    const Sample sample = Document(ready);
+    auto *window = new docviewer::MainWindow;
+    window->show();
+    DocViewerInfo record;
+    record.userId = QString::number(FakeApi::kUserId);
+    record.cookie = sample.cookie;
+    record.fileId = sample.pickCode.mid(2);
+    record.pickCode = sample.pickCode;
+    record.fileName = sample.name;
+    record.clientVersion = QStringLiteral("36.0.0");
+    bool loaded = false;
+    QObject::connect(window->WebView(), &QWebEngineView::loadFinished, window, [&](bool) {
+        loaded = window->WebView()->url().path() == QLatin1String("/document/preview");
+    });
+    window->onReadyRead(record.Encode());
+    if (ready)
+        PumpUntil([&] { return loaded; }, 30000);
+    else
+        PumpUntil([&] { return window->Toast()->isVisible(); }, 30000);
+    // The engine draws its first frame after the load.
+    PumpUntil([] { return false; }, 500);
+    return window;
+}
+
+VYN_GALLERY("docviewer_window", [] { return Viewer(true); });
+VYN_GALLERY("docviewer_generating", [] { return Viewer(false); });
+} // namespace
