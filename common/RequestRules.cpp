@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QUrl>
 
 namespace {
@@ -59,6 +60,17 @@ QString RequestRules::UnsafeHeader(const QMap<QString, QString> &headers)
             return it.key().simplified();
     }
     return QString();
+}
+
+void RequestRules::GuardRedirects(QNetworkReply *reply, bool carriesSecrets)
+{
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply, [reply, carriesSecrets](const QUrl &target) {
+            if (AllowRedirect(reply->url(), target, carriesSecrets))
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
 }
 
 bool RequestRules::AsksSecurityCheck(const QByteArray &body, QString *url)

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+class QNetworkReply;
 class QUrl;
 
 // Rules every program's HTTP client applies to the service's requests and
@@ -16,6 +17,9 @@ void KeepCookieHome(const QString &url, QMap<QString, QString> *headers);
 // the login cookie or other credentials (a password, a code, a signature:
 // a 307 or 308 sends the body again) never follows one off the service's hosts.
 bool AllowRedirect(const QUrl &from, const QUrl &to, bool carriesSecrets);
+// Lets a reply sent with UserVerifiedRedirectPolicy follow only the redirects
+// AllowRedirect permits; a refused one aborts it, so the exchange fails.
+void GuardRedirects(QNetworkReply *reply, bool carriesSecrets);
 // A header whose name or value holds CR, LF or NUL would end early and let
 // the rest be read as headers of its own: the name of the first such header,
 // empty when every one can be sent.

@@ -48,7 +48,6 @@ int CRequestHttps::Request(HttpRequestInfo info)
 {
     m_abortedAtStart = m_aborted;
     m_maxReplyBytes = info.maxReplyBytes;
-    m_carriesCredentials = info.carriesCredentials;
     const bool https = RewriteUrl(&info.url, info.rewriteUrl);
     Q_UNUSED(
         https) // certificates are always checked; the flag only mattered for switching them off
@@ -64,7 +63,7 @@ int CRequestHttps::Request(HttpRequestInfo info)
         return -1;
     StartRequest(info.url);
     SetRawHeaders(info.headers);
-    // Each redirect is checked: see AllowRedirect.
+    // Each redirect is checked: see GuardRedirects below.
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::UserVerifiedRedirectPolicy);
 
@@ -76,12 +75,10 @@ int CRequestHttps::Request(HttpRequestInfo info)
     QNetworkReply *reply = HttpMethods::Send(m_manager, *m_request, info.method, info.body);
     if (!reply)
         return -1;
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
-        if (AllowRedirect(reply->url(), target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort(); // a refused redirect ends the exchange as a failure
-    });
+    // A 307 or 308 sends the body again: credentials, like the login cookie,
+    // never follow a redirect off the service's hosts.
+    RequestRules::GuardRedirects(reply,
+                                 info.carriesCredentials || m_request->hasRawHeader("cookie"));
     if (!Wait(reply, info.useTimeout))
         return 1;
 
@@ -174,7 +171,6 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
 {
     m_abortedAtStart = m_aborted;
     m_maxReplyBytes = info.maxReplyBytes;
-    m_carriesCredentials = false; // redirects are not followed at all
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
     RewriteUrl(&info.url, true);
     RequestRules::KeepCookieHome(info.url, &info.headers);
@@ -281,15 +277,6 @@ QString CRequestHttps::CurrentUrl() const
 {
     QMutexLocker lock(&m_urlMutex);
     return m_url;
-}
-
-// Redirects are followed, but never from https down to http, and a request
-// that carries the login cookie or other credentials never follows one off
-// the service's hosts (a 307 or 308 would send its body there again).
-bool CRequestHttps::AllowRedirect(const QUrl &from, const QUrl &to) const
-{
-    const bool secrets = m_carriesCredentials || m_request->hasRawHeader("cookie");
-    return RequestRules::AllowRedirect(from, to, secrets);
 }
 
 void CRequestHttps::Quit()

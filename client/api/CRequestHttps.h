@@ -49,7 +49,6 @@ public slots:
 private:
     void StartRequest(const QString &url);
     QString CurrentUrl() const;
-    bool AllowRedirect(const QUrl &from, const QUrl &to) const;
     bool RewriteUrl(QString *url, bool rewrite);
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
@@ -74,7 +73,6 @@ private:
     bool m_abortedAtStart = false;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
     bool m_tooLarge = false;
-    bool m_carriesCredentials = false;
     mutable QMutex m_urlMutex; // the URL is logged from Quit on another thread
     QString m_url;
 };

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <csignal>
@@ -19,6 +20,7 @@ struct Options
     bool demo = false;
     QString demoName;
     QString demoPassword;
+    QString sessionFile;
     bool quiet = false;
 };
 
@@ -45,6 +47,10 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("Password of the demo account."),
          QStringLiteral("password"),
          QStringLiteral("demo123")},
+        {QStringLiteral("session-file"),
+         QStringLiteral("With --demo: sign the main demo account in and write the "
+                        "session's cookie text into this file (owner-only)."),
+         QStringLiteral("path")},
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests.")},
     });
     parser.process(app);
@@ -58,8 +64,19 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
     options->demo = parser.isSet(QStringLiteral("demo"));
     options->demoName = parser.value(QStringLiteral("demo-user"));
     options->demoPassword = parser.value(QStringLiteral("demo-password"));
+    options->sessionFile = parser.value(QStringLiteral("session-file"));
     options->quiet = parser.isSet(QStringLiteral("quiet"));
     return true;
+}
+
+// The cookie is a live session: only its owner may read the file.
+bool WriteSessionFile(const QString &path, const QByteArray &cookieText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.write(cookieText) == cookieText.size();
 }
 
 // Blocked before any thread starts, so that only the main thread receives them.
@@ -100,6 +117,11 @@ int main(int argc, char **argv)
         }
         cloud.Messages().SetServers({messageServer.Address()});
         AddDemoMessages(service, messageServer);
+        if (!options.sessionFile.isEmpty()
+            && !WriteSessionFile(options.sessionFile, SignInDemoAccount(service))) {
+            std::fprintf(stderr, "vyn-fakeservice: cannot write the session file\n");
+            return 1;
+        }
     }
     DemoPhone phone(cloud.Qrcode());
     if (options.demo)
