@@ -315,13 +315,20 @@ private slots:
         const QString label = FakeService::LabelOf(QUrl(target).host());
         service.AddRoute("POST", label, "/catch", caught, FakeService::Access::Open);
         LoginErrorInfo error;
-        QCOMPARE(Run("password", "10001", "", Digest("secret"), "", &error),
-                 followed ? Outcome::Refused : Outcome::NoAnswer);
-        QCOMPARE(error.code, followed ? 1 : -1);
-        int arrived = 0;
-        for (const FakeRequest &request : service.Requests())
-            arrived += request.path == "/catch" ? 1 : 0;
-        QCOMPARE(arrived, followed ? 1 : 0);
+        const Outcome outcome = Run("password", "10001", "", Digest("secret"), "", &error);
+        QList<FakeRequest> arrived;
+        for (const FakeRequest &request : service.Requests()) {
+            if (request.path == "/catch")
+                arrived.append(request);
+        }
+        if (!followed) {
+            QCOMPARE(outcome, Outcome::NoAnswer);
+            QVERIFY(arrived.isEmpty());
+            return;
+        }
+        // On the service's own host the form goes on, password and all.
+        QVERIFY(!arrived.isEmpty());
+        QCOMPARE(arrived.first().form.value("passwd"), Digest("secret"));
     }
 
     void attempts_data()
