@@ -19,27 +19,6 @@ bool SwitchValue(const QString &arg, const char *name, int *value)
     return true;
 }
 
-void AddUploadPaths(const QString &text)
-{
-    for (const QString &path : NormaliseUploadPaths(text))
-        DataCenter::GetInstance()->AddUploadArg(path);
-}
-
-// The form of earlier versions: the arguments joined by blanks. Each
-// "--upload_task=" part takes the paths from the whole message after its
-// first 14 characters, so that paths with blanks survive when the option
-// comes first and alone.
-bool ApplyBlankJoinedMessage(const QString &message)
-{
-    for (const QString &part : message.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("--exit"))
-            return true;
-        if (part.startsWith(kUploadTask))
-            AddUploadPaths(message.mid(kUploadTask.size()));
-    }
-    return false;
-}
-
 void ApplySwitch(const QString &arg, SettingManager *settings)
 {
     int value = 0;
@@ -60,8 +39,10 @@ bool ParseCommandLine(const QStringList &args, SettingManager *settings)
         if (arg == QLatin1String("--exit"))
             return true;
         ApplySwitch(arg, settings);
-        if (arg.startsWith(kUploadTask))
-            AddUploadPaths(arg.mid(kUploadTask.size()));
+        if (arg.startsWith(kUploadTask)) {
+            for (const QString &path : NormaliseUploadPaths(arg.mid(kUploadTask.size())))
+                DataCenter::GetInstance()->AddUploadArg(path);
+        }
     }
     return false;
 }
@@ -85,34 +66,47 @@ QString ForwardedMessage(const QStringList &args)
         QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact));
 }
 
-bool ForwardedArguments(const QString &message, QStringList *args)
+QStringList SplitForwardedMessage(const QString &message)
 {
-    if (!message.startsWith(QLatin1Char('[')))
-        return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return false;
-    QStringList list;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isString())
-            return false;
-        list.append(value.toString());
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (document.isArray()) {
+        QStringList args;
+        for (const QJsonValue &value : document.array())
+            args.append(value.toString());
+        return args;
     }
-    *args = list;
-    return true;
+    QStringList args;
+    int at = 0;
+    while (at < message.size()) {
+        if (message.at(at) == QLatin1Char(' ')) {
+            ++at;
+            continue;
+        }
+        int end = message.indexOf(QLatin1Char(' '), at);
+        if (message.midRef(at).startsWith(kUploadTask))
+            end = message.indexOf(QLatin1String(" --"), at);
+        if (end < 0)
+            end = message.size();
+        args.append(message.mid(at, end - at));
+        at = end;
+    }
+    return args;
+}
+
+QStringList UploadTaskPaths(const QString &argument)
+{
+    if (!argument.startsWith(kUploadTask))
+        return {};
+    return NormaliseUploadPaths(argument.mid(kUploadTask.size()));
 }
 
 bool ApplyForwardedMessage(const QString &message)
 {
-    QStringList args;
-    if (!ForwardedArguments(message, &args))
-        return ApplyBlankJoinedMessage(message);
-    for (const QString &arg : qAsConst(args)) {
+    for (const QString &arg : SplitForwardedMessage(message)) {
         if (arg == QLatin1String("--exit"))
             return true;
-        if (arg.startsWith(kUploadTask))
-            AddUploadPaths(arg.mid(kUploadTask.size()));
+        for (const QString &path : UploadTaskPaths(arg))
+            DataCenter::GetInstance()->AddUploadArg(path);
     }
     return false;
 }

@@ -77,40 +77,45 @@ private slots:
         QCOMPARE(settings.GetLogLevel(), 2);
     }
 
-    // What a running instance takes from a later start: the arguments whole,
-    // and the blank-joined form of earlier versions as before.
-    void forwardedMessages_data()
+    // While the login window is up, later starts' uploads wait in the list.
+    void forwardedToLoginWindow_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("exits");
-        QTest::addColumn<QStringList>("paths");
-        QTest::newRow("paths with blanks arrive whole")
+        QTest::addColumn<QStringList>("pending");
+        QTest::newRow("upload with blanks after a switch")
+            << "--l=3 --upload_task=/a b/x.txt|/c" << false << QStringList{"/a b/x.txt", "/c"};
+        QTest::newRow("two uploads, then a switch")
+            << "--upload_task=/a b.txt --upload_task=/d e.txt --l=3" << false
+            << QStringList{"/a b.txt", "/d e.txt"};
+        QTest::newRow("whole arguments")
+            << "[\"--upload_task=/x --exit y\"]" << false << QStringList{"/x --exit y"};
+        QTest::newRow("exit") << "--l=3 --exit --upload_task=/z" << true << QStringList();
+        // What a later start sends arrives whole.
+        QTest::newRow("sent: paths with blanks")
             << ForwardedMessage({"--upload_task=/d/a b.txt|/d/c d/"}) << false
             << QStringList{"/d/a b.txt", "/d/c d/"};
-        QTest::newRow("a path holding --exit stays a path")
+        QTest::newRow("sent: a path holding --exit stays a path")
             << ForwardedMessage({"--upload_task=/d/x --exit y.txt"}) << false
             << QStringList{"/d/x --exit y.txt"};
-        QTest::newRow("an upload after another argument")
+        QTest::newRow("sent: an upload after a switch")
             << ForwardedMessage({"--l=3", "--upload_task=/d/a b"}) << false
             << QStringList{"/d/a b"};
-        QTest::newRow("exit, later arguments unread")
+        QTest::newRow("sent: exit, later arguments unread")
             << ForwardedMessage({"--exit", "--upload_task=/d/a"}) << true << QStringList();
-        QTest::newRow("no arguments") << ForwardedMessage({}) << false << QStringList();
-        QTest::newRow("earlier form: the upload alone keeps its blanks")
-            << "--upload_task=/d/a b.txt|/d/c" << false << QStringList{"/d/a b.txt", "/d/c"};
-        QTest::newRow("earlier form: exit") << "--exit --upload_task=/d/a" << true << QStringList();
-        QTest::newRow("earlier form beginning with a bracket")
+        QTest::newRow("sent: no arguments") << ForwardedMessage({}) << false << QStringList();
+        QTest::newRow("blank-joined, beginning with a bracket")
             << "[--upload_task=/d/a" << false << QStringList();
     }
 
-    void forwardedMessages()
+    void forwardedToLoginWindow()
     {
         QFETCH(QString, message);
         QFETCH(bool, exits);
-        QFETCH(QStringList, paths);
+        QFETCH(QStringList, pending);
         DataCenter::GetInstance()->ClearUploadArgs();
         QCOMPARE(ApplyForwardedMessage(message), exits);
-        QCOMPARE(*DataCenter::GetInstance()->GetUploadArgs(), paths);
+        QCOMPARE(*DataCenter::GetInstance()->GetUploadArgs(), pending);
     }
 };
 
