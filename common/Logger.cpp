@@ -1,6 +1,7 @@
 #include "Logger.h"
 
 #include "Clock.h"
+#include "PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -69,7 +70,8 @@ void Logger::Init()
         m_closed = true;
         return;
     }
-    QDir().mkpath(folder);
+    // Logs tell what the user did and where: private like the settings.
+    PrivateFile::MakeFolder(folder);
     const QString name = Now().toString(QStringLiteral("MMdd_hhmmss_"))
                          + QString::number(QCoreApplication::applicationPid())
                          + m_config.fileEnding;
@@ -148,5 +150,6 @@ void Logger::WriteToFile(const QByteArray &line)
 void Logger::OpenFile()
 {
     m_file.setFileName(m_fileName);
-    m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (PrivateFile::Restrict(m_fileName))
+        m_file.open(QIODevice::WriteOnly | QIODevice::Append);
 }

@@ -1,11 +1,62 @@
 #include "PrivateFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
-void PrivateFile::Restrict(const QString &path)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Opens without following a final symbolic link and changes the mode only
+// when the object opened is of the wanted type and ours.
+bool RestrictExisting(const QByteArray &name, int flags, mode_t type, mode_t mode)
 {
-    QFile file(path);
-    if (!file.exists())
-        file.open(QIODevice::WriteOnly);
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat status = {};
+    const bool ok = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
+                    && status.st_uid == ::geteuid() && ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool Exists(const QByteArray &name)
+{
+    struct stat status = {};
+    return ::lstat(name.constData(), &status) == 0 || errno != ENOENT;
+}
+} // namespace
+
+bool PrivateFile::Restrict(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd
+        = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST && RestrictExisting(name, O_RDONLY, S_IFREG, 0600);
+}
+
+bool PrivateFile::MakeFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QString at = folder; !Exists(QFile::encodeName(at)); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (at == QFileInfo(at).path())
+            break;
+    }
+    for (const QString &at : qAsConst(missing)) {
+        if (::mkdir(QFile::encodeName(at).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    RestrictExisting(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY, S_IFDIR, 0700);
+    return QFileInfo(folder).isDir();
 }

@@ -2,9 +2,16 @@
 
 #include <QString>
 
-// Files that hold secrets (login cookies, keys, password digests) are kept
-// readable by their owner only.
+// Files that hold secrets (login cookies, keys, password digests, logs) are
+// kept readable by their owner only. Only what is ours is changed: nothing
+// is followed through a symbolic link, and a folder, another user's file or
+// a link that stands where a file belongs is left as it is.
 namespace PrivateFile {
-// Creates the file empty when it is missing and sets owner-only permissions.
-void Restrict(const QString &path);
+// Creates the file empty and owner-only when nothing stands at the path, or
+// makes an existing regular file of ours owner-only. False otherwise.
+bool Restrict(const QString &path);
+// Creates the folder with its missing parents, each owner-only, and makes an
+// existing folder of ours at the path owner-only. False when no folder
+// stands at the path afterwards.
+bool MakeFolder(const QString &path);
 } // namespace PrivateFile

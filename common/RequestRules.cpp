@@ -15,6 +15,12 @@ bool SchemeIs(const QUrl &url, const char *scheme)
     return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
 }
 
+bool EndsLine(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+           || text.contains(QChar());
+}
+
 // An object whose "state" does not report success; false for anything else.
 bool FailureObject(const QByteArray &body, QJsonObject *object)
 {
@@ -40,18 +46,27 @@ void RequestRules::KeepCookieHome(const QString &url, QMap<QString, QString> *he
     }
 }
 
-bool RequestRules::AllowRedirect(const QUrl &from, const QUrl &to, bool carriesCookie)
+bool RequestRules::AllowRedirect(const QUrl &from, const QUrl &to, bool carriesSecrets)
 {
     if (SchemeIs(from, "https") && !SchemeIs(to, "https"))
         return false;
-    return !carriesCookie || ServiceHosts::IsServiceHost(to.host());
+    return !carriesSecrets || ServiceHosts::IsServiceHost(to.host());
 }
 
-void RequestRules::GuardRedirects(QNetworkReply *reply, bool carriesCookie)
+QString RequestRules::UnsafeHeader(const QMap<QString, QString> &headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (EndsLine(it.key()) || EndsLine(it.value()))
+            return it.key().simplified();
+    }
+    return QString();
+}
+
+void RequestRules::GuardRedirects(QNetworkReply *reply, bool carriesSecrets)
 {
     QObject::connect(
-        reply, &QNetworkReply::redirected, reply, [reply, carriesCookie](const QUrl &target) {
-            if (AllowRedirect(reply->url(), target, carriesCookie))
+        reply, &QNetworkReply::redirected, reply, [reply, carriesSecrets](const QUrl &target) {
+            if (AllowRedirect(reply->url(), target, carriesSecrets))
                 emit reply->redirectAllowed();
             else
                 reply->abort();

@@ -14,11 +14,16 @@ namespace RequestRules {
 // that came from a reply or a page: removes it from the headers otherwise.
 void KeepCookieHome(const QString &url, QMap<QString, QString> *headers);
 // A redirect never goes from https down to http, and a request that carries
-// the login cookie never follows one off the service's hosts.
-bool AllowRedirect(const QUrl &from, const QUrl &to, bool carriesCookie);
+// the login cookie or other credentials (a password, a code, a signature:
+// a 307 or 308 sends the body again) never follows one off the service's hosts.
+bool AllowRedirect(const QUrl &from, const QUrl &to, bool carriesSecrets);
 // Lets a reply sent with UserVerifiedRedirectPolicy follow only the redirects
 // AllowRedirect permits; a refused one aborts it, so the exchange fails.
-void GuardRedirects(QNetworkReply *reply, bool carriesCookie);
+void GuardRedirects(QNetworkReply *reply, bool carriesSecrets);
+// A header whose name or value holds CR, LF or NUL would end early and let
+// the rest be read as headers of its own: the name of the first such header,
+// empty when every one can be sent.
+QString UnsafeHeader(const QMap<QString, QString> &headers);
 
 // A reply whose "state" is false (or 0) with "code" or "errcode" 911 asks for
 // a security check at data."url": true and *url set.

@@ -61,6 +61,16 @@ QString ServiceHosts::ObjectStorageEndpoint()
     return FromEnvironment("VYN_OSS_ENDPOINT", "oss-region.storage.example");
 }
 
+bool ServiceHosts::HostIs(const QString &host, const char *label)
+{
+    const QString prefix = QLatin1String(label) + QLatin1Char('.');
+    if (!host.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QString domain = host.mid(prefix.size());
+    return domain.compare(MainDomain(), Qt::CaseInsensitive) == 0
+           || domain.compare(TestDomain(), Qt::CaseInsensitive) == 0;
+}
+
 bool ServiceHosts::IsServiceHost(const QString &host)
 {
     return !host.isEmpty() && (IsAtOrUnder(host, MainDomain()) || IsAtOrUnder(host, TestDomain()));

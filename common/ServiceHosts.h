@@ -46,6 +46,8 @@ QString ObjectStorageEndpoint();
 // It is not a service host: the login cookie never goes there.
 // VYN_PLAY_DOMAIN overrides it.
 QString PlayDomain();
+// Whether a host is label + "." + the main or the test domain (case ignored).
+bool HostIs(const QString &host, const char *label);
 // Whether a host is the main or test domain itself or lies under one of them.
 bool IsServiceHost(const QString &host);
 } // namespace ServiceHosts

@@ -1,12 +1,17 @@
 #include "SessionCookie.h"
 
 namespace {
+QString NameOf(const QString &item)
+{
+    return item.section(QLatin1Char('='), 0, 0);
+}
+
 bool IsSessionPair(const QString &piece)
 {
     // Compared as sent: a piece with a blank before its name is not merged.
-    return piece.startsWith(QLatin1String("USERSESSIONID"))
-           || piece.startsWith(QLatin1String("PHPSESSID"))
-           || piece.startsWith(QLatin1String("acw_tc"));
+    const QString name = NameOf(piece);
+    return name == QLatin1String("USERSESSIONID") || name == QLatin1String("PHPSESSID")
+           || name == QLatin1String("acw_tc");
 }
 } // namespace
 
@@ -37,10 +42,10 @@ QStringList SessionCookie::Merge(const QString &setCookie, QString *cookieText)
 bool SessionCookie::MergePair(QStringList *list, const QString &piece)
 {
     const QStringList pair = piece.split(QLatin1Char('='));
-    if (pair.size() != 2)
+    if (pair.size() != 2 || !IsSafe(pair[0]) || !IsSafe(pair[1]))
         return false;
     for (QString &item : *list) {
-        if (!item.startsWith(pair[0]))
+        if (NameOf(item) != pair[0])
             continue;
         const QStringList current = item.split(QLatin1Char('='));
         if (current.size() == 2 && current[1] != pair[1]) {
@@ -50,6 +55,15 @@ bool SessionCookie::MergePair(QStringList *list, const QString &piece)
         return false;
     }
     list->append(piece);
+    return true;
+}
+
+bool SessionCookie::IsSafe(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(';') || c.category() == QChar::Other_Control)
+            return false;
+    }
     return true;
 }
 

@@ -104,9 +104,20 @@ bool Registry::SetValue(const QString &name, const QVariant &value)
         return false;
     if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath()))
         return false;
-    QSettings settings(m_fileName, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.setValue(name, text);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    {
+        QSettings settings(m_fileName, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        // QSettings would rewrite a key file it cannot parse without the
+        // lines it could not read: such a file is left as it is.
+        if (settings.status() != QSettings::NoError)
+            return false;
+        settings.setValue(name, text);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    // The value as it now stands in the file decides, not the write's status.
+    QSettings written(m_fileName, QSettings::IniFormat);
+    written.setIniCodec("UTF-8");
+    return written.status() == QSettings::NoError && written.value(name).toString() == text;
 }

@@ -28,7 +28,8 @@ public:
     // An invalid QVariant when the key or the value is missing or unreadable.
     QVariant GetValue(const QString &name) const;
     // Takes an int (stored as a DWORD) or a string. False when the value is
-    // refused or did not reach the disk.
+    // refused or does not read back from the disk; a key file that does not
+    // parse is left untouched and refused.
     bool SetValue(const QString &name, const QVariant &value);
 
 private:

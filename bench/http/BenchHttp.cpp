@@ -37,7 +37,7 @@ double ClientBig()
     QElapsedTimer timer;
     timer.start();
     QByteArray out;
-    HttpRequestInfo info{kBigUrl, 0, {}, {}, &out, false, true, false, false};
+    HttpRequestInfo info{kBigUrl, 0, {}, {}, &out, false, true, false, false, kBigBytes};
     CRequestHttps http;
     if (http.Request(info) != 0 || out.size() != kBigBytes)
         return 0;

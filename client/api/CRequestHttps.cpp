@@ -47,6 +47,7 @@ void CRequestHttps::SetTimeoutMs(int ms)
 int CRequestHttps::Request(HttpRequestInfo info)
 {
     m_abortedAtStart = m_aborted;
+    m_maxReplyBytes = info.maxReplyBytes;
     const bool https = RewriteUrl(&info.url, info.rewriteUrl);
     Q_UNUSED(
         https) // certificates are always checked; the flag only mattered for switching them off
@@ -58,9 +59,11 @@ int CRequestHttps::Request(HttpRequestInfo info)
                             QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     }
     RequestRules::KeepCookieHome(info.url, &info.headers);
+    if (!HeadersAreSafe(info.headers, info.out))
+        return -1;
     StartRequest(info.url);
     SetRawHeaders(info.headers);
-    // Each redirect is checked: see AllowRedirect.
+    // Each redirect is checked: see GuardRedirects below.
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::UserVerifiedRedirectPolicy);
 
@@ -72,12 +75,10 @@ int CRequestHttps::Request(HttpRequestInfo info)
     QNetworkReply *reply = HttpMethods::Send(m_manager, *m_request, info.method, info.body);
     if (!reply)
         return -1;
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
-        if (AllowRedirect(reply->url(), target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort(); // a refused redirect ends the exchange as a failure
-    });
+    // A 307 or 308 sends the body again: credentials, like the login cookie,
+    // never follow a redirect off the service's hosts.
+    RequestRules::GuardRedirects(reply,
+                                 info.carriesCredentials || m_request->hasRawHeader("cookie"));
     if (!Wait(reply, info.useTimeout))
         return 1;
 
@@ -154,9 +155,11 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
         return true;
     }
     // These hosts answer some requests in plain text even in encoded mode.
-    if (url.contains(QLatin1String(ServiceHosts::kUpdate))
-        || url.contains(QLatin1String(ServiceHosts::kQrCode))
-        || url.contains(QLatin1String(ServiceHosts::kCaptcha) + QLatin1Char('.'))) {
+    // Decided by the host alone: a path or query naming them proves nothing.
+    const QString host = QUrl(url, QUrl::TolerantMode).host();
+    if (ServiceHosts::HostIs(host, ServiceHosts::kUpdate)
+        || ServiceHosts::HostIs(host, ServiceHosts::kQrCode)
+        || ServiceHosts::HostIs(host, ServiceHosts::kCaptcha)) {
         return true;
     }
     Logger::GetInstance()->Write(
@@ -167,9 +170,12 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
 int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
 {
     m_abortedAtStart = m_aborted;
+    m_maxReplyBytes = info.maxReplyBytes;
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
     RewriteUrl(&info.url, true);
     RequestRules::KeepCookieHome(info.url, &info.headers);
+    if (!HeadersAreSafe(info.headers, info.out))
+        return -1;
     StartRequest(info.url);
     SetRawHeaders(info.headers);
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -201,6 +207,7 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     // An error is always followed by finished; waiting for finished keeps
     // the whole body of an error status readable.
     connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    WatchReplySize(reply);
     if (useTimeout)
         m_timer.start(s_timeoutMs);
     if (!reply->isFinished()) {
@@ -220,6 +227,43 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     return true;
 }
 
+// An announced length or the bytes received beyond the limit end the wait at
+// once, whether or not a time-out is armed.
+void CRequestHttps::WatchReplySize(QNetworkReply *reply)
+{
+    m_tooLarge = false;
+    const auto stopIfTooLarge = [this](qint64 bytes) {
+        if (bytes <= m_maxReplyBytes || m_tooLarge)
+            return;
+        m_tooLarge = true;
+        m_loop.quit();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, stopIfTooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            stopIfTooLarge(length.toLongLong());
+    });
+    connect(
+        reply,
+        &QNetworkReply::downloadProgress,
+        this,
+        [stopIfTooLarge](qint64 received, qint64 total) { stopIfTooLarge(qMax(received, total)); });
+}
+
+// A request whose header would add headers of its own is not sent.
+bool CRequestHttps::HeadersAreSafe(const QMap<QString, QString> &headers, QByteArray *out)
+{
+    const QString unsafe = RequestRules::UnsafeHeader(headers);
+    if (unsafe.isEmpty())
+        return true;
+    Logger::GetInstance()->Write(LOG_ERROR,
+                                 "RequestHttps refused: header %s holds a line break",
+                                 unsafe.toUtf8().constData());
+    if (out)
+        *out = QByteArrayLiteral("header holds a line break");
+    return false;
+}
+
 // Every exchange starts from an empty request, so no header of an earlier
 // exchange on the same object travels again.
 void CRequestHttps::StartRequest(const QString &url)
@@ -233,13 +277,6 @@ QString CRequestHttps::CurrentUrl() const
 {
     QMutexLocker lock(&m_urlMutex);
     return m_url;
-}
-
-// Redirects are followed, but never from https down to http, and a request
-// that carries the login cookie never follows one off the service's hosts.
-bool CRequestHttps::AllowRedirect(const QUrl &from, const QUrl &to) const
-{
-    return RequestRules::AllowRedirect(from, to, m_request->hasRawHeader("cookie"));
 }
 
 void CRequestHttps::Quit()
@@ -281,6 +318,16 @@ void CRequestHttps::SetRawHeaders(QMap<QString, QString> headers)
 
 int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
 {
+    if (m_tooLarge || reply->bytesAvailable() > m_maxReplyBytes) {
+        Logger::GetInstance()->Write(LOG_INFO,
+                                     "RequestHttps reply over %lld bytes. url is %s.",
+                                     m_maxReplyBytes,
+                                     CurrentUrl().toUtf8().constData());
+        *out = QByteArrayLiteral("reply too large");
+        reply->abort();
+        reply->deleteLater();
+        return -1;
+    }
     int result = -1;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A connection that broke off after the status line is a failed exchange,

@@ -49,11 +49,12 @@ public slots:
 private:
     void StartRequest(const QString &url);
     QString CurrentUrl() const;
-    bool AllowRedirect(const QUrl &from, const QUrl &to) const;
     bool RewriteUrl(QString *url, bool rewrite);
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
     bool Wait(QNetworkReply *reply, bool useTimeout);
+    void WatchReplySize(QNetworkReply *reply);
+    static bool HeadersAreSafe(const QMap<QString, QString> &headers, QByteArray *out);
     int GetReplyResult(QNetworkReply *reply, QByteArray *out);
     bool DecodeReply(const QString &url, QByteArray *out);
     void UpdateSessionCookie(QString header);
@@ -70,6 +71,8 @@ private:
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_waiting{false};
     bool m_abortedAtStart = false;
+    qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
+    bool m_tooLarge = false;
     mutable QMutex m_urlMutex; // the URL is logged from Quit on another thread
     QString m_url;
 };

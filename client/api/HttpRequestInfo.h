@@ -4,6 +4,11 @@
 #include <QMap>
 #include <QString>
 
+// The most a reply body may hold unless a request says otherwise: far above
+// any API reply, and a bound on what a reply that never ends can take. Files
+// are downloaded by the transfer engine, never through this client.
+inline constexpr qint64 kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
+
 // One request of CRequestHttps::Request. Every caller sets every field.
 struct HttpRequestInfo
 {
@@ -16,4 +21,9 @@ struct HttpRequestInfo
     bool rewriteUrl = true;
     bool ecAllowed = true;
     bool useTimeout = true;
+    // A larger reply, announced or received, ends the exchange with -1.
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+    // The body or headers carry credentials or a signature: redirects are
+    // followed only onto the service's own hosts, as with the login cookie.
+    bool carriesCredentials = false;
 };

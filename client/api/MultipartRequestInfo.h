@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpRequestInfo.h"
+
 #include <QByteArray>
 #include <QHttpPart>
 #include <QList>
@@ -16,4 +18,6 @@ struct MultipartRequestInfo
     QByteArray *out = nullptr;
     // When set, a POST is sent as multipart/form-data of these parts in order.
     QList<QHttpPart> *parts = nullptr;
+    // As in HttpRequestInfo.
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
 };

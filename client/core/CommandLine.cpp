@@ -62,7 +62,8 @@ QStringList NormaliseUploadPaths(const QString &text)
 
 QString ForwardedMessage(const QStringList &args)
 {
-    return args.join(QLatin1Char(' '));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(args)).toJson(QJsonDocument::Compact));
 }
 
 QStringList SplitForwardedMessage(const QString &message)

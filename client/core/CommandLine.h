@@ -14,7 +14,8 @@ bool ParseCommandLine(const QStringList &args, SettingManager *settings);
 // drop out, and an existing folder gains a trailing "/".
 QStringList NormaliseUploadPaths(const QString &text);
 
-// What a later instance hands to the running one: its arguments joined by blanks.
+// What a later instance hands to the running one: its arguments as a JSON
+// array of texts, so that each arrives whole, blanks and all.
 QString ForwardedMessage(const QStringList &args);
 
 // The arguments of a forwarded message. A JSON array of texts gives them

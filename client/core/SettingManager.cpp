@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "SettingManagerObserver.h"
+#include "common/Logger.h"
 #include "common/PrivateFile.h"
 
 #include <QCoreApplication>
@@ -108,9 +109,8 @@ QString SettingManager::GetUserDataPath()
         m_userDataPath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                          + QStringLiteral("/User Data/");
     }
-    QDir().mkpath(m_userDataPath);
     // Settings and saved accounts hold sign-in secrets.
-    QFile::setPermissions(m_userDataPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PrivateFile::MakeFolder(m_userDataPath);
     return m_userDataPath;
 }
 
@@ -148,7 +148,7 @@ QString SettingManager::GetLogPath()
     if (m_logPath.isEmpty()) {
         m_logPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                     + QStringLiteral("/Vynlog/");
-        QDir().mkpath(m_logPath);
+        PrivateFile::MakeFolder(m_logPath);
     }
     return m_logPath;
 }
@@ -203,6 +203,17 @@ void SettingManager::Write(const QString &key, const QVariant &value)
     settings->setValue(key, value);
     settings->sync();
     PrivateFile::Restrict(settings->fileName());
+    // A lost write would lose the saved sign-in or password without a word.
+    // QSettings keeps its first error, so one line tells it; never the value.
+    const QSettings::Status status = settings->status();
+    if (status == QSettings::NoError || m_writeFailureLogged)
+        return;
+    m_writeFailureLogged = true;
+    Logger::GetInstance()->Write(LOG_ERROR,
+                                 "settings write failed: key %s, %s",
+                                 key.toUtf8().constData(),
+                                 status == QSettings::AccessError ? "the file cannot be written"
+                                                                  : "the file did not parse");
 }
 
 qint64 SettingManager::GetDownloadSpeed()

@@ -106,6 +106,7 @@ private:
     bool m_encodeRequests = true;
     int m_logLevel = 0;
     QSettings *m_settings = nullptr;
+    bool m_writeFailureLogged = false;
     QString m_logPath;
     QString m_appPath;
     QString m_downloadPath;

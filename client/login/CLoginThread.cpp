@@ -183,8 +183,9 @@ int CLoginThread::ParseLoginInfor(const QByteArray &reply, LoginInfo *out)
     }
     UserInfo user;
     if (!ReadLoginReply(object, QString(), out, &user)) {
-        Logger::GetInstance()->Write(LOG_ERROR,
-                                     "CLoginThread::ParseLoginInfor failed, error is no user id");
+        Logger::GetInstance()->Write(
+            LOG_ERROR,
+            "CLoginThread::ParseLoginInfor failed, error is no user id or unusable cookie");
         return -1;
     }
     DataCenter::GetInstance()->SetUserInfo(user, false, false);

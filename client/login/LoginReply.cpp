@@ -1,6 +1,7 @@
 #include "LoginReply.h"
 
 #include "client/core/DataCenter.h"
+#include "common/SessionCookie.h"
 
 #include <cmath>
 
@@ -47,8 +48,12 @@ bool ReadLoginReply(const QJsonObject &reply,
     QString text = baseCookie;
     const QJsonObject cookie = data.value(QStringLiteral("cookie")).toObject();
     for (const char *name : {"UID", "SEID", "CID"}) {
-        text += QLatin1String(name) + QLatin1Char('=')
-                + cookie.value(QLatin1String(name)).toString() + QLatin1Char(';');
+        const QString value = cookie.value(QLatin1String(name)).toString();
+        // The text becomes the Cookie header of every later request and is
+        // saved for the next start: a line break in it would add headers.
+        if (!SessionCookie::IsSafe(value))
+            return false;
+        text += QLatin1String(name) + QLatin1Char('=') + value + QLatin1Char(';');
     }
     text += QStringLiteral("user_id=") + userId + QLatin1Char(';');
     login->cookies.insert(QStringLiteral("cookie"), text);

@@ -13,8 +13,9 @@ QString UserIdFromJson(const QJsonValue &value);
 
 // Reads a successful login reply: the cookie pairs after baseCookie, the user
 // id and password-reset flag into *login (its other cookie keys stay), the
-// name and phone flag into *user. A reply without a valid user id is a failed
-// sign-in: nothing is filled and false is returned.
+// name and phone flag into *user. A reply without a valid user id, or with a
+// cookie value that SessionCookie::IsSafe refuses, is a failed sign-in:
+// nothing is filled and false is returned.
 bool ReadLoginReply(const QJsonObject &reply,
                     const QString &baseCookie,
                     LoginInfo *login,

@@ -77,6 +77,7 @@ int PassportRequests::Send(const QString &path,
                         QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     info.body = form.toUtf8();
     info.out = reply;
+    info.carriesCredentials = true; // passwords, codes, signatures
     CRequestHttps http;
     return http.Request(info);
 }
@@ -117,7 +118,7 @@ QString PassportRequests::GetSessionId()
     const QStringList pieces
         = login.cookies.value(QStringLiteral("cookie")).split(QLatin1Char(';'));
     for (const QString &piece : pieces) {
-        if (piece.startsWith(QLatin1String("PHPSESSID")))
+        if (piece.section(QLatin1Char('='), 0, 0) == QLatin1String("PHPSESSID"))
             return piece.section(QLatin1Char('='), 1, 1);
     }
     return QString();

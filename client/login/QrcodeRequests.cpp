@@ -77,6 +77,7 @@ HttpRequestInfo QrcodeRequests::LoginPost(const QString &uid, QByteArray *out)
                                 QStringLiteral("/app/1.0/windows/1.0/login/qrcode")),
               out);
     info.method = 1;
+    info.carriesCredentials = true; // the code's uid signs in whoever sends it
     info.headers.insert(QStringLiteral("Content-Type"),
                         QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     const QString machine = GetMachineId(false);

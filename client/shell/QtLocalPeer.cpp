@@ -1,5 +1,6 @@
 #include "QtLocalPeer.h"
 
+#include "LocalPeerConnection.h"
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
 
@@ -14,12 +15,8 @@
 #include <QThread>
 
 namespace {
-constexpr int kLengthWaitMs = 30000;
-constexpr int kChunkWaitMs = 2000;
-constexpr int kAckWaitMs = 1000;
 constexpr int kRetryPauseMs = 250;
-// Command lines with many upload paths stay far below this.
-constexpr quint32 kMaxMessageBytes = 1024 * 1024;
+constexpr int kMaxConnections = 32;
 const QByteArray kAck = "ack";
 
 QString SocketNameFor(const QString &applicationId)
@@ -79,8 +76,11 @@ bool QtLocalPeer::SendMessage(const QString &message, int timeout)
     QLocalSocket socket;
     bool connected = false;
     for (int attempt = 0; attempt < 2 && !connected; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0) {
+            // A socket still trying to connect ignores a new connectToServer.
+            socket.abort();
             QThread::msleep(kRetryPauseMs); // the first instance may be starting up
+        }
         socket.connectToServer(m_socketName, QIODevice::ReadWrite);
         connected = socket.waitForConnected(timeout / 2);
     }
@@ -89,60 +89,46 @@ bool QtLocalPeer::SendMessage(const QString &message, int timeout)
     QDataStream stream(&socket);
     const QByteArray bytes = message.toUtf8();
     stream.writeBytes(bytes.constData(), uint(bytes.size()));
-    bool ok = socket.waitForBytesWritten(timeout);
-    if (ok)
-        ok = socket.waitForReadyRead(timeout);
-    if (ok)
-        ok = socket.read(kAck.size()) == kAck;
-    return ok;
+    if (!socket.waitForBytesWritten(timeout))
+        return false;
+    QByteArray answer;
+    QDeadlineTimer deadline(timeout);
+    while (answer.size() < kAck.size()) {
+        if (socket.bytesAvailable() == 0
+            && (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))) {
+            return false;
+        }
+        answer += socket.read(kAck.size() - answer.size());
+    }
+    return answer == kAck;
 }
 
 void QtLocalPeer::receiveConnection()
 {
-    QLocalSocket *socket = m_server->nextPendingConnection();
-    if (!socket)
-        return;
-    QByteArray message;
-    if (!ReadMessage(socket, &message)) {
-        qWarning("QtLocalPeer: Message reception failed %s",
-                 socket->errorString().toLatin1().constData());
-        delete socket;
-        return;
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Each open connection may hold a message of the largest size.
+        if (findChildren<LocalPeerConnection *>(QString(), Qt::FindDirectChildrenOnly).size()
+            >= kMaxConnections) {
+            qWarning("QtLocalPeer: Message reception failed too many connections");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto *connection = new LocalPeerConnection(socket, this);
+        connect(connection, &LocalPeerConnection::messageRead, this, &QtLocalPeer::Deliver);
+        connect(connection, &LocalPeerConnection::failed, this, [](const QString &reason) {
+            qWarning("QtLocalPeer: Message reception failed %s", reason.toLatin1().constData());
+        });
     }
-    socket->write(kAck);
-    socket->waitForBytesWritten(kAckWaitMs);
-    socket->waitForDisconnected(kAckWaitMs);
-    delete socket;
-    emit messageReceived(QString::fromUtf8(message));
 }
 
-// The GUI thread waits here, so a sender that stalls or announces a huge
-// message is cut off: the whole read has one deadline and a size limit.
-bool QtLocalPeer::ReadMessage(QLocalSocket *socket, QByteArray *message)
+void QtLocalPeer::Deliver(const QByteArray &message)
 {
-    QDeadlineTimer deadline(kLengthWaitMs);
-    while (socket->bytesAvailable() < qint64(sizeof(quint32))) {
-        if (deadline.hasExpired() || !socket->waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
-    QDataStream stream(socket);
-    quint32 length = 0;
-    stream >> length;
-    if (stream.status() != QDataStream::Ok || length > kMaxMessageBytes)
-        return false;
-    message->resize(int(length));
-    int received = 0;
-    while (received < int(length)) {
-        const int got = stream.readRawData(message->data() + received, int(length) - received);
-        if (got < 0)
-            return false;
-        received += got;
-        if (received < int(length)
-            && (deadline.hasExpired()
-                || !socket->waitForReadyRead(
-                    int(qMin<qint64>(kChunkWaitMs, deadline.remainingTime()))))) {
-            return false;
-        }
-    }
-    return true;
+    m_queue.append(QString::fromUtf8(message));
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_queue.isEmpty())
+        emit messageReceived(m_queue.takeFirst());
+    m_delivering = false;
 }

@@ -14,6 +14,8 @@
 
 #include <QLockFile>
 
+#include <cstdio>
+
 namespace {
 // The login window takes later starts' messages while it is up; true once
 // the user is signed in.
@@ -41,8 +43,11 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (!lock.tryLock(100)) {
         Logger::GetInstance()->Write(LOG_INFO, "this is already running");
-        app.sendMessage(ForwardedMessage(args), 5000);
-        return 0;
+        if (app.sendMessage(ForwardedMessage(args), 5000))
+            return 0;
+        // The command line (an upload, an exit) is lost: say so to the caller.
+        std::fprintf(stderr, "Vyn: the running instance did not take the command line\n");
+        return 1;
     }
     MainLock::Hold(&lock);
     if (ParseCommandLine(args, settings))

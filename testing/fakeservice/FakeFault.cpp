@@ -43,6 +43,16 @@ FakeFault FakeFault::UndecodableBody()
     return Make(Undecodable);
 }
 
+FakeFault FakeFault::EndlessBody()
+{
+    return Make(Endless);
+}
+
+FakeFault FakeFault::HugeContentLength()
+{
+    return Make(HugeLength);
+}
+
 FakeFault FakeFault::Times(int n) const
 {
     FakeFault fault = *this;

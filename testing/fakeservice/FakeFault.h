@@ -13,6 +13,8 @@ struct FakeFault
         CutBody,     // half the body under the full Content-Length, then close
         NotJson,     // a body that is not JSON (encoded like any other reply)
         Undecodable, // the final body with one byte changed
+        Endless,     // a chunked body that never ends, until the client goes
+        HugeLength,  // a Content-Length of a terabyte, the body never ending
     };
 
     Kind kind = Status;
@@ -27,6 +29,8 @@ struct FakeFault
     static FakeFault CutOff();
     static FakeFault NotJsonBody();
     static FakeFault UndecodableBody();
+    static FakeFault EndlessBody();
+    static FakeFault HugeContentLength();
     FakeFault Times(int n) const;
     // Lets the first n matching requests through: a fault on a later page.
     FakeFault After(int n) const;

@@ -16,6 +16,11 @@ struct FakeReply
     // When 0 or more, only that many body bytes go out under the full
     // Content-Length before the connection closes: a reply that breaks off.
     int sendBytes = -1;
+    // Zeros in place of the body, without end until the client goes (or a
+    // bound far above any client's limit is reached), under this
+    // Content-Length; below 0, chunked without a length.
+    bool endless = false;
+    qint64 announcedLength = -1;
     // Goes out as it stands even to a request in encoded mode, as the
     // captcha host's pictures do.
     bool plain = false;

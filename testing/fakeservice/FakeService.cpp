@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int kExactMatch = 1 << 30;
+constexpr qint64 kTerabyte = 1LL << 40;
 
 // How well a registered path matches a request path: -1 not at all, higher is better.
 int PathScore(const QByteArray &pattern, const QByteArray &path)
@@ -366,6 +367,10 @@ void FakeService::Finish(const FakeRequest &request,
             reply.body = "undecodable";
         const int middle = reply.body.size() / 2;
         reply.body[middle] = char(reply.body[middle] ^ 0x5a);
+    }
+    if (is(FakeFault::Endless) || is(FakeFault::HugeLength)) {
+        reply.endless = true;
+        reply.announcedLength = is(FakeFault::HugeLength) ? kTerabyte : -1;
     }
     if (is(FakeFault::CutBody)) {
         if (reply.body.isEmpty())

@@ -13,6 +13,8 @@ constexpr unsigned kSourceBlocks = 4;
 constexpr std::size_t kMaterialLength = 4096;
 // Two source and two parity shares, out of order, as the service mixes them.
 const std::vector<unsigned> kShares = {5, 1, 7, 2};
+// Far more clients than a test or a demo runs; the oldest key goes first.
+constexpr std::size_t kKeptKeys = 64;
 } // namespace
 
 void FakeSigning::AddRoutes(FakeService &service)
@@ -37,7 +39,9 @@ QString FakeSigning::IssueKey()
     const auto header = KeyBlobBuilder::MakeHeader(state, random->generate() | 1u, 7, m_seed++);
     const auto material = KeyBlobBuilder::MakeMaterial(header, kMaterialLength, m_seed++);
     const auto blob = KeyBlobBuilder::MakeBlob(material, kSourceBlocks, kShares);
-    m_material.assign(material.begin(), material.end());
+    m_materials.emplace_front(material.begin(), material.end());
+    if (m_materials.size() > kKeptKeys)
+        m_materials.pop_back();
     ++m_issued;
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(blob.data()), int(blob.size())).toBase64());
@@ -46,13 +50,18 @@ QString FakeSigning::IssueKey()
 bool FakeSigning::Check(const QByteArray &data, const QString &signature) const
 {
     QMutexLocker lock(&m_mutex);
-    SigningKey key;
-    if (m_material.empty() || !key.Load(m_material.data(), m_material.size()) || !key.HasKey())
-        return false;
-    const SigningKey::Signature expected = key.Sign(data.constData(), std::size_t(data.size()));
-    const QByteArray hex
-        = QByteArray(reinterpret_cast<const char *>(expected.data()), int(expected.size())).toHex();
-    return signature.toLatin1() == hex;
+    for (const std::vector<unsigned char> &material : m_materials) {
+        SigningKey key;
+        if (!key.Load(material.data(), material.size()) || !key.HasKey())
+            continue;
+        const SigningKey::Signature expected = key.Sign(data.constData(), std::size_t(data.size()));
+        const QByteArray hex
+            = QByteArray(reinterpret_cast<const char *>(expected.data()), int(expected.size()))
+                  .toHex();
+        if (signature.toLatin1() == hex)
+            return true;
+    }
+    return false;
 }
 
 int FakeSigning::KeysIssued() const

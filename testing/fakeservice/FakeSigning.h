@@ -4,13 +4,15 @@
 #include <QMutex>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 class FakeService;
 
 // The passport host's signing keys: issues key blobs made the way the signing
-// library reads them and checks the "signVyn" of signed requests against the
-// key it issued last.
+// library reads them and checks the "signVyn" of signed requests. Every
+// client keeps the key it was issued, so a signature made with any key still
+// kept is good: two clients on one fake do not retire each other's key.
 class FakeSigning
 {
 public:
@@ -24,7 +26,7 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    std::vector<unsigned char> m_material;
+    std::deque<std::vector<unsigned char>> m_materials; // newest first
     quint32 m_seed = 1;
     int m_issued = 0;
 };

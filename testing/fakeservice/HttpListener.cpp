@@ -9,6 +9,8 @@ constexpr size_t kWorkerThreads = 16;
 constexpr time_t kKeepAliveSecs = 1;
 constexpr size_t kKeepAliveRequests = 1000;
 constexpr std::chrono::seconds kStartWait(5);
+constexpr size_t kEndlessChunk = 64 * 1024;
+constexpr size_t kEndlessBound = size_t(512) * 1024 * 1024;
 
 QByteArray Bytes(const std::string &text)
 {
@@ -88,11 +90,33 @@ void ReadBody(const httplib::Request &req,
         });
 }
 
+// Zeros until the client goes: the write fails then, and the provider ends.
+// The bound keeps a client that reads everything from tying the server up.
+void SendEndless(const FakeReply &reply, httplib::Response &res)
+{
+    const auto chunk = std::make_shared<std::string>(kEndlessChunk, '\0');
+    const auto write = [chunk](size_t offset, httplib::DataSink &sink) {
+        return offset < kEndlessBound && sink.write(chunk->data(), chunk->size());
+    };
+    if (reply.announcedLength < 0) {
+        res.set_chunked_content_provider(Std(reply.contentType), write);
+        return;
+    }
+    res.set_content_provider(
+        size_t(reply.announcedLength),
+        Std(reply.contentType),
+        [write](size_t offset, size_t, httplib::DataSink &sink) { return write(offset, sink); });
+}
+
 void ToResponse(const FakeReply &reply, httplib::Response &res)
 {
     res.status = reply.status;
     for (const auto &header : reply.headers)
         res.set_header(Std(header.first), Std(header.second));
+    if (reply.endless) {
+        SendEndless(reply, res);
+        return;
+    }
     if (reply.sendBytes < 0) {
         res.set_content(Std(reply.body), Std(reply.contentType));
         return;

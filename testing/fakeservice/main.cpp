@@ -1,6 +1,7 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DemoAccounts.h"
+#include "DemoPhone.h"
 #include "FakeCloud.h"
 #include "testing/fakemsgserver/FakeMsgServer.h"
 
@@ -36,7 +37,8 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
         {QStringLiteral("demo"),
          QStringLiteral("Create the demo accounts (user ids 10001 to 10004) and the "
                         "drive of 10001, send every SMS code as 123456 and run a fake "
-                        "message server.")},
+                        "message server. Lines on standard input play the phone app "
+                        "for the newest QR code: scan, confirm [user id], expire.")},
         {QStringLiteral("demo-user"),
          QStringLiteral("Name of the demo account."),
          QStringLiteral("name"),
@@ -121,6 +123,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    DemoPhone phone(cloud.Qrcode());
+    if (options.demo)
+        phone.Start();
     if (!options.quiet) {
         service.SetRequestLog(
             [](const QString &line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); });

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -134,6 +135,48 @@ private slots:
         QVERIFY2(outcome.err.endsWith('\n') && outcome.err.count('\n') == 1,
                  outcome.err.constData());
         QVERIFY(outcome.err.contains("AwaymodeEnabled"));
+    }
+
+    // The key file may hold other values; one that does not parse would be
+    // rewritten without what could not be read.
+    void existingKeyFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("well formed: other values kept")
+            << QByteArray("[General]\nOther=sz:kept\nAwaymodeEnabled=dword:00000000\n") << 0;
+        QTest::newRow("a section that never closes: untouched")
+            << QByteArray("[General\nOther=sz:kept\n") << 1;
+    }
+
+    void existingKeyFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, exitCode);
+        QTemporaryDir root;
+        const QString fileName
+            = Registry(Registry::LocalMachine, kPowerKey, root.path()).FileName();
+        QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        const Outcome outcome = RunTool(root.path(), {"enableAwayMode=1"});
+        QCOMPARE(outcome.exitCode, exitCode);
+        QCOMPARE(outcome.out, QByteArray());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (exitCode == 0) {
+            QCOMPARE(outcome.err, QByteArray());
+            QCOMPARE(PowerValue(root.path()), QVariant(1));
+            QCOMPARE(Registry(Registry::LocalMachine, kPowerKey, root.path()).GetValue("Other"),
+                     QVariant(QStringLiteral("kept")));
+            return;
+        }
+        QCOMPARE(after, content);
+        QCOMPARE(outcome.err.count('\n'), 1);
+        QVERIFY(outcome.err.endsWith('\n'));
     }
 };
 

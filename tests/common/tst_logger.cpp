@@ -89,6 +89,23 @@ private slots:
         QVERIFY2(pattern.match(info.fileName()).hasMatch(), qPrintable(info.fileName()));
     }
 
+    // Log lines tell what the user did and where: like the settings, the
+    // folder and its files are the user's alone.
+    void folderAndFileAreOwnerOnly()
+    {
+        Start(1);
+        Logger::GetInstance()->Write(LOG_INFO, "line");
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileInfo folder(m_dir->path() + QStringLiteral("/Vynlog"));
+        QVERIFY(folder.isDir());
+        QCOMPARE(folder.permissions() & others, QFileDevice::Permissions());
+        const QFileInfo file(Logger::GetInstance()->FileName());
+        QVERIFY(file.size() > 0);
+        QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+    }
+
     void headerAndLineFormat()
     {
         Start(1);

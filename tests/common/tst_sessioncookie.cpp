@@ -33,6 +33,17 @@ private slots:
         QTest::newRow("a stored item without value is kept") << "UID=1;PHPSESSID;"
                                                              << "PHPSESSID=new"
                                                              << "UID=1;PHPSESSID;" << QStringList();
+        QTest::newRow("a name is matched whole, not as a prefix")
+            << "UID=1;PHPSESSIDX=keep;"
+            << "PHPSESSID=new"
+            << "UID=1;PHPSESSIDX=keep;PHPSESSID=new;" << QStringList{"PHPSESSID=new"};
+        QTest::newRow("a longer name is no session cookie")
+            << stored << "PHPSESSIDX=evil" << stored << QStringList();
+        QTest::newRow("a carriage return in the value is refused")
+            << stored << "PHPSESSID=a\rX-Injected: 1" << stored << QStringList();
+        QTest::newRow("another control character is refused")
+            << stored << QStringLiteral("acw_tc=a\x01b") << stored << QStringList();
+        QTest::newRow("a tab is refused") << stored << "acw_tc=a\tb" << stored << QStringList();
         QTest::newRow("repeated headers, one per line")
             << stored << "PHPSESSID=n; path=/\nacw_tc=t; path=/"
             << "UID=1;PHPSESSID=n;CID=3;acw_tc=t;" << QStringList{"PHPSESSID=n", "acw_tc=t"};

@@ -135,6 +135,20 @@ private:
         return Finish(Send(method, url, body, headers));
     }
 
+    // Starts the program and sends this process's requests to the port it prints.
+    static void StartProgram(QProcess *program, const QStringList &options)
+    {
+        program->start(QStringLiteral(VYN_FAKESERVICE_PROGRAM), options);
+        QVERIFY(program->waitForStarted());
+        QVERIFY(program->waitForReadyRead(10000));
+        const QString line = QString::fromLatin1(program->readLine()).trimmed();
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$")).match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(
+            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), match.captured(1).toUShort()));
+    }
+
     void AddEcho(const QString &label, const QByteArray &path, const QByteArray &text)
     {
         m_service->AddRoute(
@@ -526,15 +540,9 @@ private slots:
     void programPrintsPortAndLogsNoSecrets()
     {
         QProcess program;
-        program.start(QStringLiteral(VYN_FAKESERVICE_PROGRAM), {QStringLiteral("--demo")});
-        QVERIFY(program.waitForStarted());
-        QVERIFY(program.waitForReadyRead(10000));
-        const QString line = QString::fromLatin1(program.readLine()).trimmed();
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$")).match(line);
-        QVERIFY2(match.hasMatch(), qPrintable(line));
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(
-            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), match.captured(1).toUShort()));
+        StartProgram(&program, {QStringLiteral("--demo")});
+        if (QTest::currentTestFailed())
+            return;
 
         const Result result = Fetch("GET",
                                     QStringLiteral("http://webapi.vyn.example/x?token=t0psecret"),
@@ -551,6 +559,55 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("cookies[SEID,UID]")));
         for (const char *secret : {"t0psecret", "c00kievalue", "s3cret"})
             QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+    }
+
+    // In the demo a person plays the phone app for the newest QR code, one
+    // line at a time on the program's standard input.
+    void demoPhoneOnStandardInput()
+    {
+        QProcess program;
+        StartProgram(&program, {QStringLiteral("--demo"), QStringLiteral("--quiet")});
+        if (QTest::currentTestFailed())
+            return;
+        QByteArray said;
+        const auto tell = [&](const QByteArray &text, const QByteArray &answer) {
+            program.write(text + '\n');
+            QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains(answer),
+                                     20000);
+        };
+
+        tell("scan", "phone: no QR code yet");
+        const QJsonObject token
+            = JsonOf(Fetch("GET",
+                           QStringLiteral("http://qrcodeapi.vyn.example/api/1.0/windows/1.0/token"))
+                         .body)
+                  .value("data")
+                  .toObject();
+        const QString uid = token.value("uid").toString();
+        QVERIFY(!uid.isEmpty());
+        const QString status
+            = QStringLiteral("http://qrcodeapi.vyn.example/get/status/?uid=%1&sign=%2&time=%3")
+                  .arg(uid, token.value("sign").toString())
+                  .arg(qint64(token.value("time").toDouble()));
+        const auto statusNow = [&] {
+            return JsonOf(Fetch("GET", status).body)
+                .value("data")
+                .toObject()
+                .value("status")
+                .toInt();
+        };
+        QCOMPARE(statusNow(), 0);
+        tell("scan", "phone: scanned " + uid.toLatin1());
+        QCOMPARE(statusNow(), 1);
+        tell("confirm nobody", "phone: commands: scan, confirm [user id], expire");
+        QCOMPARE(statusNow(), 1);
+        tell("confirm 10003", "phone: confirmed " + uid.toLatin1() + " as 10003");
+        QCOMPARE(statusNow(), 2);
+
+        m_manager.reset();
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
     }
 };
 

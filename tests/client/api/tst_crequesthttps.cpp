@@ -238,6 +238,109 @@ private slots:
         }
     }
 
+    // Hosts that may answer in plain text are known by the host alone.
+    void decodeSkipsByHost_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("result");
+        QTest::newRow("QR-code host") << "http://qrcodeapi.vyn.example/plain" << 0;
+        QTest::newRow("captcha host") << "http://captchaapi.vyn.example/plain" << 0;
+        QTest::newRow("upgrade host") << "http://update.vyn.example/plain" << 0;
+        QTest::newRow("API host, update in the path") << kApi + "/pc/share/updateshare" << -2;
+        QTest::newRow("API host, qrcodeapi in the query") << kApi + "/plain?q=qrcodeapi" << -2;
+        QTest::newRow("API host, captchaapi. in the query") << kApi + "/plain?q=captchaapi.x" << -2;
+        QTest::newRow("foreign host with the QR-code label")
+            << "http://qrcodeapi.other.example/plain" << -2;
+    }
+
+    void decodeSkipsByHost()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, result);
+        const QUrl parsed(url);
+        const QString label = FakeService::LabelOf(parsed.host());
+        const QByteArray path = parsed.path().toUtf8();
+        m_service.AddRoute(
+            "GET",
+            label,
+            path,
+            [](const FakeRequest &, FakeReply &reply) {
+                reply.SetJson({{"state", true}});
+            },
+            FakeService::Access::Open);
+        m_service.SetFault("GET", label, path, FakeFault::UndecodableBody());
+        QCOMPARE(Run(url).result, result);
+    }
+
+    // Every reply has a size limit, also without a time-out: a reply that
+    // never ends must not grow the client without bound.
+    void replySizeLimit_data()
+    {
+        QTest::addColumn<int>("fault"); // 0 none, 1 endless, 2 terabyte Content-Length
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("result");
+        const qint64 mebibyte = 1024 * 1024;
+        QTest::newRow("endless body, a limit of 1 MiB") << 1 << 0 << mebibyte << -1;
+        QTest::newRow("endless body, the default limit") << 1 << 0 << kDefaultMaxReplyBytes << -1;
+        QTest::newRow("terabyte Content-Length") << 2 << 0 << kDefaultMaxReplyBytes << -1;
+        QTest::newRow("body exactly at the limit") << 0 << 4096 << qint64(4096) << 0;
+        QTest::newRow("one byte over the limit") << 0 << 4097 << qint64(4096) << -1;
+    }
+
+    void replySizeLimit()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, size);
+        QFETCH(qint64, limit);
+        QFETCH(int, result);
+        Reply("/sized", [size](const FakeRequest &, FakeReply &reply) {
+            reply.body = QByteArray(size, 'x');
+        });
+        if (fault == 1)
+            m_service.SetFault("GET", "webapi", "/sized", FakeFault::EndlessBody());
+        else if (fault == 2)
+            m_service.SetFault("GET", "webapi", "/sized", FakeFault::HugeContentLength());
+        QByteArray out;
+        HttpRequestInfo info;
+        info.url = kApi + "/sized";
+        info.out = &out;
+        info.ecAllowed = false;
+        info.useTimeout = false;
+        info.maxReplyBytes = limit;
+        QCOMPARE(CRequestHttps().Request(info), result);
+        if (result == 0)
+            QCOMPARE(out.size(), size);
+        else
+            QCOMPARE(out, QByteArray("reply too large"));
+    }
+
+    // A line break in a header would end it and start one of the caller's making.
+    void headerWithLineBreakIsNotSent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("cookie value with CR LF") << "cookie"
+                                                 << "UID=1\r\nX-Injected: yes;";
+        QTest::newRow("header name with LF") << "X-A\nX-Injected"
+                                             << "1";
+        QTest::newRow("value with NUL") << "X-Note" << QStringLiteral("a") + QChar() + "b";
+    }
+
+    void headerWithLineBreakIsNotSent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QByteArray out;
+        HttpRequestInfo info;
+        info.url = kApi + "/echo";
+        info.headers.insert(name, value);
+        info.out = &out;
+        QCOMPARE(CRequestHttps().Request(info), -1);
+        QCOMPARE(out, QByteArray("header holds a line break"));
+        QVERIFY(m_service.Requests().isEmpty());
+    }
+
     void abortFromAnotherThread()
     {
         m_service.SetFault("GET", "webapi", "/echo", FakeFault::Hanging());

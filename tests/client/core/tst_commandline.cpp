@@ -91,6 +91,21 @@ private slots:
         QTest::newRow("whole arguments")
             << "[\"--upload_task=/x --exit y\"]" << false << QStringList{"/x --exit y"};
         QTest::newRow("exit") << "--l=3 --exit --upload_task=/z" << true << QStringList();
+        // What a later start sends arrives whole.
+        QTest::newRow("sent: paths with blanks")
+            << ForwardedMessage({"--upload_task=/d/a b.txt|/d/c d/"}) << false
+            << QStringList{"/d/a b.txt", "/d/c d/"};
+        QTest::newRow("sent: a path holding --exit stays a path")
+            << ForwardedMessage({"--upload_task=/d/x --exit y.txt"}) << false
+            << QStringList{"/d/x --exit y.txt"};
+        QTest::newRow("sent: an upload after a switch")
+            << ForwardedMessage({"--l=3", "--upload_task=/d/a b"}) << false
+            << QStringList{"/d/a b"};
+        QTest::newRow("sent: exit, later arguments unread")
+            << ForwardedMessage({"--exit", "--upload_task=/d/a"}) << true << QStringList();
+        QTest::newRow("sent: no arguments") << ForwardedMessage({}) << false << QStringList();
+        QTest::newRow("blank-joined, beginning with a bracket")
+            << "[--upload_task=/d/a" << false << QStringList();
     }
 
     void forwardedToLoginWindow()

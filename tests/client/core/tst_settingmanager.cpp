@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 class RecordingObserver : public SettingManagerObserver
@@ -20,6 +21,13 @@ class TestSettingManager : public QObject
     Q_OBJECT
 
 private:
+    static QStringList s_messages;
+
+    static void Capture(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        s_messages.append(message);
+    }
+
     static QString SettingsFile()
     {
         return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
@@ -145,6 +153,59 @@ private slots:
         QVERIFY(permissions & QFile::ReadOwner);
         QVERIFY(!(permissions
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    // Whatever stands at the settings path: a link is not followed to make
+    // its target private, and a write that cannot happen is told once,
+    // without the value.
+    void oddSettingsPath_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a symbolic link to a file elsewhere") << true;
+        QTest::newRow("a folder") << false;
+    }
+
+    void oddSettingsPath()
+    {
+        QFETCH(bool, link);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("shared.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(SettingsFile()).path()));
+        if (link) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                        | QFile::ReadOther));
+            QVERIFY(QFile::link(target, SettingsFile()));
+        } else {
+            QVERIFY(QDir().mkdir(SettingsFile()));
+        }
+        s_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(Capture);
+        {
+            SettingManager settings;
+            settings.SetLoginTime(1234567);
+            settings.SetLoginInfo(QStringLiteral("secret-cookie"));
+        }
+        qInstallMessageHandler(previous);
+        const QStringList failures = s_messages.filter(QStringLiteral("settings write failed"));
+        if (link) {
+            QVERIFY(QFileInfo(SettingsFile()).isSymLink());
+            QVERIFY(QFile::permissions(target) & QFile::ReadOther);
+            QCOMPARE(QSettings(target, QSettings::IniFormat).value("login_time").toLongLong(),
+                     qint64(1234567));
+            QCOMPARE(failures, QStringList());
+            QVERIFY(QFile::remove(SettingsFile()));
+            return;
+        }
+        QVERIFY(QFileInfo(SettingsFile()).isDir());
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(QStringLiteral("login_time")),
+                 qPrintable(failures.first()));
+        QVERIFY(!failures.first().contains(QStringLiteral("1234567")));
+        QVERIFY(!s_messages.join('\n').contains(QStringLiteral("secret-cookie")));
+        QVERIFY(QDir(SettingsFile()).removeRecursively());
     }
 
     void flags_data()
@@ -286,6 +347,8 @@ private slots:
         QCOMPARE(settings.GetLogSwitch(), 0);
     }
 };
+
+QStringList TestSettingManager::s_messages;
 
 VYN_TEST_MAIN(TestSettingManager)
 #include "tst_settingmanager.moc"

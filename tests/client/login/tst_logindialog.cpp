@@ -19,10 +19,10 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -37,7 +37,8 @@ constexpr qint64 kUserId = FakeApi::kUserId; // "tester", password "secret"
 constexpr qint64 kCaptchaUser = 20002;
 constexpr qint64 kTwoStepUser = 20003;
 constexpr qint64 kBindUser = 20004;
-constexpr int kCountdownTickMs = 20;
+// The countdown's own timer never ticks in these tests: they deliver its ticks.
+constexpr int kNeverTickMs = 3600000;
 const QString kPassword = QStringLiteral("secret");
 const QByteArray kLoginPath = "/app/1.0/windows/1.0/login/login";
 const QByteArray kSmsLoginPath = "/app/1.0/windows/1.0/login/sms";
@@ -148,7 +149,7 @@ private slots:
         QVERIFY(m_api.IsRunning());
         RegisterLoginThreads();
         CUserInfoThread::SetPeriods({100, 600000, 20});
-        SmsCountdown::SetTickForTest(kCountdownTickMs);
+        SmsCountdown::SetTickForTest(kNeverTickMs);
         LoginDialog::SetUnsignedCloseForTest([this] { ++m_unsignedCloses; });
         AddAccount(
             kCaptchaUser, "captcha", [](FakeUserRecord &r) { r.login.captchaCode = 40101002; });
@@ -395,15 +396,18 @@ private slots:
         QVERIFY(Field<QWidget>("widget_verifycode")->isVisible());
         Field("lineEdit_iphone")->setText(phone);
         auto *codeButton = Field<CustomButton>("btn_verifycode");
-        // The code request waits in an event loop of its own, where a short
-        // tick would already count down: the first look gets a tick that never comes.
-        SmsCountdown::SetTickForTest(3600000);
         Click(codeButton);
-        SmsCountdown::SetTickForTest(kCountdownTickMs);
         QVERIFY(!codeButton->isEnabled());
         QCOMPARE(codeButton->text(), QStringLiteral("60秒后重新获取"));
-        // Again with the short tick, so that it runs out while the test signs in.
-        m_dialog->findChild<SmsCountdown *>()->Start();
+        auto *countdown = m_dialog->findChild<SmsCountdown *>();
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(countdown);
+        QCOMPARE(timers.size(), 1);
+        const auto tick = [&] {
+            QTimerEvent event(timers[0].timerId);
+            QCoreApplication::sendEvent(countdown, &event);
+        };
+        tick();
+        QCOMPARE(codeButton->text(), QStringLiteral("59秒后重新获取"));
         Field<CheckButton>("check_protocol")->SetChecked(true);
         Field("lineEdit_verifycode")->setText(QStringLiteral("000000"));
         ClickSignIn();
@@ -421,7 +425,12 @@ private slots:
         QCOMPARE(login.form.value("passwd"), QStringLiteral("brenq"));
         QCOMPARE(login.form.value("country"), QStringLiteral("CN"));
         QVERIFY(!login.form.contains("app") && !login.form.contains("from_browser"));
-        QTRY_VERIFY(codeButton->isEnabled());
+        // Sixty more ticks: 61 in all end the countdown.
+        for (int left = 59; left >= 0; --left) {
+            QVERIFY(!codeButton->isEnabled());
+            tick();
+        }
+        QVERIFY(codeButton->isEnabled());
         QCOMPARE(codeButton->text(), QStringLiteral("重新获取验证码"));
         m_api.Service().Edit([](FakeState &state) {
             state.Record(kUserId).profile.mobile.clear();

@@ -68,6 +68,21 @@ private slots:
         QVERIFY(m_signing.Check(LoginText(), sign.Calc(QString::fromLatin1(LoginText()))));
     }
 
+    // Two clients on one service (an owner and a receiver of a share) each
+    // sign with the key they were issued.
+    void everyIssuedKeyStaysGood()
+    {
+        LoginSign first;
+        const QString firstSignature = first.Calc(QString::fromLatin1(LoginText()));
+        SettingManager::GetInstance()->SetValue("login_sign", QString());
+        LoginSign second;
+        const QString secondSignature = second.Calc(QString::fromLatin1(LoginText()));
+        QVERIFY(firstSignature != secondSignature);
+        QVERIFY(m_signing.Check(LoginText(), firstSignature));
+        QVERIFY(m_signing.Check(LoginText(), secondSignature));
+        QVERIFY(!m_signing.Check(LoginText(), QString(42, QLatin1Char('0'))));
+    }
+
     void unusableKeyGivesNoSignature_data()
     {
         QTest::addColumn<QByteArray>("reply");

@@ -1,7 +1,9 @@
+#include "client/api/CRequestHttps.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/PassportRequests.h"
 #include "common/Clock.h"
+#include "testing/fakeservice/FakePassport.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -96,6 +98,7 @@ private slots:
     {
         Clock::SetSourceForTest({});
         m_api.Service().ClearFaults();
+        m_api.Passport().AddRoutes(); // back from a route a test replaced
     }
 
     void requestBodies_data()
@@ -216,6 +219,116 @@ private slots:
                  QByteArray("application/x-www-form-urlencoded;charset=UTF-8"));
         if (request != QLatin1String("code"))
             QCOMPARE(StoredLogin().userId.isEmpty(), outcome != Outcome::Accepted);
+    }
+
+    // A login reply whose cookie would add a header to every later request
+    // and be saved for the next start.
+    void unsafeCookieRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("UID with CR LF") << "UID"
+                                        << "1\r\nX-Injected: yes";
+        QTest::newRow("SEID with LF") << "SEID"
+                                      << "s\nX-Injected: yes";
+        QTest::newRow("CID with NUL") << "CID" << QStringLiteral("c") + QChar() + "X-Injected: yes";
+        QTest::newRow("CID with a semicolon") << "CID"
+                                              << "c;X-Injected=yes";
+        QTest::newRow("UID with another control character") << "UID"
+                                                            << "1\x1bX-Injected";
+    }
+
+    void unsafeCookieRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        FakeService &service = m_api.Service();
+        service.AddRoute(
+            "POST",
+            "passport",
+            PassportRequests::kLoginPath,
+            [&service, name, value](const FakeRequest &, FakeReply &reply) {
+                QJsonObject json = service.Edit(
+                    [](FakeState &state) { return FakePassport::SignInReply(state, kUserId); });
+                QJsonObject data = json.value("data").toObject();
+                QJsonObject cookie = data.value("cookie").toObject();
+                cookie.insert(name, value);
+                data.insert("cookie", cookie);
+                json.insert("data", data);
+                reply.SetJson(json);
+            },
+            FakeService::Access::Open);
+        LoginErrorInfo error;
+        QCOMPARE(Run("password", "10001", "", Digest("secret"), "", &error), Outcome::Refused);
+        QVERIFY(StoredLogin().userId.isEmpty());
+        QVERIFY(StoredLogin().cookies.isEmpty());
+
+        // The next request carries what was stored: no header of the reply's making.
+        QByteArray out;
+        HttpRequestInfo info;
+        info.url = QStringLiteral("http://webapi.vyn.example/user/info");
+        info.headers = StoredLogin().cookies;
+        info.out = &out;
+        CRequestHttps().Request(info);
+        const QList<FakeRequest> sent = service.Requests();
+        QVERIFY(!sent.isEmpty());
+        for (const FakeRequest &request : sent) {
+            QVERIFY(request.Header("X-Injected").isEmpty());
+            QVERIFY(!request.Header("cookie").contains("X-Injected"));
+        }
+    }
+
+    // A 307 or 308 sends the form again; it must not carry the password off.
+    void credentialsStayOnServiceHosts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("307 to a foreign host")
+            << 307 << "http://files.other.example/catch" << false;
+        QTest::newRow("308 to a foreign host")
+            << 308 << "http://files.other.example/catch" << false;
+        QTest::newRow("307 to a service host")
+            << 307 << "http://passport.vyn.example/catch" << true;
+    }
+
+    void credentialsStayOnServiceHosts()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        FakeService &service = m_api.Service();
+        service.AddRoute(
+            "POST",
+            "passport",
+            PassportRequests::kLoginPath,
+            [status, target](const FakeRequest &request, FakeReply &reply) {
+                reply.status = status;
+                // The query keeps the request's encoding, so a followed
+                // redirect gets an answer the client can read.
+                reply.AddHeader("Location", target.toUtf8() + '?' + request.query);
+            },
+            FakeService::Access::Open);
+        const auto caught = [](const FakeRequest &, FakeReply &reply) {
+            reply.SetJson(FakePassport::LoginFailure(1, QStringLiteral("caught")));
+        };
+        const QString label = FakeService::LabelOf(QUrl(target).host());
+        service.AddRoute("POST", label, "/catch", caught, FakeService::Access::Open);
+        LoginErrorInfo error;
+        const Outcome outcome = Run("password", "10001", "", Digest("secret"), "", &error);
+        QList<FakeRequest> arrived;
+        for (const FakeRequest &request : service.Requests()) {
+            if (request.path == "/catch")
+                arrived.append(request);
+        }
+        if (!followed) {
+            QCOMPARE(outcome, Outcome::NoAnswer);
+            QVERIFY(arrived.isEmpty());
+            return;
+        }
+        // On the service's own host the form goes on, password and all.
+        QVERIFY(!arrived.isEmpty());
+        QCOMPARE(arrived.first().form.value("passwd"), Digest("secret"));
     }
 
     void attempts_data()

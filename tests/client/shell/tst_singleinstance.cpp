@@ -5,6 +5,7 @@
 #include "testing/support/TestMain.h"
 
 #include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -126,6 +127,83 @@ private slots:
         leftover.close();
         QtLocalPeer next(nullptr, id);
         QVERIFY(next.StartListening());
+    }
+
+    // A later start that connects and then stalls, or is killed, must not
+    // hold up the running instance: others still hand over at once.
+    void stalledPeerHoldsNothingUp_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("connects and stays silent") << QByteArray() << false;
+        QTest::newRow("half the length, then silent") << QByteArray::fromHex("0000") << false;
+        QTest::newRow("the length and half the message, then silent")
+            << QByteArray::fromHex("00000004") + "ab" << false;
+        QTest::newRow("half a message, then killed")
+            << QByteArray::fromHex("00000004") + "ab" << true;
+    }
+
+    void stalledPeerHoldsNothingUp()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, leaves);
+        const QString id = QStringLiteral("stalled peer test");
+        QtLocalPeer receiver(nullptr, id);
+        QVERIFY(receiver.StartListening());
+        QSignalSpy received(&receiver, &QtLocalPeer::messageReceived);
+        QLocalSocket stalled;
+        stalled.connectToServer(receiver.SocketName());
+        QVERIFY(stalled.waitForConnected(5000));
+        if (!sent.isEmpty()) {
+            stalled.write(sent);
+            QVERIFY(stalled.waitForBytesWritten(5000));
+        }
+        if (leaves)
+            stalled.abort();
+
+        std::atomic<bool> delivered{false};
+        std::thread sender([&] {
+            QtLocalPeer peer(nullptr, id);
+            delivered = peer.SendMessage(QStringLiteral("next start"), 5000);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+        sender.join();
+        QVERIFY(delivered.load());
+        QCOMPARE(received.first().first().toString(), QStringLiteral("next start"));
+        // The stalled peer is cut off in time and never counts as a message.
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QLocalSocket::UnconnectedState, 20000);
+        QVERIFY(stalled.readAll().isEmpty()); // no "ack" for it
+        QCOMPARE(received.count(), 1);
+    }
+
+    // A later start whose command line was never taken says so.
+    void unansweredSecondStartFails_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("the first instance does not listen") << false;
+        QTest::newRow("the first instance never answers") << true;
+    }
+
+    void unansweredSecondStartFails()
+    {
+        QFETCH(bool, listening);
+        QLockFile lock(m_runtime.path() + "/Vyn_" + AppIds::kMain + "-lockfile");
+        QVERIFY(lock.tryLock(0));
+        // Accepts connections and reads nothing: a first instance frozen in place.
+        QLocalServer frozen;
+        if (listening) {
+            const QString name = QtLocalPeer(nullptr, "Vynstanalone client").SocketName();
+            QLocalServer::removeServer(name);
+            QVERIFY(frozen.listen(name));
+        }
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment());
+        second.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--upload_task=/tmp/x")});
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        const QByteArray err = second.readAllStandardError();
+        QCOMPARE(err.count("Vyn: the running instance did not take the command line\n"), 1);
     }
 
     void secondStartForwardsAndEnds()

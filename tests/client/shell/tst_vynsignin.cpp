@@ -131,7 +131,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs a display");
-        QVERIFY2(XDo({"version"}), "xdotool is missing");
+        if (!XDo({"version"}))
+            QSKIP("xdotool is missing: scripts/install-deps installs it");
         QVERIFY(m_runtime.isValid());
         QFile::setPermissions(m_runtime.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
