@@ -129,6 +129,10 @@ void CDecodeThread::EndOfStream(int streamIndex)
     ++s_drains;
     Decoder::GetInstance()->Flush(streamIndex);
     Media *media = Media::GetInstance();
+    if (Media::Rules().endWhenDrained) {
+        EndWhenDrained(streamIndex);
+        return;
+    }
     int current = 0;
     int duration = 0;
     media->GetProgress(nullptr, &current, &duration);
@@ -138,6 +142,24 @@ void CDecodeThread::EndOfStream(int streamIndex)
         Logger::GetInstance()->Write(LOG_DEBUG, "AVERROR_EOF, but the progress is not to the end.");
         return;
     }
+    Media::Profile()->RecordWatchedToEnd(duration);
+    media->SetState(MEDIA_STOPPED);
+    Media::Profile()->PlayNext();
+}
+
+void CDecodeThread::EndWhenDrained(int streamIndex)
+{
+    // A stated duration beyond the last frame must not keep the media from ending.
+    if (streamIndex != g_audioStreamIndex)
+        return;
+    Media *media = Media::GetInstance();
+    while (OutAudioFrameQueue::GetInstance()->Size() > 0) {
+        if (IsQuitting() || media->GetState() != MEDIA_PLAYING)
+            return;
+        Nap(20);
+    }
+    int duration = 0;
+    media->GetProgress(nullptr, nullptr, &duration);
     Media::Profile()->RecordWatchedToEnd(duration);
     media->SetState(MEDIA_STOPPED);
     Media::Profile()->PlayNext();

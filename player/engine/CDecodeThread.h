@@ -29,6 +29,7 @@ private:
     // False once receiving has to stop.
     bool ReceiveAll(int streamIndex);
     void EndOfStream(int streamIndex);
+    void EndWhenDrained(int streamIndex);
 };
 
 } // namespace player

@@ -100,7 +100,7 @@ void CDemuxThread::ReadFailed(int result)
     // Empty packets drain each decoder; the decode thread turns the drained
     // decoder into the end of the media.
     for (const int index : {g_videoStreamIndex, g_audioStreamIndex}) {
-        if (index < 0)
+        if (index < 0 || !Queues(index))
             continue;
         AVPacket *drain = av_packet_alloc();
         drain->stream_index = index;
@@ -112,7 +112,7 @@ void CDemuxThread::ReadFailed(int result)
 
 void CDemuxThread::PushRead(AVPacket *packet)
 {
-    if (packet->stream_index != g_videoStreamIndex && packet->stream_index != g_audioStreamIndex) {
+    if (!Queues(packet->stream_index)) {
         av_packet_free(&packet);
         return;
     }
@@ -154,6 +154,8 @@ bool CDemuxThread::DoSeek(AVFormatContext *format)
     }
     avformat_flush(format);
     media->MarkWatch(3);
+    if (Media::Rules().audioOnly)
+        return SeekAudio(format, target);
     bool done = false;
     if (g_videoStreamIndex >= 0 && g_videoMsPerTick > 0) {
         done
@@ -177,6 +179,31 @@ bool CDemuxThread::DoSeek(AVFormatContext *format)
     return true;
 }
 
+bool CDemuxThread::Queues(int streamIndex)
+{
+    if (streamIndex == g_audioStreamIndex)
+        return true;
+    return streamIndex == g_videoStreamIndex && !Media::Rules().audioOnly;
+}
+
+bool CDemuxThread::SeekAudio(AVFormatContext *format, qint64 target)
+{
+    if (g_audioStreamIndex < 0 || g_audioMsPerTick <= 0) {
+        Logger::GetInstance()->Write(LOG_INFO, "Can't seek!");
+        return false;
+    }
+    const auto timestamp = static_cast<qint64>(target / g_audioMsPerTick);
+    if (av_seek_frame(format, g_audioStreamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "[warning]Seek failed:%lld", static_cast<long long>(target));
+        Media::GetInstance()->Seek(-1, nullptr);
+        Media::GetInstance()->SetState(MEDIA_PLAYING);
+        return true;
+    }
+    SeekDone();
+    return true;
+}
+
 void CDemuxThread::SeekDone()
 {
     Media *media = Media::GetInstance();
@@ -187,7 +214,7 @@ void CDemuxThread::SeekDone()
     media->SetAudioClock(-1);
     media->SetVideoClock(-1);
     media->Seek(-1, nullptr);
-    media->SetPosition(media->GetSeekRequest());
+    media->SetPosition(Media::Rules().positionKnownAfterSeek ? media->GetSeekRequest() : -1);
     media->SetState(MEDIA_PLAYING);
     const int offset = Media::Profile()->AudioOffset();
     if (offset > 0)
@@ -199,6 +226,8 @@ void CDemuxThread::SeekDone()
 
 bool CDemuxThread::CheckUrlTimeOut()
 {
+    if (!Media::Rules().addressExpires)
+        return false;
     Media *media = Media::GetInstance();
     const qint64 elapsed = Clock::NowSecs() - media->GetOpenTime();
     if (elapsed <= 14300) {

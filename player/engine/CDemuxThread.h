@@ -30,7 +30,11 @@ private:
     bool DoSeek(AVFormatContext *format);
     static bool
     SeekStream(AVFormatContext *format, int index, qint64 target, double msPerTick, int flags);
+    // The audio-only seek of the music profile; false when there is no audio to seek.
+    bool SeekAudio(AVFormatContext *format, qint64 target);
     void SeekDone();
+    // Whether the stream's packets go to the input queue.
+    static bool Queues(int streamIndex);
 
     AVPacket *m_held = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "InputPacketQueue.h"
 
+#include "EngineProfile.h"
 #include "EngineValues.h"
 #include "Media.h"
 #include "OutAudioFrameQueue.h"
@@ -57,7 +58,7 @@ int InputPacketQueue::Push(AVPacket *packet, qint64 *position)
     Media *media = Media::GetInstance();
     const bool video = packet->stream_index == g_videoStreamIndex;
     const qint64 clock = video ? media->GetVideoClock() : media->GetAudioClock();
-    if (WithinAhead(at, clock, kAheadLimitMs) || m_nodes.isEmpty()) {
+    if (WithinAhead(at, clock, Media::Rules().aheadLimitMs) || m_nodes.isEmpty()) {
         m_nodes.append({packet, at});
         return Queued;
     }

@@ -26,9 +26,6 @@ public:
     int Window() const { return m_window; }
     void Clear();
 
-    // How far ahead of its clock a packet may be queued.
-    static constexpr qint64 kAheadLimitMs = 60000;
-
 private:
     InputPacketQueue() = default;
     qint64 PositionOf(const AVPacket *packet) const;

@@ -16,6 +16,7 @@ namespace player {
 
 namespace {
 EngineProfile *s_profile = nullptr;
+EngineRules s_rules;
 
 QString HoursText(qint64 seconds)
 {
@@ -39,6 +40,12 @@ Media::Media() = default;
 void Media::SetProfile(EngineProfile *profile)
 {
     s_profile = profile;
+    s_rules = profile ? profile->Rules() : EngineRules();
+}
+
+const EngineRules &Media::Rules()
+{
+    return s_rules;
 }
 
 EngineProfile *Media::Profile()
@@ -105,7 +112,7 @@ qint64 Media::Seek(qint64 seconds, QString *text)
     } else {
         m_seekRequest = seconds * 1000;
         // Seek a little earlier: the frames up to the asked second are decoded but not shown.
-        const qint64 point = qMax<qint64>(0, seconds - 5);
+        const qint64 point = Rules().seekLeadIn ? qMax<qint64>(0, seconds - 5) : seconds;
         qint64 start = 0;
         if (m_videoStream >= 0)
             start = GetVideoStart();
@@ -343,7 +350,7 @@ int Media::InterruptCallback(void *opaque)
     }
     const qint64 now = Clock::NowSecs();
     const qint64 openTime = media->GetOpenTime();
-    if (openTime > 0 && now - openTime > 14300) {
+    if (Rules().addressExpires && openTime > 0 && now - openTime > 14300) {
         Logger::GetInstance()->Write(
             LOG_INFO, "play url will time out : %lld", static_cast<long long>(now - openTime));
         media->SetState(MEDIA_STOPPED);

@@ -13,6 +13,7 @@ struct AVDictionary;
 namespace player {
 
 class EngineProfile;
+struct EngineRules;
 
 // The fields of the network-read watch, read and written together.
 struct ReadWatch
@@ -79,6 +80,7 @@ public:
     // Set before the first open.
     static void SetProfile(EngineProfile *profile);
     static EngineProfile *Profile();
+    static const EngineRules &Rules();
 
     // The pause between open attempts (300 ms) and whether open attempts ran.
     void SetRetryPauseMsForTest(int ms);

@@ -72,6 +72,7 @@ int Media::Open(const QString &address)
     g_videoStreamIndex = m_videoStream;
     g_audioStreamIndex = m_audioStream;
     SetStartTimes();
+    InputPacketQueue::GetInstance()->SetWindow(Rules().packetWindowMs);
     SetState(MEDIA_PLAYING);
     {
         QMutexLocker lock(&m_positionMutex);
@@ -192,6 +193,15 @@ bool Media::OpenAudio()
 
 void Media::SetStartTimes()
 {
+    if (Rules().absoluteTimes) {
+        {
+            QMutexLocker lock(&m_audioMutex);
+            m_audioStart = 0;
+        }
+        QMutexLocker lock(&m_videoMutex);
+        m_videoStart = 0;
+        return;
+    }
     const qint64 containerStart
         = m_format->start_time == AV_NOPTS_VALUE ? 0 : m_format->start_time / 1000;
     const auto startOf = [&](int index, double msPerTick) -> qint64 {

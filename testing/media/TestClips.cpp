@@ -82,6 +82,7 @@ int TestClips::Seconds(Kind kind)
         return 2;
     case Audio22kMono:
     case Flac:
+    case Mp3Cover:
         return 3;
     case CutShort:
         return 15;
@@ -124,6 +125,12 @@ QString TestClips::Path(Kind kind)
                                          "-colorspace bt2020nc -x265-params log-level=error")
                               .split(' ')
                         + fast);
+    case Mp3Cover:
+        return Make(QStringLiteral("cover.mp3"),
+                    Sine(1000, 44100, s) + Picture(QStringLiteral("64x64"), 1, 1)
+                        + QStringLiteral("-map 0:a -map 1:v -frames:v 1 -ac 2 -c:a libmp3lame "
+                                         "-c:v png -disposition:v attached_pic -id3v2_version 3")
+                              .split(' '));
     case CutShort: {
         const QString whole = Make(QStringLiteral("long.mp4"),
                                    Picture(QStringLiteral("160x120"), 25, s) + Sine(440, 48000, s)

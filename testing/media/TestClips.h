@@ -18,6 +18,7 @@ public:
         Flac,         // 3 s, 1 kHz FLAC at 44.1 kHz stereo, 4608-sample frames
         Hevc10Pq,     // 1 s, 10-bit HEVC tagged BT.2020 and PQ
         CutShort,     // a 15 s clip whose bytes end after about 5 s
+        Mp3Cover,     // 3 s of 1 kHz MP3 at 44.1 kHz stereo with a cover picture stream
     };
 
     // The clip's path; empty when ffmpeg failed.
