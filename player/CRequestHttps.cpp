@@ -9,17 +9,23 @@
 
 #include <QDebug>
 #include <QHttpMultiPart>
+#include <QMultiHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QUrl>
 
 namespace player {
 
 namespace {
 std::atomic<int> s_timeoutMs{30000};
+// Live exchanges by the thread they run on, and the threads told to quit.
+QMutex s_threadsMutex;
+QMultiHash<QThread *, CRequestHttps *> s_live;
+QSet<QThread *> s_quitThreads;
 
 HttpClientContext PlayerContext()
 {
@@ -55,10 +61,18 @@ CRequestHttps::CRequestHttps()
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+    QMutexLocker lock(&s_threadsMutex);
+    s_live.insert(thread(), this);
+    if (s_quitThreads.contains(thread()))
+        m_quit = true;
 }
 
 CRequestHttps::~CRequestHttps()
 {
+    {
+        QMutexLocker lock(&s_threadsMutex);
+        s_live.remove(thread(), this);
+    }
     delete m_manager;
     delete m_request;
 }
@@ -207,6 +221,21 @@ bool CRequestHttps::Wait(QNetworkReply *reply)
         reply->abort();
     }
     return true;
+}
+
+void CRequestHttps::QuitThread(QThread *thread)
+{
+    QMutexLocker lock(&s_threadsMutex);
+    s_quitThreads.insert(thread);
+    const QList<CRequestHttps *> live = s_live.values(thread);
+    for (CRequestHttps *http : live)
+        http->Quit();
+}
+
+void CRequestHttps::AllowThread(QThread *thread)
+{
+    QMutexLocker lock(&s_threadsMutex);
+    s_quitThreads.remove(thread);
 }
 
 void CRequestHttps::Quit()

@@ -13,6 +13,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QThread;
 class QUrl;
 
 namespace player {
@@ -62,6 +63,11 @@ public:
                          const QMap<QString, QString> *formFields);
     // Thread-safe: ends the exchange this object runs or is about to run.
     void Quit();
+    // Thread-safe: ends the exchanges of every object living on the thread,
+    // and those of objects it creates later, until AllowThread. A worker
+    // that owns no client object itself is stopped this way.
+    static void QuitThread(QThread *thread);
+    static void AllowThread(QThread *thread);
 
     // The cookies the server set during the last Request.
     QList<QNetworkCookie> GetCookies() const { return m_cookies; }

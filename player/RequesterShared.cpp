@@ -8,8 +8,19 @@
 
 namespace player::RequesterShared {
 
+namespace {
+std::function<Login()> s_loginSource;
+} // namespace
+
+void SetLoginSource(std::function<Login()> source)
+{
+    s_loginSource = std::move(source);
+}
+
 Login CurrentLogin()
 {
+    if (s_loginSource)
+        return s_loginSource();
     Login login;
     DataCenter::GetInstance()->GetLoginInfo(&login.headers, &login.userId);
     return login;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the operation families of the player's Requester share.
 namespace player::RequesterShared {
 struct Login
@@ -14,6 +16,9 @@ struct Login
     QString userId;
 };
 Login CurrentLogin();
+// Where CurrentLogin reads from: the video player's hub unless another
+// program installs its own at start-up, before any request runs.
+void SetLoginSource(std::function<Login()> source);
 
 // "http://<api host>" + path; the HTTP client applies the switches.
 QString ApiUrl(const QString &path);

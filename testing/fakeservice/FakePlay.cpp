@@ -309,11 +309,48 @@ void FakePlay::AnswerSubtitles(FakeService &service, const FakeRequest &request,
                     {QStringLiteral("list"), list}}));
 }
 
+void FakePlay::AnswerMusic(FakeService &service, const FakeRequest &request, FakeReply &reply)
+{
+    if (request.params.value(QStringLiteral("user_id")).toLongLong() != request.userId) {
+        Refuse(reply, 990002, QStringLiteral("用户不匹配"));
+        return;
+    }
+    const qint64 fileId = request.params.value(QStringLiteral("music_id")).toLongLong();
+    const QString pickCode = request.params.value(QStringLiteral("pickcode"));
+    const std::optional<FakeEntry> entry = service.Edit([&](FakeState &state) {
+        const FakeEntry *own = OwnEntry(state, request.userId, fileId);
+        return own && !own->folder && PickCodeOf(*own) == pickCode ? std::optional(*own)
+                                                                   : std::nullopt;
+    });
+    if (!entry) {
+        Refuse(reply, 50028, QStringLiteral("文件不存在"));
+        return;
+    }
+    const QVariantMap review = entry->fields.value(QStringLiteral("supervision")).toMap();
+    const int reviewCode = review.value(QStringLiteral("code")).toInt();
+    if (reviewCode == 2002 || reviewCode == 2003) {
+        Refuse(reply, reviewCode, review.value(QStringLiteral("msg")).toString());
+        return;
+    }
+    // A track the service cannot play yet carries its answer in the field "music_error".
+    if (entry->fields.contains(QStringLiteral("music_error"))) {
+        Refuse(reply, 50001, entry->fields.value(QStringLiteral("music_error")).toString());
+        return;
+    }
+    reply.SetJson({{QStringLiteral("state"), true},
+                   {QStringLiteral("url"), SignedAddress(QStringLiteral("/music/") + pickCode)}});
+}
+
 void FakePlay::AnswerMedia(FakeService &service, const FakeRequest &request, FakeReply &reply)
 {
     reply.contentType = "application/octet-stream";
-    // "/video/<pick code>/<definition>" or "/subtitle/<pick code>/<sid>.<type>".
+    // "/video/<pick code>/<definition>", "/subtitle/<pick code>/<sid>.<type>" or "/music/<pick
+    // code>".
     const QList<QByteArray> parts = request.path.split('/');
+    if (parts.size() == 3 && parts.at(1) == "music" && SignatureHolds(request)) {
+        AnswerTrack(service, request, QString::fromUtf8(parts.at(2)), reply);
+        return;
+    }
     if (parts.size() != 4 || !SignatureHolds(request)) {
         reply.status = 403;
         return;
@@ -347,6 +384,27 @@ void FakePlay::AnswerMedia(FakeService &service, const FakeRequest &request, Fak
     }
     reply.body = *content;
     // The listener cuts the body to the asked range and answers 416 for one it cannot serve.
+    if (!request.Header("Range").isEmpty())
+        reply.status = 206;
+}
+
+void FakePlay::AnswerTrack(FakeService &service,
+                           const FakeRequest &request,
+                           const QString &pickCode,
+                           FakeReply &reply)
+{
+    const std::optional<QByteArray> content = service.Edit([&](FakeState &state) {
+        for (const FakeEntry &entry : state.Entries()) {
+            if (!entry.folder && PickCodeOf(entry) == pickCode)
+                return std::optional<QByteArray>(entry.content);
+        }
+        return std::optional<QByteArray>();
+    });
+    if (!content) {
+        reply.status = 404;
+        return;
+    }
+    reply.body = *content;
     if (!request.Header("Range").isEmpty())
         reply.status = 206;
 }
@@ -465,6 +523,10 @@ void FakePlay::AddRoutes(FakeService &service)
     service.AddRoute(
         post, api, "/pc/video/play", [this, &service](const FakeRequest &q, FakeReply &r) {
             AnswerPlay(service, q, r);
+        });
+    service.AddRoute(
+        get, api, "/pc/music/musicplay", [this, &service](const FakeRequest &q, FakeReply &r) {
+            AnswerMusic(service, q, r);
         });
     service.AddRoute(
         get, api, "/pc/video/subtitle", [this, &service](const FakeRequest &q, FakeReply &r) {

@@ -26,7 +26,8 @@ struct FakeTranscodeJob
 // transcoding host with its per-SHA-1 queue, the pushes to it and the
 // folder's untranscoded videos. Play addresses and subtitle files are served
 // with ranges by the media host on the play links' domain, which needs no
-// cookie: each address carries its own signature and expiry. Per-account
+// cookie: each address carries its own signature and expiry. The music
+// player's play addresses of tracks come from the same host. Per-account
 // state lives in FakeUserRecord::player, the videos in its `videos`.
 class FakePlay
 {
@@ -59,6 +60,12 @@ private:
     void AnswerPlay(FakeService &service, const FakeRequest &request, FakeReply &reply);
     void AnswerSubtitles(FakeService &service, const FakeRequest &request, FakeReply &reply);
     void AnswerMedia(FakeService &service, const FakeRequest &request, FakeReply &reply);
+    // The music player's play address of a track, and the track's bytes.
+    void AnswerMusic(FakeService &service, const FakeRequest &request, FakeReply &reply);
+    void AnswerTrack(FakeService &service,
+                     const FakeRequest &request,
+                     const QString &pickCode,
+                     FakeReply &reply);
     void AnswerJob(FakeService &service, const FakeRequest &request, FakeReply &reply);
     void AnswerUntranscoded(FakeService &service, const FakeRequest &request, FakeReply &reply);
     void AnswerPush(FakeService &service, const FakeRequest &request, FakeReply &reply, bool batch);
