@@ -10,7 +10,14 @@ CMenuWidget::CMenuWidget(QWidget *parent, int layout)
     : QWidget(parent)
     , m_layout(layout)
 {
-    setStyleSheet(QStringLiteral("background:transparent; color:#ffffff;"));
+    SetTextColors(QStringLiteral("#ffffff"), QStringLiteral("#9acdfe"));
+}
+
+void CMenuWidget::SetTextColors(const QString &normal, const QString &hover)
+{
+    m_normalColor = normal;
+    m_hoverColor = hover;
+    setStyleSheet(QStringLiteral("background:transparent; color:%1;").arg(normal));
 }
 
 void CMenuWidget::SetItem(const QString &text, const QString &iconPath, const QString &rightText)
@@ -33,14 +40,14 @@ void CMenuWidget::SetSeparator(bool on, bool light)
 void CMenuWidget::enterEvent(QEvent *event)
 {
     if (!m_separator && isEnabled())
-        setStyleSheet(QStringLiteral("background:transparent; color:#9acdfe;"));
+        setStyleSheet(QStringLiteral("background:transparent; color:%1;").arg(m_hoverColor));
     QWidget::enterEvent(event);
 }
 
 void CMenuWidget::leaveEvent(QEvent *event)
 {
     if (!m_separator && isEnabled())
-        setStyleSheet(QStringLiteral("background:transparent; color:#ffffff;"));
+        setStyleSheet(QStringLiteral("background:transparent; color:%1;").arg(m_normalColor));
     QWidget::leaveEvent(event);
 }
 

@@ -15,6 +15,8 @@ public:
 
     void SetItem(const QString &text, const QString &iconPath, const QString &rightText);
     void SetSeparator(bool on, bool light);
+    // White and light blue on the player's dark menus.
+    void SetTextColors(const QString &normal, const QString &hover);
     bool IsSeparator() const { return m_separator; }
     QString GetText() const { return m_text; }
 
@@ -27,6 +29,8 @@ private:
     QString m_text;
     QPixmap m_icon;
     QString m_rightText;
+    QString m_normalColor;
+    QString m_hoverColor;
     int m_layout = 0;
     bool m_separator = false;
 };

@@ -7,8 +7,15 @@ namespace player {
 CTextLabel::CTextLabel(QWidget *parent)
     : QLabel(parent)
 {
-    setStyleSheet(QStringLiteral("player--CTextLabel{color:#ffffff;}"));
+    SetTextColors(QStringLiteral("#ffffff"), QString());
     setMouseTracking(true);
+}
+
+void CTextLabel::SetTextColors(const QString &normal, const QString &hover)
+{
+    m_normalColor = normal;
+    m_hoverColor = hover;
+    setStyleSheet(QStringLiteral("player--CTextLabel{color:%1;}").arg(normal));
 }
 
 QRect CTextLabel::ActiveArea() const
@@ -21,7 +28,8 @@ QRect CTextLabel::ActiveArea() const
 void CTextLabel::SetHover(bool hover)
 {
     m_hover = hover;
-    setStyleSheet(styleSheet());
+    const QString color = hover && !m_hoverColor.isEmpty() ? m_hoverColor : m_normalColor;
+    setStyleSheet(QStringLiteral("player--CTextLabel{color:%1;}").arg(color));
     if (hover)
         setCursor(Qt::PointingHandCursor);
     else

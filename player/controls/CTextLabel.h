@@ -12,6 +12,10 @@ class CTextLabel : public QLabel
 public:
     explicit CTextLabel(QWidget *parent = nullptr);
 
+    // White, unchanged under the pointer, unless set; an empty hover colour keeps the normal one.
+    void SetTextColors(const QString &normal, const QString &hover);
+    bool IsHovered() const { return m_hover; }
+
 signals:
     void clicked();
 
@@ -25,6 +29,8 @@ private:
     QRect ActiveArea() const;
     void SetHover(bool hover);
 
+    QString m_normalColor;
+    QString m_hoverColor;
     bool m_hover = false;
     bool m_pressed = false;
 };

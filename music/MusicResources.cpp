@@ -1,0 +1,8 @@
+#include "MusicResources.h"
+
+#include <QtGlobal>
+
+void InitMusicResources()
+{
+    Q_INIT_RESOURCE(vyn_music_images);
+}

@@ -1,0 +1,85 @@
+// The main client's list records: the play list, the play request and the replies.
+#include "CBottomBar.h"
+#include "CFileUrlThread.h"
+#include "CMusicData.h"
+#include "Player.h"
+#include "common/CompanionRecords.h"
+#include "platform/BringToFront.h"
+#include "player/CFileNode.h"
+
+namespace music {
+
+void Player::onReadyRead(QByteArray ba)
+{
+    for (const QByteArray &bytes : m_assembler.Append(ba)) {
+        PlayerListInfo record;
+        if (PlayerListInfo::Decode(bytes, &record))
+            HandleRecord(record);
+    }
+}
+
+void Player::HandleRecord(const PlayerListInfo &record)
+{
+    CMusicData *hub = CMusicData::GetInstance();
+    hub->SetLoginInfo({{QStringLiteral("cookie"), record.cookie}}, record.userId);
+    hub->SetSwitches(record.settingsFlags);
+    hub->SetVersion(record.clientVersion);
+    if (record.IsExit()) {
+        close();
+        return;
+    }
+    player::CDirNode list;
+    if (record.firstChunk == 1) {
+        list.SetId(record.folderId);
+    } else {
+        hub->GetPlayList(&list);
+        // A late chunk of another folder is answered but not taken.
+        if (list.GetId() != record.folderId) {
+            Reply(CMD_READ_COMPLETED, record.folderId, QString());
+            return;
+        }
+    }
+    for (const PlayerFileInfo &entry : record.entries) {
+        player::CFileNode track;
+        track.SetId(entry.fileId);
+        track.SetName(entry.name);
+        track.SetPickCode(entry.pickCode);
+        track.SetSha1(entry.sha1);
+        track.SetParentId(entry.parentId);
+        track.SetType(1);
+        list.AddChild(&track);
+    }
+    list.SetTotalCount(list.GetTotalCount() + record.entries.size());
+    hub->SetPlayList(list);
+    if (record.firstChunk == 1)
+        StartPlayRequest(record);
+    NotifyNewData();
+    Reply(CMD_READ_COMPLETED, record.folderId, QString());
+}
+
+void Player::StartPlayRequest(const PlayerListInfo &record)
+{
+    m_openedId.clear();
+    if (!m_urlThread)
+        m_urlThread = new CFileUrlThread;
+    CMusicData::GetInstance()->SetCurrentId(record.fileId);
+    m_urlThread->Start(record.folderId);
+    if (record.fileId != m_lastFileId) {
+        OpenTrack(QString());
+        m_bottomBar->UpdatePlayState();
+    }
+    m_lastFolderId = record.folderId;
+    m_lastFileId = record.fileId;
+    BringToFront(this);
+}
+
+void Player::NotifyNewData()
+{
+    const QString listId = CMusicData::GetInstance()->GetPlayListId();
+    if (listId.isEmpty() || listId != m_lastFolderId)
+        return;
+    emit newData(m_lastFileId);
+    m_bottomBar->UpdateLayout();
+}
+
+} // namespace music

@@ -1,0 +1,45 @@
+// VynMusic: plays the music of the cloud drive for the main client.
+#include "MusicProfile.h"
+#include "MusicResources.h"
+#include "Player.h"
+#include "common/CompanionLog.h"
+#include "common/CompanionStartup.h"
+#include "player/Requester.h"
+#include "player/engine/InputPacketQueue.h"
+#include "player/engine/Media.h"
+#include "player/engine/OutAudioFrameQueue.h"
+#include "player/engine/OutVideoFrameQueue.h"
+#include "resources/VynResources.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QProcess>
+
+int main(int argc, char *argv[])
+{
+    InstallCompanionCrashFilter(CompanionProgram::Music);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    UseSystemProxy();
+    QApplication app(argc, argv);
+    CompanionLog::Start(CompanionProgram::Music);
+
+    QLockFile lock(CompanionLockPath(CompanionProgram::Music));
+    if (!TakeCompanionLock(lock))
+        return 0;
+    QProcess mainApp;
+    StartMainApp(mainApp);
+    music::InstallMusicHooks();
+    player::Media::GetInstance();
+    player::InputPacketQueue::GetInstance();
+    player::OutVideoFrameQueue::GetInstance();
+    player::OutAudioFrameQueue::GetInstance();
+    // On the GUI thread, before the URL thread first asks for a detail.
+    player::Requester::GetInstance();
+    InitVynResources();
+    InitMusicResources();
+    ApplyCompanionLocale(app);
+
+    music::Player window;
+    window.show();
+    return app.exec();
+}
