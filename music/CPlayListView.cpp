@@ -19,6 +19,13 @@ const char *const kTrackId = "trackId";
 CPlayListView::CPlayListView(QWidget *parent, int itemWidth, int itemHeight)
     : CListView(parent, itemWidth, itemHeight)
 {
+    // The list base is dressed for the video player's dark side bar.
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget::Item{border-radius:2px;border:none;}"
+                       "QListWidget::Item:hover{background-color:#eef1f6;}"
+                       "QListWidget::Item:selected{background-color:#dde8fd;}"
+                       "QListWidget{outline:0px; background-color:#f8f9fd;border:none;}"));
+    m_scrollBar->setStyleSheet(CMusicData::GetInstance()->GetVScrollBarStyle());
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CPlayListView::OnItemDoubleClicked);
 }
 
