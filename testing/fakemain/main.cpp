@@ -9,6 +9,12 @@
 //       or a JSON document (--json); --exit ends the program afterwards. Every
 //       reply is printed as "reply <command> <task count> <text A> <text B>",
 //       every document as "document <json>". Ends when the program disconnects.
+//   vyn-fakemain --demo music [--user ID] [--cookie TEXT | --cookie-file PATH]
+//       plays the demo drive's folder "音乐" as the main client does when one of
+//       its tracks is opened: lists the folder through the service (the demo
+//       fake as the proxy), starts VynMusic beside it when it does not run and
+//       sends the list with the first track to play. It holds the main client's
+//       lock while it runs when that is free; the player ends soon after it.
 //   vyn-fakemain --demo support [--user ID] [--cookie TEXT | --cookie-file PATH] [--main-pid N]
 //       plays the signed-in main client for the message client: sends the
 //       settings document and prints the reports. It holds the main client's
@@ -18,6 +24,9 @@
 
 #include "FakeMain.h"
 #include "MainLockHolder.h"
+#include "MusicDemo.h"
+#include "common/AppIds.h"
+#include "common/CompanionStartup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,6 +34,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -50,6 +60,9 @@ struct Options
     int entries = 0;
     int chunk = 0;
     bool exit = false;
+    // The demo's list of a real folder.
+    PlayerListInfo musicHeader;
+    QList<PlayerFileInfo> musicEntries;
 };
 
 void Print(const QString &line)
@@ -121,8 +134,13 @@ QList<PhotoFileInfo> PhotoEntries(const Options &options)
 bool SendWork(FakeMain &fake, const Options &options)
 {
     switch (options.program) {
-    case CompanionProgram::Player:
-    case CompanionProgram::Music: {
+    case CompanionProgram::Music:
+        if (!options.musicEntries.isEmpty()) {
+            fake.SendPlayerList(options.musicHeader, options.musicEntries);
+            return false;
+        }
+        [[fallthrough]];
+    case CompanionProgram::Player: {
         PlayerListInfo header;
         header.userId = options.user;
         header.cookie = options.cookie;
@@ -234,6 +252,31 @@ int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
 }
 } // namespace
 
+// Lists the music folder, starts the player when it does not run, and plays the list.
+int RunMusicDemo(QCoreApplication &app, Options options)
+{
+    UseSystemProxy();
+    QString error;
+    if (!MusicDemo::LoadMusicFolder(
+            options.user, options.cookie, &options.musicHeader, &options.musicEntries, &error)) {
+        Print(error);
+        return 1;
+    }
+    Print(QStringLiteral("tracks %1 folder %2")
+              .arg(options.musicEntries.size())
+              .arg(options.musicHeader.folderId));
+    QLockFile mainLock(MainLockHolder::MainLockPath());
+    mainLock.tryLock(100);
+    if (!IsAppRunning(QStringLiteral("VynMusic"), QString::fromLatin1(AppIds::kMusic))) {
+        const QString music = QCoreApplication::applicationDirPath() + QStringLiteral("/VynMusic");
+        if (!QProcess::startDetached(music, {})) {
+            Print(QStringLiteral("cannot start ") + music);
+            return 1;
+        }
+    }
+    return RunProgram(app, options);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -276,16 +319,21 @@ int main(int argc, char *argv[])
     if (parser.isSet(holdLock))
         return HoldLock(parser.value(holdLock), parser.value(pid).toLongLong());
     if (parser.isSet(demo)) {
-        if (parser.value(demo) != QLatin1String("support")) {
-            Print(QStringLiteral("--demo knows only: support"));
+        const QString which = parser.value(demo);
+        if (which != QLatin1String("support") && which != QLatin1String("music")) {
+            Print(QStringLiteral("--demo knows only: support music"));
             return 2;
         }
         Options options;
-        options.program = CompanionProgram::Support;
         options.user = parser.value(user);
         options.cookie = parser.value(cookie);
         if (parser.isSet(cookieFile) && !ReadCookieFile(parser.value(cookieFile), &options.cookie))
             return 2;
+        if (which == QLatin1String("music")) {
+            options.program = CompanionProgram::Music;
+            return RunMusicDemo(app, options);
+        }
+        options.program = CompanionProgram::Support;
         return RunSupportDemo(app, options, parser.value(mainPid).toLongLong());
     }
     if (!kPrograms.contains(parser.value(program))) {

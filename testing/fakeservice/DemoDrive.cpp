@@ -6,9 +6,12 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 constexpr int kPictures = 250;
@@ -32,6 +35,49 @@ QByteArray Picture(int index)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 80);
     return jpeg;
+}
+
+struct DemoTrack
+{
+    QString name;
+    QByteArray content;
+};
+
+// A short tune made by the ffmpeg program: a tone stepping through a scale.
+QByteArray
+Tune(const QTemporaryDir &folder, const QString &file, int root, const QStringList &codec)
+{
+    const QString path = folder.filePath(file);
+    const QString melody
+        = QStringLiteral("aevalsrc=0.25*sin(2*PI*%1*pow(2\\,floor(mod(t*2\\,8))/12)*t)"
+                         "*(1-mod(t*2\\,1)):s=44100:d=16")
+              .arg(root);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-y", "-loglevel", "error", "-f", "lavfi", "-i", melody, "-ac", "2"}
+                     + codec + QStringList{path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return QByteArray();
+    QFile out(path);
+    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+}
+
+// The music folder's tracks; none when the ffmpeg program is missing.
+QList<DemoTrack> DemoTracks()
+{
+    QTemporaryDir folder;
+    const QStringList mp3{"-c:a", "libmp3lame", "-b:a", "128k"};
+    const QList<DemoTrack> tracks{
+        {QStringLiteral("晨光.mp3"), Tune(folder, QStringLiteral("a.mp3"), 392, mp3)},
+        {QStringLiteral("海风.flac"),
+         Tune(folder, QStringLiteral("b.flac"), 330, {"-c:a", "flac"})},
+        {QStringLiteral("星河.mp3"), Tune(folder, QStringLiteral("c.mp3"), 262, mp3)}};
+    QList<DemoTrack> made;
+    for (const DemoTrack &track : tracks) {
+        if (!track.content.isEmpty())
+            made.append(track);
+    }
+    return made;
 }
 
 class DriveBuilder
@@ -219,12 +265,15 @@ void AddOfflineTasks(DriveBuilder &drive, qint64 downloads)
 
 void AddDemoDrive(FakeService &service, qint64 userId)
 {
-    service.Edit([userId](FakeState &state) {
+    const QList<DemoTrack> tracks = DemoTracks();
+    service.Edit([userId, &tracks](FakeState &state) {
         DriveBuilder drive(state, userId);
         const qint64 downloads = drive.Folder(QStringLiteral("云下载"));
         const qint64 photos = drive.Folder(QStringLiteral("照片"));
         drive.Folder(QStringLiteral("视频"));
-        drive.Folder(QStringLiteral("音乐"));
+        const qint64 music = drive.Folder(QStringLiteral("音乐"));
+        for (const DemoTrack &track : tracks)
+            drive.File(track.name, track.content, music);
         const qint64 documents = drive.Folder(QStringLiteral("文档"));
         const qint64 workLabel = drive.LabelId(QStringLiteral("工作"));
         const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));

@@ -10,9 +10,18 @@
 #include <QMenu>
 
 namespace {
-const char *const kTracks[] = {"晴天.mp3",   "稻香.flac",   "夜曲.m4a",     "七里香.mp3",
-                               "青花瓷.mp3", "告白气球.mp3", "东风破.flac",   "简单爱.mp3",
-                               "以父之名.mp3", "彩虹.mp3",  "听妈妈的话.mp3", "一路向北.flac"};
+const char *const kTracks[] = {"晴天.mp3",
+                               "稻香.flac",
+                               "夜曲.m4a",
+                               "七里香.mp3",
+                               "青花瓷.mp3",
+                               "告白气球.mp3",
+                               "东风破.flac",
+                               "简单爱.mp3",
+                               "以父之名.mp3",
+                               "彩虹.mp3",
+                               "听妈妈的话.mp3",
+                               "一路向北.flac"};
 
 void FillHub()
 {
@@ -30,8 +39,7 @@ void FillHub()
     music::CMusicData *hub = music::CMusicData::GetInstance();
     hub->SetPlayList(list);
     hub->SetCurrentId(QStringLiteral("m2"));
-    hub->SetTip(7,
-                QStringLiteral("该音乐含违规内容，暂不支持播放@@@2003@@@m2@@@5F1A@@@ap1@@@lb1"));
+    hub->SetTip(7, QStringLiteral("该音乐含违规内容，暂不支持播放@@@2003@@@m2@@@5F1A@@@ap1@@@lb1"));
 }
 
 QWidget *MusicPlayer()

@@ -1,0 +1,102 @@
+#include "MusicDemo.h"
+
+#include "common/ServiceHosts.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace MusicDemo {
+
+namespace {
+constexpr int kTimeoutMs = 30000;
+
+// The entries of one folder of the listing API.
+bool ListFolder(const QString &userId,
+                const QString &cookie,
+                const QString &folderId,
+                QJsonArray *items,
+                QString *error)
+{
+    QUrl url(ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/files")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("user_id"), userId);
+    query.addQueryItem(QStringLiteral("cid"), folderId);
+    query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
+    query.addQueryItem(QStringLiteral("o"), QStringLiteral("file_name"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Cookie", cookie.toUtf8());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    const bool finished = reply->isFinished();
+    delete reply;
+    if (!finished || !object.value(QStringLiteral("state")).toBool()) {
+        *error = QStringLiteral("cannot list folder %1: %2")
+                     .arg(folderId, object.value(QStringLiteral("error")).toString());
+        return false;
+    }
+    *items = object.value(QStringLiteral("data")).toArray();
+    return true;
+}
+
+QString Text(const QJsonValue &item, const char *key)
+{
+    return item.toObject().value(QLatin1String(key)).toString();
+}
+} // namespace
+
+bool LoadMusicFolder(const QString &userId,
+                     const QString &cookie,
+                     PlayerListInfo *header,
+                     QList<PlayerFileInfo> *entries,
+                     QString *error)
+{
+    QJsonArray root;
+    if (!ListFolder(userId, cookie, QStringLiteral("0"), &root, error))
+        return false;
+    QString folderId;
+    for (const QJsonValue &item : root) {
+        if (Text(item, "fc") == QLatin1String("0") && Text(item, "fn") == QStringLiteral("音乐"))
+            folderId = Text(item, "fid");
+    }
+    QJsonArray tracks;
+    if (folderId.isEmpty()) {
+        *error = QStringLiteral("no folder 音乐 at the root");
+        return false;
+    }
+    if (!ListFolder(userId, cookie, folderId, &tracks, error))
+        return false;
+    for (const QJsonValue &item : tracks) {
+        if (Text(item, "fc") != QLatin1String("1"))
+            continue;
+        entries->append(
+            {Text(item, "fn"), Text(item, "fid"), Text(item, "pc"), Text(item, "sha1"), folderId});
+    }
+    if (entries->isEmpty()) {
+        *error = QStringLiteral("the folder 音乐 holds no tracks");
+        return false;
+    }
+    header->userId = userId;
+    header->cookie = cookie;
+    header->folderId = folderId;
+    header->fileId = entries->first().fileId;
+    header->clientVersion = QStringLiteral("2.0.10.2");
+    header->firstChunk = 1;
+    return true;
+}
+
+} // namespace MusicDemo
