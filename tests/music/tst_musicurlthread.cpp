@@ -63,6 +63,14 @@ class TestMusicUrlThread : public QObject
 
     int PlayRequests() { return m_api.RequestsTo("GET", "/pc/music/musicplay").size(); }
 
+    // Waits until the pass that sent the last request has ended, so that the
+    // time of the request is the thread's before the clock moves.
+    static void Settle(const CFileUrlThread &thread)
+    {
+        const int passes = thread.PassesForTest();
+        QTRY_VERIFY_WITH_TIMEOUT(thread.PassesForTest() > passes + 1, kWaitMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -162,12 +170,14 @@ private slots:
         CFileUrlThread thread;
         thread.Start(QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(PlayRequests(), before + 1, kWaitMs);
+        Settle(thread);
         m_now += 9999;
         const int passes = thread.PassesForTest();
         QTRY_VERIFY_WITH_TIMEOUT(thread.PassesForTest() > passes + 5, kWaitMs);
         QCOMPARE(PlayRequests(), before + 1);
         m_now += 1;
         QTRY_COMPARE_WITH_TIMEOUT(PlayRequests(), before + 2, kWaitMs);
+        Settle(thread);
         m_api.Service().ClearFaults();
         m_now += 10000;
         QTRY_VERIFY_WITH_TIMEOUT(!UrlOf(ids.first()).isEmpty(), kWaitMs);
@@ -221,6 +231,7 @@ private slots:
         CFileUrlThread thread;
         thread.Start(QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(PlayRequests(), before + 1, kWaitMs);
+        Settle(thread);
         m_now += 10000;
         QTRY_COMPARE_WITH_TIMEOUT(PlayRequests(), before + 2, kWaitMs);
         QCOMPARE(m_api.RequestsTo("GET", "/pc/category/get").size(), details + 2);
