@@ -19,6 +19,7 @@ struct Options
     QString demoName;
     QString demoPassword;
     bool quiet = false;
+    bool demoAbnormal = false;
 };
 
 bool ParseOptions(const QCoreApplication &app, Options *options)
@@ -42,6 +43,9 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("Password of the demo account."),
          QStringLiteral("password"),
          QStringLiteral("demo123")},
+        {QStringLiteral("demo-abnormal"),
+         QStringLiteral("Mark the main demo account abnormal: its requests ask for the "
+                        "captcha until it is solved.")},
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests.")},
     });
     parser.process(app);
@@ -56,6 +60,7 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
     options->demoName = parser.value(QStringLiteral("demo-user"));
     options->demoPassword = parser.value(QStringLiteral("demo-password"));
     options->quiet = parser.isSet(QStringLiteral("quiet"));
+    options->demoAbnormal = parser.isSet(QStringLiteral("demo-abnormal"));
     return true;
 }
 
@@ -97,6 +102,12 @@ int main(int argc, char **argv)
         }
         cloud.Messages().SetServers({messageServer.Address()});
         AddDemoMessages(service, messageServer);
+        if (options.demoAbnormal) {
+            service.Edit([](FakeState &state) {
+                state.Record(10001).profile.abnormal = true;
+                return 0;
+            });
+        }
     }
     if (!options.quiet) {
         service.SetRequestLog(
