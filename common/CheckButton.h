@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QVariant>
 
 // An image tick box with an optional text after it. It swallows the mouse so
 // that the row under it does not react to a click on the box.
@@ -16,6 +17,9 @@ public:
     void SetUnselectImage(const QString &name);
     void SetBoxVisible(bool visible);
     void AdjustWidth();
+    // A value the owner keeps with the box, such as the id of its row.
+    void SetData(const QVariant &data) { m_data = data; }
+    QVariant GetData() const { return m_data; }
 
 signals:
     void clicked();
@@ -29,6 +33,7 @@ protected:
 private:
     bool m_checked = false;
     bool m_boxVisible = true;
+    QVariant m_data;
     QString m_selectImage = QStringLiteral("Select");
     QString m_unselectImage = QStringLiteral("Unselect");
 };

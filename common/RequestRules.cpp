@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QUrl>
 
 namespace {
@@ -44,6 +45,17 @@ bool RequestRules::AllowRedirect(const QUrl &from, const QUrl &to, bool carriesC
     if (SchemeIs(from, "https") && !SchemeIs(to, "https"))
         return false;
     return !carriesCookie || ServiceHosts::IsServiceHost(to.host());
+}
+
+void RequestRules::GuardRedirects(QNetworkReply *reply, bool carriesCookie)
+{
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply, [reply, carriesCookie](const QUrl &target) {
+            if (AllowRedirect(reply->url(), target, carriesCookie))
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
 }
 
 bool RequestRules::AsksSecurityCheck(const QByteArray &body, QString *url)

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+class QNetworkReply;
 class QUrl;
 
 // Rules every program's HTTP client applies to the service's requests and
@@ -15,6 +16,9 @@ void KeepCookieHome(const QString &url, QMap<QString, QString> *headers);
 // A redirect never goes from https down to http, and a request that carries
 // the login cookie never follows one off the service's hosts.
 bool AllowRedirect(const QUrl &from, const QUrl &to, bool carriesCookie);
+// Lets a reply sent with UserVerifiedRedirectPolicy follow only the redirects
+// AllowRedirect permits; a refused one aborts it, so the exchange fails.
+void GuardRedirects(QNetworkReply *reply, bool carriesCookie);
 
 // A reply whose "state" is false (or 0) with "code" or "errcode" 911 asks for
 // a security check at data."url": true and *url set.

@@ -4,6 +4,7 @@
 #include "Intervals.h"
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
+#include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
 #include "common/SessionCookie.h"
 
@@ -39,11 +40,15 @@ int CRequestHttps::Request(
         headers.insert(QStringLiteral("Content-Type"),
                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     }
+    RequestRules::KeepCookieHome(url, &headers);
+    // Nothing of an earlier exchange's headers may reach this one's host.
+    *m_request = QNetworkRequest();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         m_request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
     m_request->setUrl(QUrl(url, QUrl::TolerantMode));
+    // Each hop is checked: see RequestRules::AllowRedirect.
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::NoLessSafeRedirectPolicy);
+                            QNetworkRequest::UserVerifiedRedirectPolicy);
     // A fresh jar per exchange: cookies set on a redirect reach the next hop, no further.
     m_manager->setCookieJar(new NetworkCookie);
 
@@ -52,8 +57,12 @@ int CRequestHttps::Request(
         out = QByteArrayLiteral("unsupported method");
         return -1;
     }
+    RequestRules::GuardRedirects(reply, m_request->hasRawHeader("cookie"));
     const bool finished = Wait(reply);
-    const QByteArray setCookie = reply->rawHeader("set-cookie");
+    // Only the service itself renews the login.
+    const QByteArray setCookie = ServiceHosts::IsServiceHost(reply->url().host())
+                                     ? reply->rawHeader("set-cookie")
+                                     : QByteArray();
     if (!setCookie.isEmpty()) {
         const QString text = QString::fromLatin1(setCookie);
         qDebug() << "cookies is" << SessionCookie::Names(text.split(QLatin1Char('\n')));
@@ -133,7 +142,7 @@ void CRequestHttps::UpdateCookie(const QString &setCookie)
         return;
     // The values are session secrets: only their names reach the log.
     Logger::GetInstance()->Write(
-        0, "cookie changed and cookie is %s", SessionCookie::Names(merged).constData());
+        LOG_DEBUG, "cookie changed and cookie is %s", SessionCookie::Names(merged).constData());
     info.cookies.insert(kCookieKey, text);
     hub->SetLoginInfo(info);
 }

@@ -100,13 +100,7 @@ int CRequestHttps::Request(QString url,
     QNetworkReply *reply = HttpMethods::Send(m_manager, *m_request, method, body);
     if (!reply)
         return -1;
-    const bool carriesCookie = m_request->hasRawHeader("cookie");
-    connect(reply, &QNetworkReply::redirected, reply, [reply, carriesCookie](const QUrl &target) {
-        if (RequestRules::AllowRedirect(reply->url(), target, carriesCookie))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
+    RequestRules::GuardRedirects(reply, m_request->hasRawHeader("cookie"));
     const int result = Finish(reply, out, context);
     m_cookies = jar->GetAllCookies();
     return result;

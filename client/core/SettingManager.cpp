@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -125,6 +126,15 @@ QString SettingManager::GetUserPath()
 QString SettingManager::GetThumbPath()
 {
     return GetUserPath() + QStringLiteral("/thumb_small/");
+}
+
+QString SettingManager::GetThumbFile(const QString &id)
+{
+    static const QRegularExpression safeId(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
+    if (!safeId.match(id).hasMatch())
+        return QString();
+    return GetThumbPath() + id;
 }
 
 QString SettingManager::GetAccountFilePath()

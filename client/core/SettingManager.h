@@ -41,6 +41,9 @@ public:
     QString GetUserDataPath();
     QString GetUserPath();
     QString GetThumbPath();
+    // The cached thumbnail of an item; empty unless the id is only letters,
+    // digits, "_" and "-", so a listing cannot name a file outside the cache.
+    QString GetThumbFile(const QString &id);
     QString GetAccountFilePath();
     QString GetLogPath();
     QString GetAppPath();

@@ -3,7 +3,6 @@
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/BaseMainWindow.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <cstdint>

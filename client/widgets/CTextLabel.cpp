@@ -235,9 +235,11 @@ void CTextLabel::mousePressEvent(QMouseEvent *event)
     // Any other press belongs to the row and the list.
     const bool mine
         = event->button() == Qt::LeftButton && m_overText && event->modifiers() == Qt::NoModifier;
-    if (mine)
-        m_pressed = true;
     event->setAccepted(mine);
+    if (mine) {
+        m_pressed = true;
+        emit pressed();
+    }
 }
 
 void CTextLabel::mouseReleaseEvent(QMouseEvent *event)

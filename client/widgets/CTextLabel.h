@@ -34,6 +34,8 @@ public:
 
 signals:
     void clicked();
+    // A plain left press on the name, before any release.
+    void pressed();
     void renameFinished(QString id, QString new_name, QString old_name);
 
 public slots:

@@ -9,8 +9,15 @@
 //       or a JSON document (--json); --exit ends the program afterwards. Every
 //       reply is printed as "reply <command> <task count> <text A> <text B>",
 //       every document as "document <json>". Ends when the program disconnects.
+//   vyn-fakemain --demo support [--user ID] [--cookie TEXT | --cookie-file PATH] [--main-pid N]
+//       plays the signed-in main client for the message client: sends the
+//       settings document and prints the reports. It holds the main client's
+//       lock when it is free; a running main client (--main-pid, or the lock's
+//       holder) is named instead. Once it ends, the message client lives as
+//       long as the lock's holder does.
 
 #include "FakeMain.h"
+#include "MainLockHolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -153,6 +160,30 @@ bool SendWork(FakeMain &fake, const Options &options)
     return true;
 }
 
+// The settings document the main client sends, naming the holder of its lock.
+QString SupportSettings(const Options &options, const QString &lockFile, qint64 pid)
+{
+    const QJsonObject settings{{"user_id", options.user},
+                               {"cookie", options.cookie},
+                               {"setting", 0},
+                               {"user_agent", "vyn-fakemain"},
+                               {"pid", double(pid)},
+                               {"lockfile", lockFile},
+                               {"loglevel", 0}};
+    return QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
+}
+
+bool ReadCookieFile(const QString &path, QString *cookie)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Print(QStringLiteral("cannot read ") + path);
+        return false;
+    }
+    *cookie = QString::fromUtf8(file.readAll().trimmed());
+    return true;
+}
+
 int RunProgram(QCoreApplication &app, const Options &options)
 {
     FakeMain fake(options.program);
@@ -186,6 +217,21 @@ int RunProgram(QCoreApplication &app, const Options &options)
     fake.Connect();
     return app.exec();
 }
+
+// The message client watches the lock named here once the channel closes.
+int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
+{
+    const QString mainLockPath = MainLockHolder::MainLockPath();
+    QLockFile mainLock(mainLockPath);
+    if (mainPid == 0) {
+        if (mainLock.tryLock(100))
+            mainPid = QCoreApplication::applicationPid();
+        else if (!mainLock.getLockInfo(&mainPid, nullptr, nullptr))
+            mainPid = 0;
+    }
+    options.json = SupportSettings(options, mainLockPath, mainPid);
+    return RunProgram(app, options);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -207,12 +253,41 @@ int main(int argc, char *argv[])
     const QCommandLineOption url(QStringLiteral("url"), {}, QStringLiteral("address"));
     const QCommandLineOption json(QStringLiteral("json"), {}, QStringLiteral("text"));
     const QCommandLineOption exit(QStringLiteral("exit"));
-    parser.addOptions(
-        {holdLock, pid, program, user, cookie, folder, play, entries, chunk, url, json, exit});
+    const QCommandLineOption demo(QStringLiteral("demo"), {}, QStringLiteral("program"));
+    const QCommandLineOption cookieFile(QStringLiteral("cookie-file"), {}, QStringLiteral("path"));
+    const QCommandLineOption mainPid(QStringLiteral("main-pid"), {}, QStringLiteral("pid"));
+    parser.addOptions({holdLock,
+                       pid,
+                       program,
+                       user,
+                       cookie,
+                       folder,
+                       play,
+                       entries,
+                       chunk,
+                       url,
+                       json,
+                       exit,
+                       demo,
+                       cookieFile,
+                       mainPid});
     parser.process(app);
 
     if (parser.isSet(holdLock))
         return HoldLock(parser.value(holdLock), parser.value(pid).toLongLong());
+    if (parser.isSet(demo)) {
+        if (parser.value(demo) != QLatin1String("support")) {
+            Print(QStringLiteral("--demo knows only: support"));
+            return 2;
+        }
+        Options options;
+        options.program = CompanionProgram::Support;
+        options.user = parser.value(user);
+        options.cookie = parser.value(cookie);
+        if (parser.isSet(cookieFile) && !ReadCookieFile(parser.value(cookieFile), &options.cookie))
+            return 2;
+        return RunSupportDemo(app, options, parser.value(mainPid).toLongLong());
+    }
     if (!kPrograms.contains(parser.value(program))) {
         Print(QStringLiteral("--program must be one of: ") + kPrograms.keys().join(' '));
         return 2;

@@ -130,3 +130,8 @@ void AddDemoMessages(FakeService &service, FakeMsgServer &server)
     server.QueueMessage(kMainUserId, FakeMessages::Face(profile.faceUrl));
     server.QueueMessage(kMainUserId, FakeMessages::Vip(profile.mark, double(profile.expire)));
 }
+
+QByteArray SignInDemoAccount(FakeService &service)
+{
+    return service.Edit([](FakeState &state) { return state.SignIn(kMainUserId).CookieText(); });
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class FakeMsgServer;
@@ -20,3 +21,7 @@ void AddDemoAccounts(FakeService &service,
 // What the message server tells the main account on its first query: its
 // picture and membership, as after a change.
 void AddDemoMessages(FakeService &service, FakeMsgServer &server);
+
+// Signs the main account in as the main client would and returns the session's
+// cookie text, for a companion that runs beside the demo.
+QByteArray SignInDemoAccount(FakeService &service);

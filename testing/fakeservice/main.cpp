@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <csignal>
@@ -18,6 +19,7 @@ struct Options
     bool demo = false;
     QString demoName;
     QString demoPassword;
+    QString sessionFile;
     bool quiet = false;
     bool demoAbnormal = false;
 };
@@ -46,6 +48,10 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
         {QStringLiteral("demo-abnormal"),
          QStringLiteral("Mark the main demo account abnormal: its requests ask for the "
                         "captcha until it is solved.")},
+        {QStringLiteral("session-file"),
+         QStringLiteral("With --demo: sign the main demo account in and write the "
+                        "session's cookie text into this file (owner-only)."),
+         QStringLiteral("path")},
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests.")},
     });
     parser.process(app);
@@ -59,9 +65,20 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
     options->demo = parser.isSet(QStringLiteral("demo"));
     options->demoName = parser.value(QStringLiteral("demo-user"));
     options->demoPassword = parser.value(QStringLiteral("demo-password"));
+    options->sessionFile = parser.value(QStringLiteral("session-file"));
     options->quiet = parser.isSet(QStringLiteral("quiet"));
     options->demoAbnormal = parser.isSet(QStringLiteral("demo-abnormal"));
     return true;
+}
+
+// The cookie is a live session: only its owner may read the file.
+bool WriteSessionFile(const QString &path, const QByteArray &cookieText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.write(cookieText) == cookieText.size();
 }
 
 // Blocked before any thread starts, so that only the main thread receives them.
@@ -107,6 +124,11 @@ int main(int argc, char **argv)
                 state.Record(10001).profile.abnormal = true;
                 return 0;
             });
+        }
+        if (!options.sessionFile.isEmpty()
+            && !WriteSessionFile(options.sessionFile, SignInDemoAccount(service))) {
+            std::fprintf(stderr, "vyn-fakeservice: cannot write the session file\n");
+            return 1;
         }
     }
     if (!options.quiet) {

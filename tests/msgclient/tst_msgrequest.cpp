@@ -13,6 +13,7 @@ using namespace support;
 namespace {
 using Headers = QMap<QString, QString>;
 const QString kApi = QStringLiteral("webapi");
+const QString kForeign = QStringLiteral("files.other.example");
 
 QString Url(const char *path)
 {
@@ -55,13 +56,21 @@ private slots:
                 reply.AddHeader("Location", "http://webapi.vyn.example/echo");
             },
             open);
+        const auto renew = [](const FakeRequest &, FakeReply &reply) {
+            reply.SetCookie("PHPSESSID", "new");
+            reply.SetJson({{"state", true}});
+        };
+        m_service.AddRoute("GET", kApi, "/session", renew, open);
+        m_service.AddRoute("GET", kForeign, "/session", renew, open);
+        m_service.AddRoute("GET", kForeign, "/echo", EchoHeaders, open);
+        m_service.AddRoute("GET", QStringLiteral("passport"), "/echo", EchoHeaders, open);
         m_service.AddRoute(
             "GET",
             kApi,
-            "/session",
-            [](const FakeRequest &, FakeReply &reply) {
-                reply.SetCookie("PHPSESSID", "new");
-                reply.SetJson({{"state", true}});
+            "/away",
+            [](const FakeRequest &request, FakeReply &reply) {
+                reply.status = 302;
+                reply.AddHeader("Location", QByteArray::fromPercentEncoding(request.query));
             },
             open);
         m_service.AddRoute("GET", kApi, "/slow", EchoHeaders, open);
@@ -182,18 +191,62 @@ private slots:
         QVERIFY2(reply.contains(out), reply.constData());
     }
 
+    void redirectsKeepTheCookieHome_data()
+    {
+        QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("arrivedCookie");
+        QTest::newRow("with the cookie, to a foreign host: not followed")
+            << "UID=secret;"
+            << "http://files.other.example/echo" << -1 << QString();
+        QTest::newRow("with the cookie, to a service host: followed with it")
+            << "UID=secret;"
+            << "http://passport.vyn.example/echo" << 0 << QStringLiteral("UID=secret;");
+        QTest::newRow("without a cookie, to a foreign host: followed")
+            << QString() << "http://files.other.example/echo" << 0 << QString();
+    }
+
+    void redirectsKeepTheCookieHome()
+    {
+        QFETCH(QString, cookie);
+        QFETCH(QString, target);
+        QFETCH(int, result);
+        QFETCH(QString, arrivedCookie);
+        Headers headers;
+        if (!cookie.isEmpty())
+            headers.insert(QStringLiteral("cookie"), cookie);
+        const QString url
+            = Url("/away?") + QString::fromLatin1(target.toUtf8().toPercentEncoding());
+        CRequestHttps request;
+        QByteArray out;
+        QCOMPARE(request.Request(url, CRequestHttps::Get, headers, QByteArray(), out), result);
+        if (result == 0)
+            QCOMPARE(Object(out).value("cookie").toString(), arrivedCookie);
+    }
+
+    void sessionCookieRenewed_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("cookie");
+        QTest::newRow("by the service") << Url("/session") << "UID=1;PHPSESSID=new;CID=3;";
+        QTest::newRow("not by a foreign host") << "http://files.other.example/session"
+                                               << "UID=1;PHPSESSID=old;CID=3";
+    }
+
     void sessionCookieRenewed()
     {
+        QFETCH(QString, url);
+        QFETCH(QString, cookie);
         DataCenter *hub = DataCenter::GetInstance();
         hub->SetLoginInfo(
             {{{QStringLiteral("cookie"), QStringLiteral("UID=1;PHPSESSID=old;CID=3")}},
              QStringLiteral("10001")});
         CRequestHttps request;
         QByteArray out;
-        QCOMPARE(request.Request(Url("/session"), CRequestHttps::Get, {}, QByteArray(), out), 0);
+        QCOMPARE(request.Request(url, CRequestHttps::Get, {}, QByteArray(), out), 0);
         const LoginInfo login = hub->GetLoginInfo();
-        QCOMPARE(login.cookies.value(QStringLiteral("cookie")),
-                 QStringLiteral("UID=1;PHPSESSID=new;CID=3;"));
+        QCOMPARE(login.cookies.value(QStringLiteral("cookie")), cookie);
         QCOMPARE(login.userId, QStringLiteral("10001"));
     }
 };

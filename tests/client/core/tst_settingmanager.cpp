@@ -201,6 +201,32 @@ private slots:
         QVERIFY(settings.GetThumbPath().endsWith(QStringLiteral("/thumb_small/")));
     }
 
+    void thumbFile_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("digits") << QStringLiteral("2716543210987") << true;
+        QTest::newRow("letters, _ and -") << QStringLiteral("fA_9-x") << true;
+        QTest::newRow("parent folder") << QStringLiteral("..") << false;
+        QTest::newRow("climbs out") << QStringLiteral("../../settings") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("braced placeholder") << QStringLiteral("{1b4e28ba}") << false;
+        QTest::newRow("line break") << QStringLiteral("12\n") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void thumbFile()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, named);
+        SettingManager settings;
+        const QString file = settings.GetThumbFile(id);
+        QCOMPARE(file.isEmpty(), !named);
+        if (named)
+            QCOMPARE(file, settings.GetThumbPath() + id);
+    }
+
     void lastDownloadPathFallsBack()
     {
         QTemporaryDir chosen;

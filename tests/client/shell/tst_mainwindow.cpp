@@ -349,6 +349,46 @@ private slots:
         QCOMPARE(image.pixelColor(transfer->width() - 10, 4) == QColor(Qt::red), badge);
     }
 
+    void moreToolsOpenOnePageAndClose()
+    {
+        std::unique_ptr<QMenu> menu(MainWindow::BuildMoreToolsMenu(nullptr));
+        menu->show();
+        const QList<CLabelButton *> buttons = menu->findChildren<CLabelButton *>();
+        CLabelButton *caption = nullptr;
+        CLabelButton *tool = nullptr;
+        for (CLabelButton *button : buttons) {
+            if (!button->isEnabled() && !caption)
+                caption = button;
+            if (button->text() == QStringLiteral("相册"))
+                tool = button;
+        }
+        QVERIFY(caption && tool);
+        // A caption opens nothing (the popup itself may close on the click).
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(m_opened.isEmpty());
+        menu->show();
+        QVERIFY(menu->isVisible());
+        QTest::mouseClick(tool, Qt::LeftButton);
+        QCOMPARE(m_opened, QStringList{"http://album.vyn.example/"});
+        QVERIFY(!menu->isVisible());
+    }
+
+    void trayClickBringsTheWindowBack()
+    {
+        auto window = NewWindow();
+        window->hide();
+        window->Tray()->OnActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(window->isHidden());
+        window->Tray()->OnActivated(QSystemTrayIcon::Trigger);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        window->showMaximized();
+        window->hide();
+        window->Tray()->OnOpenMainWnd();
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isMaximized());
+    }
+
     void leftBarSignals()
     {
         auto window = NewWindow();

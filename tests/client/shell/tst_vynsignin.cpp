@@ -183,8 +183,8 @@ private slots:
         // The top bar shows the account once the user-information thread has
         // fetched it and its face (the demo account's is blue), right of the
         // search box.
-        QTRY_VERIFY_WITH_TIMEOUT(HasColour(Grab(signedIn), {700, 10, 300, 40}, QColor(39, 119, 248)),
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            HasColour(Grab(signedIn), {700, 10, 300, 40}, QColor(39, 119, 248)), kWaitMs);
         QVERIFY(Save(signedIn, QStringLiteral("vyn_signed_in.png")));
 
         QProcess second; // a later start hands "--exit" to the running program

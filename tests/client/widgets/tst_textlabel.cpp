@@ -209,6 +209,31 @@ private slots:
         const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
         Clock::SetSourceForTest([at] { return at.toMSecsSinceEpoch(); });
     }
+
+    void pressOnTheName_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("pressed");
+        QTest::newRow("plain press on the name") << QPoint(5, 15) << 0 << 1;
+        QTest::newRow("ctrl+press") << QPoint(5, 15) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("beside the name") << QPoint(230, 15) << 0 << 0;
+    }
+
+    void pressOnTheName()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, modifiers);
+        QFETCH(int, pressed);
+        Page page;
+        page.label->SetFullText(QStringLiteral("预算.xlsx"));
+        QSignalSpy spy(page.label, &CTextLabel::pressed);
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page.label, &move);
+        QTest::mousePress(page.label, Qt::LeftButton, Qt::KeyboardModifiers(modifiers), at);
+        QCOMPARE(spy.size(), pressed);
+        QTest::mouseRelease(page.label, Qt::LeftButton, Qt::KeyboardModifiers(modifiers), at);
+    }
 };
 
 VYN_TEST_MAIN(TestTextLabel)

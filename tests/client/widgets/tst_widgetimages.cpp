@@ -53,7 +53,27 @@ private slots:
                                  "Person",
                                  "label_white",
                                  "Open",
-                                 "Off"}) {
+                                 "Off",
+                                 "paixu_wu",
+                                 "paixu_zheng",
+                                 "paixu_dao",
+                                 "hidemode",
+                                 "file_selected",
+                                 "down_unselect",
+                                 "down_select",
+                                 "icon_12x12_Close",
+                                 "Illustration_Nothing",
+                                 "weigui",
+                                 "folder_photo",
+                                 "folder_offline",
+                                 "folder_receive",
+                                 "folder_invisible",
+                                 "biaoqing",
+                                 "gaoqing",
+                                 "chaoqing",
+                                 "1080P",
+                                 "4K",
+                                 "yuanhua"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }

@@ -1,0 +1,135 @@
+#include "CFindWnd.h"
+
+#include "client/core/DataCenter.h"
+#include "common/CLabelButton.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const int kSmallestPoint = 5;
+const int kCompactWidth = 245;
+} // namespace
+
+CFindWnd::CFindWnd(QWidget *view)
+    : QWidget(view)
+{
+    BuildForm();
+    m_last->SetBackgroundImages(QStringLiteral("down_unselect"),
+                                QStringLiteral("down_select"),
+                                QStringLiteral("down_select"));
+    m_next->SetBackgroundImages(
+        QStringLiteral("up_unselect"), QStringLiteral("up_select"), QStringLiteral("up_select"));
+    const QString close = QStringLiteral("icon_12x12_Close");
+    m_close->SetBackgroundImages(close, close, close);
+    // The menu style serves the edit's context menu.
+    QString menuStyle;
+    DataCenter::GetInstance()->GetMenuStyle(&menuStyle);
+    m_edit->setStyleSheet(
+        menuStyle + QStringLiteral("QLineEdit{border:1px solid #f0f0f0;border-radius:2px;}"));
+    for (CLabelButton *button : {m_last, m_next, m_close})
+        connect(button, &CLabelButton::clicked, this, &CFindWnd::OnBtnClick);
+    hide();
+}
+
+void CFindWnd::BuildForm()
+{
+    resize(347, 30);
+    setWindowTitle(QStringLiteral("Form"));
+    setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("widget"));
+    m_frame->setGeometry(0, 0, 341, 31);
+    m_frame->setStyleSheet(
+        QStringLiteral("#widget\n{\nborder:1px solid #999999;\nborder-radius:3px;\n}"));
+    m_edit = new QLineEdit(m_frame);
+    m_edit->setObjectName(QStringLiteral("lineEdit"));
+    m_edit->setGeometry(9, 5, 146, 20);
+    m_position = new QLabel(m_frame);
+    m_position->setObjectName(QStringLiteral("position"));
+    m_position->setGeometry(164, 5, 90, 20);
+    m_position->setAlignment(Qt::AlignCenter);
+    m_last = AddButton("last", QStringLiteral("↑"), QRect(268, 7, 18, 18));
+    m_next = AddButton("next", QStringLiteral("↓"), QRect(292, 7, 18, 18));
+    m_close = AddButton("close", QStringLiteral("X"), QRect(314, 7, 18, 18));
+}
+
+CLabelButton *CFindWnd::AddButton(const char *name, const QString &text, const QRect &geometry)
+{
+    auto *button = new CLabelButton(m_frame);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->SetText(text);
+    return button;
+}
+
+void CFindWnd::OnBtnClick()
+{
+    const QObject *from = sender();
+    if (from == m_close) {
+        close();
+        return;
+    }
+    const QString text = m_edit->text();
+    if (text.isEmpty())
+        return;
+    if (from == m_last)
+        emit find(text, -1);
+    else if (from == m_next)
+        emit find(text, 1);
+}
+
+void CFindWnd::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The view takes the keys again, so arrows step through its rows.
+        QWidget *focused = focusWidget();
+        if (focused)
+            focused->clearFocus();
+        if (!m_edit->text().isEmpty())
+            emit find(m_edit->text(), 1);
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CFindWnd::SetCompact(bool compact)
+{
+    m_compact = compact;
+    m_position->setVisible(!compact);
+}
+
+void CFindWnd::UpdateLayout()
+{
+    if (!m_compact) {
+        m_frame->setGeometry(0, 0, width(), height());
+        return;
+    }
+    m_edit->move(9, 5);
+    m_last->move(158, 7);
+    m_next->move(188, 7);
+    m_close->move(218, 7);
+    m_frame->setGeometry(0, 0, kCompactWidth, height());
+}
+
+void CFindWnd::SetPosition(const QString &text)
+{
+    const int room = m_position->width() - 2;
+    QFont font = QApplication::font();
+    if (font.pointSize() <= kSmallestPoint) {
+        font.setPointSize(kSmallestPoint);
+    } else {
+        while (QFontMetrics(font).horizontalAdvance(text) > room) {
+            const int smaller = font.pointSize() - 1;
+            if (smaller <= kSmallestPoint) {
+                font.setPointSize(kSmallestPoint);
+                break;
+            }
+            font.setPointSize(smaller);
+        }
+    }
+    m_position->setFont(font);
+    m_position->setText(text);
+}

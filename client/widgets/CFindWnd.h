@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class CLabelButton;
+class QLabel;
+class QLineEdit;
+
+// The find-in-folder bar at the top-right corner of a folder view. It only
+// collects the text and the direction; the view finds and tells the bar what
+// to show as the position of the match.
+class CFindWnd : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CFindWnd(QWidget *view);
+
+    void SetPosition(const QString &text);
+    // Compact: the narrow form without the position text.
+    void SetCompact(bool compact);
+    void UpdateLayout();
+
+signals:
+    // direction: -1 backwards, 1 forwards.
+    void find(QString key, int direction);
+
+public slots:
+    void OnBtnClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void BuildForm();
+    CLabelButton *AddButton(const char *name, const QString &text, const QRect &geometry);
+
+    QWidget *m_frame = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QLabel *m_position = nullptr;
+    CLabelButton *m_last = nullptr;
+    CLabelButton *m_next = nullptr;
+    CLabelButton *m_close = nullptr;
+    bool m_compact = false;
+};

@@ -1,0 +1,73 @@
+#include "CNavigate.h"
+
+#include <QDebug>
+
+namespace {
+// Entries kept before a new one is appended.
+const int kKeptEntries = 100;
+
+QString Describe(const FileListRequest &request)
+{
+    return QStringLiteral(";id=%1;mode=%2;key=%3")
+        .arg(request.cid)
+        .arg(request.extra)
+        .arg(request.key);
+}
+} // namespace
+
+CNavigate::CNavigate(QObject *parent)
+    : QObject(parent)
+{}
+
+void CNavigate::Set(FileListRequest request)
+{
+    if (m_current >= 0 && m_current < m_entries.size()) {
+        const FileListRequest &current = m_entries.at(m_current);
+        if (current.cid == request.cid && current.extra == request.extra)
+            return;
+    }
+    while (m_entries.size() > m_current + 1)
+        m_entries.removeLast();
+    // Once full, the newest entry gives way, so the oldest is never lost.
+    while (m_entries.size() > kKeptEntries)
+        m_entries.removeLast();
+    m_entries.append(request);
+    m_current = m_entries.size() - 1;
+    qDebug().noquote() << "CNavigate::Set size is " << m_entries.size();
+    for (int i = 0; i < m_entries.size(); ++i)
+        qDebug().noquote() << QString::number(i) + QLatin1Char(':')
+                                  + Describe(m_entries.at(i)).mid(1);
+}
+
+void CNavigate::CopyCurrent(FileListRequest *out) const
+{
+    if (m_current >= 0 && m_current < m_entries.size())
+        *out = m_entries.at(m_current);
+}
+
+bool CNavigate::Back(FileListRequest *out)
+{
+    m_current = qMax(m_current - 1, 0);
+    CopyCurrent(out);
+    qDebug().noquote() << "CNavigate::Back current=" + QString::number(m_current) + Describe(*out);
+    return m_current >= 1;
+}
+
+bool CNavigate::Forward(FileListRequest *out)
+{
+    m_current = qMin(m_current + 1, m_entries.size() - 1);
+    CopyCurrent(out);
+    qDebug().noquote() << "CNavigate::Forward current=" + QString::number(m_current)
+                              + Describe(*out);
+    return m_current < m_entries.size() - 1;
+}
+
+bool CNavigate::CanBack() const
+{
+    return m_current >= 1;
+}
+
+bool CNavigate::CanForward() const
+{
+    return m_current < m_entries.size() - 1;
+}

@@ -1,0 +1,32 @@
+// VynSupport: the message client, a program without windows that the main
+// client starts after sign-in.
+#include "common/CompanionLog.h"
+#include "common/CompanionStartup.h"
+#include "msgclient/Adapter.h"
+#include "msgclient/DataCenter.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLockFile>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Nothing is logged before the main client's settings give a level.
+    CompanionLog::Start(CompanionProgram::Support,
+                        [] { return support::DataCenter::GetInstance()->GetLogLevel(); });
+    UseSystemProxy();
+    QLockFile lock(CompanionLockPath(CompanionProgram::Support));
+    if (!TakeCompanionLock(lock)) {
+        qint64 holder = 0;
+        lock.getLockInfo(&holder, nullptr, nullptr);
+        qDebug() << CompanionInfoOf(CompanionProgram::Support).name << "has run :" << holder;
+        return 0;
+    }
+    support::Adapter adapter;
+    QObject::connect(
+        &adapter, &support::Adapter::quit, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    if (!adapter.start())
+        return 0;
+    return app.exec();
+}

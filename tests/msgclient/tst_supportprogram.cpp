@@ -1,0 +1,139 @@
+#include "testing/fakemain/FakeMain.h"
+#include "testing/fakemain/MainLockHolder.h"
+#include "testing/support/TestMain.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+// The program's own waits, not shortened: a second for the watchdog, one for liveness.
+constexpr int kEndMs = 20000;
+
+// Without a proxy address nothing answers: the long connection fails fast and keeps trying.
+std::unique_ptr<QProcess> StartSupport(const QString &proxy = QStringLiteral("127.0.0.1:1"))
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + proxy);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral(VYN_SUPPORT_PROGRAM), QStringList());
+    return process;
+}
+
+// The demo service's address from its first line, "listening 127.0.0.1:PORT".
+QString StartDemoService(QProcess &service, const QString &sessionFile)
+{
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(VYN_FAKESERVICE_PROGRAM),
+                  {QStringLiteral("--demo"),
+                   QStringLiteral("--quiet"),
+                   QStringLiteral("--session-file"),
+                   sessionFile});
+    if (!QTest::qWaitFor([&] { return service.canReadLine(); }, kEndMs))
+        return {};
+    return QString::fromLatin1(service.readLine().trimmed()).section(QLatin1Char(' '), 1);
+}
+
+// Every "document" line the fake main client printed so far, merged.
+QJsonObject Reported(QProcess &fakeMain, QByteArray *printed)
+{
+    *printed += fakeMain.readAllStandardOutput();
+    QJsonObject all;
+    for (const QByteArray &line : printed->split('\n')) {
+        if (!line.startsWith("document "))
+            continue;
+        const QJsonObject document = QJsonDocument::fromJson(line.mid(9)).object();
+        for (auto it = document.begin(); it != document.end(); ++it)
+            all.insert(it.key(), it.value());
+    }
+    return all;
+}
+
+bool EndedWithZero(QProcess &process)
+{
+    return process.waitForFinished(kEndMs) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+} // namespace
+
+// VynSupport as a process: how it ends and with which code.
+class TestSupportProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondInstanceAndExit()
+    {
+        std::unique_ptr<QProcess> first = StartSupport();
+        FakeMain main(CompanionProgram::Support);
+        main.Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kEndMs);
+        std::unique_ptr<QProcess> second = StartSupport();
+        QVERIFY(EndedWithZero(*second));
+        QCOMPARE(first->state(), QProcess::Running);
+        // The first still serves the channel.
+        main.SendJson({{"exit", true}});
+        QVERIFY(EndedWithZero(*first));
+    }
+
+    void endsWhenTheMainClientIsGone()
+    {
+        MainLockHolder holder;
+        QVERIFY(holder.Hold());
+        std::unique_ptr<QProcess> support = StartSupport();
+        FakeMain main(CompanionProgram::Support);
+        main.Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kEndMs);
+        main.SendJson({{"user_id", "10001"},
+                       {"cookie", "UID=10001;"},
+                       {"pid", double(holder.ChildPid())},
+                       {"lockfile", MainLockHolder::MainLockPath()}});
+        main.Disconnect();
+        holder.Release();
+        QVERIFY(EndedWithZero(*support));
+    }
+
+    void demoReportsTheAccountsChanges()
+    {
+        QTemporaryDir folder;
+        const QString sessionFile = folder.filePath(QStringLiteral("session"));
+        QProcess service;
+        const QString address = StartDemoService(service, sessionFile);
+        QVERIFY(!address.isEmpty());
+        QCOMPARE(int(QFile::permissions(sessionFile) & 0x0077), 0);
+
+        std::unique_ptr<QProcess> support = StartSupport(address);
+        QProcess fakeMain;
+        fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
+                       {QStringLiteral("--demo"),
+                        QStringLiteral("support"),
+                        QStringLiteral("--cookie-file"),
+                        sessionFile});
+        // The first answer of the message server: the account's picture and membership.
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("user_face"), kEndMs);
+        const QJsonObject reported = Reported(fakeMain, &printed);
+        QVERIFY(!reported.contains("logout"));
+        QCOMPARE(reported.value("vip_level").toInt(), 0x3FF);
+        QVERIFY(reported.value("expire_time").toDouble() > QDateTime::currentSecsSinceEpoch());
+        QVERIFY(reported.value("user_face").toString().contains(QStringLiteral("10001")));
+
+        // The stand-in held the main client's lock: without it the message client ends.
+        fakeMain.terminate();
+        QVERIFY(fakeMain.waitForFinished(kEndMs));
+        QVERIFY(EndedWithZero(*support));
+        service.terminate();
+        QVERIFY(service.waitForFinished(kEndMs));
+    }
+};
+
+VYN_TEST_MAIN(TestSupportProgram)
+#include "tst_supportprogram.moc"
