@@ -1,5 +1,8 @@
 #include "CFileSystemData.h"
 
+#include "client/records/FileListRequest.h"
+#include "common/Logger.h"
+
 #include <QMutexLocker>
 
 CFileSystemData::~CFileSystemData()
@@ -7,76 +10,105 @@ CFileSystemData::~CFileSystemData()
     qDeleteAll(m_dirs);
 }
 
+int CFileSystemData::GetDirNodeById(QString cid, CDirNode **out)
+{
+    const auto it = m_dirs.constFind(cid);
+    if (it == m_dirs.constEnd())
+        return -1;
+    if (it.value()->GetId() != cid) {
+        Logger::GetInstance()->Write(LOG_DEBUG, "GetDirNodeById---error!");
+        return -1;
+    }
+    *out = it.value();
+    return 1;
+}
+
 int CFileSystemData::GetDirNode(QString cid, CDirNode *out)
 {
     QMutexLocker lock(&m_mutex);
-    const CDirNode *dir = m_dirs.value(cid);
-    if (!dir)
+    CDirNode *cached = nullptr;
+    if (GetDirNodeById(cid, &cached) < 0)
         return -1;
-    *out = *dir;
+    out->CopyFrom(cached);
     return 1;
 }
 
 int CFileSystemData::GetPageFolders(QString cid, int page, CDirNode *out)
 {
     QMutexLocker lock(&m_mutex);
-    const CDirNode *dir = m_dirs.value(cid);
-    if (!dir)
+    CDirNode *cached = nullptr;
+    if (GetDirNodeById(cid, &cached) < 0)
         return -1;
-    for (CNode *child : dir->GetChildren()) {
-        if (child->GetType() == 0 && child->GetPage() == page)
-            out->AddChild(child);
-    }
-    out->SetPage(page);
-    out->SetTotalCount(dir->GetTotalCount());
+    cached->GetPageFolders(page, out);
     return 1;
 }
 
 int CFileSystemData::GetFirstUnloadedPage(QString cid)
 {
     QMutexLocker lock(&m_mutex);
-    const CDirNode *dir = m_dirs.value(cid);
-    if (!dir)
-        return 0;
-    const QList<int> loaded = dir->GetLoadedPages();
-    const int pages = qMax(1, dir->GetPageCount());
-    for (int page = 0; page < pages; ++page) {
-        if (!loaded.contains(page))
-            return page;
-    }
-    return -1;
+    CDirNode *cached = nullptr;
+    return GetDirNodeById(cid, &cached) < 0 ? 0 : cached->GetFirstUnloadedPage();
 }
 
 bool CFileSystemData::HasDirNode(QString cid)
 {
     QMutexLocker lock(&m_mutex);
-    return m_dirs.contains(cid);
+    CDirNode *cached = nullptr;
+    return GetDirNodeById(cid, &cached) > 0;
 }
 
 bool CFileSystemData::IsPageLoaded(QString cid, int page)
 {
     QMutexLocker lock(&m_mutex);
-    const CDirNode *dir = m_dirs.value(cid);
-    return dir && dir->GetLoadedPages().contains(page);
+    CDirNode *cached = nullptr;
+    return GetDirNodeById(cid, &cached) > 0 && cached->IsPageLoaded(page);
 }
 
-int CFileSystemData::SetDirNode(CDirNode node)
+int CFileSystemData::SetDirNode(CDirNode page)
 {
     QMutexLocker lock(&m_mutex);
-    CDirNode *&cached = m_dirs[node.GetId()];
-    if (!cached) {
-        cached = new CDirNode(node);
-        if (!cached->GetLoadedPages().contains(node.GetPage()))
-            cached->AddLoadedPage(node.GetPage());
-        return 1;
+    bool takeInfo = false;
+    int result = 1;
+    CDirNode *cached = MergeTarget(page, &takeInfo, &result);
+    if (cached)
+        cached->MergePage(&page, takeInfo);
+    return result;
+}
+
+CDirNode *CFileSystemData::MergeTarget(const CDirNode &page, bool *takeInfo, int *result)
+{
+    const QString id = page.GetId();
+    CDirNode *cached = nullptr;
+    if (GetDirNodeById(id, &cached) > 0) {
+        // A new search text or filter replaces the cached results, which
+        // then take only a first page.
+        const bool search = id == QLatin1String(SearchFolderId);
+        const bool filter = id == QLatin1String(FilterFolderId);
+        if ((search && page.GetSearchKey() != cached->GetSearchKey())
+            || (filter && page.GetFilterType() != cached->GetFilterType())) {
+            cached->Clear();
+            *takeInfo = true;
+            if (page.GetPage() != 0) {
+                Logger::GetInstance()->Write(
+                    LOG_INFO, search ? "--- page no is disordered" : "+++ page no is disordered");
+                *result = -1;
+                return nullptr;
+            }
+        }
+        return cached;
     }
-    if (cached->GetLoadedPages().contains(node.GetPage()))
-        return 0;
-    for (CNode *child : node.GetChildren())
-        cached->AddChild(child);
-    cached->AddLoadedPage(node.GetPage());
-    cached->SetTotalCount(node.GetTotalCount());
-    return 1;
+    if (page.GetPage() > 0) {
+        Logger::GetInstance()->Write(LOG_INFO, "pre page is not exist!!!");
+        *result = 0;
+        return nullptr;
+    }
+    cached = new CDirNode;
+    cached->SetId(id);
+    // An entry under another id reads as absent; it is replaced, not leaked.
+    delete m_dirs.value(id);
+    m_dirs.insert(id, cached);
+    *takeInfo = true;
+    return cached;
 }
 
 int CFileSystemData::RemoveDirNode(QString cid)
@@ -93,10 +125,10 @@ void CFileSystemData::ClearDirNodes()
     m_dirs.clear();
 }
 
-void CFileSystemData::GetCloudDownloadDirId(QString *out)
+QString CFileSystemData::GetCloudDownloadDirId()
 {
     QMutexLocker lock(&m_downloadDirMutex);
-    *out = m_cloudDownloadDirId;
+    return m_cloudDownloadDirId;
 }
 
 void CFileSystemData::SetCloudDownloadDirId(QString id)

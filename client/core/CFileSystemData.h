@@ -5,26 +5,42 @@
 
 #include <QMap>
 
-// Cache of loaded cloud folders by folder id.
+// The folder cache: one folder per folder or list id, gathered page by page
+// as the file-system thread loads them. No pointer into it leaves the model:
+// readers get copies. Each operation holds the lock for its whole run, so a
+// reader never sees half a page.
 class CFileSystemData : public CData
 {
     Q_OBJECT
 public:
     ~CFileSystemData() override;
 
+    // 1 and a copy of the cached folder, or -1 and out untouched.
     int GetDirNode(QString cid, CDirNode *out);
+    // 1 and copies of the folders listed on that page, or -1.
     int GetPageFolders(QString cid, int page, CDirNode *out);
+    // 0 for a folder that is not cached, -1 when all its pages are.
     int GetFirstUnloadedPage(QString cid);
     bool HasDirNode(QString cid);
     bool IsPageLoaded(QString cid, int page);
-    // Merges one loaded page: 1 when merged, 0 when that page is already cached.
-    int SetDirNode(CDirNode node);
+    // Merges one loaded page: 1 handed to the merge, 0 a later page of a
+    // folder that is not cached, -1 a search or filter page other than the
+    // first after the text or filter changed (the cached results are reset).
+    int SetDirNode(CDirNode page);
+    // The folder loads again when next asked for; always 1.
     int RemoveDirNode(QString cid);
     void ClearDirNodes();
-    void GetCloudDownloadDirId(QString *out);
+    // The root's folder "云下载", under a lock of its own.
+    QString GetCloudDownloadDirId();
     void SetCloudDownloadDirId(QString id);
 
 private:
+    // The caller holds the lock. 1 found, -1 not.
+    int GetDirNodeById(QString cid, CDirNode **out);
+    // The cached folder a page merges into, created or reset as the page
+    // asks; null with the refusal in *result.
+    CDirNode *MergeTarget(const CDirNode &page, bool *takeInfo, int *result);
+
     QMap<QString, CDirNode *> m_dirs;
     QMutex m_downloadDirMutex;
     QString m_cloudDownloadDirId;

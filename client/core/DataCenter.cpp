@@ -137,11 +137,11 @@ void DataCenter::GetFileListRequest(FileListRequest *out)
 }
 
 void DataCenter::SetFileListRequest(
-    QString cid, int page, QString scopeId, QString key, int filterType, int extra)
+    QString cid, int page, QString scopeId, QString key, int filterType, int viewMode)
 {
     if (cid.isEmpty())
         cid = QStringLiteral("0");
-    m_fileSystemUIData->SetRequest({cid, page, scopeId, key, filterType, extra});
+    m_fileSystemUIData->SetRequest({cid, page, scopeId, key, filterType, viewMode});
 }
 
 int DataCenter::GetDirNode(QString cid, CDirNode *out)
@@ -186,7 +186,7 @@ void DataCenter::ClearDirNodes()
 
 void DataCenter::GetSpecialDirId(QString *out)
 {
-    m_fileSystemData->GetCloudDownloadDirId(out);
+    *out = m_fileSystemData->GetCloudDownloadDirId();
 }
 
 void DataCenter::SetSpecialDirId(QString id)

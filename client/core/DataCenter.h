@@ -79,12 +79,13 @@ public:
     void GetAbnormalInfo(AbnormalInfo *out);
     void SetAbnormalInfo(bool abnormal, QString url);
 
-    // File-system UI model.
+    // File-system UI model: the page the views want next; an empty cid is the root.
     void GetFileListRequest(FileListRequest *out);
     void SetFileListRequest(
-        QString cid, int page, QString scopeId, QString key, int filterType, int extra);
+        QString cid, int page, QString scopeId, QString key, int filterType, int viewMode);
 
-    // File-system model.
+    // File-system model (CFileSystemData). GetDirPageState gives the folders
+    // listed on a page, GetDirChildCount the first page not loaded yet.
     int GetDirNode(QString cid, CDirNode *out);
     int GetDirPageState(QString cid, int page, CDirNode *out);
     int GetDirChildCount(QString cid);

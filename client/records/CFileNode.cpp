@@ -4,3 +4,9 @@ CFileNode::CFileNode()
 {
     SetType(1);
 }
+
+void CFileNode::CopyFrom(const CFileNode *other)
+{
+    if (other != this)
+        *this = *other;
+}

@@ -38,7 +38,9 @@ bool ContainsAny(const QString &text, const QStringList &words)
 }
 } // namespace
 
-CNode::CNode() = default;
+CNode::CNode()
+    : d(new Fields)
+{}
 
 CNode::~CNode() = default;
 
@@ -49,19 +51,19 @@ void CNode::CopyFrom(const CNode &other)
 
 void CNode::SetName(QString name)
 {
-    m_name = name;
-    m_typeText = GetTypeTextByName();
+    d->m_name = name;
+    d->m_typeText = GetTypeTextByName();
 }
 
 void CNode::SetSize(qint64 size)
 {
-    m_size = size;
-    m_sizeText = RecordUtility::FormatSize(size);
+    d->m_size = size;
+    d->m_sizeText = RecordUtility::FormatSize(size);
 }
 
 QString CNode::GetTypeText() const
 {
-    return m_type == 0 ? QStringLiteral("文件夹") : m_typeText;
+    return d->m_type == 0 ? QStringLiteral("文件夹") : d->m_typeText;
 }
 
 void CNode::SetShareInfo(int expireTime,
@@ -73,14 +75,14 @@ void CNode::SetShareInfo(int expireTime,
                          bool haveVioFile,
                          bool canGlobalAppeal)
 {
-    m_shareExpireTime = expireTime;
-    m_autoRenewal = autoRenewal;
-    m_shareDuration = duration;
-    m_shareState = state;
-    m_receiveCount = receiveCount;
-    m_shareUrl = url;
-    m_haveVioFile = haveVioFile;
-    m_canGlobalAppeal = canGlobalAppeal;
+    d->m_shareExpireTime = expireTime;
+    d->m_autoRenewal = autoRenewal;
+    d->m_shareDuration = duration;
+    d->m_shareState = state;
+    d->m_receiveCount = receiveCount;
+    d->m_shareUrl = url;
+    d->m_haveVioFile = haveVioFile;
+    d->m_canGlobalAppeal = canGlobalAppeal;
 }
 
 void CNode::GetShareInfo(int *expireTime,
@@ -92,25 +94,25 @@ void CNode::GetShareInfo(int *expireTime,
                          bool *haveVioFile,
                          bool *canGlobalAppeal) const
 {
-    *expireTime = m_shareExpireTime;
-    *autoRenewal = m_autoRenewal;
-    *duration = m_shareDuration;
-    *state = m_shareState;
-    *receiveCount = m_receiveCount;
-    *url = m_shareUrl;
-    *haveVioFile = m_haveVioFile;
-    *canGlobalAppeal = m_canGlobalAppeal;
+    *expireTime = d->m_shareExpireTime;
+    *autoRenewal = d->m_autoRenewal;
+    *duration = d->m_shareDuration;
+    *state = d->m_shareState;
+    *receiveCount = d->m_receiveCount;
+    *url = d->m_shareUrl;
+    *haveVioFile = d->m_haveVioFile;
+    *canGlobalAppeal = d->m_canGlobalAppeal;
 }
 
 void CNode::SetPropertyInfo(
     QString detailSize, int folderCount, int count, int openTime, int createTime, int playLong)
 {
-    m_detailSize = detailSize;
-    m_folderCount = folderCount;
-    m_count = count;
-    m_openTime = openTime;
-    m_createTime = createTime;
-    m_playLong = playLong;
+    d->m_detailSize = detailSize;
+    d->m_folderCount = folderCount;
+    d->m_count = count;
+    d->m_openTime = openTime;
+    d->m_createTime = createTime;
+    d->m_playLong = playLong;
 }
 
 void CNode::GetPropertyInfo(QString *detailSize,
@@ -120,24 +122,24 @@ void CNode::GetPropertyInfo(QString *detailSize,
                             int *createTime,
                             int *playLong) const
 {
-    *detailSize = m_detailSize;
-    *folderCount = m_folderCount;
-    *count = m_count;
-    *openTime = m_openTime;
-    *createTime = m_createTime;
-    *playLong = m_playLong;
+    *detailSize = d->m_detailSize;
+    *folderCount = d->m_folderCount;
+    *count = d->m_count;
+    *openTime = d->m_openTime;
+    *createTime = d->m_createTime;
+    *playLong = d->m_playLong;
 }
 
 void CNode::SetLinkTaskInfo(
     QString url, int rateDownload, int percentDone, int move, int status, int err, bool canAppeal)
 {
-    m_linkUrl = url;
-    m_rateDownload = rateDownload;
-    m_percentDone = percentDone;
-    m_move = move;
-    m_status = status;
-    m_err = err;
-    m_canAppeal = canAppeal;
+    d->m_linkUrl = url;
+    d->m_rateDownload = rateDownload;
+    d->m_percentDone = percentDone;
+    d->m_move = move;
+    d->m_status = status;
+    d->m_err = err;
+    d->m_canAppeal = canAppeal;
 }
 
 void CNode::GetLinkTaskInfo(QString *url,
@@ -148,21 +150,21 @@ void CNode::GetLinkTaskInfo(QString *url,
                             int *err,
                             bool *canAppeal) const
 {
-    *url = m_linkUrl;
-    *rateDownload = m_rateDownload;
-    *percentDone = m_percentDone;
-    *move = m_move;
-    *status = m_status;
-    *err = m_err;
-    *canAppeal = m_canAppeal;
+    *url = d->m_linkUrl;
+    *rateDownload = d->m_rateDownload;
+    *percentDone = d->m_percentDone;
+    *move = d->m_move;
+    *status = d->m_status;
+    *err = d->m_err;
+    *canAppeal = d->m_canAppeal;
 }
 
 QString CNode::GetTypeTextByName() const
 {
-    const int dot = m_name.lastIndexOf(QLatin1Char('.'));
+    const int dot = d->m_name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QStringLiteral("文件");
-    const QString extension = m_name.mid(dot + 1).toLower();
+    const QString extension = d->m_name.mid(dot + 1).toLower();
     for (const TypeGroup &group : TypeGroups()) {
         if (ContainsAny(extension, group.words))
             return QString::fromUtf8(group.text);
@@ -172,7 +174,7 @@ QString CNode::GetTypeTextByName() const
 
 bool CNode::IsArchive() const
 {
-    return ContainsAny(m_fileExt, {"rar", "zip", "gz", "7z", "tar"});
+    return ContainsAny(d->m_fileExt, {"rar", "zip", "gz", "7z", "tar"});
 }
 
 QString CNode::FormatTimeText(qint64 secondsSinceEpoch)
@@ -201,16 +203,16 @@ QString CNode::FormatTimeText(qint64 secondsSinceEpoch)
 
 QString CNode::GetUpdateTimeText() const
 {
-    return FormatTimeText(m_updateTime.toLongLong());
+    return FormatTimeText(d->m_updateTime.toLongLong());
 }
 
 QString CNode::GetShareExpireText() const
 {
-    if (m_shareState == 2 || m_shareState == 3 || m_shareState == 6)
+    if (d->m_shareState == 2 || d->m_shareState == 3 || d->m_shareState == 6)
         return QStringLiteral("已失效");
-    if (m_shareExpireTime < 0)
+    if (d->m_shareExpireTime < 0)
         return QStringLiteral("长期");
-    if (m_autoRenewal == QLatin1String("1"))
+    if (d->m_autoRenewal == QLatin1String("1"))
         return QStringLiteral("自动续期");
-    return FormatTimeText(m_shareExpireTime);
+    return FormatTimeText(d->m_shareExpireTime);
 }

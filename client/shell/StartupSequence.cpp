@@ -4,6 +4,7 @@
 #include "ShutdownManager.h"
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
+#include "client/browser/BrowserThreads.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -55,6 +56,7 @@ void InstallLayerHooks()
     DataCenter::GetInstance()->SetOssTokenFetch(
         [] { return Requester::GetInstance()->FetchOssCredentials(); });
     DataCenter::SetTaskEndHook([] { ShutdownManager::GetInstance()->ArmShutdown(); });
+    RegisterBrowserThreads();
 }
 
 void InitProcessServices(QApplication &app, SettingManager *settings)

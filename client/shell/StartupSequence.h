@@ -9,6 +9,7 @@ class SettingManager;
 void InitProcessServices(QApplication &app, SettingManager *settings);
 
 // The hooks through which lower layers reach the ones above them: widget
-// images and links, the upgrade offer, object-storage credentials and the
-// shutdown manager. Part of InitProcessServices; tests call it alone.
+// images and links, the upgrade offer, object-storage credentials, the
+// shutdown manager and the file-system thread's class. Part of
+// InitProcessServices; tests call it alone.
 void InstallLayerHooks();

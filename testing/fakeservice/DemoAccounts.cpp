@@ -1,5 +1,6 @@
 #include "DemoAccounts.h"
 
+#include "DemoDrive.h"
 #include "FakePassport.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
@@ -121,6 +122,7 @@ void AddDemoAccounts(FakeService &service,
         state.Record(10004).login.bindMobile = true;
         return 0;
     });
+    AddDemoDrive(service, kMainUserId);
 }
 
 void AddDemoMessages(FakeService &service, FakeMsgServer &server)

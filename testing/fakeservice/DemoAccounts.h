@@ -9,7 +9,7 @@ class FakeService;
 class FakeTwoStep;
 
 // The demo's accounts, all with the same password: the main one (user id
-// 10001, with a bound phone and a VIP year) and one per sign-in branch: a
+// 10001, with a bound phone, a VIP year and the demo drive) and one per sign-in branch: a
 // captcha first (10002), the two-step SMS check (10003), phone binding (10004).
 // SMS codes are all "123456".
 void AddDemoAccounts(FakeService &service,

@@ -1,5 +1,6 @@
 #include "DriveRoutes.h"
 
+#include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "common/ServiceHosts.h"
@@ -8,24 +9,14 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMultiMap>
 #include <QRandomGenerator>
 
+using FakeDriveItems::Overlay;
 using FakeRouteHelpers::PickCodeOf;
 using FakeRouteHelpers::Sha1Of;
 
 namespace {
 const QByteArray kAddressCookie = "DLS";
-
-// The entry's own answer, with the keys a test set in its fields put over it.
-QJsonObject Overlay(QJsonObject object, const FakeEntry &entry)
-{
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (entry.fields.contains(it.key()))
-            *it = QJsonValue::fromVariant(entry.fields.value(it.key()));
-    }
-    return object;
-}
 
 QJsonObject FolderJson(const FakeEntry &entry)
 {
@@ -43,26 +34,6 @@ QJsonObject FileJson(const FakeEntry &entry)
                     {QStringLiteral("sha1"), Sha1Of(entry)},
                     {QStringLiteral("fs"), double(entry.content.size())}},
                    entry);
-}
-
-// Every entry below the folder, by ascending id.
-QList<FakeEntry> Descendants(const FakeState &state, qint64 userId, qint64 folderId)
-{
-    QMultiMap<qint64, FakeEntry> byParent;
-    for (const FakeEntry &entry : state.Entries()) {
-        if (entry.userId == userId)
-            byParent.insert(entry.parentId, entry);
-    }
-    QMap<qint64, FakeEntry> found;
-    QList<qint64> pending{folderId};
-    while (!pending.isEmpty()) {
-        for (const FakeEntry &child : byParent.values(pending.takeFirst())) {
-            found.insert(child.id, child);
-            if (child.folder)
-                pending.append(child.id);
-        }
-    }
-    return found.values();
 }
 
 void Refuse(FakeReply &reply, int number, const QString &text)
@@ -89,9 +60,9 @@ bool ReadWalk(FakeService *service, const FakeRequest &request, bool folders, Wa
         walk->root = Overlay({{QStringLiteral("fn"), folder->name},
                               {QStringLiteral("fid"), QString::number(folder->id)}},
                              *folder);
-        for (const FakeEntry &entry : Descendants(state, request.userId, folder->id)) {
-            if (entry.folder == folders)
-                walk->entries.append(folders ? FolderJson(entry) : FileJson(entry));
+        for (const FakeEntry *entry : state.Descendants(request.userId, folder->id)) {
+            if (entry->folder == folders)
+                walk->entries.append(folders ? FolderJson(*entry) : FileJson(*entry));
         }
         return true;
     });

@@ -7,6 +7,9 @@
 #include "FakeFileInfoRoutes.h"
 #include "FakeFileOperationRoutes.h"
 #include "FakeLabelRoutes.h"
+#include "FakeListRoutes.h"
+#include "FakeListingRoutes.h"
+#include "FakeOfflineRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeUserInfoRoutes.h"
@@ -36,6 +39,9 @@ FakeCloud::FakeCloud()
     AddWatchHistoryRoutes(*m_service);
     m_play->AddRoutes(*m_service);
     FakeDocumentRoutes::Register(*m_service);
+    AddListingRoutes(*m_service);
+    AddListRoutes(*m_service);
+    AddOfflineRoutes(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
     m_passport->AddRoutes();

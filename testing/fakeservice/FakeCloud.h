@@ -13,9 +13,10 @@
 
 // The whole fake cloud, built one way for the program and the tests: the
 // service with every route family (drive, upload, shortcuts, labels, shares,
-// file information, file operations, user information, countries, the
-// message host's server list, empty until set, the video player's play,
-// subtitle, history and transcoding routes) and the sign-in doubles
+// file information, file operations, user information, folder listings and
+// search, the special lists, offline tasks, countries, the message host's
+// server list, empty until set, the video player's play, subtitle, history
+// and transcoding routes) and the sign-in doubles
 // behind it (signing keys, passport, captcha, two-step check, QR codes), the
 // passport checking captcha answers with the captcha host. It speaks the real
 // body codec, as clients do by default, and is not started yet. The captcha

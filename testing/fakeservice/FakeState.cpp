@@ -1,6 +1,7 @@
 #include "FakeState.h"
 
 #include <QCryptographicHash>
+#include <QMultiHash>
 #include <QRandomGenerator>
 
 namespace {
@@ -112,11 +113,38 @@ FakeEntry *FakeState::Entry(qint64 id)
 QList<FakeEntry> FakeState::Children(qint64 userId, qint64 parentId) const
 {
     QList<FakeEntry> children;
+    for (const FakeEntry *entry : ChildEntries(userId, parentId))
+        children.append(*entry);
+    return children;
+}
+
+QList<const FakeEntry *> FakeState::ChildEntries(qint64 userId, qint64 parentId) const
+{
+    QList<const FakeEntry *> children;
     for (const FakeEntry &entry : m_entries) {
         if (entry.userId == userId && entry.parentId == parentId)
-            children.append(entry);
+            children.append(&entry);
     }
     return children;
+}
+
+QList<const FakeEntry *> FakeState::Descendants(qint64 userId, qint64 folderId) const
+{
+    QMultiHash<qint64, const FakeEntry *> byParent;
+    for (const FakeEntry &entry : m_entries) {
+        if (entry.userId == userId)
+            byParent.insert(entry.parentId, &entry);
+    }
+    QMap<qint64, const FakeEntry *> found;
+    QList<qint64> pending{folderId};
+    while (!pending.isEmpty()) {
+        for (const FakeEntry *child : byParent.values(pending.takeFirst())) {
+            found.insert(child->id, child);
+            if (child->folder)
+                pending.append(child->id);
+        }
+    }
+    return found.values();
 }
 
 QList<FakeEntry> FakeState::Entries() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeEntry.h"
 #include "FakeUserRecord.h"
 
 #include <QByteArray>
@@ -26,19 +27,6 @@ struct FakeSession
     QByteArray cid;
 
     QByteArray CookieText() const;
-};
-
-// A file or folder of an account's drive. Routes that need more fields keep
-// them in `fields` under the reply key they answer with.
-struct FakeEntry
-{
-    qint64 id = 0;
-    qint64 userId = 0;
-    qint64 parentId = 0; // 0 is the drive's root
-    bool folder = false;
-    QString name;
-    QByteArray content;
-    QVariantMap fields;
 };
 
 // What the service knows. Not locked itself: reach it through FakeService::Edit.
@@ -68,6 +56,10 @@ public:
     qint64 AddEntry(FakeEntry entry);
     FakeEntry *Entry(qint64 id);
     QList<FakeEntry> Children(qint64 userId, qint64 parentId) const;
+    // The same without copies: pointers into the state, valid until it changes.
+    QList<const FakeEntry *> ChildEntries(qint64 userId, qint64 parentId) const;
+    // Every entry below the folder, by ascending id; pointers as above.
+    QList<const FakeEntry *> Descendants(qint64 userId, qint64 folderId) const;
     // Every entry of every account, by id.
     QList<FakeEntry> Entries() const;
 

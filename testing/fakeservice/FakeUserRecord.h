@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeEntry.h"
 #include "FakePlayerRecord.h"
 
 #include <QByteArray>
@@ -28,6 +29,14 @@ struct FakeShare
     bool autoRenewal = false;
     QString receiveCode;
     bool customCode = false;
+    // What the share list shows; an empty title names the first shared item.
+    QList<qint64> fileIds;
+    QString title;
+    qint64 createTime = 0;
+    qint64 expireTime = -1; // negative: never expires
+    QString duration = QStringLiteral("-1");
+    int state = 1;
+    int receiveCount = 0;
 };
 
 // One entry of the list of shares the user has received or visited.
@@ -36,6 +45,30 @@ struct FakeHistoryEntry
     qint64 id = 0;
     int type = 1;
     QString shareCode;
+    // The drive entry a received item was saved as, and when.
+    qint64 fileId = 0;
+    qint64 createTime = 0;
+    int shareState = 1;
+};
+
+// One offline (link or torrent) download of the account, under the reply's keys.
+struct FakeOfflineTask
+{
+    QString infoHash;
+    QString name;
+    qint64 size = 0;
+    qint64 addTime = 0;
+    QString url;
+    int rateDownload = 0;
+    double percentDone = 0;
+    int move = 0;
+    int status = 0;
+    int err = 0;
+    int canAppeal = 0;
+    // Ends in "/" for a task that downloads a folder.
+    QString delPath;
+    qint64 savePathId = 0;
+    qint64 fileId = 0;
 };
 
 struct FakeExport
@@ -100,6 +133,14 @@ struct FakeUserRecord
     QMap<QString, FakeShare> shares; // by share code
     bool shareAgreementAccepted = false;
     QList<FakeHistoryEntry> receiveHistory;
+    // Deleted entries, each under the folder it was deleted from, with its
+    // deletion time in the field "dtime".
+    QList<FakeEntry> recycled;
+    bool recyclePassword = false;
+    QList<FakeOfflineTask> offlineTasks;
+    int offlinePageRow = 30;
+    int offlineQuotaTotal = 3000;
+    int offlineQuota = 3000;
     QMap<int, FakeExport> exports;
     int nextExportId = 1;
     FakeProfile profile;

@@ -34,8 +34,9 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("port"),
          QStringLiteral("0")},
         {QStringLiteral("demo"),
-         QStringLiteral("Create the demo accounts (user ids 10001 to 10004), send every "
-                        "SMS code as 123456 and run a fake message server.")},
+         QStringLiteral("Create the demo accounts (user ids 10001 to 10004) and the "
+                        "drive of 10001, send every SMS code as 123456 and run a fake "
+                        "message server.")},
         {QStringLiteral("demo-user"),
          QStringLiteral("Name of the demo account."),
          QStringLiteral("name"),

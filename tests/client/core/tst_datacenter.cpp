@@ -100,7 +100,9 @@ private slots:
         QCOMPARE(center->SetDirNode(MakePage("500", 0, 150, {"a.txt", "b.txt"})), 1);
         QVERIFY(center->IsDirNodeExist("500"));
         QCOMPARE(center->GetDirChildCount("500"), 1);
-        QCOMPARE(center->SetDirNode(MakePage("500", 0, 150, {"dup.txt"})), 0);
+        // A page merged again is handed to the merge, which leaves the folder as it was.
+        QCOMPARE(center->SetDirNode(MakePage("500", 0, 150, {"dup.txt"})), 1);
+        QCOMPARE(center->GetDirChildCount("500"), 1);
         QCOMPARE(center->SetDirNode(MakePage("500", 1, 150, {"c.txt"})), 1);
         QCOMPARE(center->GetDirChildCount("500"), -1);
         QVERIFY(center->IsDirPageLoaded("500", 1));

@@ -1,5 +1,7 @@
+#include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/core/ThreadManager.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/StartupSequence.h"
 #include "testing/support/TestMain.h"
@@ -20,6 +22,18 @@ private slots:
         QVERIFY(!ShutdownManager::GetInstance()->IsArmed());
         center->SetTaskStatus(true, "t1", 8);
         QVERIFY(ShutdownManager::GetInstance()->IsArmed());
+    }
+
+    void fileSystemThreadHasItsClass()
+    {
+        // Signed out, so that the thread ends at its first pass.
+        DataCenter::GetInstance()->SetLogoutInfo(true, QString());
+        ThreadManager *registry = ThreadManager::GetInstance();
+        QThread *thread
+            = registry->StartThread(THREAD_TYPE_FILESYSTEM, QStringLiteral("filesystem"));
+        QVERIFY(qobject_cast<CFileSystemThread *>(thread));
+        QVERIFY(thread->wait(30000));
+        registry->ClearFinishedThreads();
     }
 };
 

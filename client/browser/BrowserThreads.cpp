@@ -1,0 +1,10 @@
+#include "BrowserThreads.h"
+
+#include "CFileSystemThread.h"
+#include "client/core/ThreadManager.h"
+
+void RegisterBrowserThreads()
+{
+    ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_FILESYSTEM,
+                                                  [] { return new CFileSystemThread; });
+}

@@ -1,0 +1,250 @@
+#include "DemoDrive.h"
+
+#include "FakeRouteHelpers.h"
+#include "FakeService.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+constexpr int kPictures = 250;
+constexpr qint64 kDay = 86400;
+
+// A small picture of its own colours, so that thumbnails tell pictures apart.
+QByteArray Picture(int index)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 160, 120);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 160, 230));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 120) % 360, 200, 120));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 170));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(40 + index % 80, 60), 18, 18);
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return jpeg;
+}
+
+class DriveBuilder
+{
+public:
+    DriveBuilder(FakeState &state, qint64 userId)
+        : m_state(state)
+        , m_userId(userId)
+        , m_now(QDateTime::currentSecsSinceEpoch())
+    {}
+
+    qint64 Folder(const QString &name, qint64 parent = 0, const QVariantMap &fields = {})
+    {
+        const qint64 id = FakeRouteHelpers::AddFolder(m_state, m_userId, parent, name);
+        m_state.Entry(id)->fields = fields;
+        return id;
+    }
+
+    qint64 File(const QString &name,
+                const QByteArray &content,
+                qint64 parent,
+                const QVariantMap &fields = {})
+    {
+        FakeEntry entry;
+        entry.userId = m_userId;
+        entry.parentId = parent;
+        entry.name = name;
+        entry.content = content;
+        entry.fields = fields;
+        return m_state.AddEntry(entry);
+    }
+
+    // Unix seconds, days ago, as the lists' time fields take them.
+    qint64 DaysAgo(double days) const { return m_now - qint64(days * kDay); }
+    QString DaysAgoText(double days) const { return QString::number(DaysAgo(days)); }
+
+    FakeUserRecord &Record() { return m_state.Record(m_userId); }
+
+    qint64 AddLabel(const QString &name, const QString &color)
+    {
+        FakeUserRecord &record = Record();
+        const qint64 id = record.nextLabelId++;
+        record.labels.append({id, name, color, false, DaysAgo(30)});
+        return id;
+    }
+
+    qint64 LabelId(const QString &name)
+    {
+        for (const FakeLabel &label : Record().labels) {
+            if (label.name == name)
+                return label.id;
+        }
+        return 0;
+    }
+
+    // Moves a new entry straight into the recycle bin, deleted days ago.
+    void Recycle(const QString &name, bool folder, qint64 from, double daysAgo)
+    {
+        FakeEntry entry;
+        entry.id = m_nextRecycledId++;
+        entry.userId = m_userId;
+        entry.parentId = from;
+        entry.folder = folder;
+        entry.name = name;
+        entry.content = folder ? QByteArray() : name.toUtf8().repeated(40);
+        entry.fields.insert(QStringLiteral("dtime"), DaysAgoText(daysAgo));
+        Record().recycled.append(entry);
+    }
+
+private:
+    FakeState &m_state;
+    qint64 m_userId;
+    qint64 m_now;
+    // Far above the drive's own ids, which count from 1.
+    qint64 m_nextRecycledId = 900001;
+};
+
+QVariantMap Labels(std::initializer_list<qint64> ids)
+{
+    QVariantList list;
+    for (qint64 id : ids)
+        list.append(id);
+    return {{QStringLiteral("labels"), list}};
+}
+
+void AddPhotos(DriveBuilder &drive, qint64 photos, qint64 travel)
+{
+    for (int i = 1; i <= kPictures; ++i) {
+        QVariantMap fields;
+        if (i % 25 == 0)
+            fields = Labels({travel});
+        if (i == 1 || i == 100)
+            fields.insert(QStringLiteral("ism"), QStringLiteral("1"));
+        drive.File(QStringLiteral("IMG_2024%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
+                   Picture(i),
+                   photos,
+                   fields);
+    }
+}
+
+void AddWork(DriveBuilder &drive, qint64 work, qint64 workLabel)
+{
+    const qint64 year = drive.Folder(QStringLiteral("2024"), work);
+    const qint64 project = drive.Folder(QStringLiteral("项目A"), year);
+    const qint64 designs = drive.Folder(QStringLiteral("设计稿"), project);
+    drive.File(QStringLiteral("需求说明.txt"), "需求说明\n第一版\n", project, Labels({workLabel}));
+    drive.File(QStringLiteral("进度表.xlsx"), QByteArray(4096, 'x'), project);
+    drive.File(QStringLiteral("首页.png"), Picture(7), designs);
+    drive.File(QStringLiteral("详情页.png"), Picture(8), designs);
+    drive.File(QStringLiteral("会议纪要.docx"), QByteArray(2048, 'd'), year, Labels({workLabel}));
+}
+
+void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
+{
+    FakeUserRecord &record = drive.Record();
+    FakeShare album;
+    album.fileIds = {photos};
+    album.receiveCode = QStringLiteral("8x4k");
+    album.createTime = drive.DaysAgo(2);
+    album.receiveCount = 12;
+    record.shares.insert(QStringLiteral("sw1a2b3c"), album);
+    FakeShare document;
+    document.fileIds = {report};
+    document.receiveCode = QStringLiteral("q7m2");
+    document.createTime = drive.DaysAgo(5);
+    document.expireTime = drive.DaysAgo(-2);
+    document.duration = QStringLiteral("7");
+    document.autoRenewal = true;
+    record.shares.insert(QStringLiteral("sd4e5f6g"), document);
+    FakeShare expired;
+    expired.fileIds = {photos, report};
+    expired.receiveCode = QStringLiteral("z9y8");
+    expired.createTime = drive.DaysAgo(40);
+    expired.expireTime = drive.DaysAgo(33);
+    expired.duration = QStringLiteral("7");
+    expired.state = 3;
+    record.shares.insert(QStringLiteral("sx7h8i9j"), expired);
+}
+
+void AddReceived(DriveBuilder &drive)
+{
+    const qint64 inbox = drive.Folder(QStringLiteral("收到的资料"));
+    const qint64 slides = drive.File(QStringLiteral("分享会.pptx"), QByteArray(8192, 'p'), inbox);
+    const qint64 photo = drive.File(QStringLiteral("合影.jpg"), Picture(42), inbox);
+    const qint64 notes = drive.Folder(QStringLiteral("学习笔记"), inbox);
+    drive.File(QStringLiteral("第一章.txt"), "第一章\n", notes);
+    QList<FakeHistoryEntry> &history = drive.Record().receiveHistory;
+    history.append({501, 1, QStringLiteral("sr1"), slides, drive.DaysAgo(1), 1});
+    history.append({502, 1, QStringLiteral("sr2"), photo, drive.DaysAgo(3), 1});
+    history.append({503, 7, QStringLiteral("sr3"), notes, drive.DaysAgo(10), 3});
+}
+
+void AddOfflineTasks(DriveBuilder &drive, qint64 downloads)
+{
+    FakeUserRecord &record = drive.Record();
+    const qint64 image
+        = drive.File(QStringLiteral("开源镜像.iso"), QByteArray(65536, 'i'), downloads);
+    FakeOfflineTask done;
+    done.infoHash = QStringLiteral("6f1ed002ab5595859014ebf0951522d9");
+    done.name = QStringLiteral("开源镜像.iso");
+    done.size = 65536;
+    done.addTime = drive.DaysAgo(4);
+    done.url = QStringLiteral("http://mirror.example/image.iso");
+    done.percentDone = 100;
+    done.move = 1;
+    done.status = 2;
+    done.savePathId = downloads;
+    done.fileId = image;
+    record.offlineTasks.append(done);
+    FakeOfflineTask running;
+    running.infoHash = QStringLiteral("b3a1c9d47e2f6a8b0c5d3e1f9a7b5c3d");
+    running.name = QStringLiteral("公开课合集");
+    running.size = qint64(3) << 30;
+    running.addTime = drive.DaysAgo(0.1);
+    running.url = QStringLiteral("magnet:?xt=urn:btih:b3a1c9d47e2f6a8b0c5d3e1f9a7b5c3d");
+    running.rateDownload = 1536000;
+    running.percentDone = 42.5;
+    running.status = 1;
+    running.delPath = QStringLiteral("公开课合集/");
+    running.savePathId = downloads;
+    record.offlineTasks.append(running);
+    record.offlineQuota = 2998;
+}
+} // namespace
+
+void AddDemoDrive(FakeService &service, qint64 userId)
+{
+    service.Edit([userId](FakeState &state) {
+        DriveBuilder drive(state, userId);
+        const qint64 downloads = drive.Folder(QStringLiteral("云下载"));
+        const qint64 photos = drive.Folder(QStringLiteral("照片"));
+        drive.Folder(QStringLiteral("视频"));
+        drive.Folder(QStringLiteral("音乐"));
+        const qint64 documents = drive.Folder(QStringLiteral("文档"));
+        const qint64 workLabel = drive.LabelId(QStringLiteral("工作"));
+        const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));
+        const qint64 work = drive.Folder(QStringLiteral("工作"), 0, {{"ism", "1"}});
+        AddPhotos(drive, photos, travel);
+        AddWork(drive, work, workLabel);
+        const qint64 report = drive.File(QStringLiteral("年度报告.txt"),
+                                         "年度报告\n收入与支出\n",
+                                         documents,
+                                         Labels({workLabel}));
+        drive.File(QStringLiteral("使用说明.txt"), "欢迎使用 Vyn。\n", 0, {{"ism", "1"}});
+        const qint64 hidden = drive.Folder(QStringLiteral("私密"), 0, {{"isp", 1}});
+        drive.File(QStringLiteral("日记.txt"), "今天天气很好。\n", hidden, {{"isp", 1}});
+        drive.File(QStringLiteral("密码提示.txt"), "不要写在这里\n", 0, {{"isp", 1}});
+        AddShares(drive, photos, report);
+        AddReceived(drive);
+        AddOfflineTasks(drive, downloads);
+        drive.Recycle(QStringLiteral("旧报告.docx"), false, documents, 2);
+        drive.Recycle(QStringLiteral("临时"), true, 0, 6);
+        drive.Recycle(QStringLiteral("截图.png"), false, photos, 12);
+        return 0;
+    });
+}

@@ -1,0 +1,203 @@
+#include "FakeListRoutes.h"
+
+#include "FakeDriveItems.h"
+#include "FakeRouteHelpers.h"
+#include "common/ServiceHosts.h"
+
+#include <algorithm>
+
+using namespace FakeDriveItems;
+using FakeRouteHelpers::PickCodeOf;
+using FakeRouteHelpers::Sha1Of;
+
+namespace {
+const QString kMismatch = QStringLiteral("用户不匹配");
+
+int Offset(const FakeRequest &request)
+{
+    return request.params.value(QStringLiteral("offset")).toInt();
+}
+
+int Limit(const FakeRequest &request)
+{
+    return request.params.value(QStringLiteral("limit")).toInt();
+}
+
+bool SameUser(const FakeRequest &request)
+{
+    return request.params.value(QStringLiteral("user_id")).toLongLong() == request.userId;
+}
+
+// These lists' refusals name the error in a text "errno".
+QJsonObject TextRefusal(const QString &number, const QString &text)
+{
+    return {{QStringLiteral("state"), false},
+            {QStringLiteral("errno"), number},
+            {QStringLiteral("error"), text}};
+}
+
+QString EntryName(FakeState &state, qint64 userId, qint64 id)
+{
+    const FakeEntry *entry = FakeRouteHelpers::OwnEntry(state, userId, id);
+    return entry ? entry->name : QString();
+}
+
+QString ShareTitle(FakeState &state, qint64 userId, const FakeShare &share)
+{
+    if (!share.title.isEmpty() || share.fileIds.isEmpty())
+        return share.title;
+    const QString name = EntryName(state, userId, share.fileIds.first());
+    return share.fileIds.size() == 1
+               ? name
+               : QStringLiteral("%1等%2个文件").arg(name).arg(share.fileIds.size());
+}
+
+QJsonObject ShareItem(FakeState &state, qint64 userId, const QString &code, const FakeShare &share)
+{
+    qint64 size = 0;
+    const FakeEntry *single = nullptr;
+    for (qint64 id : share.fileIds) {
+        if (const FakeEntry *entry = FakeRouteHelpers::OwnEntry(state, userId, id)) {
+            size += FakeRouteHelpers::TreeSize(state, *entry);
+            single = entry;
+        }
+    }
+    if (share.fileIds.size() != 1)
+        single = nullptr;
+    const QString url = QStringLiteral("http://%1/s/%2?password=%3")
+                            .arg(ServiceHosts::Host(ServiceHosts::kWeb), code, share.receiveCode);
+    QJsonObject item{{QStringLiteral("share_code"), code},
+                     {QStringLiteral("share_title"), ShareTitle(state, userId, share)},
+                     {QStringLiteral("file_category"), single && single->folder ? 0 : 1},
+                     {QStringLiteral("create_time"), QString::number(share.createTime)},
+                     {QStringLiteral("receive_code"), share.receiveCode},
+                     {QStringLiteral("file_size"), QString::number(size)},
+                     {QStringLiteral("share_ex_time"), double(share.expireTime)},
+                     {QStringLiteral("auto_renewal"), share.autoRenewal ? "1" : "0"},
+                     {QStringLiteral("share_duration"), share.duration},
+                     {QStringLiteral("share_state"), QString::number(share.state)},
+                     {QStringLiteral("receive_count"), QString::number(share.receiveCount)},
+                     {QStringLiteral("share_url"), url},
+                     {QStringLiteral("have_vio_file"), 0},
+                     {QStringLiteral("can_global_appeal"), 0},
+                     {QStringLiteral("snap_id"), QStringLiteral("snap_") + code},
+                     {QStringLiteral("play_long"), 0},
+                     {QStringLiteral("def2"), 0}};
+    return single ? Overlay(item, *single) : item;
+}
+
+QJsonObject Shares(FakeState &state, const FakeRequest &request)
+{
+    if (!SameUser(request))
+        return TextRefusal(QStringLiteral("990002"), kMismatch);
+    const FakeUserRecord &record = state.Record(request.userId);
+    QStringList codes = record.shares.keys();
+    std::stable_sort(codes.begin(), codes.end(), [&](const QString &a, const QString &b) {
+        return record.shares.value(a).createTime > record.shares.value(b).createTime;
+    });
+    QJsonArray list;
+    for (const QString &code : Page(codes, Offset(request), Limit(request)))
+        list.append(ShareItem(state, request.userId, code, record.shares.value(code)));
+    return {{QStringLiteral("state"), true},
+            {QStringLiteral("errno"), 0},
+            {QStringLiteral("error"), QString()},
+            {QStringLiteral("count"), codes.size()},
+            {QStringLiteral("define_receive_code"), record.profile.mark != 0 ? 1 : 0},
+            {QStringLiteral("list"), list}};
+}
+
+QJsonObject RecycledItem(FakeState &state, qint64 userId, const FakeEntry &entry)
+{
+    return Overlay(
+        {{QStringLiteral("id"), QString::number(entry.id)},
+         {QStringLiteral("file_name"), entry.name},
+         {QStringLiteral("type"), entry.folder ? "2" : "1"},
+         {QStringLiteral("cid"), QString::number(entry.parentId)},
+         {QStringLiteral("parent_name"), EntryName(state, userId, entry.parentId)},
+         {QStringLiteral("dtime"), entry.fields.value(QStringLiteral("dtime")).toString()},
+         {QStringLiteral("file_size"), QString::number(Size(entry))},
+         {QStringLiteral("pick_code"), PickCodeOf(entry)},
+         {QStringLiteral("sha1"), entry.folder ? QString() : Sha1Of(entry)},
+         {QStringLiteral("ico"), Extension(entry.name)},
+         {QStringLiteral("thumb_url"), ThumbUrl(entry)},
+         {QStringLiteral("play_long"), 0},
+         {QStringLiteral("def2"), 0}},
+        entry);
+}
+
+QJsonObject RecycleBin(FakeState &state, const FakeRequest &request)
+{
+    if (!SameUser(request))
+        return TextRefusal(QStringLiteral("990002"), kMismatch);
+    const FakeUserRecord &record = state.Record(request.userId);
+    QList<FakeEntry> recycled = record.recycled;
+    std::reverse(recycled.begin(), recycled.end());
+    QJsonArray data;
+    for (const FakeEntry &entry : Page(recycled, Offset(request), Limit(request)))
+        data.append(RecycledItem(state, request.userId, entry));
+    return {{QStringLiteral("state"), true},
+            {QStringLiteral("errno"), 0},
+            {QStringLiteral("count"), QString::number(recycled.size())},
+            {QStringLiteral("rb_pass"), record.recyclePassword ? 1 : 0},
+            {QStringLiteral("offset"), Offset(request)},
+            {QStringLiteral("data"), data}};
+}
+
+QJsonObject ReceivedItem(FakeState &state,
+                         qint64 userId,
+                         const FakeHistoryEntry &record,
+                         const FakeEntry &entry)
+{
+    return Overlay({{QStringLiteral("id"), QString::number(record.id)},
+                    {QStringLiteral("file_id"), QString::number(entry.id)},
+                    {QStringLiteral("file_category"), entry.folder ? 0 : 1},
+                    {QStringLiteral("file_name"), entry.name},
+                    {QStringLiteral("parent_id"), QString::number(entry.parentId)},
+                    {QStringLiteral("parent_name"), EntryName(state, userId, entry.parentId)},
+                    {QStringLiteral("create_time"), double(record.createTime)},
+                    {QStringLiteral("file_size"), double(Size(entry))},
+                    {QStringLiteral("share_state"), QString::number(record.shareState)},
+                    {QStringLiteral("pick_code"), PickCodeOf(entry)},
+                    {QStringLiteral("isp"), IsHidden(entry) ? 1 : 0},
+                    {QStringLiteral("ism"), IsStarred(entry) ? "1" : "0"},
+                    {QStringLiteral("sha1"), entry.folder ? QString() : Sha1Of(entry)},
+                    {QStringLiteral("ico"), Extension(entry.name)},
+                    {QStringLiteral("thumb"), ThumbUrl(entry)},
+                    {QStringLiteral("vdi"), 0},
+                    {QStringLiteral("play_long"), 0}},
+                   entry);
+}
+
+QJsonObject Received(FakeState &state, const FakeRequest &request)
+{
+    if (!SameUser(request))
+        return FakeRouteHelpers::Failure(QStringLiteral("error"), kMismatch);
+    QList<FakeHistoryEntry> records;
+    for (const FakeHistoryEntry &record : state.Record(request.userId).receiveHistory) {
+        if ((record.type == 1 || record.type == 7)
+            && FakeRouteHelpers::OwnEntry(state, request.userId, record.fileId)) {
+            records.append(record);
+        }
+    }
+    std::stable_sort(
+        records.begin(), records.end(), [](const FakeHistoryEntry &a, const FakeHistoryEntry &b) {
+            return a.createTime > b.createTime;
+        });
+    QJsonArray list;
+    for (const FakeHistoryEntry &record : Page(records, Offset(request), Limit(request))) {
+        const FakeEntry *entry = state.Entry(record.fileId);
+        list.append(ReceivedItem(state, request.userId, record, *entry));
+    }
+    return FakeRouteHelpers::Success(
+        QJsonObject{{QStringLiteral("total"), records.size()}, {QStringLiteral("list"), list}});
+}
+} // namespace
+
+void AddListRoutes(FakeService &service)
+{
+    using FakeRouteHelpers::ApiLabel;
+    using FakeRouteHelpers::StateRoute;
+    service.AddRoute("GET", ApiLabel(), "/pc/share/slist", StateRoute(service, Shares));
+    service.AddRoute("GET", ApiLabel(), "/pc/rb", StateRoute(service, RecycleBin));
+    service.AddRoute("GET", ApiLabel(), "/pc/history/receive_list", StateRoute(service, Received));
+}

@@ -1,0 +1,100 @@
+#include "client/browser/CFileSystemThread.h"
+#include "client/core/DataCenter.h"
+#include "client/records/CDirNode.h"
+#include "testing/fakeservice/DemoDrive.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+
+namespace {
+FileListRequest Request(const QString &cid, int page = 0, int filter = 0)
+{
+    return {cid, page, QStringLiteral("0"), QString(), filter, 1};
+}
+
+QString IdOf(const CDirNode &page, const QString &name)
+{
+    for (const CNode *child : page.GetChildren()) {
+        if (child->GetName() == name)
+            return child->GetId();
+    }
+    return QString();
+}
+} // namespace
+
+// The demo account's drive, as the client's loaders see it.
+class TestDemoDrive : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeApi m_api;
+
+    int Load(const FileListRequest &request, CDirNode *page)
+    {
+        page->SetId(request.cid);
+        page->SetFilterType(request.filterType);
+        return CFileSystemThread::LoaderFor(request.cid)(request, page);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_api.IsRunning());
+        AddDemoDrive(m_api.Service(), FakeApi::kUserId);
+    }
+
+    void rootHoldsTheMediaFolders()
+    {
+        DataCenter::GetInstance()->SetSpecialDirId(QString());
+        CDirNode root;
+        QCOMPARE(Load(Request("0"), &root), 1);
+        for (const char *name : {"云下载", "照片", "视频", "音乐", "文档"})
+            QVERIFY2(!IdOf(root, QString::fromUtf8(name)).isEmpty(), name);
+        QString cloudDownload;
+        DataCenter::GetInstance()->GetSpecialDirId(&cloudDownload);
+        QCOMPARE(cloudDownload, IdOf(root, QStringLiteral("云下载")));
+    }
+
+    void picturesFillThreePages()
+    {
+        CDirNode root;
+        QCOMPARE(Load(Request("0"), &root), 1);
+        const QString pictures = IdOf(root, QStringLiteral("照片"));
+        QList<int> sizes;
+        for (int index = 0; index < 3; ++index) {
+            CDirNode page;
+            QCOMPARE(Load(Request(pictures, index), &page), 1);
+            QCOMPARE(page.GetTotalCount(), 250);
+            QCOMPARE(page.GetPageCount(), 3);
+            sizes.append(page.GetChildren().size());
+            for (const CNode *child : page.GetChildren())
+                QVERIFY2(child->IsPicture(), qPrintable(child->GetName()));
+        }
+        QCOMPARE(sizes, (QList<int>{100, 100, 50}));
+    }
+
+    void listsAreFilled_data()
+    {
+        QTest::addColumn<QString>("cid");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("least");
+        QTest::newRow("starred") << QString(FilterFolderId) << StarredFilterType << 1;
+        QTest::newRow("shares") << QString(ShareFolderId) << 0 << 1;
+        QTest::newRow("recycle bin") << QString(RecycleFolderId) << 0 << 1;
+        QTest::newRow("received") << QString(ReceiveFolderId) << 0 << 1;
+        QTest::newRow("offline tasks") << QString(LinkTaskFolderId) << 0 << 2;
+    }
+
+    void listsAreFilled()
+    {
+        QFETCH(QString, cid);
+        QFETCH(int, filter);
+        QFETCH(int, least);
+        CDirNode page;
+        QCOMPARE(Load(Request(cid, 0, filter), &page), 1);
+        QVERIFY2(page.GetChildren().size() >= least, qPrintable(cid));
+    }
+};
+
+VYN_TEST_MAIN(TestDemoDrive)
+#include "tst_demodrive.moc"
