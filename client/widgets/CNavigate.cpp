@@ -10,7 +10,7 @@ QString Describe(const FileListRequest &request)
 {
     return QStringLiteral(";id=%1;mode=%2;key=%3")
         .arg(request.cid)
-        .arg(request.extra)
+        .arg(request.viewMode)
         .arg(request.key);
 }
 } // namespace
@@ -23,7 +23,7 @@ void CNavigate::Set(FileListRequest request)
 {
     if (m_current >= 0 && m_current < m_entries.size()) {
         const FileListRequest &current = m_entries.at(m_current);
-        if (current.cid == request.cid && current.extra == request.extra)
+        if (current.cid == request.cid && current.viewMode == request.viewMode)
             return;
     }
     while (m_entries.size() > m_current + 1)

@@ -10,7 +10,7 @@ FileListRequest Request(const QString &cid, int mode = 1, const QString &key = Q
 {
     FileListRequest request;
     request.cid = cid;
-    request.extra = mode;
+    request.viewMode = mode;
     request.key = key;
     return request;
 }
@@ -86,7 +86,7 @@ private slots:
         out = FileListRequest();
         QVERIFY(!history.Forward(&out));
         QCOMPARE(history.GetCurrent(), 1);
-        QCOMPARE(out.extra, 2);
+        QCOMPARE(out.viewMode, 2);
         QCOMPARE(out.key, QStringLiteral("乙"));
     }
 
@@ -111,7 +111,7 @@ private slots:
         full.scopeId = QStringLiteral("42");
         full.key = QStringLiteral("发票");
         full.filterType = 100;
-        full.extra = 2;
+        full.viewMode = 2;
         history.Set(full);
         history.Set(Request("other"));
         FileListRequest out;
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(out.scopeId, full.scopeId);
         QCOMPARE(out.key, full.key);
         QCOMPARE(out.filterType, full.filterType);
-        QCOMPARE(out.extra, full.extra);
+        QCOMPARE(out.viewMode, full.viewMode);
     }
 
     void emptyHistory()
