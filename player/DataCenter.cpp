@@ -217,6 +217,18 @@ int DataCenter::GetAudioSync()
     return m_audioSync;
 }
 
+void DataCenter::SetAudioOffset(int ms)
+{
+    QMutexLocker lock(&m_audioMutex);
+    m_audioOffset = ms;
+}
+
+int DataCenter::GetAudioOffset()
+{
+    QMutexLocker lock(&m_audioMutex);
+    return m_audioOffset;
+}
+
 void DataCenter::SetAudioTrack(int track)
 {
     const QString fileId = GetCurrentFileId();

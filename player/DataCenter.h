@@ -85,6 +85,9 @@ public:
     float GetSpeed();
     void SetAudioSync(int ms);
     int GetAudioSync();
+    // Added to the positions of decoded audio frames; 0 again at every open and close.
+    void SetAudioOffset(int ms);
+    int GetAudioOffset();
     // The track of the current file; -1 when none is stored or no file is current.
     void SetAudioTrack(int track);
     int GetAudioTrack();
@@ -167,6 +170,7 @@ private:
 
     QMutex m_audioMutex;
     int m_audioSync = 0;
+    int m_audioOffset = 0;
 
     // GUI thread only.
     QString m_vScrollBarQss;

@@ -63,7 +63,11 @@ CBaseThread *ThreadManager::CreateThread(int type)
 {
     if (!IsKnownType(type))
         return nullptr;
-    const Creator creator = m_creators.value(type);
+    Creator creator;
+    {
+        QMutexLocker lock(&m_mutex);
+        creator = m_creators.value(type);
+    }
     if (!creator) {
         Logger::GetInstance()->Write(LOG_INFO, "[ThreadManager]no worker class for type:%d", type);
         return nullptr;
@@ -82,21 +86,7 @@ CBaseThread *ThreadManager::CreateThread(int type)
 
 QThread *ThreadManager::StartThread(int type, QVariant id)
 {
-    QMutexLocker lock(&m_mutex);
-    for (CBaseThread *thread : qAsConst(m_threads)) {
-        if (IsMainThread(thread, type, id) && thread->IsValid()) {
-            Logger::GetInstance()->Write(LOG_INFO, "exist the same valid thread");
-            return nullptr;
-        }
-    }
-    CBaseThread *thread = CreateThread(type);
-    if (!thread)
-        return nullptr;
-    thread->SetType(type);
-    thread->SetId(id);
-    m_threads.append(thread);
-    thread->start(QThread::InheritPriority);
-    return thread;
+    return m_registry.Start(type, id, [this, type] { return CreateThread(type); });
 }
 
 bool ThreadManager::IsMainThread(CBaseThread *thread, int type, const QVariant &id)
@@ -104,119 +94,88 @@ bool ThreadManager::IsMainThread(CBaseThread *thread, int type, const QVariant &
     return thread->GetType() == type && thread->GetId() == id;
 }
 
-bool ThreadManager::MatchesPair(CBaseThread *thread, int type, const QVariant &id, bool *isSub)
+bool ThreadManager::IsSub(CBaseThread *thread, int type, const QVariant &id)
 {
-    *isSub = false;
-    if (IsMainThread(thread, type, id))
-        return true;
-    *isSub = IsSubThread(id, type, thread->GetId());
-    return *isSub;
+    return !IsMainThread(thread, type, id) && IsSubThread(id, type, thread->GetId());
 }
 
 void ThreadManager::StopThread(int type, QVariant id)
 {
     Infor scope(LOG_DEBUG, "ThreadManager::StopThread");
-    QMutexLocker lock(&m_mutex);
-    for (CBaseThread *thread : qAsConst(m_threads)) {
-        bool isSub = false;
-        if (!MatchesPair(thread, type, id, &isSub))
-            continue;
-        Logger::GetInstance()->Write(LOG_DEBUG, isSub ? "found sub thread" : "found main thread");
-        thread->Quit();
-        thread->SetValid(false);
-    }
+    m_registry.Stop(
+        [&](CBaseThread *thread) {
+            return IsMainThread(thread, type, id) || IsSub(thread, type, id);
+        },
+        [&](CBaseThread *thread) {
+            Logger::GetInstance()->Write(
+                LOG_DEBUG, IsSub(thread, type, id) ? "found sub thread" : "found main thread");
+        });
 }
 
 bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit)
 {
     if (id.toString().isEmpty())
         return false;
-    QMutexLocker lock(&m_mutex);
-    for (int i = 0; i < m_threads.size(); ++i) {
-        CBaseThread *thread = m_threads.at(i);
-        bool isSub = false;
-        if (thread->IsValid() || thread->isFinished() || !MatchesPair(thread, type, id, &isSub))
-            continue;
-        thread->Quit();
-        Logger::GetInstance()->Write(
-            LOG_DEBUG, isSub ? "invalid sub thread is exist" : "invalid main thread is exist");
-        if (waited > limit)
-            Detach(i, isSub);
-        return true;
-    }
-    return false;
-}
-
-void ThreadManager::Detach(int index, bool isSub)
-{
-    // Terminating could leave a mutex held or a database write half done, so
-    // the thread is left to end by itself and no longer blocks its caller.
-    CBaseThread *thread = m_threads.takeAt(index);
-    Logger::GetInstance()->Write(LOG_INFO,
-                                 "!!! over time, detach invalid %s thread id:%s",
-                                 isSub ? "sub" : "main",
-                                 IdText(thread->GetId()).constData());
-    thread->SetForced(true);
-    m_detached.append(thread);
+    const bool detach = waited > limit;
+    return m_registry.AskStopping(
+        [&](CBaseThread *thread) {
+            return IsMainThread(thread, type, id) || IsSub(thread, type, id);
+        },
+        detach,
+        [&](CBaseThread *thread) {
+            const bool isSub = IsSub(thread, type, id);
+            Logger::GetInstance()->Write(
+                LOG_DEBUG, isSub ? "invalid sub thread is exist" : "invalid main thread is exist");
+            if (detach) {
+                Logger::GetInstance()->Write(LOG_INFO,
+                                             "!!! over time, detach invalid %s thread id:%s",
+                                             isSub ? "sub" : "main",
+                                             IdText(thread->GetId()).constData());
+            }
+        });
 }
 
 bool ThreadManager::IsThreadFinished(int type, QVariant id)
 {
-    QMutexLocker lock(&m_mutex);
-    for (CBaseThread *thread : qAsConst(m_threads)) {
-        if (IsMainThread(thread, type, id))
-            return thread->isFinished();
-    }
-    return true;
-}
-
-void ThreadManager::DeleteFinished(QList<CBaseThread *> *threads, bool logEach)
-{
-    for (int i = threads->size() - 1; i >= 0; --i) {
-        CBaseThread *thread = threads->at(i);
-        if (!thread->isFinished())
-            continue;
-        if (logEach) {
-            Logger::GetInstance()->Write(LOG_DEBUG,
-                                         "[Thread]destroy id:%lld",
-                                         static_cast<long long>(thread->GetThreadId()));
-        }
-        threads->removeAt(i);
-        thread->wait();
-        delete thread;
-    }
+    bool finished = true;
+    m_registry.ForEach([&](CBaseThread *thread) {
+        if (!IsMainThread(thread, type, id))
+            return true;
+        finished = thread->isFinished();
+        return false;
+    });
+    return finished;
 }
 
 void ThreadManager::ClearFinishedThreads()
 {
-    QMutexLocker lock(&m_mutex);
-    for (CBaseThread *thread : qAsConst(m_threads))
+    m_registry.ForEach([this](CBaseThread *thread) {
         DumpThread(thread);
-    DeleteFinished(&m_threads, true);
-    DeleteFinished(&m_detached, true);
+        return true;
+    });
+    m_registry.DeleteFinished(true);
 }
 
 int ThreadManager::GetThumbThreadCount()
 {
-    QMutexLocker lock(&m_mutex);
-    DeleteFinished(&m_threads, false);
-    DeleteFinished(&m_detached, false);
+    m_registry.DeleteFinished(false);
     int count = 0;
-    for (CBaseThread *thread : qAsConst(m_threads)) {
+    m_registry.ForEach([&count](CBaseThread *thread) {
         if (thread->GetType() == THREAD_TYPE_THUMB)
             ++count;
-    }
+        return true;
+    });
     return count;
 }
 
 int ThreadManager::GetRunningDownloadThreadCount()
 {
-    QMutexLocker lock(&m_mutex);
     int count = 0;
-    for (CBaseThread *thread : qAsConst(m_threads)) {
+    m_registry.ForEach([&count](CBaseThread *thread) {
         if (thread->GetType() == THREAD_TYPE_DOWNLOAD_BLOCK && thread->isRunning())
             ++count;
-    }
+        return true;
+    });
     return count;
 }
 
@@ -238,8 +197,13 @@ bool ThreadManager::IsSubThread(QVariant mainId, int mainType, QVariant subId)
 
 QList<TransferBlockInfo> ThreadManager::TaskBlocks(const QString &taskId, bool isUpload)
 {
-    if (m_blockSource)
-        return m_blockSource(taskId, isUpload);
+    BlockSource source;
+    {
+        QMutexLocker lock(&m_mutex);
+        source = m_blockSource;
+    }
+    if (source)
+        return source(taskId, isUpload);
     QList<TransferBlockInfo> blocks;
     DataCenter::GetInstance()->GetTaskBlocks(isUpload, taskId, &blocks);
     return blocks;
@@ -247,6 +211,7 @@ QList<TransferBlockInfo> ThreadManager::TaskBlocks(const QString &taskId, bool i
 
 void ThreadManager::SetBlockSourceForTest(BlockSource source)
 {
+    QMutexLocker lock(&m_mutex);
     m_blockSource = source;
 }
 

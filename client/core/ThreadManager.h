@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/records/TransferBlockInfo.h"
+#include "common/ThreadRegistry.h"
 
 #include <QList>
 #include <QMap>
@@ -64,16 +65,13 @@ private:
     ThreadManager();
     static bool IsKnownType(int type);
     CBaseThread *CreateThread(int type);
-    bool IsMainThread(CBaseThread *thread, int type, const QVariant &id);
-    bool MatchesPair(CBaseThread *thread, int type, const QVariant &id, bool *isSub);
-    void Detach(int index, bool isSub);
-    void DeleteFinished(QList<CBaseThread *> *threads, bool logEach);
+    static bool IsMainThread(CBaseThread *thread, int type, const QVariant &id);
+    bool IsSub(CBaseThread *thread, int type, const QVariant &id);
     QList<TransferBlockInfo> TaskBlocks(const QString &taskId, bool isUpload);
 
-    QList<CBaseThread *> m_threads;
-    // Threads given up on: no longer found by type and id, deleted once finished.
-    QList<CBaseThread *> m_detached;
+    ThreadRegistry m_registry;
     QMap<int, Creator> m_creators;
     BlockSource m_blockSource;
+    // Guards the creators and the block source.
     QMutex m_mutex;
 };

@@ -24,7 +24,9 @@ const QList<LayerRule> &LayerRules()
         {"resources", {}},
         {"awaymode", {"platform"}},
         {"player", {"platform", "resources"}},
-        {"music", {"player"}},
+        // The playback engine, run by the video and the music player.
+        {"player/engine", {"player"}},
+        {"music", {"player/engine"}},
         {"photo", {"player"}},
         {"msgclient", {"platform", "resources"}},
         {"docviewer", {"msgclient"}},

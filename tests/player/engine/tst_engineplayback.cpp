@@ -1,0 +1,314 @@
+#include "RecordingSink.h"
+#include "RecordingSurface.h"
+#include "common/StringEncrypt.h"
+#include "player/CFileNode.h"
+#include "player/DataCenter.h"
+#include "player/Requester.h"
+#include "player/engine/CAudioRenderThread.h"
+#include "player/engine/CDecodeThread.h"
+#include "player/engine/EngineThread.h"
+#include "player/engine/EngineValues.h"
+#include "player/engine/Media.h"
+#include "player/engine/OutAudioFrameQueue.h"
+#include "player/engine/OutVideoFrameQueue.h"
+#include "player/engine/PlayerProfile.h"
+#include "player/engine/ThreadManager.h"
+#include "testing/media/TestClips.h"
+#include "testing/support/FakePlayerApi.h"
+#include "testing/support/TestCodecKeys.h"
+#include "testing/support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+using namespace player;
+
+namespace {
+// Leaves its loop when asked; stands in for the threads a test keeps still.
+class StillThread : public EngineThread
+{
+    Q_OBJECT
+protected:
+    void run() override
+    {
+        while (!IsQuitting())
+            Nap(5);
+    }
+};
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sign changes per second of one channel of interleaved 16-bit samples.
+double Crossings(const QByteArray &bytes, int channels, int rate)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    const int frames = bytes.size() / (2 * channels);
+    int crossings = 0;
+    for (int i = 1; i < frames; ++i) {
+        if ((samples[(i - 1) * channels] < 0) != (samples[i * channels] < 0))
+            ++crossings;
+    }
+    return frames ? crossings * double(rate) / frames : 0;
+}
+} // namespace
+
+// A media plays from open to end: audio is the master clock, seeks drop what
+// lies before the asked second, and the end records the watch and moves on.
+class TestEnginePlayback : public QObject
+{
+    Q_OBJECT
+
+    FakePlayerApi m_api;
+    RecordingSink m_sink;
+    RecordingSurface m_surface;
+    Media *m_media = Media::GetInstance();
+    DataCenter *m_hub = DataCenter::GetInstance();
+    ThreadManager *m_registry = ThreadManager::GetInstance();
+    qint64 m_folder = 0;
+
+    void KeepStill(std::initializer_list<int> types)
+    {
+        for (const int type : types)
+            m_registry->SetCreatorForTest(type, [] { return new StillThread; });
+    }
+
+    // Two files of the fake's drive as the play list, the first current.
+    QList<qint64> PlayList(const QByteArray &content)
+    {
+        QList<qint64> ids;
+        CDirNode list;
+        list.SetId(QString::number(m_folder));
+        for (const QString &name : {QStringLiteral("一.mp4"), QStringLiteral("二.mp4")}) {
+            const qint64 id = m_api.AddFile(name, content, m_folder);
+            CFileNode file;
+            file.SetId(QString::number(id));
+            file.SetPickCode(m_api.PickCode(id));
+            list.AddChild(&file);
+            ids.append(id);
+        }
+        m_hub->SetPlayList(list);
+        m_hub->SetCurrentFileId(QString::number(ids.first()));
+        return ids;
+    }
+
+    // The play address the service hands out for the file.
+    QString PlayAddress(qint64 id)
+    {
+        QString data;
+        QString error;
+        Requester::GetInstance()->GetVideoPlay(QString::number(id), &data, &error);
+        QByteArray plain;
+        StringEncrypt::GetInstance()->MDecode(
+            data.toLatin1(), plain, QString::fromLatin1(TestCodecKeys::kPlayKeyA));
+        const QJsonArray addresses
+            = QJsonDocument::fromJson(plain).object().value("video_url").toArray();
+        return addresses.isEmpty() ? QString()
+                                   : addresses.first().toObject().value("url").toString();
+    }
+
+    bool Ended() { return m_media->GetState() == MEDIA_STOPPED; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_api.IsRunning());
+        qputenv("http_proxy",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(m_api.Service().Port()));
+        CAudioRenderThread::SetDeviceForTest(&m_sink);
+        PlayerProfile::GetInstance()->SetSurface(&m_surface);
+        m_folder = m_api.AddFolder(QStringLiteral("片"));
+    }
+
+    void init()
+    {
+        m_sink.Clear();
+        m_surface.Clear();
+        m_hub->SetSpeed(1.0f);
+        m_hub->SetVolume(100);
+        m_hub->SetPlayState(0, QString());
+        m_hub->SetCurrentFileId(QString());
+    }
+
+    void cleanup()
+    {
+        m_media->Close();
+        for (const int type : {1, 2, 3, 4})
+            m_registry->SetCreatorForTest(type, {});
+    }
+
+    void seekRecordsRequestAndTarget()
+    {
+        QString text;
+        QCOMPARE(m_media->Seek(3, &text), 0LL);
+        QCOMPARE(m_media->GetSeekRequest(), 3000LL);
+        QCOMPARE(m_media->GetState(), int(MEDIA_SEEKING));
+        QCOMPARE(text, QStringLiteral("00:00:00 / 00:00:00"));
+        m_media->SetState(MEDIA_PLAYING);
+        QCOMPARE(m_media->Seek(3, nullptr), 0LL); // the same target is left alone
+        QCOMPARE(m_media->GetState(), int(MEDIA_SEEKING));
+        QCOMPARE(m_media->Seek(-1, nullptr), -1LL);
+        QCOMPARE(m_media->GetSeekRequest(), 3000LL);
+        QCOMPARE(m_media->GetState(), int(MEDIA_SEEKING));
+    }
+
+    // With the decoders kept still, what the demux thread leaves after a seek.
+    void seekClearsQueuesAndClocks_data()
+    {
+        QTest::addColumn<int>("clip");
+        QTest::addColumn<int>("second");
+        QTest::newRow("video and audio") << int(TestClips::H264Aac) << 6;
+        QTest::newRow("audio only seeks the audio stream") << int(TestClips::AudioOnly) << 2;
+    }
+
+    void seekClearsQueuesAndClocks()
+    {
+        QFETCH(int, clip);
+        QFETCH(int, second);
+        KeepStill({ThreadManager::Decode, ThreadManager::VideoRender, ThreadManager::AudioRender});
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::Kind(clip))), 0);
+        m_media->Pause();
+        OutAudioFrameQueue::GetInstance()->Push(av_frame_alloc());
+        OutVideoFrameQueue::GetInstance()->Push(av_frame_alloc());
+        m_media->SetAudioClock(500);
+        m_media->SetVideoClock(500);
+
+        const qint64 start
+            = g_videoStreamIndex >= 0 ? m_media->GetVideoStart() : m_media->GetAudioStart();
+        QCOMPARE(m_media->Seek(second, nullptr), (second - 5 > 0 ? second - 5 : 0) * 1000 + start);
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
+        QCOMPARE(m_media->GetSeekTarget(), -1LL);
+        QCOMPARE(OutAudioFrameQueue::GetInstance()->Size(), 0);
+        QCOMPARE(OutVideoFrameQueue::GetInstance()->Size(), 0);
+        QCOMPARE(m_media->GetAudioClock(), -1LL);
+        QCOMPARE(m_media->GetVideoClock(), -1LL);
+        // The asked second, not the earlier seek point.
+        QCOMPARE(m_media->GetPositionMs(), second * 1000);
+    }
+
+    void seekShowsNothingBeforeTheAskedSecond()
+    {
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_surface.Shown().isEmpty(), 20000);
+        m_media->Seek(6, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
+        m_surface.Clear();
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface.Shown().size() >= 5, 20000);
+        for (const qint64 at : m_surface.Shown())
+            QVERIFY2(at >= 6000, qPrintable(QString::number(at)));
+        int current = 0;
+        m_media->GetProgress(nullptr, &current, nullptr);
+        QVERIFY(current >= 6);
+    }
+
+    // Played from the fake's download host to the end through the system's
+    // output (here the paced null sink): the audio clock keeps time, the
+    // history holds the whole duration as watched, and the list's next file
+    // is current.
+    void endOfStreamRecordsHistoryAndPlaysNext()
+    {
+        const QList<qint64> ids = PlayList(ReadAll(TestClips::Path(TestClips::H264Aac)));
+        const QString address = PlayAddress(ids.first());
+        QVERIFY(address.startsWith("http://"));
+        CAudioRenderThread::SetDeviceForTest(nullptr);
+        QElapsedTimer played;
+        played.start();
+        QCOMPARE(m_media->Open(address), 0);
+        QCOMPARE(m_media->IsVideoMaster(), 0);
+        m_media->Pause();
+        const int paused = m_media->GetPositionMs();
+        QCOMPARE(m_media->GetState(), int(MEDIA_PAUSED));
+        m_media->Resume();
+
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(), 60000);
+        CAudioRenderThread::SetDeviceForTest(&m_sink);
+        // A slow machine only takes longer.
+        QVERIFY(played.elapsed() >= (TestClips::Seconds(TestClips::H264Aac) - 1) * 1000);
+        QVERIFY(m_media->GetPositionMs() > paused);
+        QCOMPARE(m_hub->GetCurrentFileId(), QString::number(ids.at(1)));
+        const QList<FakeWatch> history = m_api.PlayerRecord().history;
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().fileId, ids.first());
+        QCOMPARE(history.first().time, TestClips::Seconds(TestClips::H264Aac));
+        QVERIFY(history.first().watchEnd);
+        QVERIFY(!m_surface.Shown().isEmpty());
+        m_api.Service().Edit([](FakeState &state) {
+            state.Record(FakePlayerApi::kUserId).player.history.clear();
+            return 0;
+        });
+    }
+
+    // The bytes end 10 s before the duration the header gives: no watch is
+    // recorded and the current file stays.
+    void earlyEndRecordsNothing()
+    {
+        const QList<qint64> ids = PlayList(QByteArray("unused"));
+        const int drainsBefore = CDecodeThread::DrainsForTest();
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::CutShort)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(CDecodeThread::DrainsForTest() >= drainsBefore + 4, 60000);
+        QCOMPARE(m_media->GetState(), int(MEDIA_PLAYING));
+        QCOMPARE(m_hub->GetCurrentFileId(), QString::number(ids.first()));
+        QVERIFY(m_api.PlayerRecord().history.isEmpty());
+    }
+
+    // What reaches the output: every sample, at the output rate, in tempo.
+    void samplesFollowTheSpeed_data()
+    {
+        QTest::addColumn<int>("clip");
+        QTest::addColumn<float>("speed");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("FLAC at half speed loses nothing")
+            << int(TestClips::Flac) << 0.5f << 44100 << 2;
+        QTest::newRow("FLAC at normal speed") << int(TestClips::Flac) << 1.0f << 44100 << 2;
+        QTest::newRow("FLAC at double speed") << int(TestClips::Flac) << 2.0f << 44100 << 2;
+        QTest::newRow("22.05 kHz keeps pace at 44.1 kHz")
+            << int(TestClips::Audio22kMono) << 1.0f << 44100 << 1;
+    }
+
+    void samplesFollowTheSpeed()
+    {
+        QFETCH(int, clip);
+        QFETCH(float, speed);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        m_hub->SetSpeed(speed);
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::Kind(clip))), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(), 60000);
+        QCOMPARE(m_sink.sampleRate, rate);
+        QCOMPARE(m_sink.channels, channels);
+        QCOMPARE(int(m_sink.resets), 0);
+        const double expected = TestClips::Seconds(TestClips::Kind(clip)) * rate / speed;
+        const double frames = m_sink.Frames();
+        QVERIFY2(std::abs(frames - expected) < expected * 0.05,
+                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames).arg(expected)));
+        // A 1 kHz tone crosses zero 2000 times a second at every speed.
+        QVERIFY2(std::abs(Crossings(m_sink.Bytes(), channels, rate) - 2000) < 60,
+                 qPrintable(QString::number(Crossings(m_sink.Bytes(), channels, rate))));
+    }
+
+    void volumeZeroIsSilence()
+    {
+        m_hub->SetVolume(0);
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::Flac)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(), 60000);
+        const QByteArray bytes = m_sink.Bytes();
+        QVERIFY(bytes.size() > 100000);
+        QCOMPARE(bytes.count('\0'), bytes.size());
+    }
+};
+
+VYN_TEST_MAIN(TestEnginePlayback)
+#include "tst_engineplayback.moc"

@@ -1,0 +1,260 @@
+#include "RecordingSink.h"
+#include "common/Clock.h"
+#include "player/engine/CAudioRenderThread.h"
+#include "player/engine/EngineValues.h"
+#include "player/engine/Media.h"
+#include "player/engine/ThreadManager.h"
+#include "testing/fakeservice/FakePlay.h"
+#include "testing/media/TestClips.h"
+#include "testing/support/FakePlayerApi.h"
+#include "testing/support/TestMain.h"
+
+#include <QPointer>
+
+using namespace player;
+
+namespace {
+bool Runs(int type, const char *name)
+{
+    QThread *thread = ThreadManager::GetInstance()->FindForTest(type, QString::fromLatin1(name));
+    return thread && thread->isRunning();
+}
+} // namespace
+
+// Opening a media: the streams and values it yields, the threads it starts,
+// the retries and the interrupt callback that ends blocked network reads.
+class TestMediaOpen : public QObject
+{
+    Q_OBJECT
+
+    FakePlayerApi m_api;
+    RecordingSink m_sink;
+    Media *m_media = Media::GetInstance();
+    qint64 m_nowMs = 0;
+
+    int MediaRequests()
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api.Service().Requests()) {
+            if (request.host == FakePlay::MediaHost())
+                ++count;
+        }
+        return count;
+    }
+
+    // An address on the fake's media host that answers no bytes.
+    static QString DeadAddress()
+    {
+        return QStringLiteral("http://%1/video/nothing/1?t=1&s=0").arg(FakePlay::MediaHost());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_api.IsRunning());
+        // FFmpeg reaches the fake's hosts as the system's HTTP proxy, as the player does.
+        qputenv("http_proxy",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(m_api.Service().Port()));
+        CAudioRenderThread::SetDeviceForTest(&m_sink);
+    }
+
+    void init()
+    {
+        Clock::SetSourceForTest({});
+        m_api.Service().ClearFaults();
+        m_api.Service().ClearRequests();
+        m_media->SetRetryPauseMsForTest(300);
+    }
+
+    void cleanup()
+    {
+        m_media->Close();
+        Clock::SetSourceForTest({});
+    }
+
+    void open_data()
+    {
+        QTest::addColumn<int>("clip");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("rate"); // -1: left as it was
+        QTest::addColumn<int>("channels");
+
+        QTest::newRow("both streams, audio drives")
+            << int(TestClips::H264Aac) << true << true << 320 << 240 << 48000 << 2;
+        QTest::newRow("audio only, mono")
+            << int(TestClips::AudioOnly) << false << true << 0 << 0 << 48000 << 1;
+        QTest::newRow("video only drives the position")
+            << int(TestClips::VideoOnly) << true << false << 320 << 240 << -1 << -1;
+        QTest::newRow("width 1366 rounds up to 1368")
+            << int(TestClips::Width1366) << true << false << 1368 << 768 << -1 << -1;
+        QTest::newRow("96 kHz, 6 channels play as 48 kHz stereo")
+            << int(TestClips::Audio96k6ch) << false << true << 0 << 0 << 48000 << 2;
+        QTest::newRow("22.05 kHz mono plays as 44.1 kHz mono")
+            << int(TestClips::Audio22kMono) << false << true << 0 << 0 << 44100 << 1;
+    }
+
+    void open()
+    {
+        QFETCH(int, clip);
+        QFETCH(bool, video);
+        QFETCH(bool, audio);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        const QString path = TestClips::Path(TestClips::Kind(clip));
+        QVERIFY(!path.isEmpty());
+        g_videoWidth = 0;
+        g_videoHeight = 0;
+        g_audioOutRate = 11111;
+        g_audioOutChannels = 7;
+
+        QCOMPARE(m_media->Open(path), 0);
+        QVERIFY(m_media->IsOpened());
+        QCOMPARE(g_videoStreamIndex >= 0, video);
+        QCOMPARE(g_audioStreamIndex >= 0, audio);
+        QCOMPARE(g_videoMsPerTick > 0, video);
+        QCOMPARE(g_audioMsPerTick > 0, audio);
+        QCOMPARE(int(g_videoWidth), width);
+        QCOMPARE(int(g_videoHeight), height);
+        QCOMPARE(g_audioOutRate, rate == -1 ? 11111 : rate);
+        QCOMPARE(g_audioOutChannels, channels == -1 ? 7 : channels);
+        QCOMPARE(m_media->IsVideoMaster(), audio ? 0 : 1);
+        QCOMPARE(m_media->IsHdr(), 0);
+        int duration = 0;
+        m_media->GetProgress(nullptr, nullptr, &duration);
+        QCOMPARE(duration, TestClips::Seconds(TestClips::Kind(clip)));
+
+        QVERIFY(Runs(ThreadManager::Demux, "demux"));
+        QVERIFY(Runs(ThreadManager::Decode, "decode"));
+        QCOMPARE(Runs(ThreadManager::VideoRender, "video"), video);
+        QCOMPARE(Runs(ThreadManager::AudioRender, "audio"), audio);
+
+        m_media->Close();
+        QVERIFY(!m_media->IsOpened());
+        QCOMPARE(m_media->GetState(), int(MEDIA_STOPPED));
+        QVERIFY(ThreadManager::GetInstance()->IsThreadFinished(ThreadManager::Demux));
+    }
+
+    void hdrVideoIsMarked()
+    {
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::Hevc10Pq)), 0);
+        QCOMPARE(m_media->IsHdr(), 1);
+    }
+
+    // Eleven attempts, then the failure values the window reads.
+    void unreachableAddressFails()
+    {
+        const int result = m_media->Open(DeadAddress());
+        QVERIFY(result < 0);
+        QCOMPARE(m_media->OpenAttemptsForTest(), 11);
+        QCOMPARE(MediaRequests(), 11);
+        QCOMPARE(int(g_openFailed), -1);
+        QCOMPARE(g_videoStreamIndex, -1);
+        QCOMPARE(g_audioStreamIndex, -1);
+        QCOMPARE(g_videoMsPerTick, 0.0);
+        QCOMPARE(g_audioMsPerTick, 0.0);
+        QCOMPARE(int(g_videoWidth), 0);
+        QCOMPARE(m_media->GetState(), int(MEDIA_STOPPED));
+        QVERIFY(!m_media->IsOpened());
+    }
+
+    void interruptOnStalledRead_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("blockedSecs");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("blocked 30 s goes on") << 2 << 30 << 0;
+        QTest::newRow("blocked 31 s is aborted") << 2 << 31 << 1;
+        QTest::newRow("a seek blocked 31 s is aborted") << 3 << 31 << 1;
+        QTest::newRow("watch off never aborts") << 0 << 3600 << 0;
+    }
+
+    void interruptOnStalledRead()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, blockedSecs);
+        QFETCH(int, expected);
+        m_nowMs = 1700000000000;
+        Clock::SetSourceForTest([this] { return m_nowMs; });
+        m_media->SetState(MEDIA_PLAYING);
+        m_media->SetReadWatch({mode, 7, m_nowMs / 1000, 0});
+        m_nowMs += blockedSecs * 1000LL;
+
+        QCOMPARE(Media::InterruptCallback(m_media), expected);
+        const ReadWatch watch = m_media->GetReadWatch();
+        QCOMPARE(watch.reserved, 7);
+        QCOMPARE(watch.timedOut, mode == 0 ? 0 : qint64(expected));
+        QCOMPARE(m_media->GetState(), expected ? int(MEDIA_STOPPED) : int(MEDIA_PLAYING));
+        m_media->SetReadWatch({});
+    }
+
+    void interruptOnAddressAge_data()
+    {
+        QTest::addColumn<int>("ageSecs");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("14300 s old still reads") << 14300 << 0;
+        QTest::newRow("14301 s old is aborted") << 14301 << 1;
+    }
+
+    void interruptOnAddressAge()
+    {
+        QFETCH(int, ageSecs);
+        QFETCH(int, expected);
+        m_nowMs = 1700000000000;
+        Clock::SetSourceForTest([this] { return m_nowMs; });
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::AudioOnly)), 0);
+        m_media->Pause();
+        m_media->SetReadWatch({});
+        m_nowMs += ageSecs * 1000LL;
+        QCOMPARE(Media::InterruptCallback(m_media), expected);
+        QCOMPARE(m_media->GetState(), expected ? int(MEDIA_STOPPED) : int(MEDIA_PAUSED));
+    }
+
+    void quitFlagIsConsumed()
+    {
+        g_mediaQuit = 1;
+        QCOMPARE(Media::InterruptCallback(m_media), 1);
+        QCOMPARE(int(g_mediaQuit), 0);
+        QCOMPARE(Media::InterruptCallback(m_media), 0);
+    }
+
+    // A reply that never comes ends once the watch sees 31 s pass, and so does
+    // every retry: the media thread does not hang on a dead host.
+    void hangingOpenIsAborted()
+    {
+        m_nowMs = 1700000000000;
+        Clock::SetSourceForTest([this] { return m_nowMs; });
+        m_media->SetRetryPauseMsForTest(10);
+        m_api.Service().SetFault("GET", FakePlay::MediaHost(), "/*", FakeFault::Hanging());
+        QPointer<QThread> open
+            = ThreadManager::GetInstance()->StartThread(ThreadManager::MediaOpen, DeadAddress());
+        QVERIFY(open);
+        QTRY_VERIFY_WITH_TIMEOUT(MediaRequests() >= 1, 20000);
+        QVERIFY(!open->isFinished());
+        m_nowMs += 31000;
+        QTRY_VERIFY_WITH_TIMEOUT(open->isFinished(), 30000);
+        QCOMPARE(int(g_openFailed), -1);
+        ThreadManager::GetInstance()->CleanThread();
+    }
+
+    void stopEndsTheRetries()
+    {
+        m_media->SetRetryPauseMsForTest(5000);
+        QPointer<QThread> open
+            = ThreadManager::GetInstance()->StartThread(ThreadManager::MediaOpen, DeadAddress());
+        QTRY_VERIFY_WITH_TIMEOUT(MediaRequests() >= 1, 20000);
+        ThreadManager::GetInstance()->StopThread(ThreadManager::MediaOpen, DeadAddress());
+        // Well before the next attempt would start.
+        QVERIFY(open->wait(4000));
+        QVERIFY(m_media->OpenAttemptsForTest() < 11);
+        QCOMPARE(MediaRequests(), m_media->OpenAttemptsForTest());
+        ThreadManager::GetInstance()->CleanThread();
+    }
+};
+
+VYN_TEST_MAIN(TestMediaOpen)
+#include "tst_mediaopen.moc"
