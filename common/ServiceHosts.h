@@ -24,6 +24,11 @@ inline constexpr const char *kTranscode = "transcode";
 inline constexpr const char *kThumbnail = "thumb";
 // The video site, whose play pages carry a pick code.
 inline constexpr const char *kVideo = "v";
+// The website's other sections, opened from the main window's bars.
+inline constexpr const char *kLife = "life";
+inline constexpr const char *kFeedback = "feedback";
+inline constexpr const char *kAlbum = "album";
+inline constexpr const char *kVault = "vault";
 
 QString MainDomain();
 QString TestDomain();

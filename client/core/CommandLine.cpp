@@ -4,6 +4,8 @@
 #include "client/core/SettingManager.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 const QString kUploadTask = QStringLiteral("--upload_task=");
@@ -63,15 +65,47 @@ QString ForwardedMessage(const QStringList &args)
     return args.join(QLatin1Char(' '));
 }
 
+QStringList SplitForwardedMessage(const QString &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (document.isArray()) {
+        QStringList args;
+        for (const QJsonValue &value : document.array())
+            args.append(value.toString());
+        return args;
+    }
+    QStringList args;
+    int at = 0;
+    while (at < message.size()) {
+        if (message.at(at) == QLatin1Char(' ')) {
+            ++at;
+            continue;
+        }
+        int end = message.indexOf(QLatin1Char(' '), at);
+        if (message.midRef(at).startsWith(kUploadTask))
+            end = message.indexOf(QLatin1String(" --"), at);
+        if (end < 0)
+            end = message.size();
+        args.append(message.mid(at, end - at));
+        at = end;
+    }
+    return args;
+}
+
+QStringList UploadTaskPaths(const QString &argument)
+{
+    if (!argument.startsWith(kUploadTask))
+        return {};
+    return NormaliseUploadPaths(argument.mid(kUploadTask.size()));
+}
+
 bool ApplyForwardedMessage(const QString &message)
 {
-    for (const QString &part : message.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("--exit"))
+    for (const QString &arg : SplitForwardedMessage(message)) {
+        if (arg == QLatin1String("--exit"))
             return true;
-        if (part.startsWith(kUploadTask)) {
-            for (const QString &path : NormaliseUploadPaths(message.mid(kUploadTask.size())))
-                DataCenter::GetInstance()->AddUploadArg(path);
-        }
+        for (const QString &path : UploadTaskPaths(arg))
+            DataCenter::GetInstance()->AddUploadArg(path);
     }
     return false;
 }

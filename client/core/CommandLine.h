@@ -17,9 +17,16 @@ QStringList NormaliseUploadPaths(const QString &text);
 // What a later instance hands to the running one: its arguments joined by blanks.
 QString ForwardedMessage(const QStringList &args);
 
+// The arguments of a forwarded message. A JSON array of texts gives them
+// whole. In a message of blank-joined arguments an "--upload_task=" argument
+// runs to the next blank followed by "--" or to the end, so its paths may
+// hold blanks; the other arguments are separated by blanks.
+QStringList SplitForwardedMessage(const QString &message);
+
 // A forwarded message while no main window takes it: true when it asks the
-// program to exit (parts after "--exit" are not read); each "--upload_task="
-// part adds the paths cut from the whole message, after its first 14
-// characters, to the pending uploads, so the option must come first and
-// paths may hold blanks.
+// program to exit (arguments after "--exit" are not read); the paths of each
+// "--upload_task=" argument join the pending uploads.
 bool ApplyForwardedMessage(const QString &message);
+
+// The paths of an "--upload_task=" argument, normalised; empty for any other.
+QStringList UploadTaskPaths(const QString &argument);

@@ -2,13 +2,15 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/LoginDialog.h"
+#include "client/shell/MainLock.h"
+#include "client/shell/MainWindow.h"
 #include "client/shell/QtSingleApplication.h"
 #include "client/shell/ShutdownManager.h"
-#include "client/shell/SignedInWindow.h"
 #include "client/shell/StartupSequence.h"
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
 #include "common/Logger.h"
+#include "platform/TerminationSignal.h"
 
 #include <QLockFile>
 
@@ -42,6 +44,7 @@ int main(int argc, char *argv[])
         app.sendMessage(ForwardedMessage(args), 5000);
         return 0;
     }
+    MainLock::Hold(&lock);
     if (ParseCommandLine(args, settings))
         return 0;
     app.startListening();
@@ -54,7 +57,11 @@ int main(int argc, char *argv[])
     ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, QStringLiteral("savedb"));
     ShutdownManager::GetInstance();
 
-    SignedInWindow window;
+    // Its destructor ends the process through the exit sequence.
+    MainWindow window;
+    TerminationSignal termination;
+    QObject::connect(
+        &termination, &TerminationSignal::received, &window, &MainWindow::OnSessionEnd);
     app.setActivationWindow(&window, true);
     window.show();
     return app.exec();

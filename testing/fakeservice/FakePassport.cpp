@@ -74,6 +74,19 @@ void FakePassport::AddRoutes()
         "/app/1.0/windows/5.0.1/check/sso",
         [](const FakeRequest &request, FakeReply &reply) { CheckLogin(request, reply); },
         FakeService::Access::Open);
+    m_service.AddRoute(
+        "GET",
+        Passport(),
+        kPrefix + "logout/logout",
+        [this](const FakeRequest &request, FakeReply &reply) { Logout(request, reply); },
+        FakeService::Access::Open);
+}
+
+void FakePassport::Logout(const FakeRequest &request, FakeReply &reply)
+{
+    const bool ended = m_service.Edit(
+        [&request](FakeState &state) { return state.EndSession(request.Cookies()); });
+    reply.SetJson({{"state", ended ? 1 : 0}});
 }
 
 void FakePassport::CheckLogin(const FakeRequest &request, FakeReply &reply)

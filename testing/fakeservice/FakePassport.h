@@ -62,6 +62,8 @@ private:
     void SendSmsCode(const FakeRequest &request, FakeReply &reply);
     void BindMobile(const FakeRequest &request, FakeReply &reply);
     static void CheckLogin(const FakeRequest &request, FakeReply &reply);
+    // The client's sign-out ends the session its cookies name.
+    void Logout(const FakeRequest &request, FakeReply &reply);
 
     bool SignatureValid(const FakeRequest &request, const QString &signedText) const;
     // The account's own demands before a sign-in or a code: a retired key, a captcha.

@@ -86,15 +86,31 @@ void FakeState::SignOut(qint64 userId)
                      m_sessions.end());
 }
 
+bool FakeState::EndSession(const QMap<QByteArray, QByteArray> &cookies)
+{
+    const int at = FindSession(cookies);
+    if (at < 0)
+        return false;
+    m_sessions.removeAt(at);
+    return true;
+}
+
 qint64 FakeState::SessionUser(const QMap<QByteArray, QByteArray> &cookies) const
 {
-    for (const FakeSession &session : m_sessions) {
+    const int at = FindSession(cookies);
+    return at < 0 ? 0 : m_sessions.at(at).userId;
+}
+
+int FakeState::FindSession(const QMap<QByteArray, QByteArray> &cookies) const
+{
+    for (int i = 0; i < m_sessions.size(); ++i) {
+        const FakeSession &session = m_sessions.at(i);
         if (cookies.value("UID") == session.uid && cookies.value("SEID") == session.seid
             && cookies.value("CID") == session.cid) {
-            return session.userId;
+            return i;
         }
     }
-    return 0;
+    return -1;
 }
 
 qint64 FakeState::AddEntry(FakeEntry entry)

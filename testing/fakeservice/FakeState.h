@@ -49,6 +49,8 @@ public:
     FakeSession SignIn(qint64 userId);
     // Ends every session of the account.
     void SignOut(qint64 userId);
+    // Ends the session whose UID, SEID and CID all match; false when none does.
+    bool EndSession(const QMap<QByteArray, QByteArray> &cookies);
     // The user id of a live session whose UID, SEID and CID all match, else 0.
     qint64 SessionUser(const QMap<QByteArray, QByteArray> &cookies) const;
 
@@ -67,6 +69,8 @@ public:
     FakeUserRecord &Record(qint64 userId);
 
 private:
+    int FindSession(const QMap<QByteArray, QByteArray> &cookies) const;
+
     QMap<qint64, FakeAccount> m_accounts;
     QList<FakeSession> m_sessions;
     QMap<qint64, FakeEntry> m_entries;

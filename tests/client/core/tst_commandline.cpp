@@ -76,6 +76,32 @@ private slots:
                  QStringList({"/x/a.txt", "/x/b.txt"}));
         QCOMPARE(settings.GetLogLevel(), 2);
     }
+
+    // While the login window is up, later starts' uploads wait in the list.
+    void forwardedToLoginWindow_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("exits");
+        QTest::addColumn<QStringList>("pending");
+        QTest::newRow("upload with blanks after a switch")
+            << "--l=3 --upload_task=/a b/x.txt|/c" << false << QStringList{"/a b/x.txt", "/c"};
+        QTest::newRow("two uploads, then a switch")
+            << "--upload_task=/a b.txt --upload_task=/d e.txt --l=3" << false
+            << QStringList{"/a b.txt", "/d e.txt"};
+        QTest::newRow("whole arguments")
+            << "[\"--upload_task=/x --exit y\"]" << false << QStringList{"/x --exit y"};
+        QTest::newRow("exit") << "--l=3 --exit --upload_task=/z" << true << QStringList();
+    }
+
+    void forwardedToLoginWindow()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, exits);
+        QFETCH(QStringList, pending);
+        DataCenter::GetInstance()->ClearUploadArgs();
+        QCOMPARE(ApplyForwardedMessage(message), exits);
+        QCOMPARE(*DataCenter::GetInstance()->GetUploadArgs(), pending);
+    }
 };
 
 VYN_TEST_MAIN(TestCommandLine)

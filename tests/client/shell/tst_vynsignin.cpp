@@ -1,7 +1,9 @@
 // A newcomer's first run on a real display: the demo fake service, Vyn pointed
-// at it, a password sign-in typed and clicked into the login window, and
-// pictures of the login window and of the signed-in window for the gallery.
+// at it, a password sign-in typed and clicked into the login window, pictures
+// of the login window and of the main window for the gallery, and a later
+// start's "--exit" ending the program through its exit sequence.
 #include "common/AppIds.h"
+#include "testing/support/ClientProcess.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -159,7 +161,7 @@ private slots:
     {
         QProcess &vyn = m_vyn;
         vyn.setProcessEnvironment(ProgramEnvironment());
-        vyn.start(QStringLiteral(VYN_PROGRAM), {"--h=0"});
+        vyn.start(QStringLiteral(VYN_PROGRAM), {"--h=0", "--l=3"});
         QVERIFY(vyn.waitForStarted());
         const WId login = WaitForWindow(QStringLiteral("^登录$"));
         QVERIFY2(login != 0, "the login window did not appear");
@@ -177,11 +179,12 @@ private slots:
         QVERIFY(Click(login, {471, 215})); // 登录
 
         const WId signedIn = WaitForWindow(QStringLiteral("^Vyn$"));
-        QVERIFY2(signedIn != 0, "no signed-in window");
-        // The user-information thread has fetched the account and its face
-        // (the demo account's is blue) once the window shows it.
-        QTRY_VERIFY_WITH_TIMEOUT(HasColour(Grab(signedIn), {90, 72, 12, 6}, QColor(39, 119, 248)),
-                                 kWaitMs);
+        QVERIFY2(signedIn != 0, "no main window");
+        // The top bar shows the account once the user-information thread has
+        // fetched it and its face (the demo account's is blue), right of the
+        // search box.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            HasColour(Grab(signedIn), {700, 10, 300, 40}, QColor(39, 119, 248)), kWaitMs);
         QVERIFY(Save(signedIn, QStringLiteral("vyn_signed_in.png")));
 
         QProcess second; // a later start hands "--exit" to the running program
@@ -192,6 +195,7 @@ private slots:
         QVERIFY(vyn.waitForFinished(kWaitMs));
         QCOMPARE(vyn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vyn.exitCode(), 0);
+        QCOMPARE(ClientProcess::LogText().count(QStringLiteral("exit current process")), 1);
     }
 };
 

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "client/records/TransferFileInfo.h"
+#include "client/widgets/BaseMainWindow.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class CLabelButton;
+class CLeftCtrlBar;
+class CProgressBar;
+class CTipWindow;
+class CTopCtrlBar;
+class MyMessageBox;
+class MySystemTray;
+class NaviatorItem;
+class NavigatorWidget;
+class QLabel;
+class QMenu;
+class QSessionManager;
+
+// What tests replace: the screen area the window is placed in, the timer
+// periods, and how the process starts again and ends.
+struct MainWindowEnvironment
+{
+    // The primary screen's available geometry unless set.
+    std::function<QRect()> availableGeometry;
+    int mainCheckMs = 5000;
+    int logoutCheckMs = 10000;
+    int companionUploadMs = 1000;
+    int startupUploadMs = 1000;
+    // QProcess::startDetached unless set.
+    std::function<bool(const QString &program, const QStringList &args, const QString &dir)>
+        startDetached;
+    // Ends the process at once with exit code 0 unless set.
+    std::function<void()> terminate;
+};
+
+// The main client's one window after sign-in: top and left bars, the
+// navigator with the space display and the file-settings button, and the page
+// area of which one page shows at a time. It owns the tray icon and the
+// timers, and every way out of the program passes through its exit sequence.
+class MainWindow : public BaseMainWindow
+{
+    Q_OBJECT
+public:
+    enum Page { FilesPage, TransferPage, SharePage, RecyclePage, PageCount };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    // Runs the exit sequence and ends the process.
+    ~MainWindow() override;
+
+    static MainWindowEnvironment &Environment();
+    // Forgets that the exit sequence ran and that the notices were shown.
+    static void ResetProcessStateForTest();
+
+    // Page switching: each leaves exactly one existing page visible.
+    void ShowFileSystemPage();
+    void ShowTransferPage();
+    void ShowSharePage();
+    void ShowRecyclePage();
+    void SelectHomeItem();
+    void SelectStarItem();
+    QWidget *PageWidget(Page page) const { return m_pages[page]; }
+    // Pages are built by their own layers and handed over here.
+    void SetPage(Page page, QWidget *widget);
+
+    // Services for the bars and pages.
+    void ShowNotifyMessage(QString msg, int type);
+    void NotifyVisiblePage(QString msg, int type);
+    void UpdateTransferCount();
+    void ResetNetError();
+    void UpdateUserSpace();
+    void ClearSearchText();
+    void FocusSearchEdit();
+    void ToggleMaximized();
+    void ShowMoreTools(QPoint pos);
+    // The more-tools popup, not yet shown.
+    static QMenu *BuildMoreToolsMenu(QWidget *parent);
+    // The notice of a forced logout, not yet shown.
+    static MyMessageBox *BuildForcedLogoutNotice(QWidget *parent, const QString &reason);
+    // The top bar's search; false while there is no files page.
+    bool SearchFiles(const QString &text);
+    void ActivateShortcut(int id);
+    void LayoutTitleBar() override;
+    CTopCtrlBar *TopBar() const { return m_topBar; }
+    CLeftCtrlBar *LeftBar() const { return m_leftBar; }
+    MySystemTray *Tray() const { return m_tray; }
+    NavigatorWidget *Navigator() const { return m_navigator; }
+    CTipWindow *Toast() const { return m_toast; }
+
+    static QString BuildTransferNotifyText(int uploads, int downloads);
+    // Whether a change of the VIP record restarts the running downloads:
+    // always for the first record, else when the level enters or leaves 0.
+    static bool
+    VipChangeRestartsDownloads(int oldMark, qint64 oldExpire, int newMark, qint64 newExpire);
+    // The finished or stopped upload a companion asked for among the tasks.
+    static bool MatchCompanionUpload(const QList<TransferFileInfo> &tasks,
+                                     const QString &taskId,
+                                     const QString &path,
+                                     const QString &folderId,
+                                     QString *result);
+    // The 5-second check: finished threads, the request limiter, the hidden
+    // logging switch, the network-error notice and the abnormal account.
+    void MainCheck();
+    bool CheckCompanionUpload(QString *result);
+    // Starts watching the upload of path into folderId for a companion.
+    void WatchCompanionUpload(const QString &path, const QString &folderId);
+    // A restart's arguments: this run's switches, without the program path
+    // and without upload arguments, whose files are queued already.
+    static QStringList RestartArguments(const QStringList &arguments);
+
+    // Exit, logout and restart.
+    void HandleExit();
+    void reboot();
+    int LogoutRequest();
+
+signals:
+    void logout(uint8_t passive, QString msg);
+    void shortcutactive(int id);
+    void selectedPath(QStringList path, QString id, bool fromShell);
+    void userabnormal();
+
+public slots:
+    void onAppMsg(QString msg);
+    void OnReboot() override;
+    void onCurrentItemChanged(NaviatorItem *item);
+    void OnCheckView(int type);
+    void commitData(QSessionManager &manager);
+    // The session ends (SIGTERM): the exit sequence saves the transfers.
+    void OnSessionEnd();
+    void onlogout(uint8_t passive, QString msg);
+    void ontransferclicked();
+    void RefreshFilePage();
+    void SendExitAppeal(QString pickCode);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildForm();
+    void InitUi();
+    void InitNavigator();
+    void InitSpaceLabel();
+    void InitFileSettingButton();
+    void PlaceOnScreen();
+    void InitTimers();
+    void ConnectSignals();
+    void ScheduleStartupWork();
+    void LayoutLeftPanel();
+    QRect PageArea() const;
+    // Shows that page, hides the others; false when it was showing already.
+    bool ShowOnly(Page page);
+    bool IsPageVisible(Page page) const;
+
+    void ApplyLogSwitch();
+    void CheckNetError();
+    void LogoutCheck();
+    void CompanionUploadTick();
+
+    void RemovePreviewTasks(bool upload);
+    void SaveTransfers();
+    void ForcedLogoutNotice(const QString &reason);
+    void EndProcess();
+
+    QWidget *m_pages[PageCount] = {};
+    QWidget *m_leftControl = nullptr;
+    NavigatorWidget *m_navigator = nullptr;
+    CProgressBar *m_spaceProgress = nullptr;
+    QLabel *m_labelSpace = nullptr;
+    QLabel *m_spaceAdd = nullptr;
+    CLabelButton *m_fileSetting = nullptr;
+    CTopCtrlBar *m_topBar = nullptr;
+    CLeftCtrlBar *m_leftBar = nullptr;
+    MySystemTray *m_tray = nullptr;
+    // Takes the toasts while no page exists to show them.
+    CTipWindow *m_toast = nullptr;
+
+    int m_mainCheckTimer = 0;
+    int m_logoutCheckTimer = 0;
+    int m_companionUploadTimer = 0;
+    QString m_companionUploadPath;
+    QString m_companionUploadFolder;
+    bool m_exitOnClose = false;
+    bool m_layoutReady = false;
+    int m_lastNetError = 0;
+    int m_cachedVipMark = -1;
+    qint64 m_cachedVipExpire = -1;
+};
+
+// The main window from anywhere; null before it exists and after it is gone.
+MainWindow *GetMainWindow();

@@ -1,0 +1,59 @@
+// Gallery entries of the main window: the window after sign-in, the account
+// menu, the more-tools popup and the forced-logout notice.
+#include "Gallery.h"
+#include "GalleryService.h"
+#include "client/core/DataCenter.h"
+#include "client/shell/CLeftCtrlBar.h"
+#include "client/shell/CTopCtrlBar.h"
+#include "client/shell/MainWindow.h"
+#include "common/MyMessageBox.h"
+
+#include <QDateTime>
+#include <QMenu>
+
+namespace {
+void SampleUser()
+{
+    UserInfo user;
+    user.userId = QStringLiteral("10001");
+    user.userName = QStringLiteral("云端小站");
+    user.vipMark = 1;
+    user.vipExpire = QDateTime::currentSecsSinceEpoch() + 365 * 86400;
+    user.mobile = QStringLiteral("13800000001");
+    user.spaceUsed = QStringLiteral("36.88GB");
+    user.spaceTotal = QStringLiteral("2.19TB");
+    user.spaceUsedRatio = 0.0164;
+    DataCenter::GetInstance()->SetUserInfo(user, false, true);
+}
+
+// The gallery deletes its windows; this one must not end the gallery.
+void KeepProcess()
+{
+    MainWindow::Environment().terminate = [] {
+    };
+    MainWindow::Environment().availableGeometry = [] {
+        return QRect(0, 0, 1600, 1000);
+    };
+}
+} // namespace
+
+VYN_GALLERY("main_window", [] {
+    GalleryService::Api();
+    KeepProcess();
+    SampleUser();
+    auto *window = new MainWindow;
+    window->LeftBar()->SetTransferCount(120);
+    return window;
+});
+
+VYN_GALLERY("main_account_menu", [] {
+    SampleUser();
+    QMenu *menu = CTopCtrlBar::BuildAccountMenu(nullptr);
+    menu->adjustSize();
+    return menu;
+});
+
+VYN_GALLERY("main_more_tools", [] { return MainWindow::BuildMoreToolsMenu(nullptr); });
+
+VYN_GALLERY("main_forced_logout",
+            [] { return MainWindow::BuildForcedLogoutNotice(nullptr, QString()); });
