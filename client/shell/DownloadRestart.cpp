@@ -42,7 +42,7 @@ QStringList DownloadRestart::Run()
             MarkStopped(id);
         CallHook(queue.clearRunningList);
     }
-    data->ClearElementNotes(false);
+    data->ClearDownloadUrls(false);
     if (!running.isEmpty()) {
         TransferOperateInfo operation;
         operation.operate = kMakeReady;
