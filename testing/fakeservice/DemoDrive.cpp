@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 namespace {
 constexpr int kPictures = 250;
 constexpr qint64 kDay = 86400;
@@ -43,39 +46,48 @@ struct DemoTrack
     QByteArray content;
 };
 
-// A short tune made by the ffmpeg program: a tone stepping through a scale.
-QByteArray
-Tune(const QTemporaryDir &folder, const QString &file, int root, const QStringList &codec)
+// A short tune the ffmpeg program makes: a tone stepping through a scale.
+QStringList TuneArguments(int root, const QStringList &codec, const QString &path)
 {
-    const QString path = folder.filePath(file);
     const QString melody
         = QStringLiteral("aevalsrc=0.25*sin(2*PI*%1*pow(2\\,floor(mod(t*2\\,8))/12)*t)"
-                         "*(1-mod(t*2\\,1)):s=44100:d=16")
+                         "*(1-mod(t*2\\,1)):s=44100:d=12")
               .arg(root);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-y", "-loglevel", "error", "-f", "lavfi", "-i", melody, "-ac", "2"}
-                     + codec + QStringList{path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return QByteArray();
-    QFile out(path);
-    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    return QStringList{"-y", "-loglevel", "error", "-f", "lavfi", "-i", melody, "-ac", "2"} + codec
+           + QStringList{path};
 }
 
-// The music folder's tracks; none when the ffmpeg program is missing.
+// The music folder's tracks, made side by side so that the demo starts soon;
+// none when the ffmpeg program is missing.
 QList<DemoTrack> DemoTracks()
 {
     QTemporaryDir folder;
     const QStringList mp3{"-c:a", "libmp3lame", "-b:a", "128k"};
-    const QList<DemoTrack> tracks{
-        {QStringLiteral("晨光.mp3"), Tune(folder, QStringLiteral("a.mp3"), 392, mp3)},
-        {QStringLiteral("海风.flac"),
-         Tune(folder, QStringLiteral("b.flac"), 330, {"-c:a", "flac"})},
-        {QStringLiteral("星河.mp3"), Tune(folder, QStringLiteral("c.mp3"), 262, mp3)}};
+    const QStringList flac{"-c:a", "flac"};
+    const struct
+    {
+        const char *name;
+        const char *file;
+        int root;
+        QStringList codec;
+    } tunes[] = {{"晨光.mp3", "a.mp3", 392, mp3},
+                 {"海风.flac", "b.flac", 330, flac},
+                 {"星河.mp3", "c.mp3", 262, mp3}};
+    std::vector<std::unique_ptr<QProcess>> makers;
+    for (const auto &tune : tunes) {
+        makers.push_back(std::make_unique<QProcess>());
+        makers.back()->start(
+            QStringLiteral("ffmpeg"),
+            TuneArguments(tune.root, tune.codec, folder.filePath(QLatin1String(tune.file))));
+    }
     QList<DemoTrack> made;
-    for (const DemoTrack &track : tracks) {
-        if (!track.content.isEmpty())
-            made.append(track);
+    for (size_t i = 0; i < makers.size(); ++i) {
+        QProcess &maker = *makers[i];
+        if (!maker.waitForFinished(60000) || maker.exitCode() != 0)
+            continue;
+        QFile out(folder.filePath(QLatin1String(tunes[i].file)));
+        if (out.open(QIODevice::ReadOnly))
+            made.append({QString::fromUtf8(tunes[i].name), out.readAll()});
     }
     return made;
 }

@@ -26,9 +26,9 @@ const QList<LayerRule> &LayerRules()
         {"player", {"platform", "resources"}},
         // The playback engine, run by the video and the music player.
         {"player/engine", {"player"}},
-        {"music", {"player/engine"}},
         // The player's controls; the window and the engine sit behind interfaces.
         {"player/controls", {"player"}},
+        {"music", {"player/engine", "player/controls"}},
         {"photo", {"player"}},
         {"msgclient", {"platform", "resources"}},
         {"docviewer", {"msgclient"}},
