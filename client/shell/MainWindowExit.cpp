@@ -75,8 +75,7 @@ void MainWindow::HandleExit()
     RemovePreviewTasks(false);
     RemovePreviewTasks(true);
     SaveTransfers();
-    QDir(SettingManager::GetInstance()->GetUserPath() + QStringLiteral("/thumb_small/"))
-        .removeRecursively();
+    QDir(SettingManager::GetInstance()->GetThumbPath()).removeRecursively();
     Logger::GetInstance()->Write(LOG_INFO, "exit current process");
     ThreadManager::GetInstance()->ClearFinishedThreads();
 }
