@@ -12,7 +12,9 @@ CTransferUIData::~CTransferUIData()
 void CTransferUIData::PushOperate(TransferOperateInfo op)
 {
     QMutexLocker lock(&m_mutex);
-    if (op.id.isEmpty() && m_operates.isEmpty())
+    // A record naming no task asks for nothing; one naming its tasks in ids
+    // (a batch of downloads made ready again) is kept.
+    if (op.id.isEmpty() && op.ids.isEmpty())
         return;
     Logger::GetInstance()->Write(
         LOG_DEBUG, ">>id:%s operate:%d", op.id.toUtf8().constData(), op.operate);
