@@ -502,8 +502,9 @@ private slots:
             QCOMPARE(f->BatchLabel(0, {"1"}, {"1"}, &error), 0);
             QCOMPARE(error, QStringLiteral("网络异常"));
         });
-        QTest::newRow("delete") << QByteArray("/pc/rb/delete")
-                                << Operation([f] { QVERIFY(!f->DeleteFiles(QStringList{"1"}, &error)); });
+        QTest::newRow("delete") << QByteArray("/pc/rb/delete") << Operation([f] {
+            QVERIFY(!f->DeleteFiles(QStringList{"1"}, &error));
+        });
     }
 
     void stalledServiceEnds()
