@@ -172,6 +172,7 @@ void MyMessageBox::onConfirm()
 
 void MyMessageBox::onCancel()
 {
+    m_closedByCancel = true;
     reject();
 }
 

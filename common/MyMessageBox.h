@@ -22,6 +22,8 @@ public:
     void SetCheckText(const QString &text);
     void SetAgreement(const QString &title, const QString &url);
     bool IsChecked() const;
+    // Whether the cancel button closed it, rather than Escape or the title bar.
+    bool ClosedByCancel() const { return m_closedByCancel; }
 
     void LayoutTitleBar() override;
     // Return goes through the same consent check as the confirm button.
@@ -49,4 +51,5 @@ private:
     QLabel *m_tip = nullptr;
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
+    bool m_closedByCancel = false;
 };

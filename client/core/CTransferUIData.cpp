@@ -12,6 +12,8 @@ CTransferUIData::~CTransferUIData()
 void CTransferUIData::PushOperate(TransferOperateInfo op)
 {
     QMutexLocker lock(&m_mutex);
+    // A record naming no task asks for nothing; one naming its tasks in ids
+    // (a batch of downloads made ready again) is kept.
     if (op.id.isEmpty() && op.ids.isEmpty())
         return;
     Logger::GetInstance()->Write(

@@ -210,6 +210,10 @@ void MainWindow::ConnectSignals()
 {
     connect(this, &MainWindow::logout, this, &MainWindow::onlogout);
     connect(this, &MainWindow::shortcutactive, this, &MainWindow::OnShortcutActived);
+    connect(this, &MainWindow::userabnormal, this, &MainWindow::onuserabnormal);
+    connect(this, &MainWindow::neterror, this, &MainWindow::onneterror);
+    connect(this, &MainWindow::vipChanged, this, &MainWindow::onVipChanged);
+    connect(this, &MainWindow::userFaceChanged, this, &MainWindow::onUserFaceChanged);
 }
 
 void MainWindow::ScheduleStartupWork()
@@ -218,6 +222,10 @@ void MainWindow::ScheduleStartupWork()
     int maxCount = 0;
     if (Requester::GetInstance()->GetUploadLimit(&maxSize, &maxCount))
         DataCenter::GetInstance()->SetUploadLimits(maxSize, maxCount);
+    LoginInfo login;
+    DataCenter::GetInstance()->GetLoginInfo(&login);
+    if (login.passwdReset == 1)
+        QTimer::singleShot(Environment().passwordTipMs, this, &MainWindow::ShowPasswordAgeTip);
     if (!DataCenter::GetInstance()->GetUploadArgs()->isEmpty()) {
         QTimer::singleShot(Environment().startupUploadMs, this, [this] {
             emit selectedPath(
@@ -467,7 +475,7 @@ void MainWindow::UpdateUserSpace()
                                      m_cachedVipExpire);
         if (VipChangeRestartsDownloads(
                 m_cachedVipMark, m_cachedVipExpire, user.vipMark, user.vipExpire)) {
-            Logger::GetInstance()->Write(LOG_INFO, "the VIP change restarts the downloads");
+            ChangeSpeed();
         }
     }
     m_cachedVipMark = user.vipMark;

@@ -13,6 +13,7 @@ class CLeftCtrlBar;
 class CProgressBar;
 class CTipWindow;
 class CTopCtrlBar;
+class ChineseVerifyDialog;
 class MyMessageBox;
 class MySystemTray;
 class NaviatorItem;
@@ -31,6 +32,7 @@ struct MainWindowEnvironment
     int logoutCheckMs = 10000;
     int companionUploadMs = 1000;
     int startupUploadMs = 1000;
+    int passwordTipMs = 1000;
     // QProcess::startDetached unless set.
     std::function<bool(const QString &program, const QStringList &args, const QString &dir)>
         startDetached;
@@ -81,6 +83,9 @@ public:
     static QMenu *BuildMoreToolsMenu(QWidget *parent);
     // The notice of a forced logout, not yet shown.
     static MyMessageBox *BuildForcedLogoutNotice(QWidget *parent, const QString &reason);
+    // The account notices, not yet shown.
+    static MyMessageBox *BuildNetErrorBox(QWidget *parent);
+    static MyMessageBox *BuildPasswordAgeTip(QWidget *parent);
     // The top bar's search; false while there is no files page.
     bool SearchFiles(const QString &text);
     void ActivateShortcut(int id);
@@ -122,6 +127,9 @@ signals:
     void shortcutactive(int id);
     void selectedPath(QStringList path, QString id, bool fromShell);
     void userabnormal();
+    void neterror(bool error);
+    void vipChanged(int vip, qlonglong expire);
+    void userFaceChanged(QString face);
 
 public slots:
     void onAppMsg(QString msg);
@@ -135,6 +143,17 @@ public slots:
     void ontransferclicked();
     void RefreshFilePage();
     void SendExitAppeal(QString pickCode);
+
+    // Account notices.
+    void onuserabnormal();
+    void slot_chinese_result(QString code, int type);
+    void onneterror(bool bNetError);
+    void ShowPasswordAgeTip();
+    // Account changes: a VIP level entering or leaving 0 restarts the running
+    // downloads under the new allowance.
+    void ChangeSpeed();
+    void onVipChanged(int vip, qlonglong expire);
+    void onUserFaceChanged(QString face);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -155,6 +174,12 @@ private:
     // Shows that page, hides the others; false when it was showing already.
     bool ShowOnly(Page page);
     bool IsPageVisible(Page page) const;
+
+    bool GetCaptchaSign(QString *sign, QString *error);
+    static bool ParseCaptchaSign(QByteArray reply, QString *sign, QString *error);
+    bool PostChineseVerify(QString code, QString sign, QString *error);
+    // Process-wide: the network-error box shows once per run.
+    static bool &NetErrorShown();
 
     void ApplyLogSwitch();
     void CheckNetError();
@@ -178,6 +203,8 @@ private:
     MySystemTray *m_tray = nullptr;
     // Takes the toasts while no page exists to show them.
     CTipWindow *m_toast = nullptr;
+    ChineseVerifyDialog *m_verifyDialog = nullptr;
+    MyMessageBox *m_netErrorBox = nullptr;
 
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;

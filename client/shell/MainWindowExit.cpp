@@ -30,6 +30,7 @@ struct ProcessState
 {
     bool exitRan = false;
     bool logoutNoticeDue = true;
+    bool netErrorShown = false;
 };
 
 ProcessState &State()
@@ -46,6 +47,11 @@ constexpr uint8_t kExit = 2;
 void MainWindow::ResetProcessStateForTest()
 {
     State() = ProcessState();
+}
+
+bool &MainWindow::NetErrorShown()
+{
+    return State().netErrorShown;
 }
 
 MainWindow::~MainWindow()

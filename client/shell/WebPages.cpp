@@ -44,6 +44,8 @@ QString WebPageUrl(WebPage page)
         return Url(kVip, QStringLiteral("/?ac=buy"));
     case WebPage::VipInformation:
         return Url(kVip, QStringLiteral("/?ac=privilege"));
+    case WebPage::PasswordChange:
+        return Url(kWeb, QStringLiteral("/?nav=safe&open=change_passwds&mode=my_set"));
     }
     return QString();
 }

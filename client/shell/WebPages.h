@@ -18,6 +18,7 @@ enum class WebPage {
     VipHome,
     VipPurchase,
     VipInformation,
+    PasswordChange,
 };
 
 QString WebPageUrl(WebPage page);

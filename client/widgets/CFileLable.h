@@ -22,6 +22,7 @@ public:
     void SetName(const QString &name) { m_name = name; }
     // The label id, sent as text with `clicked`.
     void SetData(const QVariant &data) { m_data = data; }
+    QVariant GetData() const { return m_data; }
     // A rectangle the owner keeps for its own layout.
     void SetRect(const QRect &rect) { m_rect = rect; }
     void SetFlags(bool closable, bool draggable);

@@ -1,9 +1,12 @@
 #include "FakeCaptcha.h"
 
+#include "FakeRouteHelpers.h"
 #include "FakeService.h"
+#include "common/ServiceHosts.h"
 
 #include <QBuffer>
 #include <QFont>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPainter>
@@ -70,6 +73,8 @@ void Refuse(FakeReply &reply, int status, const QString &error)
     reply.SetJson({{QStringLiteral("state"), false}, {QStringLiteral("error"), error}});
 }
 
+const QByteArray kVerifyPath = "/pc/1.0/user/captcha";
+
 QByteArray NewSessionId()
 {
     QByteArray raw(13, Qt::Uninitialized);
@@ -93,10 +98,80 @@ void FakeCaptcha::AddRoutes(FakeService &service)
         "/",
         [this](const FakeRequest &request, FakeReply &reply) { Answer(request, reply); },
         FakeService::Access::Open);
+    service.AddRoute("POST",
+                     FakeRouteHelpers::ApiLabel(),
+                     kVerifyPath,
+                     [this, &service](const FakeRequest &request, FakeReply &reply) {
+                         Verify(service, request, reply);
+                     });
+    service.SetGate([&service](const FakeRequest &request, FakeReply &reply) {
+        if (request.label != FakeRouteHelpers::ApiLabel() || request.path == kVerifyPath)
+            return false;
+        const bool abnormal = service.Edit([&request](FakeState &state) {
+            return state.Account(request.userId) && state.Record(request.userId).profile.abnormal;
+        });
+        if (abnormal)
+            reply.SetJson(FakeReply::SecurityCheck(
+                ServiceHosts::Url(ServiceHosts::kCaptcha, QStringLiteral("/"))));
+        return abnormal;
+    });
+}
+
+void FakeCaptcha::IssueSign(const FakeRequest &request, FakeReply &reply)
+{
+    const QByteArray session = request.Cookies().value("PHPSESSID");
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_challenges.find(session);
+    if (it == m_challenges.end()) {
+        reply.SetJson({{QStringLiteral("state"), false},
+                       {QStringLiteral("error"), QStringLiteral("验证码已失效，请刷新")}});
+        return;
+    }
+    it->sign = QString::fromLatin1(NewSessionId());
+    reply.SetJson({{QStringLiteral("state"), true}, {QStringLiteral("sign"), it->sign}});
+}
+
+bool FakeCaptcha::SignMatches(const FakeRequest &request, const QString &sign) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_challenges.constFind(request.Cookies().value("PHPSESSID"));
+    return it != m_challenges.constEnd() && !it->sign.isEmpty() && it->sign == sign;
+}
+
+void FakeCaptcha::Verify(FakeService &service, const FakeRequest &request, FakeReply &reply)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.plainBody).object();
+    const auto refuse = [&reply](const QString &error) {
+        reply.SetJson({{QStringLiteral("state"), false}, {QStringLiteral("error"), error}});
+    };
+    if (body.value(QStringLiteral("user_id")).toString() != QString::number(request.userId)
+        || body.value(QStringLiteral("device_id")).toString().isEmpty()) {
+        refuse(QStringLiteral("参数错误"));
+        return;
+    }
+    if (!SignMatches(request, body.value(QStringLiteral("sign")).toString())) {
+        refuse(QStringLiteral("验证码签名无效"));
+        return;
+    }
+    // A wrong answer spends the challenge: the client loads a new one.
+    if (!Check(request, body.value(QStringLiteral("code")).toString())) {
+        refuse(QStringLiteral("验证码错误，请重新验证"));
+        return;
+    }
+    service.Edit([&request](FakeState &state) {
+        state.Record(request.userId).profile.abnormal = false;
+        return 0;
+    });
+    reply.SetJson({{QStringLiteral("state"), true}});
 }
 
 void FakeCaptcha::Answer(const FakeRequest &request, FakeReply &reply)
 {
+    if (request.params.value(QStringLiteral("t")) == QLatin1String("sign")
+        && request.params.value(QStringLiteral("ac")) == QLatin1String("code")) {
+        IssueSign(request, reply);
+        return;
+    }
     if (request.params.value(QStringLiteral("ct")) != QLatin1String("index")
         || request.params.value(QStringLiteral("ac")) != QLatin1String("code")) {
         Refuse(reply, 400, QStringLiteral("unknown request"));

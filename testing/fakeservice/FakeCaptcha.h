@@ -23,6 +23,10 @@ public:
     // GET captchaapi "/" with ct=index&ac=code: without t a new challenge and
     // the picture of its wanted characters; t=all the grid of the ten
     // candidates (5 columns, 2 rows); t=single&id=N the candidate N alone.
+    // t=sign&ac=code: a sign for the session's challenge, which the API
+    // host's POST "/pc/1.0/user/captcha" takes with the answer; the right one
+    // lifts the account's abnormal mark, under which every other signed-in
+    // request gets the security-check reply.
     void AddRoutes(FakeService &service);
 
     // Whether answer (the grid ids of the wanted characters in order, as
@@ -38,9 +42,13 @@ private:
     {
         QVector<int> candidates; // glyph indexes, by grid id
         QString answer;          // grid ids of the wanted characters, in order
+        QString sign;
     };
 
     void Answer(const FakeRequest &request, FakeReply &reply);
+    void IssueSign(const FakeRequest &request, FakeReply &reply);
+    void Verify(FakeService &service, const FakeRequest &request, FakeReply &reply);
+    bool SignMatches(const FakeRequest &request, const QString &sign) const;
     Challenge NewChallenge() const;
     QImage DrawPicture(const Challenge &challenge) const;
     QImage DrawGrid(const Challenge &challenge) const;

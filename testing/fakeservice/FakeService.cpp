@@ -327,8 +327,10 @@ void FakeService::Answer(const FakeRequest &request, FakeReply &reply)
 {
     Handler handler;
     Access access = Access::Open;
+    std::function<bool(const FakeRequest &, FakeReply &)> gate;
     {
         QMutexLocker lock(&m_routesMutex);
+        gate = m_gate;
         const int at = BestMatch(m_routes, request);
         if (at >= 0) {
             handler = m_routes[at].handler;
@@ -339,8 +341,14 @@ void FakeService::Answer(const FakeRequest &request, FakeReply &reply)
         Reject(reply, 404, QStringLiteral("no such route"));
     else if (access == Access::SignedIn && request.userId == 0)
         reply.SetJson(FakeReply::ForcedLogout());
-    else
+    else if (access == Access::Open || !gate || !gate(request, reply))
         handler(request, reply);
+}
+
+void FakeService::SetGate(std::function<bool(const FakeRequest &, FakeReply &)> gate)
+{
+    QMutexLocker lock(&m_routesMutex);
+    m_gate = std::move(gate);
 }
 
 void FakeService::Finish(const FakeRequest &request,

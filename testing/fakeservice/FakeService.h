@@ -57,6 +57,9 @@ public:
                   const QByteArray &path,
                   const FakeFault &fault);
     void ClearFaults();
+    // Looked at before every signed-in route's handler: true when it answered
+    // the request itself.
+    void SetGate(std::function<bool(const FakeRequest &, FakeReply &)> gate);
 
     QList<FakeRequest> Requests() const;
     void ClearRequests();
@@ -121,6 +124,7 @@ private:
     QList<FaultEntry> m_faults;
     std::shared_ptr<const BodyCodec> m_codec;
     std::function<void(const QString &)> m_log;
+    std::function<bool(const FakeRequest &, FakeReply &)> m_gate;
 
     mutable QMutex m_recordMutex;
     mutable QWaitCondition m_recorded;

@@ -96,6 +96,9 @@ struct FakeProfile
     QString validType;
     QString show = QStringLiteral("0");
     bool resetTipsSkipped = false;
+    // Every API request of the account gets the security-check reply until
+    // the captcha verification succeeds.
+    bool abnormal = false;
 };
 
 // How the passport answers the account's sign-ins, so that tests and the demo

@@ -22,6 +22,7 @@ struct Options
     QString demoPassword;
     QString sessionFile;
     bool quiet = false;
+    bool demoAbnormal = false;
 };
 
 bool ParseOptions(const QCoreApplication &app, Options *options)
@@ -47,6 +48,9 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("Password of the demo account."),
          QStringLiteral("password"),
          QStringLiteral("demo123")},
+        {QStringLiteral("demo-abnormal"),
+         QStringLiteral("Mark the main demo account abnormal: its requests ask for the "
+                        "captcha until it is solved.")},
         {QStringLiteral("session-file"),
          QStringLiteral("With --demo: sign the main demo account in and write the "
                         "session's cookie text into this file (owner-only)."),
@@ -66,6 +70,7 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
     options->demoPassword = parser.value(QStringLiteral("demo-password"));
     options->sessionFile = parser.value(QStringLiteral("session-file"));
     options->quiet = parser.isSet(QStringLiteral("quiet"));
+    options->demoAbnormal = parser.isSet(QStringLiteral("demo-abnormal"));
     return true;
 }
 
@@ -117,6 +122,12 @@ int main(int argc, char **argv)
         }
         cloud.Messages().SetServers({messageServer.Address()});
         AddDemoMessages(service, messageServer);
+        if (options.demoAbnormal) {
+            service.Edit([](FakeState &state) {
+                state.Record(10001).profile.abnormal = true;
+                return 0;
+            });
+        }
         if (!options.sessionFile.isEmpty()
             && !WriteSessionFile(options.sessionFile, SignInDemoAccount(service))) {
             std::fprintf(stderr, "vyn-fakeservice: cannot write the session file\n");

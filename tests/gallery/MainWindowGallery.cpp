@@ -6,6 +6,7 @@
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
+#include "client/shell/ShutdownTipDlg.h"
 #include "common/MyMessageBox.h"
 
 #include <QDateTime>
@@ -57,3 +58,24 @@ VYN_GALLERY("main_more_tools", [] { return MainWindow::BuildMoreToolsMenu(nullpt
 
 VYN_GALLERY("main_forced_logout",
             [] { return MainWindow::BuildForcedLogoutNotice(nullptr, QString()); });
+
+VYN_GALLERY("main_net_error", [] { return MainWindow::BuildNetErrorBox(nullptr); });
+
+VYN_GALLERY("main_password_age", [] { return MainWindow::BuildPasswordAgeTip(nullptr); });
+
+namespace {
+// The countdown after that many seconds, stopped there.
+QWidget *ShutdownCountdown(int secondsGone)
+{
+    ShutdownTipDlg::SetTickMsForTest(24 * 3600 * 1000);
+    auto *dialog = new ShutdownTipDlg(nullptr);
+    ShutdownTipDlg::SetTickMsForTest(0);
+    for (int i = 0; i < secondsGone; ++i)
+        dialog->handleTimeout();
+    return dialog;
+}
+} // namespace
+
+VYN_GALLERY("shutdown_countdown_30", [] { return ShutdownCountdown(0); });
+
+VYN_GALLERY("shutdown_countdown_12", [] { return ShutdownCountdown(18); });

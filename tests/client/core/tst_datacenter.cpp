@@ -167,7 +167,7 @@ private slots:
     {
         DataCenter *center = DataCenter::GetInstance();
         TransferOperateInfo idle;
-        center->PushTransferOperate(idle); // nothing queued and no id: dropped
+        center->PushTransferOperate(idle); // no id and no ids: dropped
         TransferOperateInfo stop;
         stop.id = QStringLiteral("t1");
         stop.operate = 2;
@@ -189,6 +189,15 @@ private slots:
         again.type = 1;
         center->PopTransferOperate(&again);
         QVERIFY(again.id.isEmpty());
+        // A batch names its tasks in ids only.
+        TransferOperateInfo ready;
+        ready.operate = 1;
+        ready.ids = QStringList{"d1", "d2"};
+        center->PushTransferOperate(ready);
+        TransferOperateInfo batch;
+        center->PopTransferOperate(&batch);
+        QCOMPARE(batch.ids, (QStringList{"d1", "d2"}));
+        QCOMPARE(batch.operate, 1);
     }
 };
 

@@ -3,6 +3,7 @@
 // the timer periods, the process start and the process end injected.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/login/ChineseVerifyDialog.h"
 #include "client/login/UserPanel.h"
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"
@@ -15,6 +16,7 @@
 #include "common/CTipWindow.h"
 #include "common/MyMessageBox.h"
 #include "resources/VynResources.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
@@ -545,6 +547,9 @@ private slots:
         window->MainCheck();
         QCOMPARE(abnormal.count(), 0);
         DataCenter::GetInstance()->SetAbnormalInfo(true, QStringLiteral("http://safe/"));
+        // The signal opens the captcha; refused, the account stays abnormal.
+        DialogTest::WhenModal<ChineseVerifyDialog>(
+            [](ChineseVerifyDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         window->MainCheck();
         QCOMPARE(abnormal.count(), 1);
         DataCenter::GetInstance()->SetAbnormalInfo(false, QString());

@@ -1,6 +1,5 @@
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
-#include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/StartupSequence.h"
@@ -16,12 +15,15 @@ private slots:
 
     void endStatusArmsShutdown()
     {
-        SettingManager::GetInstance()->SetAutoShutdown(true);
+        ShutdownManager *manager = ShutdownManager::GetInstance();
+        manager->SetActiveCounterForTest([] { return 1; });
+        manager->StartWatch();
+        manager->handleTimeout(); // the watch has seen a transfer
         DataCenter *center = DataCenter::GetInstance();
         center->SetTaskStatus(false, "t1", 1);
-        QVERIFY(!ShutdownManager::GetInstance()->IsArmed());
+        QVERIFY(!manager->IsShutdownDue());
         center->SetTaskStatus(true, "t1", 8);
-        QVERIFY(ShutdownManager::GetInstance()->IsArmed());
+        QVERIFY(manager->IsShutdownDue());
     }
 
     void fileSystemThreadHasItsClass()

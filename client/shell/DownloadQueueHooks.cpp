@@ -1,0 +1,7 @@
+#include "DownloadQueueHooks.h"
+
+DownloadQueueHooks &DownloadQueueHooks::Installed()
+{
+    static DownloadQueueHooks hooks;
+    return hooks;
+}

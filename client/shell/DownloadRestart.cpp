@@ -1,0 +1,126 @@
+#include "DownloadRestart.h"
+
+#include "DownloadQueueHooks.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferOperateInfo.h"
+#include "common/Logger.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+constexpr int kTransferring = 1;
+constexpr int kStopped = 2;
+constexpr int kFinished = 8;
+constexpr int kFinishedOther = 16;
+constexpr int kQueueReady = 0;
+constexpr int kMakeReady = 1;
+constexpr int kWaitLimitMs = 30000;
+constexpr int kPollMs = 20;
+int s_waitLimitMs = kWaitLimitMs;
+
+template<typename Fn, typename... Args>
+void CallHook(const Fn &hook, Args &&...args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+} // namespace
+
+QStringList DownloadRestart::Run()
+{
+    DataCenter *data = DataCenter::GetInstance();
+    QList<TransferFileInfo> tasks;
+    data->GetAllTasks(false, &tasks);
+    const QStringList running = RunningIds(tasks);
+    DownloadQueueHooks &queue = DownloadQueueHooks::Installed();
+    if (!running.isEmpty()) {
+        CallHook(queue.pause);
+        WaitThreads(StopThreads(running));
+        for (const QString &id : running)
+            MarkStopped(id);
+        CallHook(queue.clearRunningList);
+    }
+    data->ClearDownloadUrls(false);
+    if (!running.isEmpty()) {
+        TransferOperateInfo operation;
+        operation.operate = kMakeReady;
+        operation.ids = running;
+        data->PushTransferOperate(operation);
+        CallHook(queue.resume);
+    }
+    return running;
+}
+
+QStringList DownloadRestart::RunningIds(const QList<TransferFileInfo> &tasks)
+{
+    QStringList ids;
+    for (const TransferFileInfo &task : tasks) {
+        if (task.status == kTransferring)
+            ids.append(task.taskid);
+    }
+    return ids;
+}
+
+QStringList DownloadRestart::StopThreads(const QStringList &taskIds)
+{
+    QStringList threadIds;
+    for (const QString &taskId : taskIds) {
+        const QString threadId = taskId + QStringLiteral("_0");
+        ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, threadId);
+        threadIds.append(threadId);
+    }
+    return threadIds;
+}
+
+bool DownloadRestart::WaitThreads(const QStringList &threadIds)
+{
+    ThreadManager *threads = ThreadManager::GetInstance();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool allEnded = true;
+        for (const QString &id : threadIds) {
+            if (threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, id))
+                continue;
+            allEnded = false;
+            // Past the limit the thread is given up on and detached.
+            threads->TerminateThread(
+                THREAD_TYPE_TRANSFER_MANAGE, id, int(waited.elapsed()), s_waitLimitMs);
+        }
+        if (allEnded)
+            return true;
+        if (waited.elapsed() > s_waitLimitMs) {
+            Logger::GetInstance()->Write(LOG_ERROR, "a transfer thread did not end in time");
+            return false;
+        }
+        QThread::msleep(kPollMs);
+    }
+}
+
+void DownloadRestart::SetWaitLimitMsForTest(int ms)
+{
+    s_waitLimitMs = ms > 0 ? ms : kWaitLimitMs;
+}
+
+void DownloadRestart::MarkStopped(const QString &taskId)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    int status = 0;
+    data->GetTaskStatus(false, taskId, &status);
+    Logger::GetInstance()->Write(LOG_DEBUG, "task:%s  state:%d", qPrintable(taskId), status);
+    if (status == kStopped || status == kFinished || status == kFinishedOther)
+        return;
+    data->SetTaskStatus(false, taskId, kStopped);
+    const DownloadQueueHooks &queue = DownloadQueueHooks::Installed();
+    const int state = queue.taskState ? queue.taskState(taskId) : -1;
+    if (state >= 0) {
+        Logger::GetInstance()->Write(LOG_INFO, "task current state:%d", state);
+        if (state != kQueueReady) {
+            CallHook(queue.finishTask, taskId);
+            Logger::GetInstance()->Write(LOG_INFO, "finish download task");
+        }
+    }
+    Logger::GetInstance()->Write(LOG_DEBUG, ">>>>find a terminate task!!!");
+}

@@ -1,0 +1,220 @@
+// What an account change does to the running downloads and the top bar:
+// the restart's thread handling with the real thread registry, and the
+// window's answers to the VIP and head-image reports.
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/shell/DownloadQueueHooks.h"
+#include "client/shell/DownloadRestart.h"
+#include "client/shell/MainWindow.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/CBaseThread.h"
+#include "common/ServiceHosts.h"
+#include "resources/VynResources.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+
+#include <QDateTime>
+#include <QSemaphore>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+std::atomic<int> s_started{0};
+std::atomic<bool> s_deaf{false};
+
+// A transfer thread: it runs until it is asked to quit, unless it was made deaf.
+class TransferThread : public CBaseThread
+{
+    Q_OBJECT
+public:
+    void Quit() override
+    {
+        if (!m_deaf)
+            m_quit.release();
+    }
+    void Release() { m_quit.release(); }
+
+protected:
+    void run() override
+    {
+        CBaseThread::run();
+        ++s_started;
+        m_quit.acquire();
+    }
+
+private:
+    const bool m_deaf = s_deaf;
+    QSemaphore m_quit;
+};
+
+void StoreUser()
+{
+    UserInfo user;
+    user.userId = QString::number(FakeApi::kUserId);
+    user.userName = QStringLiteral("云端小站");
+    user.userKey = QStringLiteral("key-1");
+    user.userKeyTime = QDateTime::currentSecsSinceEpoch();
+    user.vipMark = 1;
+    user.vipExpire = QDateTime::currentSecsSinceEpoch() + 86400;
+    DataCenter::GetInstance()->SetUserInfo(user, true, true);
+}
+} // namespace
+
+class TestAccountChange : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    ThreadManager *m_threads = ThreadManager::GetInstance();
+
+    TransferThread *Start(int type, const QString &id)
+    {
+        return static_cast<TransferThread *>(m_threads->StartThread(type, id));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        InitVynResources();
+        DataCenter::GetInstance()->InitPixmaps();
+        InstallWidgetHooks();
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        const auto create = [] {
+            return new TransferThread;
+        };
+        QVERIFY(m_threads->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE, create));
+        QVERIFY(m_threads->RegisterCreator(THREAD_TYPE_USERINFO, create));
+        MainWindow::Environment().terminate = [] {
+        };
+    }
+
+    void runningIds_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QStringList>("running");
+        QTest::newRow("none") << QList<int>{} << QStringList{};
+        QTest::newRow("stopped and finished only") << QList<int>{2, 8, 16, 0} << QStringList{};
+        QTest::newRow("two running, in list order")
+            << QList<int>{1, 8, 1, 2} << QStringList{"t0", "t2"};
+    }
+
+    void runningIds()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(QStringList, running);
+        QList<TransferFileInfo> tasks;
+        for (int i = 0; i < statuses.size(); ++i) {
+            TransferFileInfo task;
+            task.taskid = QStringLiteral("t%1").arg(i);
+            task.status = statuses[i];
+            tasks.append(task);
+        }
+        QCOMPARE(DownloadRestart::RunningIds(tasks), running);
+    }
+
+    // The task threads of the running downloads stop and are waited for;
+    // another task's thread runs on.
+    void stopsAndWaitsForTheTaskThreads()
+    {
+        Start(THREAD_TYPE_TRANSFER_MANAGE, "a_0");
+        Start(THREAD_TYPE_TRANSFER_MANAGE, "b_0");
+        TransferThread *other = Start(THREAD_TYPE_TRANSFER_MANAGE, "c_0");
+        QTRY_COMPARE_WITH_TIMEOUT(s_started.load(), 3, 20000);
+
+        const QStringList threadIds = DownloadRestart::StopThreads({"a", "b"});
+        QCOMPARE(threadIds, (QStringList{"a_0", "b_0"}));
+        QVERIFY(DownloadRestart::WaitThreads(threadIds));
+        QVERIFY(m_threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, "a_0"));
+        QVERIFY(m_threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, "b_0"));
+        QVERIFY(!m_threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, "c_0"));
+
+        other->Release();
+        QVERIFY(DownloadRestart::WaitThreads({"c_0"}));
+        m_threads->ClearFinishedThreads();
+    }
+
+    // A thread that ignores the stop is given up on after the limit, so the
+    // window does not hang on it.
+    void threadThatWillNotEndIsGivenUp()
+    {
+        s_deaf = true;
+        TransferThread *deaf = Start(THREAD_TYPE_TRANSFER_MANAGE, "deaf_0");
+        s_deaf = false;
+        QVERIFY(deaf);
+        DownloadRestart::SetWaitLimitMsForTest(200);
+        QVERIFY(!DownloadRestart::WaitThreads(DownloadRestart::StopThreads({"deaf"})));
+        DownloadRestart::SetWaitLimitMsForTest(0);
+        // Detached: no longer found, deleted once it has ended.
+        QVERIFY(m_threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, "deaf_0"));
+        deaf->Release();
+        QTRY_VERIFY_WITH_TIMEOUT(deaf->isFinished(), 20000);
+        m_threads->ClearFinishedThreads();
+    }
+
+    // Nothing running: the queue is never paused and the engine gets no operation.
+    void nothingRunningTouchesNoQueue()
+    {
+        int queueCalls = 0;
+        DownloadQueueHooks &hooks = DownloadQueueHooks::Installed();
+        hooks.pause = [&] {
+            ++queueCalls;
+        };
+        hooks.resume = [&] {
+            ++queueCalls;
+        };
+        hooks.clearRunningList = [&] {
+            ++queueCalls;
+        };
+        QVERIFY(DownloadRestart::Run().isEmpty());
+        hooks = DownloadQueueHooks();
+        QCOMPARE(queueCalls, 0);
+        TransferOperateInfo operation;
+        DataCenter::GetInstance()->PopTransferOperate(&operation);
+        QVERIFY(operation.ids.isEmpty());
+        QVERIFY(operation.id.isEmpty());
+    }
+
+    // A VIP report empties the account record, keeping its key, and fetches
+    // the account again through a new user-information thread.
+    void vipChangeFetchesTheAccountAgain()
+    {
+        StoreUser();
+        auto window = std::make_unique<MainWindow>();
+        const int before = s_started;
+        emit window->vipChanged(2, 0);
+        UserInfo user;
+        DataCenter::GetInstance()->GetUserInfo(&user);
+        QVERIFY(user.userName.isEmpty());
+        QVERIFY(user.userId.isEmpty());
+        QCOMPARE(user.userKey, QStringLiteral("key-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(s_started.load(), before + 1, 20000);
+
+        // A second report replaces the thread rather than keeping the first.
+        emit window->vipChanged(0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(s_started.load(), before + 2, 20000);
+        m_threads->StopThread(THREAD_TYPE_USERINFO, "userinfo");
+        window.reset();
+        StoreUser();
+    }
+
+    void faceChangeReachesTheTopBar()
+    {
+        StoreUser();
+        auto window = std::make_unique<MainWindow>();
+        const QString face = ServiceHosts::Url("face", QStringLiteral("/face/10001"));
+        emit window->userFaceChanged(face);
+        UserInfo user;
+        DataCenter::GetInstance()->GetUserInfo(&user);
+        QCOMPARE(user.faceUrl, face);
+        emit window->userFaceChanged(QString()); // an empty report changes nothing
+        DataCenter::GetInstance()->GetUserInfo(&user);
+        QCOMPARE(user.faceUrl, face);
+    }
+};
+
+VYN_TEST_MAIN(TestAccountChange)
+#include "tst_accountchange.moc"

@@ -1,0 +1,398 @@
+// The main window's account notices against the fake service with the real
+// codec: the captcha of an abnormal account, the network-error box and the
+// reminder of an old password.
+#include "client/api/Requester.h"
+#include "client/core/DataCenter.h"
+#include "client/login/ChineseVerifyDialog.h"
+#include "client/shell/MainWindow.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "common/MyMessageBox.h"
+#include "common/ServiceHosts.h"
+#include "resources/VynResources.h"
+#include "testing/support/CaptchaClicks.h"
+#include "testing/support/DialogTest.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace DialogTest;
+
+namespace {
+const QByteArray kVerifyPath = "/pc/1.0/user/captcha";
+
+bool ServiceMarksAbnormal(FakeApi &api)
+{
+    return api.Service().Edit(
+        [](FakeState &state) { return state.Record(FakeApi::kUserId).profile.abnormal; });
+}
+
+void MarkAbnormal(FakeApi &api, bool abnormal)
+{
+    api.Service().Edit([abnormal](FakeState &state) {
+        state.Record(FakeApi::kUserId).profile.abnormal = abnormal;
+        return 0;
+    });
+}
+
+bool ClientSeesAbnormal()
+{
+    AbnormalInfo info;
+    DataCenter::GetInstance()->GetAbnormalInfo(&info);
+    return info.abnormal;
+}
+
+QString ErrorTip(ChineseVerifyDialog *dialog)
+{
+    QLabel *tip = Child<QLabel>(dialog, "error_tip");
+    return tip->isVisible() ? tip->text() : QString();
+}
+
+// Another answer than the right one, of the same length.
+QString WrongAnswer(const QString &right)
+{
+    QString wrong;
+    for (const QChar digit : right)
+        wrong += QString::number((digit.digitValue() + 1) % 10);
+    return wrong;
+}
+
+} // namespace
+
+class TestAccountNotices : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    QStringList m_opened;
+
+    std::unique_ptr<MainWindow> NewWindow()
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        return window;
+    }
+
+    QList<FakeRequest> SignRequests() const
+    {
+        QList<FakeRequest> signs;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.label == QLatin1String(ServiceHosts::kCaptcha)
+                && request.params.value(QStringLiteral("t")) == QLatin1String("sign"))
+                signs.append(request);
+        }
+        return signs;
+    }
+
+    // A request of the account that the service answers with the security check.
+    void MeetSecurityCheck()
+    {
+        Requester::ApiCall call;
+        call.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/user/login_info"));
+        QByteArray reply;
+        Requester::Send(call, &reply);
+    }
+
+public slots:
+    void OpenInBrowser(const QUrl &url) { m_opened.append(url.toString()); }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        InitVynResources();
+        DataCenter::GetInstance()->InitPixmaps();
+        InstallWidgetHooks();
+        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenInBrowser");
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        MainWindowEnvironment &env = MainWindow::Environment();
+        env.passwordTipMs = 0;
+        env.terminate = [] {
+        };
+        // Only the tests run the checks.
+        env.mainCheckMs = 3600000;
+        env.logoutCheckMs = 3600000;
+    }
+
+    void init()
+    {
+        UserInfo user;
+        user.userId = QString::number(FakeApi::kUserId);
+        user.userName = QStringLiteral("云端小站");
+        user.mobile = QStringLiteral("13800000001"); // no phone-binding prompt
+        DataCenter::GetInstance()->SetUserInfo(user, false, true);
+        MainWindow::ResetProcessStateForTest();
+        MarkAbnormal(*m_api, false);
+        DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
+        m_api->Service().ClearFaults();
+        m_opened.clear();
+        m_api->Service().ClearRequests();
+    }
+
+    // The service marks the account, the next check opens the captcha, a
+    // wrong answer shows the service's text and a new captcha, and the right
+    // one lifts the mark on both sides.
+    void abnormalAccountSolvesTheCaptcha()
+    {
+        MarkAbnormal(*m_api, true);
+        MeetSecurityCheck();
+        QVERIFY(ClientSeesAbnormal());
+        auto window = NewWindow();
+        m_api->Service().ClearRequests();
+        QString errorAfterWrong;
+        int challengesBeforeWrong = 0;
+        int challengesAfterWrong = 0;
+        WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
+            challengesBeforeWrong = m_api->Captcha().ChallengesIssued();
+            CaptchaClicks::Answer(*dialog, WrongAnswer(m_api->Captcha().LastAnswer()));
+            errorAfterWrong = ErrorTip(dialog);
+            challengesAfterWrong = m_api->Captcha().ChallengesIssued();
+            CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
+        });
+        window->MainCheck();
+
+        QCOMPARE(errorAfterWrong, QStringLiteral("验证码错误，请重新验证"));
+        QCOMPARE(challengesAfterWrong, challengesBeforeWrong + 1);
+        QVERIFY(!ClientSeesAbnormal());
+        QVERIFY(!ServiceMarksAbnormal(*m_api));
+        QCOMPARE(SignRequests().size(), 2);
+        const QList<FakeRequest> verifications = m_api->RequestsTo("POST", kVerifyPath);
+        QCOMPARE(verifications.size(), 2);
+        const FakeRequest &last = verifications.last();
+        QVERIFY(last.messageEncoded);
+        const QJsonObject body = QJsonDocument::fromJson(last.plainBody).object();
+        QCOMPARE(body.value("user_id").toString(), QString::number(FakeApi::kUserId));
+        QVERIFY(!body.value("sign").toString().isEmpty());
+        QVERIFY(!body.value("device_id").toString().isEmpty());
+        QCOMPARE(last.plainBody.left(8), QByteArray("{\"code\":"));
+
+        // Lifted: the next check opens nothing.
+        QSignalSpy abnormal(window.get(), &MainWindow::userabnormal);
+        window->MainCheck();
+        QCOMPARE(abnormal.count(), 0);
+        MeetSecurityCheck();
+        QVERIFY(!ClientSeesAbnormal());
+    }
+
+    void failedAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");  // "right", "wrong" or empty
+        QTest::addColumn<QString>("faultOn"); // "sign", "verify" or empty
+        QTest::addColumn<int>("faultKind");
+        QTest::addColumn<int>("faultTimes");
+        QTest::addColumn<bool>("sessionLost");
+        QTest::addColumn<bool>("clientStillAbnormal");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("verifications");
+        QTest::addColumn<bool>("accepted");
+
+        const int status = FakeFault::Status;
+        const int notJson = FakeFault::NotJson;
+        QTest::newRow("empty answer: sign fetched, nothing verified")
+            << ""
+            << "" << status << 0 << false << true << "请填写验证码!" << 0 << false;
+        QTest::newRow("sign request fails")
+            << "right"
+            << "sign" << status << 1 << false << true << "网络异常!" << 0 << false;
+        QTest::newRow("sign reply not JSON")
+            << "right"
+            << "sign" << notJson << 1 << false << true << "网络异常!" << 0 << false;
+        QTest::newRow("sign refused by the service")
+            << "right"
+            << "" << status << 0 << true << true << "验证码已失效，请刷新" << 0 << false;
+        QTest::newRow("verification fails twice on the network")
+            << "right"
+            << "verify" << status << 2 << false << true << "网络异常!" << 2 << false;
+        QTest::newRow("verification reply not JSON")
+            << "right"
+            << "verify" << notJson << 1 << false << true << "网络异常!" << 1 << false;
+        QTest::newRow("no longer abnormal: nothing verified")
+            << "wrong"
+            << "" << status << 0 << false << false << "" << 0 << true;
+    }
+
+    void failedAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, faultOn);
+        QFETCH(int, faultKind);
+        QFETCH(int, faultTimes);
+        QFETCH(bool, sessionLost);
+        QFETCH(bool, clientStillAbnormal);
+        QFETCH(QString, error);
+        QFETCH(int, verifications);
+        QFETCH(bool, accepted);
+
+        MarkAbnormal(*m_api, true);
+        DataCenter::GetInstance()->SetAbnormalInfo(true, QStringLiteral("http://captchaapi/"));
+        auto window = NewWindow();
+        QString shownError;
+        bool acceptedByAnswer = false;
+        WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
+            m_api->Service().ClearRequests();
+            FakeFault fault;
+            fault.kind = FakeFault::Kind(faultKind);
+            fault = fault.Times(faultTimes);
+            if (faultOn == "sign")
+                m_api->Service().SetFault("GET", ServiceHosts::kCaptcha, "/", fault);
+            else if (faultOn == "verify")
+                m_api->Service().SetFault("POST", "webapi", kVerifyPath, fault);
+            if (sessionLost) {
+                DataCenter::GetInstance()->EditLoginCookies([](QMap<QString, QString> *cookies) {
+                    QString &text = (*cookies)[QStringLiteral("cookie")];
+                    text.remove(QRegularExpression(QStringLiteral("PHPSESSID=[^;]*;?")));
+                    return true;
+                });
+            }
+            if (!clientStillAbnormal)
+                DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
+            // Straight to the window: clicks would fetch pictures from the faulty host.
+            const QString right = m_api->Captcha().LastAnswer();
+            window->slot_chinese_result(answer == "right"   ? right
+                                        : answer == "wrong" ? WrongAnswer(right)
+                                                            : QString(),
+                                        0);
+            acceptedByAnswer = dialog->result() == QDialog::Accepted && !dialog->isVisible();
+            shownError = ErrorTip(dialog);
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        window->onuserabnormal();
+
+        QCOMPARE(acceptedByAnswer, accepted);
+        QCOMPARE(shownError, error);
+        QCOMPARE(SignRequests().size(), 1);
+        QCOMPARE(m_api->RequestsTo("POST", kVerifyPath).size(), verifications);
+        // A faulty reply still comes from a handler that ran, so the service's
+        // side is only known without one.
+        if (faultOn != "verify")
+            QCOMPARE(ServiceMarksAbnormal(*m_api), !(accepted && clientStillAbnormal));
+        // Rejected, the flag stays and the next check asks again.
+        QCOMPARE(ClientSeesAbnormal(), !accepted);
+    }
+
+    // The next check while the dialog is open loads a new captcha and opens no second one.
+    void openDialogIsNotOpenedTwice()
+    {
+        DataCenter::GetInstance()->SetAbnormalInfo(true, QStringLiteral("http://captchaapi/"));
+        auto window = NewWindow();
+        int challengesBefore = 0;
+        int challengesAfter = 0;
+        WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
+            challengesBefore = m_api->Captcha().ChallengesIssued();
+            window->MainCheck(); // returns at once
+            challengesAfter = m_api->Captcha().ChallengesIssued();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        window->MainCheck();
+        QCOMPARE(challengesAfter, challengesBefore + 1);
+        QVERIFY(ClientSeesAbnormal());
+        QCOMPARE(window->findChildren<ChineseVerifyDialog *>().size(), 1);
+    }
+
+    // Reported twice, one box; the end of the error closes it; a later
+    // report shows nothing.
+    void netErrorBoxOncePerRun()
+    {
+        auto window = NewWindow();
+        int shownInside = 0;
+        QString texts;
+        MyMessageBox *box = nullptr;
+        WhenModal<MyMessageBox>([&](MyMessageBox *open) {
+            box = open;
+            for (QLabel *label : open->findChildren<QLabel *>())
+                texts += label->text() + QLatin1Char('|');
+            emit window->neterror(true);
+            shownInside = window->findChildren<MyMessageBox *>().size();
+            emit window->neterror(false);
+        });
+        emit window->neterror(true); // returns when the box closes
+        QVERIFY(box);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(shownInside, 1);
+        QVERIFY(texts.contains(QStringLiteral("网络异常")));
+        QVERIFY(texts.contains(QStringLiteral("请检查确认网络设置")));
+        QVERIFY(texts.contains(QStringLiteral("哎呀，数据无法访问，可能网络已断开")));
+
+        emit window->neterror(true);
+        QVERIFY(!box->isVisible());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        emit window->neterror(false); // nothing open: nothing to do
+        QCOMPARE(window->findChildren<MyMessageBox *>().size(), 1);
+    }
+
+    void passwordReminder_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opensPage");
+        QTest::addColumn<bool>("skipSent");
+        QTest::newRow("立即修改") << "confirm" << true << false;
+        QTest::newRow("跳过") << "cancel" << false << true;
+        QTest::newRow("title-bar close") << "close" << false << false;
+        QTest::newRow("Escape") << "escape" << false << false;
+    }
+
+    void passwordReminder()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opensPage);
+        QFETCH(bool, skipSent);
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        DataCenter::GetInstance()->SetLoginInfo(login.cookies, login.userId, 1);
+        m_api->Service().Edit([](FakeState &state) {
+            state.Record(FakeApi::kUserId).profile.resetTipsSkipped = false;
+            return 0;
+        });
+        QString texts;
+        bool answered = false;
+        WhenModal<MyMessageBox>([&](MyMessageBox *box) {
+            for (QLabel *label : box->findChildren<QLabel *>())
+                texts += label->text() + QLatin1Char('|');
+            if (answer == "escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                Click(Child<CLabelButton>(box, (answer + "Button").toLatin1().constData()));
+            answered = true;
+        });
+        auto window = NewWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+        DataCenter::GetInstance()->SetLoginInfo(login.cookies, login.userId, 0);
+
+        QVERIFY(texts.contains(QStringLiteral("信息提示")));
+        QVERIFY(texts.contains(
+            QStringLiteral("你已90天未修改密码，为了你的账号安全，建议尽快修改密码。")));
+        const QString page = ServiceHosts::Url(
+            ServiceHosts::kWeb, QStringLiteral("/?nav=safe&open=change_passwds&mode=my_set"));
+        QCOMPARE(m_opened.contains(page), opensPage);
+        int skips = 0;
+        for (const FakeRequest &request : m_api->Service().Requests())
+            skips += request.path == "/app/1.0/windows/1.0/user/passwd_skip_reset_tips";
+        QEXPECT_FAIL("跳过",
+                     "the skip goes to the passport's https address, which the fake's plain "
+                     "proxy cannot pass",
+                     Continue);
+        QCOMPARE(skips, skipSent ? 1 : 0);
+        const bool skipped = m_api->Service().Edit([](FakeState &state) {
+            return state.Record(FakeApi::kUserId).profile.resetTipsSkipped;
+        });
+        QEXPECT_FAIL("跳过", "as above", Continue);
+        QCOMPARE(skipped, skipSent);
+    }
+};
+
+VYN_TEST_MAIN(TestAccountNotices)
+#include "tst_accountnotices.moc"
