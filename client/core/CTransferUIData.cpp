@@ -1,8 +1,7 @@
 #include "CTransferUIData.h"
 
+#include "StoreLock.h"
 #include "common/Logger.h"
-
-#include <QMutexLocker>
 
 CTransferUIData::~CTransferUIData()
 {
@@ -11,7 +10,7 @@ CTransferUIData::~CTransferUIData()
 
 void CTransferUIData::PushOperate(TransferOperateInfo op)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(&m_mutex);
     // A record naming no task asks for nothing; one naming its tasks in ids
     // (a batch of downloads made ready again) is kept.
     if (op.id.isEmpty() && op.ids.isEmpty())
@@ -32,7 +31,7 @@ void CTransferUIData::PushOperate(TransferOperateInfo op)
 
 void CTransferUIData::PopOperate(TransferOperateInfo *io)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(&m_mutex);
     // Oldest first per direction: a stop pushed before a remove must reach
     // the queue first, and the other queue's records never hold this one up.
     for (int i = 0; i < m_operates.size(); ++i) {
