@@ -5,6 +5,7 @@
 #include "MainLock.h"
 #include "MainWindow.h"
 #include "MySystemTray.h"
+#include "client/api/CUtility.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
@@ -84,6 +85,7 @@ void MainWindow::HandleExit()
     QDir(SettingManager::GetInstance()->GetUserPath() + QStringLiteral("/thumb_small/"))
         .removeRecursively();
     Logger::GetInstance()->Write(LOG_INFO, "exit current process");
+    CUtility::UninitWmi();
     ThreadManager::GetInstance()->ClearFinishedThreads();
 }
 
