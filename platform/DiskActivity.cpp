@@ -2,9 +2,9 @@
 
 #include "MountTable.h"
 #include "SystemFiles.h"
+#include "common/Clock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QList>
 
@@ -13,19 +13,13 @@ namespace {
 // the tenth counter is the time spent doing I/O.
 constexpr int kNameField = 2;
 constexpr int kIoTicksField = 12;
-
-qint64 MonotonicMs()
-{
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
-}
 } // namespace
 
 bool DiskActivity::Sample(QMap<QString, int> *percent)
 {
-    return SampleAt(MonotonicMs(), percent);
+    // The project's one clock, so that tests can move time; a step back
+    // only costs one round of samples.
+    return SampleAt(Clock::NowMs(), percent);
 }
 
 bool DiskActivity::SampleAt(qint64 nowMs, QMap<QString, int> *percent)

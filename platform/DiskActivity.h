@@ -13,7 +13,7 @@ public:
     // since the previous call; the first call only takes the starting point.
     // False when the kernel's counters cannot be read.
     bool Sample(QMap<QString, int> *percent);
-    // The same at a given monotonic time, for tests.
+    // The same at a given time in ms.
     bool SampleAt(qint64 nowMs, QMap<QString, int> *percent);
 
     // The kernel disk that holds path (a partition's parent disk); empty

@@ -12,8 +12,8 @@ bool VirtualMachine::Detect()
                                     QStringLiteral("board_vendor"),
                                     QStringLiteral("board_name")};
     for (const QString &file : kFiles) {
-        const QString text = QString::fromUtf8(
-            SystemFiles::Read(QStringLiteral("/sys/class/dmi/id/") + file));
+        const QString text
+            = QString::fromUtf8(SystemFiles::Read(QStringLiteral("/sys/class/dmi/id/") + file));
         if (text.contains(QLatin1String("VMware"), Qt::CaseInsensitive)
             || text.contains(QLatin1String("Virtual"), Qt::CaseInsensitive))
             return true;

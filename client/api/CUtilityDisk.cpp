@@ -1,5 +1,4 @@
 #include "CUtility.h"
-
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "common/Infor.h"

@@ -1,5 +1,4 @@
 #include "CUtility.h"
-
 #include "client/core/DataCenter.h"
 #include "common/Infor.h"
 #include "common/Logger.h"

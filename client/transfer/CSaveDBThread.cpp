@@ -5,6 +5,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
+#include "common/Logger.h"
 
 namespace {
 constexpr int kCycleMs = 5000;

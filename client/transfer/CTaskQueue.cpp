@@ -92,8 +92,8 @@ bool CTaskQueue::IsStoredFinished(const QString &id)
 {
     int status = -1;
     DataCenter::GetInstance()->GetTaskStatus(m_type == TRANSFER_UPLOAD, id, &status);
-    return status == (m_type == TRANSFER_UPLOAD ? TASK_STATUS_FILE_FINISHED
-                                                : TASK_STATUS_FOLDER_FINISHED);
+    return status
+           == (m_type == TRANSFER_UPLOAD ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED);
 }
 
 int CTaskQueue::ReadyAll()
@@ -156,8 +156,7 @@ void CTaskQueue::CleanRunningList()
 {
     for (int i = 0; i < m_running.size();) {
         CTask *task = nullptr;
-        if (FindTask(m_running.at(i), &task) < 0
-            || StateOf(task).state == TASK_STATE_FINISHED) {
+        if (FindTask(m_running.at(i), &task) < 0 || StateOf(task).state == TASK_STATE_FINISHED) {
             m_running.removeAt(i);
             i = 0;
         } else {

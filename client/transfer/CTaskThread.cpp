@@ -3,6 +3,7 @@
 #include "DownloadQueue.h"
 #include "UploadQueue.h"
 #include "common/Infor.h"
+#include "common/Logger.h"
 
 namespace {
 std::string Trace(const QObject *object, const char *method)

@@ -4,6 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
+#include "common/Logger.h"
 
 namespace {
 constexpr int kBusyPauseMs = 50;
@@ -31,7 +32,8 @@ void CTransferQueue::Run()
 
 void CTransferQueue::StopSchedule()
 {
-    Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_CTransferQueue::StopSchedule");
+    Infor trace(LOG_DEBUG,
+                std::string(metaObject()->className()) + "_CTransferQueue::StopSchedule");
     m_scheduling = false;
     m_wake.release();
 }

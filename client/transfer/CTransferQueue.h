@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CTaskQueue.h"
-
 #include "client/records/TransferOperateInfo.h"
 
 #include <QSemaphore>

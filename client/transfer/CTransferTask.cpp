@@ -52,8 +52,7 @@ bool CTransferTask::ReadRecord(TransferFileInfo *out)
     DataCenter::GetInstance()->GetTaskInfo(IsUpload(), GetId(), out);
     if (!out->taskid.isEmpty())
         return true;
-    Logger::GetInstance()->Write(
-        LOG_INFO, "can't find this task:%s", Utf8(GetId()).constData());
+    Logger::GetInstance()->Write(LOG_INFO, "can't find this task:%s", Utf8(GetId()).constData());
     return false;
 }
 
@@ -155,8 +154,8 @@ void CTransferTask::DeleteDownloadedItem(const TransferFileInfo &task)
     // The name comes from the cloud: only a plain name that stays inside the
     // task's folder is deleted, never that folder or anything above it.
     const QString name = task.localname;
-    const bool plain = !name.isEmpty() && name != QLatin1String(".")
-                       && name != QLatin1String("..") && !name.contains(QLatin1Char('/'));
+    const bool plain = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+                       && !name.contains(QLatin1Char('/'));
     const QString item = task.path + name;
     if (!plain || !CUtility::IsPathInside(task.path, item)) {
         Logger::GetInstance()->Write(

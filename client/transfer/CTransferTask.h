@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CTask.h"
-
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
 

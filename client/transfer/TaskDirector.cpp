@@ -85,8 +85,8 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     if (blob) {
         record.loaded = record.filesize;
         record.status = TASK_STATUS_FILE_FINISHED;
-        record.path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                      + QLatin1Char('/');
+        record.path
+            = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/');
     }
     return record;
 }

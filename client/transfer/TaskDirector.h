@@ -21,16 +21,23 @@ public:
     // item's parent id the cloud folder to upload into. special marks a
     // document preview or an upload the main window follows; a non-empty
     // name replaces the item's. False only while the store is still loading.
-    bool NewTransfer(
-        int direction, QString path, const CNode &item, QString parentid, bool special, QString name);
+    bool NewTransfer(int direction,
+                     QString path,
+                     const CNode &item,
+                     QString parentid,
+                     bool special,
+                     QString name);
     // Queues one stopped task per record the direction's store loaded.
     void RestoreTasks(int direction);
 
 private:
     TaskDirector();
-    static TransferFileInfo BuildRecord(
-        int direction, const QString &path, const CNode &item, const QString &parentid,
-        bool special, const QString &name);
+    static TransferFileInfo BuildRecord(int direction,
+                                        const QString &path,
+                                        const CNode &item,
+                                        const QString &parentid,
+                                        bool special,
+                                        const QString &name);
     static void ShowLoadingNotice(int direction);
     static void Queue(int direction, const TransferFileInfo &record, bool special);
 };
