@@ -6,8 +6,8 @@
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/TransferThreads.h"
-#include "tests/client/core/StoreFixture.h"
 #include "testing/support/TestMain.h"
+#include "tests/client/core/StoreFixture.h"
 
 using namespace TransferEngineFixture;
 
@@ -19,8 +19,8 @@ QString Db(const QString &name)
 
 int Rows(const QString &db, const QString &table, const QString &taskId)
 {
-    return StoreFixture::Rows(db, QStringLiteral("select taskid from %1 where taskid = '%2'")
-                                      .arg(table, taskId))
+    return StoreFixture::Rows(
+               db, QStringLiteral("select taskid from %1 where taskid = '%2'").arg(table, taskId))
         .size();
 }
 

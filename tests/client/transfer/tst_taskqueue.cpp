@@ -75,8 +75,7 @@ private slots:
             << QStringList{"Xpdf:1", "Y:1"} << QStringList{"Y"};
         QTest::newRow("limit 5 to 3 with five running")
             << 3 << QStringList{"T1:2", "T2:2", "T3:2", "T4:2", "T5:2"} << QStringList()
-            << QStringList() << false << 2
-            << QStringList{"T1:0", "T2:0", "T3:1", "T4:1", "T5:1"}
+            << QStringList() << false << 2 << QStringList{"T1:0", "T2:0", "T3:1", "T4:1", "T5:1"}
             << QStringList{"T3", "T4", "T5"};
         QTest::newRow("a finished task frees its slot")
             << 1 << QStringList{"R:2"} << QStringList{"W:2"} << QStringList{"R"} << false << 1

@@ -62,15 +62,14 @@ private slots:
             const bool finished = stored == 8 || stored == 16;
             const QString name = stored == kNotFound ? "none" : QString::number(stored);
             QTest::newRow(qPrintable("start " + name))
-                << stored << "start" << (finished ? 3 : 1)
-                << (stored != kNotFound && !finished) << stored;
+                << stored << "start" << (finished ? 3 : 1) << (stored != kNotFound && !finished)
+                << stored;
             // Without a record, or for a finished task, Stop only logs.
             QTest::newRow(qPrintable("stop " + name))
                 << stored << "stop" << 2 << (stored == kNotFound || finished)
                 << (stored == kNotFound || finished ? stored : 2);
-            QTest::newRow(qPrintable("ready " + name))
-                << stored << "ready" << (stored == 2 ? 0 : 2) << false
-                << (stored == 2 ? 0 : stored);
+            QTest::newRow(qPrintable("ready " + name)) << stored << "ready" << (stored == 2 ? 0 : 2)
+                                                       << false << (stored == 2 ? 0 : stored);
         }
     }
 
@@ -87,7 +86,8 @@ private slots:
         CTransferTask task(0, initial);
         task.SetId(id);
         if (operation == "stop")
-            ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE, task.ManagerId());
+            ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE,
+                                                      task.ManagerId());
 
         if (operation == "start")
             task.Start();
