@@ -10,6 +10,7 @@
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
+#include "client/widgets/RowIcon.h"
 #include "common/CheckButton.h"
 #include "common/Logger.h"
 #include "platform/SystemFileIcon.h"
@@ -48,26 +49,6 @@ QString FolderIcon(const CNode *node)
     if (name == QStringLiteral("我的接收"))
         return QStringLiteral("folder_receive");
     return QStringLiteral("folder");
-}
-
-QString DefinitionIcon(int definition)
-{
-    switch (definition) {
-    case 1:
-        return QStringLiteral("biaoqing");
-    case 2:
-        return QStringLiteral("gaoqing");
-    case 3:
-        return QStringLiteral("chaoqing");
-    case 4:
-        return QStringLiteral("1080P");
-    case 5:
-        return QStringLiteral("4K");
-    case 100:
-        return QStringLiteral("yuanhua");
-    default:
-        return QString();
-    }
 }
 
 QPixmap Picture(const QString &name, bool large)
@@ -354,7 +335,7 @@ QString CFileItem::IconName(const CNode *node)
     const QString suffix = Suffix(node->GetName());
     const auto *file = dynamic_cast<const CFileNode *>(node);
     if (node->IsVideo() && file) {
-        const QString definition = DefinitionIcon(file->GetDefinition());
+        const QString definition = RowIcon::DefinitionName(file->GetDefinition());
         if (!definition.isEmpty())
             return definition;
         m_thumb->SetCaption(QString());

@@ -5,6 +5,7 @@
 #include "MainLock.h"
 #include "MainWindow.h"
 #include "MySystemTray.h"
+#include "client/api/CUtility.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
@@ -83,6 +84,7 @@ void MainWindow::HandleExit()
     SaveTransfers();
     QDir(SettingManager::GetInstance()->GetThumbPath()).removeRecursively();
     Logger::GetInstance()->Write(LOG_INFO, "exit current process");
+    CUtility::UninitWmi();
     ThreadManager::GetInstance()->ClearFinishedThreads();
 }
 

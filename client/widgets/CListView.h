@@ -85,6 +85,12 @@ public slots:
     void OnBeginScroll(bool down);
     void OnEndScroll();
     void OnShortcutActived(QKeyEvent *event, int id);
+    // The rows' controls carry their entry's id as user value; rows of every
+    // list connect them to these.
+    void OnCheckClick();
+    void OnNameClick();
+    void OnDetailNameClick();
+    void OnNamePressed();
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -1,13 +1,31 @@
-// CListView: the selection kept as entry ids, keyboard steps and type-to-find.
+// CListView: the selection kept as entry ids, keyboard steps, type-to-find and
+// the slots shared by the rows of every list.
+#include "CLabelThumb.h"
 #include "CListItem.h"
 #include "CListView.h"
+#include "CTextLabel.h"
 #include "CustomListWidget.h"
 #include "client/records/CNode.h"
+#include "common/CheckButton.h"
 #include "common/Logger.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+
+namespace {
+// The entry id that a row's tick box, name or icon carries.
+QString SenderId(QObject *sender)
+{
+    if (const auto *box = qobject_cast<CheckButton *>(sender))
+        return box->GetData().toString();
+    if (const auto *name = qobject_cast<CTextLabel *>(sender))
+        return name->GetData().toString();
+    if (const auto *thumb = qobject_cast<CLabelThumb *>(sender))
+        return thumb->GetData().toString();
+    return QString();
+}
+} // namespace
 
 void CListView::SetSelectedIds(const QStringList &ids)
 {
@@ -338,4 +356,38 @@ void CListView::MarkMatch(int index)
     m_scrollBar->setValue(index);
     if (!m_items.isEmpty())
         m_items.first()->SetSelected(true);
+}
+
+void CListView::OnCheckClick()
+{
+    const auto *box = qobject_cast<CheckButton *>(sender());
+    if (!box)
+        return;
+    const QString id = box->GetData().toString();
+    SetItemSelected(id, box->IsChecked());
+    ShiftSelect(id);
+}
+
+void CListView::OnNameClick()
+{
+    const QString id = SenderId(sender());
+    if (!id.isEmpty())
+        OpenItem(id);
+}
+
+void CListView::OnDetailNameClick()
+{
+    OnNameClick();
+}
+
+void CListView::OnNamePressed()
+{
+    // The name takes a plain press for itself, so the list never sees it:
+    // select the row here as a press on the row would.
+    const QString id = SenderId(sender());
+    if (id.isEmpty())
+        return;
+    SetSelectedIds({id});
+    SyncSelection();
+    OnItemSelectionChanged();
 }

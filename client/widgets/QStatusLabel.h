@@ -18,6 +18,7 @@ public:
     void SetData(const QVariant &data);
     QVariant GetData() const { return m_data; }
     QString GetToolTipText() const { return m_toolTipText; }
+    QString GetLinkText() const { return m_linkText; }
 
 signals:
     void clicked();

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 SampleListItem::SampleListItem(QListWidget *list, int width, int height, bool grid)
@@ -41,6 +42,11 @@ void SampleListItem::BuildListRow()
     layout->addWidget(m_icon);
     layout->addWidget(m_name, 1);
     layout->addWidget(m_size);
+    // The list's shared row slots, as the rows of every list use them.
+    QObject *view = GetListItem()->listWidget()->parentWidget();
+    connect(m_check, SIGNAL(clicked()), view, SLOT(OnCheckClick()));
+    connect(m_name, SIGNAL(clicked()), view, SLOT(OnNameClick()));
+    connect(m_name, SIGNAL(pressed()), view, SLOT(OnNamePressed()));
 }
 
 void SampleListItem::BuildGridCell()
@@ -61,6 +67,8 @@ void SampleListItem::Bind(CNode *entry)
     const QString icon = folder ? QStringLiteral("folder") : QFileInfo(entry->GetName()).suffix();
     m_icon->setPixmap(WidgetHooks::Image(DataCenter::FoldIconName(icon)));
     m_name->SetData(entry->GetId());
+    if (m_check)
+        m_check->SetData(entry->GetId());
     m_name->SetFullText(entry->GetName());
     if (m_size)
         m_size->setText(folder ? QStringLiteral("-") : entry->GetSizeText());

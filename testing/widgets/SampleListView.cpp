@@ -17,6 +17,12 @@ void SampleListView::ChangeMode(int mode)
         SetViewMode(mode, 100, kRowHeight);
 }
 
+void SampleListView::OpenItem(QString id)
+{
+    m_opened.append(id);
+    CListView::OpenItem(id);
+}
+
 void SampleListView::CreateItem()
 {
     AppendItem(new SampleListItem(GetList(), GetItemWidth(), GetItemHeight(), GetViewMode() == 1));

@@ -15,6 +15,10 @@ public:
     explicit SampleListView(QWidget *parent = nullptr, int mode = 0);
 
     void ChangeMode(int mode);
+    void OpenItem(QString id) override;
+
+    // The ids opened through OpenItem, in order.
+    QStringList m_opened;
 
 protected:
     void CreateItem() override;

@@ -1,8 +1,12 @@
+#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CListItem.h"
+#include "client/widgets/CTextLabel.h"
 #include "client/widgets/ShortcutManager.h"
+#include "common/CheckButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "testing/widgets/SampleEntries.h"
+#include "testing/widgets/SampleListItem.h"
 #include "testing/widgets/SampleListView.h"
 
 #include <QListWidget>
@@ -220,6 +224,49 @@ private slots:
         QCOMPARE(f.Highlighted(), Sorted(selected));
         if (!changes.isEmpty())
             QCOMPARE(changes.last().at(1).toInt(), selected.size());
+    }
+
+    void sharedRowSlots_data()
+    {
+        // Acts on rows' controls, in order: t (tick box), st (Shift + tick
+        // box), n (name clicked), p (name pressed), each with a row index.
+        QTest::addColumn<QString>("acts");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("tick") << "t2" << Range(2, 2) << QStringList();
+        QTest::newRow("tick twice") << "t2 t2" << QStringList() << QStringList();
+        QTest::newRow("tick adds") << "t2 t6" << QStringList{"e2", "e6"} << QStringList();
+        QTest::newRow("shift tick selects the range") << "t2 st5" << Range(2, 5) << QStringList();
+        QTest::newRow("name click opens") << "t2 n4" << Range(4, 4) << QStringList{"e4"};
+        QTest::newRow("name press selects its row") << "t2 t3 p7" << Range(7, 7) << QStringList();
+    }
+
+    void sharedRowSlots()
+    {
+        QFETCH(QString, acts);
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, opened);
+        Fixture f(9, 10);
+        f.Show();
+        for (QString act : acts.split(QLatin1Char(' '))) {
+            const bool shift = act.startsWith(QLatin1Char('s'));
+            if (shift)
+                act.remove(0, 1);
+            auto *row = static_cast<SampleListItem *>(
+                f.view->GetItemById(QStringLiteral("e") + act.mid(1)));
+            QVERIFY(row);
+            if (act.at(0) == QLatin1Char('t')) {
+                auto *box = row->GetWidget()->findChild<CheckButton *>();
+                QTest::mouseClick(box, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier);
+            } else if (act.at(0) == QLatin1Char('n')) {
+                emit row->GetName()->clicked();
+            } else {
+                emit row->GetName()->pressed();
+            }
+        }
+        QCOMPARE(Sorted(f.view->GetSelectedIds()), Sorted(selected));
+        QCOMPARE(f.Highlighted(), Sorted(selected));
+        QCOMPARE(f.view->m_opened, opened);
     }
 
     void selectAll()
