@@ -1,9 +1,12 @@
 #include "DiskActivity.h"
 
-#include <QFile>
+#include "MountTable.h"
+#include "SystemFiles.h"
+#include "common/Clock.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QList>
-#include <QStorageInfo>
 
 namespace {
 // Fields of a /proc/diskstats line: major, minor, name, then the counters;
@@ -12,41 +15,58 @@ constexpr int kNameField = 2;
 constexpr int kIoTicksField = 12;
 } // namespace
 
-QMap<QString, int> DiskActivity::Sample()
+bool DiskActivity::Sample(QMap<QString, int> *percent)
 {
-    QFile file(QStringLiteral("/proc/diskstats"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QMap<QString, qint64> ticks = ParseIoTicks(file.readAll(), MountedDevices());
-    QMap<QString, int> percent;
-    if (m_timer.isValid())
-        percent = ActivePercent(m_ticks, ticks, m_timer.elapsed());
+    // The project's one clock, so that tests can move time; a step back
+    // only costs one round of samples.
+    return SampleAt(Clock::NowMs(), percent);
+}
+
+bool DiskActivity::SampleAt(qint64 nowMs, QMap<QString, int> *percent)
+{
+    percent->clear();
+    const QByteArray stats = SystemFiles::Read(QStringLiteral("/proc/diskstats"));
+    if (stats.isEmpty())
+        return false;
+    const QMap<QString, qint64> ticks = ParseIoTicks(stats, KernelDisks());
+    if (m_lastMs >= 0)
+        *percent = ActivePercent(m_ticks, ticks, nowMs - m_lastMs);
     m_ticks = ticks;
-    m_timer.start();
-    return percent;
+    m_lastMs = nowMs;
+    return true;
 }
 
-QString DiskActivity::DeviceForPath(const QString &path)
+QString DiskActivity::DiskForPath(const QString &path)
 {
-    return DeviceName(QStorageInfo(path).device());
+    MountTable::Entry mount;
+    if (!MountTable::Find(path, &mount) || mount.device.startsWith(QLatin1String("0:")))
+        return QString();
+    // /sys/dev/block/<major:minor> links to the device's folder; a partition's
+    // folder lies inside its disk's and holds a "partition" file.
+    const QString link = SystemFiles::Path(QStringLiteral("/sys/dev/block/") + mount.device);
+    const QString folder = QFileInfo(link).canonicalFilePath();
+    if (folder.isEmpty())
+        return QString();
+    if (QFileInfo::exists(folder + QStringLiteral("/partition")))
+        return QFileInfo(QFileInfo(folder).path()).fileName();
+    return QFileInfo(folder).fileName();
 }
 
-QString DiskActivity::DeviceName(const QByteArray &device)
+QString DiskActivity::SampleName(const QString &disk)
 {
-    // Mapper names are links to the kernel's dm-N, which diskstats uses.
-    const QString path = QString::fromLocal8Bit(device);
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return QFileInfo(resolved.isEmpty() ? path : resolved).fileName();
+    return disk.isEmpty() ? QString() : QLatin1Char('[') + disk + QLatin1Char(']');
 }
 
-QSet<QString> DiskActivity::MountedDevices()
+QSet<QString> DiskActivity::KernelDisks()
 {
-    QSet<QString> devices;
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        if (volume.device().startsWith("/dev/"))
-            devices.insert(DeviceName(volume.device()));
+    QSet<QString> disks;
+    const QDir block(SystemFiles::Path(QStringLiteral("/sys/block")));
+    for (const QString &name : block.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        if (!name.startsWith(QLatin1String("loop")) && !name.startsWith(QLatin1String("ram"))
+            && !name.startsWith(QLatin1String("zram")))
+            disks.insert(name);
     }
-    return devices;
+    return disks;
 }
 
 QMap<QString, qint64> DiskActivity::ParseIoTicks(const QByteArray &diskstats,

@@ -1,21 +1,27 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
 #include <QString>
 
-// How busy the devices of the mounted volumes are, from the kernel's
-// per-device time spent doing I/O (/proc/diskstats).
+// How busy the machine's disks are, from the kernel's per-disk time spent
+// doing I/O (/proc/diskstats), and which disk holds a path.
 class DiskActivity
 {
 public:
-    // Active percent per device name (for example "sda1") since the previous
-    // call; the first call only takes the starting point and gives nothing.
-    QMap<QString, int> Sample();
+    // Busy percent per kernel disk (for example "sda", "nvme0n1", "dm-0")
+    // since the previous call; the first call only takes the starting point.
+    // False when the kernel's counters cannot be read.
+    bool Sample(QMap<QString, int> *percent);
+    // The same at a given time in ms.
+    bool SampleAt(qint64 nowMs, QMap<QString, int> *percent);
 
-    // The device name under which Sample reports the volume holding path.
-    static QString DeviceForPath(const QString &path);
+    // The kernel disk that holds path (a partition's parent disk); empty
+    // when the mount table names no block device for it.
+    static QString DiskForPath(const QString &path);
+    // The name a disk's samples are kept under: bracketed, so that a search
+    // for "sda" does not also match "sdaa". Empty for an empty disk.
+    static QString SampleName(const QString &disk);
     // Milliseconds spent doing I/O, per device named in devices.
     static QMap<QString, qint64> ParseIoTicks(const QByteArray &diskstats,
                                               const QSet<QString> &devices);
@@ -24,9 +30,9 @@ public:
                                             qint64 elapsedMs);
 
 private:
-    static QString DeviceName(const QByteArray &device);
-    static QSet<QString> MountedDevices();
+    // Whole disks (/sys/block), without loop and RAM devices.
+    static QSet<QString> KernelDisks();
 
     QMap<QString, qint64> m_ticks;
-    QElapsedTimer m_timer;
+    qint64 m_lastMs = -1;
 };

@@ -1,6 +1,7 @@
 #include "MemoryStatus.h"
 
-#include <QFile>
+#include "SystemFiles.h"
+
 #include <QHash>
 #include <QList>
 
@@ -25,10 +26,8 @@ QHash<QByteArray, qint64> ReadFieldsKb(const QByteArray &meminfo)
 
 bool MemoryStatus::Read(MemoryStatus *out)
 {
-    QFile file(QStringLiteral("/proc/meminfo"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return Parse(file.readAll(), out);
+    const QByteArray meminfo = SystemFiles::Read(QStringLiteral("/proc/meminfo"));
+    return !meminfo.isEmpty() && Parse(meminfo, out);
 }
 
 bool MemoryStatus::Parse(const QByteArray &meminfo, MemoryStatus *out)
@@ -44,7 +43,27 @@ bool MemoryStatus::Parse(const QByteArray &meminfo, MemoryStatus *out)
     out->totalMiB = totalKb / 1024;
     out->availableMiB = availableKb / 1024;
     out->modifiedMiB = (kb.value("Dirty") + kb.value("Writeback")) / 1024;
+    out->virtualTotalMiB = (totalKb + kb.value("SwapTotal")) / 1024;
+    out->virtualAvailableMiB = (availableKb + kb.value("SwapFree")) / 1024;
     out->percentInUse
         = static_cast<int>(qBound<qint64>(0, (totalKb - availableKb) * 100 / totalKb, 100));
+    return true;
+}
+
+bool MemoryStatus::ReadProcess(Process *out)
+{
+    const QByteArray status = SystemFiles::Read(QStringLiteral("/proc/self/status"));
+    return !status.isEmpty() && ParseProcess(status, out);
+}
+
+bool MemoryStatus::ParseProcess(const QByteArray &status, Process *out)
+{
+    const QHash<QByteArray, qint64> kb = ReadFieldsKb(status);
+    if (!kb.contains("VmRSS"))
+        return false;
+    out->residentMiB = kb.value("VmRSS") / 1024;
+    out->residentPeakMiB = kb.value("VmHWM") / 1024;
+    out->virtualMiB = kb.value("VmSize") / 1024;
+    out->virtualPeakMiB = kb.value("VmPeak") / 1024;
     return true;
 }

@@ -23,6 +23,12 @@ namespace {
 std::atomic<int> s_timeoutMs{30000};
 
 const QString kCookieKey = QStringLiteral("cookie");
+
+// Queries carry ids, keys and tokens: failure lines name the address without one.
+QString LoggedUrl(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
 } // namespace
 
 CRequestHttps::CRequestHttps()
@@ -162,8 +168,9 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
         || ServiceHosts::HostIs(host, ServiceHosts::kCaptcha)) {
         return true;
     }
-    Logger::GetInstance()->Write(
-        LOG_INFO, "!!! response decode failed:%s", url.toUtf8().constData());
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "!!! response decode failed:%s",
+                                 LoggedUrl(QUrl(url, QUrl::TolerantMode)).toUtf8().constData());
     return false;
 }
 
@@ -270,13 +277,13 @@ void CRequestHttps::StartRequest(const QString &url)
 {
     *m_request = QNetworkRequest(QUrl(url, QUrl::TolerantMode));
     QMutexLocker lock(&m_urlMutex);
-    m_url = m_request->url().toString();
+    m_loggedUrl = LoggedUrl(m_request->url());
 }
 
-QString CRequestHttps::CurrentUrl() const
+QString CRequestHttps::LoggedAddress() const
 {
     QMutexLocker lock(&m_urlMutex);
-    return m_url;
+    return m_loggedUrl;
 }
 
 void CRequestHttps::Quit()
@@ -284,7 +291,7 @@ void CRequestHttps::Quit()
     m_aborted = true;
     if (m_waiting) {
         Logger::GetInstance()->Write(
-            LOG_INFO, "RequestHttps  quit. url is %s.", CurrentUrl().toUtf8().constData());
+            LOG_INFO, "RequestHttps  quit. url is %s.", LoggedAddress().toUtf8().constData());
         QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
     }
 }
@@ -294,7 +301,7 @@ void CRequestHttps::onTimeout()
     if (!m_loop.isRunning())
         return;
     Logger::GetInstance()->Write(
-        LOG_INFO, "RequestHttps is timeout. url is %s.", CurrentUrl().toUtf8().constData());
+        LOG_INFO, "RequestHttps is timeout. url is %s.", LoggedAddress().toUtf8().constData());
     m_loop.quit();
 }
 
@@ -322,7 +329,7 @@ int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
         Logger::GetInstance()->Write(LOG_INFO,
                                      "RequestHttps reply over %lld bytes. url is %s.",
                                      m_maxReplyBytes,
-                                     CurrentUrl().toUtf8().constData());
+                                     LoggedAddress().toUtf8().constData());
         *out = QByteArrayLiteral("reply too large");
         reply->abort();
         reply->deleteLater();
@@ -338,7 +345,7 @@ int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {
-        qDebug() << "url is " << reply->url();
+        qDebug() << "url is " << LoggedUrl(reply->url());
         qDebug() << "error is " << reply->error();
         qDebug() << "errors" << reply->errorString();
         *out = reply->errorString().toLatin1();

@@ -48,7 +48,8 @@ public slots:
 
 private:
     void StartRequest(const QString &url);
-    QString CurrentUrl() const;
+    // The current address without its query, for log lines.
+    QString LoggedAddress() const;
     bool RewriteUrl(QString *url, bool rewrite);
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
@@ -73,6 +74,6 @@ private:
     bool m_abortedAtStart = false;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
     bool m_tooLarge = false;
-    mutable QMutex m_urlMutex; // the URL is logged from Quit on another thread
-    QString m_url;
+    mutable QMutex m_urlMutex; // the address is logged from Quit on another thread
+    QString m_loggedUrl;
 };

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Static helpers of the transfer engine that the browser and the views share;
 // none keeps state. It sits on the API because the free cloud space is asked of
@@ -50,4 +53,37 @@ public:
     // Whether the user's upload filter leaves the file out: an entry starting
     // with "." matches name endings, any other the whole name, case-sensitively.
     static bool IsUploadFiltered(QString fileName);
+
+    // Sizes of the volume that holds path (the download folder when empty),
+    // free being what this user may still write; all 0 when the query fails.
+    static void GetDiskFreeSpace(qint64 *total, qint64 *free, qint64 *used, QString path);
+    static qint64 GetAvailableSpace(QString path);
+    // Whether path lies on a share reached over the network.
+    static bool IsNetworkPath(QString path);
+    // The name under which the disk samples keep the disk holding path, for
+    // DataCenter::GetDiskBusyCount; empty (every disk) when it is unknown.
+    static QString GetDriveText(QString path);
+
+    // Wait for stopped transfer manager threads (ids "<task>_<direction>")
+    // to end, asking them again on every pass. Threads are never killed: a
+    // thread ended under a store mutex or in a database write would leave
+    // the store locked or broken. The first two give up after 100 passes.
+    static void WaitAllTransferQuit(QStringList threadIds);
+    static void WaitTransferQuit(QString threadId);
+    // A new manager's wait for an earlier one of its id, until it is gone or
+    // stopRequested says the new one is to quit itself.
+    static void WaitSameTransferQuit(QString threadId, std::function<bool()> stopRequested);
+    // The pause between passes; 0 restores 100 ms.
+    static void SetWaitPassMsForTest(int ms);
+
+    // Open and release the readers of the disk and modified-memory samples;
+    // while closed those two probes do nothing.
+    static void InitWmi();
+    static void UninitWmi();
+    // Each logs its sample and stores it in DataCenter (the CPU use is only logged).
+    static void ProbeMemory();
+    static void ProbeModifiedMemory();
+    static void ProbeDiskActivity();
+    static void ProbeCpuUsage();
+    static bool IsInVirtualMachine();
 };

@@ -1,8 +1,7 @@
 #include "CTransferUIData.h"
 
+#include "StoreLock.h"
 #include "common/Logger.h"
-
-#include <QMutexLocker>
 
 CTransferUIData::~CTransferUIData()
 {
@@ -11,7 +10,7 @@ CTransferUIData::~CTransferUIData()
 
 void CTransferUIData::PushOperate(TransferOperateInfo op)
 {
-    QMutexLocker lock(&m_mutex);
+    StoreLock lock(&m_mutex);
     // A record naming no task asks for nothing; one naming its tasks in ids
     // (a batch of downloads made ready again) is kept.
     if (op.id.isEmpty() && op.ids.isEmpty())
@@ -19,16 +18,30 @@ void CTransferUIData::PushOperate(TransferOperateInfo op)
     Logger::GetInstance()->Write(
         LOG_DEBUG, ">>id:%s operate:%d", op.id.toUtf8().constData(), op.operate);
     m_operates.append(new TransferOperateInfo(op));
+    if (m_operates.size() > kCapacity) {
+        TransferOperateInfo *dropped = m_operates.takeFirst();
+        Logger::GetInstance()->Write(LOG_ERROR,
+                                     "operation list full, dropped id:%s operate:%d type:%d",
+                                     dropped->id.toUtf8().constData(),
+                                     dropped->operate,
+                                     dropped->type);
+        delete dropped;
+    }
 }
 
 void CTransferUIData::PopOperate(TransferOperateInfo *io)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_operates.isEmpty() || m_operates.last()->type != io->type)
+    StoreLock lock(&m_mutex);
+    // Oldest first per direction: a stop pushed before a remove must reach
+    // the queue first, and the other queue's records never hold this one up.
+    for (int i = 0; i < m_operates.size(); ++i) {
+        if (m_operates.at(i)->type != io->type)
+            continue;
+        TransferOperateInfo *op = m_operates.takeAt(i);
+        *io = *op;
+        Logger::GetInstance()->Write(
+            LOG_DEBUG, "<<id:%s operate:%d", op->id.toUtf8().constData(), op->operate);
+        delete op;
         return;
-    TransferOperateInfo *op = m_operates.takeLast();
-    *io = *op;
-    Logger::GetInstance()->Write(
-        LOG_DEBUG, "<<id:%s operate:%d", op->id.toUtf8().constData(), op->operate);
-    delete op;
+    }
 }

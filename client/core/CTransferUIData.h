@@ -5,16 +5,22 @@
 
 #include <QList>
 
-// Queue of user operations on transfer tasks.
+// The one channel from the transfer views to the engine's two queue threads:
+// user operations on tasks, kept in the order they were pushed.
 class CTransferUIData : public CData
 {
     Q_OBJECT
 public:
     ~CTransferUIData() override;
 
+    // Ignores a record that names no task (empty id and ids); beyond the cap
+    // the oldest record is dropped.
     void PushOperate(TransferOperateInfo op);
-    // Hands over the most recently queued operation when it is of io's direction (type).
+    // Hands out the oldest record of io's direction (its type) and leaves io
+    // as it was when there is none.
     void PopOperate(TransferOperateInfo *io);
+
+    static constexpr int kCapacity = 100;
 
 private:
     QList<TransferOperateInfo *> m_operates;

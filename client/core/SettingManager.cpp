@@ -465,6 +465,17 @@ void SettingManager::SetLastSelectedCid(QString cid)
     Write(QStringLiteral("last_selected_cid"), cid);
 }
 
+QString SettingManager::GetThumbSignText()
+{
+    const QString key = QStringLiteral("thumb_sign_text");
+    const QString text = GetValue(key, false).toString();
+    if (!text.isEmpty())
+        return text;
+    const QString fallback = QStringLiteral("583016");
+    Write(key, fallback);
+    return fallback;
+}
+
 QVariant SettingManager::GetValue(QString key, bool sync)
 {
     QSettings *settings = OpenSettings();

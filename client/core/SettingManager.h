@@ -81,6 +81,9 @@ public:
     void SetLoginTime(qint64 time);
     QString GetLastSelectedCid();
     void SetLastSelectedCid(QString cid);
+    // The six digits the thumbnail host signs its addresses with
+    // ("thumb_sign_text"); written with its default when missing.
+    QString GetThumbSignText();
 
     // Generic access.
     QVariant GetValue(QString key, bool sync);

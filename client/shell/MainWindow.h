@@ -70,7 +70,8 @@ public:
     void SetPage(Page page, QWidget *widget);
 
     // Services for the bars and pages.
-    void ShowNotifyMessage(QString msg, int type);
+    // Invokable: lower layers reach it by name, from any thread.
+    Q_INVOKABLE void ShowNotifyMessage(QString msg, int type);
     void NotifyVisiblePage(QString msg, int type);
     void UpdateTransferCount();
     void ResetNetError();

@@ -5,6 +5,7 @@
 #include "MainLock.h"
 #include "MainWindow.h"
 #include "MySystemTray.h"
+#include "client/api/CUtility.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
@@ -81,9 +82,9 @@ void MainWindow::HandleExit()
     RemovePreviewTasks(false);
     RemovePreviewTasks(true);
     SaveTransfers();
-    QDir(SettingManager::GetInstance()->GetUserPath() + QStringLiteral("/thumb_small/"))
-        .removeRecursively();
+    QDir(SettingManager::GetInstance()->GetThumbPath()).removeRecursively();
     Logger::GetInstance()->Write(LOG_INFO, "exit current process");
+    CUtility::UninitWmi();
     ThreadManager::GetInstance()->ClearFinishedThreads();
 }
 

@@ -1,7 +1,9 @@
 #include "StartupSequence.h"
 
+#include "DownloadQueueHooks.h"
 #include "MainLogConfig.h"
 #include "ShutdownManager.h"
+#include "client/api/CUtility.h"
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
 #include "client/browser/BrowserThreads.h"
@@ -11,6 +13,8 @@
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/login/LoginThreads.h"
+#include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TransferThreads.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
@@ -40,6 +44,35 @@ void LogSslSupport()
                                  QSslSocket::sslLibraryVersionString().toUtf8().constData());
 }
 
+void InstallDownloadQueueHooks()
+{
+    DownloadQueue *queue = DownloadQueue::GetInstance();
+    DownloadQueueHooks &hooks = DownloadQueueHooks::Installed();
+    hooks.pause = [queue] {
+        queue->Pause();
+    };
+    hooks.resume = [queue] {
+        queue->Resume();
+    };
+    hooks.taskState = [queue](const QString &taskId) {
+        return queue->GetTaskState(taskId);
+    };
+    hooks.finishTask = [queue](const QString &taskId) {
+        queue->FinishTask(taskId);
+    };
+    hooks.clearRunningList = [queue] {
+        queue->ClearRunningList();
+    };
+}
+
+void NoteVirtualMachine()
+{
+    const bool virtualMachine = CUtility::IsInVirtualMachine();
+    Logger::GetInstance()->Write(
+        LOG_INFO, "!!! running in virtual env : %d", static_cast<int>(virtualMachine));
+    DataCenter::GetInstance()->SetVirtualMachine(virtualMachine);
+}
+
 void LoadTranslations(QApplication &app)
 {
     LogSslSupport();
@@ -57,6 +90,8 @@ void InstallLayerHooks()
         [] { return Requester::GetInstance()->FetchOssCredentials(); });
     DataCenter::SetTaskEndHook([] { ShutdownManager::GetInstance()->ArmShutdown(); });
     RegisterBrowserThreads();
+    RegisterTransferThreads();
+    InstallDownloadQueueHooks();
 }
 
 void InitProcessServices(QApplication &app, SettingManager *settings)
@@ -80,6 +115,7 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();
     dataCenter->GetWebUserAgent();
+    NoteVirtualMachine();
     // Last: this starts the task-queue threads.
     RegisterLoginThreads();
     ThreadManager::GetInstance()->Init();

@@ -1,15 +1,11 @@
 #include "DemoDrive.h"
 
+#include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
 
-#include <QBuffer>
-#include <QColor>
 #include <QDateTime>
 #include <QFile>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,26 +15,6 @@
 namespace {
 constexpr int kPictures = 250;
 constexpr qint64 kDay = 86400;
-
-// A small picture of its own colours, so that thumbnails tell pictures apart.
-QByteArray Picture(int index)
-{
-    QImage image(160, 120, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 160, 120);
-    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 160, 230));
-    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 120) % 360, 200, 120));
-    painter.fillRect(image.rect(), gradient);
-    painter.setBrush(QColor(255, 255, 255, 170));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(40 + index % 80, 60), 18, 18);
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 80);
-    return jpeg;
-}
 
 struct DemoTrack
 {
@@ -124,7 +100,6 @@ public:
 
     // Unix seconds, days ago, as the lists' time fields take them.
     qint64 DaysAgo(double days) const { return m_now - qint64(days * kDay); }
-    QString DaysAgoText(double days) const { return QString::number(DaysAgo(days)); }
 
     FakeUserRecord &Record() { return m_state.Record(m_userId); }
 
@@ -149,22 +124,18 @@ public:
     void Recycle(const QString &name, bool folder, qint64 from, double daysAgo)
     {
         FakeEntry entry;
-        entry.id = m_nextRecycledId++;
         entry.userId = m_userId;
         entry.parentId = from;
         entry.folder = folder;
         entry.name = name;
         entry.content = folder ? QByteArray() : name.toUtf8().repeated(40);
-        entry.fields.insert(QStringLiteral("dtime"), DaysAgoText(daysAgo));
-        Record().recycled.append(entry);
+        FakeRouteHelpers::MoveToBin(m_state, m_state.AddEntry(entry), DaysAgo(daysAgo));
     }
 
 private:
     FakeState &m_state;
     qint64 m_userId;
     qint64 m_now;
-    // Far above the drive's own ids, which count from 1.
-    qint64 m_nextRecycledId = 900001;
 };
 
 QVariantMap Labels(std::initializer_list<qint64> ids)
@@ -184,7 +155,7 @@ void AddPhotos(DriveBuilder &drive, qint64 photos, qint64 travel)
         if (i == 1 || i == 100)
             fields.insert(QStringLiteral("ism"), QStringLiteral("1"));
         drive.File(QStringLiteral("IMG_2024%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
-                   Picture(i),
+                   FakeDriveItems::Picture(i),
                    photos,
                    fields);
     }
@@ -197,8 +168,8 @@ void AddWork(DriveBuilder &drive, qint64 work, qint64 workLabel)
     const qint64 designs = drive.Folder(QStringLiteral("设计稿"), project);
     drive.File(QStringLiteral("需求说明.txt"), "需求说明\n第一版\n", project, Labels({workLabel}));
     drive.File(QStringLiteral("进度表.xlsx"), QByteArray(4096, 'x'), project);
-    drive.File(QStringLiteral("首页.png"), Picture(7), designs);
-    drive.File(QStringLiteral("详情页.png"), Picture(8), designs);
+    drive.File(QStringLiteral("首页.png"), FakeDriveItems::Picture(7), designs);
+    drive.File(QStringLiteral("详情页.png"), FakeDriveItems::Picture(8), designs);
     drive.File(QStringLiteral("会议纪要.docx"), QByteArray(2048, 'd'), year, Labels({workLabel}));
 }
 
@@ -233,7 +204,7 @@ void AddReceived(DriveBuilder &drive)
 {
     const qint64 inbox = drive.Folder(QStringLiteral("收到的资料"));
     const qint64 slides = drive.File(QStringLiteral("分享会.pptx"), QByteArray(8192, 'p'), inbox);
-    const qint64 photo = drive.File(QStringLiteral("合影.jpg"), Picture(42), inbox);
+    const qint64 photo = drive.File(QStringLiteral("合影.jpg"), FakeDriveItems::Picture(42), inbox);
     const qint64 notes = drive.Folder(QStringLiteral("学习笔记"), inbox);
     drive.File(QStringLiteral("第一章.txt"), "第一章\n", notes);
     QList<FakeHistoryEntry> &history = drive.Record().receiveHistory;
@@ -306,6 +277,8 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         drive.Recycle(QStringLiteral("旧报告.docx"), false, documents, 2);
         drive.Recycle(QStringLiteral("临时"), true, 0, 6);
         drive.Recycle(QStringLiteral("截图.png"), false, photos, 12);
+        // Shows the hidden items, as the demo's SMS codes do: the same six digits.
+        drive.Record().securityKey = QStringLiteral("123456");
         return 0;
     });
 }

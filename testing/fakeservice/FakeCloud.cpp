@@ -12,6 +12,7 @@
 #include "FakeOfflineRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
+#include "FakeThumbnailRoutes.h"
 #include "FakeUserInfoRoutes.h"
 #include "FakeWatchHistoryRoutes.h"
 #include "UploadRoutes.h"
@@ -36,6 +37,7 @@ FakeCloud::FakeCloud()
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);
     AddFileOperationRoutes(*m_service);
+    AddThumbnailRoutes(*m_service);
     AddWatchHistoryRoutes(*m_service);
     m_play->AddRoutes(*m_service);
     FakeDocumentRoutes::Register(*m_service);

@@ -3,8 +3,12 @@
 #include "FakeRouteHelpers.h"
 #include "common/ServiceHosts.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 
 namespace {
 // A fixed start for the update times of entries that carry none, so that
@@ -84,6 +88,25 @@ QString FakeDriveItems::ThumbUrl(const FakeEntry &entry)
         .arg(ServiceHosts::Host("thumb"),
              FakeRouteHelpers::PickCodeOf(entry),
              FakeRouteHelpers::Sha1Of(entry).left(8));
+}
+
+QByteArray FakeDriveItems::Picture(int seed)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 160, 120);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 160, 230));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 200, 120));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 170));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(40 + seed % 80, 60), 18, 18);
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return jpeg;
 }
 
 QJsonArray FakeDriveItems::Labels(const FakeUserRecord &record, const FakeEntry &entry)

@@ -26,6 +26,8 @@ QString UpdateTime(const FakeEntry &entry);
 qint64 Size(const FakeEntry &entry);
 // Pictures only; empty for anything else.
 QString ThumbUrl(const FakeEntry &entry);
+// A small JPEG of its own colours, so that thumbnails tell pictures apart.
+QByteArray Picture(int seed);
 QJsonArray Labels(const FakeUserRecord &record, const FakeEntry &entry);
 // The keys of the object that the entry's fields name take the fields' values,
 // so that tests can send wrong or missing values.

@@ -106,15 +106,15 @@ QJsonObject Shares(FakeState &state, const FakeRequest &request)
             {QStringLiteral("list"), list}};
 }
 
-QJsonObject RecycledItem(FakeState &state, qint64 userId, const FakeEntry &entry)
+QJsonObject RecycledItem(FakeState &state, const FakeRecycled &recycled, const FakeEntry &entry)
 {
     return Overlay(
         {{QStringLiteral("id"), QString::number(entry.id)},
          {QStringLiteral("file_name"), entry.name},
          {QStringLiteral("type"), entry.folder ? "2" : "1"},
-         {QStringLiteral("cid"), QString::number(entry.parentId)},
-         {QStringLiteral("parent_name"), EntryName(state, userId, entry.parentId)},
-         {QStringLiteral("dtime"), entry.fields.value(QStringLiteral("dtime")).toString()},
+         {QStringLiteral("cid"), QString::number(recycled.formerParentId)},
+         {QStringLiteral("parent_name"), EntryName(state, entry.userId, recycled.formerParentId)},
+         {QStringLiteral("dtime"), QString::number(recycled.deletedAt)},
          {QStringLiteral("file_size"), QString::number(Size(entry))},
          {QStringLiteral("pick_code"), PickCodeOf(entry)},
          {QStringLiteral("sha1"), entry.folder ? QString() : Sha1Of(entry)},
@@ -125,16 +125,19 @@ QJsonObject RecycledItem(FakeState &state, qint64 userId, const FakeEntry &entry
         entry);
 }
 
+// Newest deletion first.
 QJsonObject RecycleBin(FakeState &state, const FakeRequest &request)
 {
     if (!SameUser(request))
         return TextRefusal(QStringLiteral("990002"), kMismatch);
     const FakeUserRecord &record = state.Record(request.userId);
-    QList<FakeEntry> recycled = record.recycled;
+    QList<FakeRecycled> recycled = record.recycleBin;
     std::reverse(recycled.begin(), recycled.end());
     QJsonArray data;
-    for (const FakeEntry &entry : Page(recycled, Offset(request), Limit(request)))
-        data.append(RecycledItem(state, request.userId, entry));
+    for (const FakeRecycled &item : Page(recycled, Offset(request), Limit(request))) {
+        if (const FakeEntry *entry = state.Entry(item.entryId))
+            data.append(RecycledItem(state, item, *entry));
+    }
     return {{QStringLiteral("state"), true},
             {QStringLiteral("errno"), 0},
             {QStringLiteral("count"), QString::number(recycled.size())},

@@ -75,6 +75,15 @@ FakeEntry *FakeRouteHelpers::OwnEntry(FakeState &state, qint64 userId, qint64 id
     return entry && entry->userId == userId ? entry : nullptr;
 }
 
+void FakeRouteHelpers::MoveToBin(FakeState &state, qint64 id, qint64 deletedAt)
+{
+    FakeEntry *entry = state.Entry(id);
+    if (!entry || entry->parentId == FakeRecycled::kBinParent)
+        return;
+    state.Record(entry->userId).recycleBin.append({id, entry->parentId, deletedAt});
+    entry->parentId = FakeRecycled::kBinParent;
+}
+
 QString FakeRouteHelpers::PickCodeOf(const FakeEntry &entry)
 {
     const QString stored = entry.fields.value(QStringLiteral("pick_code")).toString();

@@ -32,6 +32,9 @@ QStringList FormValues(const QByteArray &body, const QByteArray &name);
 qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name);
 // The user's own entry of that id, else null.
 FakeEntry *OwnEntry(FakeState &state, qint64 userId, qint64 id);
+// Moves an entry of the drive into its owner's recycle bin, remembering the
+// folder it left.
+void MoveToBin(FakeState &state, qint64 id, qint64 deletedAt);
 QString PickCodeOf(const FakeEntry &entry);
 // Upper-case hex SHA-1, as the service names files.
 QString Sha1Hex(const QByteArray &content);

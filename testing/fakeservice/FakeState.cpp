@@ -126,6 +126,18 @@ FakeEntry *FakeState::Entry(qint64 id)
     return it == m_entries.end() ? nullptr : &it.value();
 }
 
+void FakeState::RemoveEntry(qint64 id)
+{
+    const FakeEntry *entry = Entry(id);
+    if (!entry)
+        return;
+    QList<qint64> ids{id};
+    for (const FakeEntry *below : Descendants(entry->userId, id))
+        ids.append(below->id);
+    for (qint64 gone : ids)
+        m_entries.remove(gone);
+}
+
 QList<FakeEntry> FakeState::Children(qint64 userId, qint64 parentId) const
 {
     QList<FakeEntry> children;

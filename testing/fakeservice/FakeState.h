@@ -57,6 +57,8 @@ public:
     // Stores the entry under a new id and returns that id.
     qint64 AddEntry(FakeEntry entry);
     FakeEntry *Entry(qint64 id);
+    // Drops the entry and everything below it.
+    void RemoveEntry(qint64 id);
     QList<FakeEntry> Children(qint64 userId, qint64 parentId) const;
     // The same without copies: pointers into the state, valid until it changes.
     QList<const FakeEntry *> ChildEntries(qint64 userId, qint64 parentId) const;

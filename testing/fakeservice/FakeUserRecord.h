@@ -136,9 +136,6 @@ struct FakeUserRecord
     QMap<QString, FakeShare> shares; // by share code
     bool shareAgreementAccepted = false;
     QList<FakeHistoryEntry> receiveHistory;
-    // Deleted entries, each under the folder it was deleted from, with its
-    // deletion time in the field "dtime".
-    QList<FakeEntry> recycled;
     bool recyclePassword = false;
     QList<FakeOfflineTask> offlineTasks;
     int offlinePageRow = 30;
@@ -149,5 +146,8 @@ struct FakeUserRecord
     FakeProfile profile;
     FakeLoginFlow login;
     FakePlayerRecord player;
+    // Oldest deletion first.
     QList<FakeRecycled> recycleBin;
+    // Shows hidden items once typed; empty: the account has set none.
+    QString securityKey;
 };

@@ -1,11 +1,15 @@
 #include "FakeApi.h"
 
+#include "ConnectRelay.h"
 #include "FakeDriveHelpers.h"
 #include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "common/StringEncrypt.h"
+#include "testing/fakeservice/TestCertificateAuthority.h"
+
+#include <QSslCertificate>
 
 QByteArray Json(QByteArray text)
 {
@@ -54,6 +58,7 @@ FakeApi::Saved FakeApi::Save()
 {
     Saved saved;
     saved.proxy = QNetworkProxy::applicationProxy();
+    saved.ssl = QSslConfiguration::defaultConfiguration();
     SettingManager *settings = SettingManager::GetInstance();
     saved.useHttps = settings->GetUseHttps();
     saved.encodeRequests = settings->GetEncodeRequests();
@@ -64,11 +69,30 @@ FakeApi::Saved FakeApi::Save()
 void FakeApi::Restore(const Saved &saved)
 {
     QNetworkProxy::setApplicationProxy(saved.proxy);
+    QSslConfiguration::setDefaultConfiguration(saved.ssl);
     SettingManager *settings = SettingManager::GetInstance();
     settings->SetUseHttps(saved.useHttps);
     settings->SetEncodeRequests(saved.encodeRequests);
     DataCenter::GetInstance()->SetLoginInfo(
         saved.login.cookies, saved.login.userId, saved.login.passwdReset);
+}
+
+bool FakeApi::ServeTls(const QStringList &hosts)
+{
+    m_authority = std::make_unique<TestCertificateAuthority>();
+    const TestCertificateAuthority::Issued issued = m_authority->Issue(hosts);
+    FakeService &service = m_cloud.Service();
+    if (!m_authority->IsValid() || !service.StartTls(issued.certificatePem, issued.keyPem))
+        return false;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificate(QSslCertificate(m_authority->CertificatePem()));
+    QSslConfiguration::setDefaultConfiguration(config);
+    m_relay = std::make_unique<ConnectRelay>();
+    if (!m_relay->Start(service.TlsPort(), service.Port()))
+        return false;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_relay->Port()));
+    return true;
 }
 
 void FakeApi::Answer(const QString &method,

@@ -5,8 +5,14 @@
 
 #include <QByteArray>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
 #include <QString>
 #include <QVariantMap>
+
+#include <memory>
+
+class ConnectRelay;
+class TestCertificateAuthority;
 
 // Reply fixtures written with single quotes: "{'state':true}".
 QByteArray Json(QByteArray text);
@@ -35,6 +41,11 @@ public:
     FakeTwoStep &TwoStep() { return m_cloud.TwoStep(); }
     FakeQrcode &Qrcode() { return m_cloud.Qrcode(); }
 
+    // Serves HTTPS for these hosts as well: the proxy becomes a relay that
+    // tunnels to a TLS listener whose certificate the process trusts while
+    // the fixture lives; plain requests still reach the plain listener.
+    bool ServeTls(const QStringList &hosts);
+
     // Answers a route of the API host with a fixed reply (a fixture).
     void
     Answer(const QString &method, const QByteArray &path, const QByteArray &body, int status = 200);
@@ -61,6 +72,7 @@ private:
     struct Saved
     {
         QNetworkProxy proxy;
+        QSslConfiguration ssl;
         bool useHttps = false;
         bool encodeRequests = false;
         LoginInfo login;
@@ -71,5 +83,7 @@ private:
 
     Saved m_saved;
     FakeCloud m_cloud;
+    std::unique_ptr<TestCertificateAuthority> m_authority;
+    std::unique_ptr<ConnectRelay> m_relay;
     bool m_running = false;
 };

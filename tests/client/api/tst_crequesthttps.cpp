@@ -2,6 +2,7 @@
 #include "client/api/HttpFormParts.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "common/Logger.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/support/FakeApi.h"
@@ -10,7 +11,9 @@
 
 #include <QBuffer>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -21,6 +24,22 @@ const QString kApi = QStringLiteral("http://webapi.vyn.example");
 QJsonObject Json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// What the process logs while a check runs; the fake's threads log too.
+QMutex s_logMutex;
+QStringList s_logLines;
+
+void CaptureLog(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&s_logMutex);
+    s_logLines.append(text);
+}
+
+QStringList LogLines()
+{
+    QMutexLocker lock(&s_logMutex);
+    return s_logLines;
 }
 } // namespace
 
@@ -206,12 +225,15 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("fault"); // 0 none, 1 undecodable, 2 hang, 3 cut off
         QTest::addColumn<int>("result");
-        QTest::newRow("status 404 keeps its body") << kApi + "/missing" << 0 << -1;
-        QTest::newRow("undecodable reply") << kApi + "/echo" << 1 << -2;
+        QTest::addColumn<bool>("logged");
+        // The query holds a key: the failure lines name the address without it.
+        const QString query = QStringLiteral("?safe_pwd=a%26secret");
+        QTest::newRow("status 404 keeps its body") << kApi + "/missing" + query << 0 << -1 << false;
+        QTest::newRow("undecodable reply") << kApi + "/echo" + query << 1 << -2 << true;
         QTest::newRow("undecodable on the QR-code host")
-            << "http://qrcodeapi.vyn.example/echo" << 1 << 0;
-        QTest::newRow("hanging server times out") << kApi + "/echo" << 2 << -1;
-        QTest::newRow("reply cut off") << kApi + "/echo" << 3 << -1;
+            << "http://qrcodeapi.vyn.example/echo" + query << 1 << 0 << false;
+        QTest::newRow("hanging server times out") << kApi + "/echo" + query << 2 << -1 << true;
+        QTest::newRow("reply cut off") << kApi + "/echo" + query << 3 << -1 << true;
     }
 
     void failures()
@@ -219,6 +241,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, fault);
         QFETCH(int, result);
+        QFETCH(bool, logged);
         CRequestHttps::SetTimeoutMs(500);
         const QString label = FakeService::LabelOf(QUrl(url).host());
         if (fault == 1)
@@ -227,7 +250,28 @@ private slots:
             m_service.SetFault("GET", label, "/echo", FakeFault::Hanging());
         else if (fault == 3)
             m_service.SetFault("GET", label, "/echo", FakeFault::CutOff());
+        QTemporaryDir logs;
+        LoggerConfig config;
+        config.folder = [&logs] {
+            return logs.path() + QStringLiteral("/");
+        };
+        config.level = [] {
+            return 1;
+        };
+        Logger::GetInstance()->Configure(config);
+        Logger::GetInstance()->Init();
+        s_logLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CaptureLog);
         const Exchange exchange = Run(url);
+        qInstallMessageHandler(previous);
+        config.level = [] {
+            return 0;
+        };
+        Logger::GetInstance()->Configure(config);
+        Logger::GetInstance()->Init();
+        Logger::GetInstance()->Configure(LoggerConfig());
+        QVERIFY(LogLines().filter(QStringLiteral("secret")).isEmpty());
+        QCOMPARE(!LogLines().filter(QUrl(url).host() + QStringLiteral("/echo")).isEmpty(), logged);
         QCOMPARE(exchange.result, result);
         QVERIFY(!exchange.out.isEmpty());
         if (url.endsWith("/missing")) {

@@ -6,14 +6,13 @@
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"
 #include "testing/fakeservice/TestCertificateAuthority.h"
+#include "testing/support/ConnectRelay.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
 constexpr qint64 kNow = 1700000000;
@@ -66,54 +65,6 @@ void RecordDialog(QWidget *, QString heading, QString text, bool showSecond, QSt
     ++s_shown.count;
     s_shown = {s_shown.count, heading, text, showSecond, secondText};
 }
-
-// An HTTP proxy that only tunnels (CONNECT), to the fake's TLS port.
-class ConnectRelay
-{
-public:
-    bool Start(quint16 target)
-    {
-        m_target = target;
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Accept(); });
-        return m_server.listen(QHostAddress::LocalHost);
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    QStringList Targets() const { return m_targets; }
-
-private:
-    void Accept()
-    {
-        while (QTcpSocket *client = m_server.nextPendingConnection()) {
-            auto *upstream = new QTcpSocket(client);
-            auto header = std::make_shared<QByteArray>();
-            QObject::connect(client, &QTcpSocket::readyRead, client, [=] {
-                if (upstream->state() == QAbstractSocket::ConnectedState) {
-                    upstream->write(client->readAll());
-                    return;
-                }
-                header->append(client->readAll());
-                if (!header->contains("\r\n\r\n")
-                    || upstream->state() != QAbstractSocket::UnconnectedState)
-                    return;
-                m_targets << QString::fromLatin1(header->split(' ').value(1));
-                upstream->connectToHost(QHostAddress::LocalHost, m_target);
-            });
-            QObject::connect(upstream, &QTcpSocket::connected, client, [=] {
-                client->write("HTTP/1.1 200 Connection established\r\n\r\n");
-            });
-            QObject::connect(upstream, &QTcpSocket::readyRead, client, [=] {
-                client->write(upstream->readAll());
-            });
-            QObject::connect(
-                upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-            QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-        }
-    }
-
-    QTcpServer m_server;
-    quint16 m_target = 0;
-    QStringList m_targets;
-};
 } // namespace
 
 class TestRequesterUserInfo : public QObject

@@ -6,6 +6,7 @@
 #include "testing/fakeservice/FakeListRoutes.h"
 #include "testing/fakeservice/FakeListingRoutes.h"
 #include "testing/fakeservice/FakeOfflineRoutes.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -697,19 +698,13 @@ private slots:
     {
         const qint64 folder = AddFolder(QStringLiteral("共享"));
         const qint64 file = AddFile(QStringLiteral("clip.mp4"), folder);
+        const qint64 deleted = m_api.AddFile(QStringLiteral("old.txt"), "12345", folder);
         m_api.Service().Edit([&](FakeState &state) {
             FakeUserRecord &record = state.Record(FakeApi::kUserId);
             record.shares.clear();
             record.shares[QStringLiteral("sc1")].fileIds = {folder};
             record.shares[QStringLiteral("sc1")].receiveCode = QStringLiteral("ab12");
-            FakeEntry deleted;
-            deleted.id = 777001;
-            deleted.userId = FakeApi::kUserId;
-            deleted.parentId = folder;
-            deleted.name = QStringLiteral("old.txt");
-            deleted.content = "12345";
-            deleted.fields.insert(QStringLiteral("dtime"), QStringLiteral("1700000500"));
-            record.recycled = {deleted};
+            FakeRouteHelpers::MoveToBin(state, deleted, 1700000500);
             record.receiveHistory = {{5, 1, QStringLiteral("sc9"), file, 1700000600, 1}};
             FakeOfflineTask task;
             task.infoHash = QStringLiteral("hash1");
@@ -737,7 +732,7 @@ private slots:
         QCOMPARE(Load(Request(RecycleFolderId), &recycled), 1);
         CompareKeys(Described(recycled),
                     Fields({{"count", 1},
-                            {"id", "777001"},
+                            {"id", QString::number(deleted)},
                             {"parent", QString::number(folder)},
                             {"parentName", "共享"},
                             {"time", "1700000500"},

@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(StoreFixture::Count(upload, "target"), 0);
     }
 
-    void transferOperationsQueueLastInFirstOut()
+    void transferOperationsReachTheirQueue()
     {
         DataCenter *center = DataCenter::GetInstance();
         TransferOperateInfo idle;

@@ -18,6 +18,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -455,8 +456,10 @@ private slots:
         CheckButton *header = window.GetHeaderCheck();
         QTest::mouseClick(header, Qt::LeftButton);
         QCOMPARE(window.GetList()->GetSelectedIds().size(), 3);
-        for (CTransferDetailItem *row : Rows(window.GetList()))
+        for (CTransferDetailItem *row : Rows(window.GetList())) {
             QVERIFY(row->GetCheckButton()->IsChecked());
+            QVERIFY(row->GetListItem()->isSelected());
+        }
         QTest::mouseClick(header, Qt::LeftButton);
         QVERIFY(window.GetList()->GetSelectedIds().isEmpty());
 

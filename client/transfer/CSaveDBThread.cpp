@@ -1,0 +1,82 @@
+#include "CSaveDBThread.h"
+
+#include "TaskDirector.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+namespace {
+constexpr int kCycleMs = 5000;
+std::atomic<int> s_cycleMs{kCycleMs};
+} // namespace
+
+CSaveDBThread::CSaveDBThread() = default;
+
+void CSaveDBThread::SetCycleMsForTest(int ms)
+{
+    s_cycleMs = ms > 0 ? ms : kCycleMs;
+}
+
+void CSaveDBThread::Quit()
+{
+    m_stop = true;
+    m_wake.release();
+}
+
+void CSaveDBThread::run()
+{
+    Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_CSaveDBThread::run");
+    CBaseThread::run();
+    CUtility::InitWmi();
+    LoadStores();
+    while (!m_stop) {
+        Cycle();
+        if (!m_stop)
+            m_wake.tryAcquire(1, s_cycleMs);
+    }
+}
+
+void CSaveDBThread::LoadStores()
+{
+    DataCenter *data = DataCenter::GetInstance();
+    data->InitTransferData();
+    for (int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
+        data->LoadTransfer(direction == TRANSFER_UPLOAD);
+        TaskDirector::GetInstance()->RestoreTasks(direction);
+    }
+}
+
+void CSaveDBThread::Cycle()
+{
+    CleanFinishedTasks(TRANSFER_DOWNLOAD);
+    CleanFinishedTasks(TRANSFER_UPLOAD);
+    DataCenter::GetInstance()->SaveRunningBlocks(false);
+    DataCenter::GetInstance()->SaveRunningBlocks(true);
+    CUtility::ProbeMemory();
+    CUtility::ProbeModifiedMemory();
+    CUtility::ProbeDiskActivity();
+    CUtility::ProbeCpuUsage();
+}
+
+void CSaveDBThread::CleanFinishedTasks(int direction)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    const bool isUpload = direction == TRANSFER_UPLOAD;
+    QList<TransferFileInfo> tasks;
+    data->GetAllTasks(isUpload, &tasks);
+    for (const TransferFileInfo &task : qAsConst(tasks)) {
+        const bool finished = task.status == TASK_STATUS_FILE_FINISHED
+                              || task.status == TASK_STATUS_FOLDER_FINISHED;
+        if (!finished || m_cleaned.contains(task.taskid))
+            continue;
+        data->RemoveTasksFromDB(isUpload, QStringList{task.taskid}, true);
+        data->RemoveTaskBlocksFromDB(isUpload, task.taskid);
+        if (isUpload) {
+            data->RemoveTaskMd5(task.taskid);
+            data->RemoveTaskTargets(task.taskid);
+        }
+        m_cleaned.append(task.taskid);
+    }
+}

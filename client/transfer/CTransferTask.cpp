@@ -1,0 +1,171 @@
+#include "CTransferTask.h"
+
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+} // namespace
+
+CTransferTask::CTransferTask(int direction, int state)
+{
+    SetType(direction);
+    SetCurrentState(state);
+}
+
+void CTransferTask::SetId(QString id)
+{
+    QMutexLocker lock(&m_mutex);
+    m_id = id;
+    m_taskId = id;
+}
+
+QString CTransferTask::ManagerId()
+{
+    return GetId() + QLatin1Char('_') + QString::number(GetType());
+}
+
+bool CTransferTask::IsUpload()
+{
+    return GetType() == TRANSFER_UPLOAD;
+}
+
+std::string CTransferTask::Trace(const char *method) const
+{
+    return std::string(metaObject()->className()) + "_" + method;
+}
+
+bool CTransferTask::ReadRecord(TransferFileInfo *out)
+{
+    DataCenter::GetInstance()->GetTaskInfo(IsUpload(), GetId(), out);
+    if (!out->taskid.isEmpty())
+        return true;
+    Logger::GetInstance()->Write(LOG_INFO, "can't find this task:%s", Utf8(GetId()).constData());
+    return false;
+}
+
+bool CTransferTask::IsFinished(const TransferFileInfo &task)
+{
+    return task.status == TASK_STATUS_FILE_FINISHED || task.status == TASK_STATUS_FOLDER_FINISHED;
+}
+
+void CTransferTask::Start()
+{
+    Infor trace(LOG_DEBUG, Trace("CTransferTask::Start"));
+    CTask::Start();
+    TransferFileInfo task;
+    if (!ReadRecord(&task))
+        return;
+    if (IsFinished(task)) {
+        CTask::Finish();
+        Logger::GetInstance()->Write(LOG_INFO, "[infor]this task has finished!");
+        return;
+    }
+    // A leftover manager of the same task is asked to quit before a new one starts.
+    const QString managerId = ManagerId();
+    ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, managerId);
+    ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE, managerId);
+    Logger::GetInstance()->Write(LOG_INFO, "[infor]task id:%s", Utf8(managerId).constData());
+}
+
+bool CTransferTask::Stop()
+{
+    Infor trace(LOG_DEBUG, Trace("CTransferTask::Stop"));
+    CTask::Stop();
+    TransferFileInfo task;
+    if (!ReadRecord(&task))
+        return true;
+    if (IsFinished(task)) {
+        Logger::GetInstance()->Write(LOG_INFO, "[infor]this task has finished!");
+        return true;
+    }
+    ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerId());
+    DataCenter::GetInstance()->SetTaskStatus(IsUpload(), GetId(), TASK_STATUS_STOPPED);
+    return true;
+}
+
+void CTransferTask::Ready()
+{
+    Infor trace(LOG_DEBUG, Trace("CTransferTask::Ready"));
+    TransferFileInfo task;
+    DataCenter *data = DataCenter::GetInstance();
+    data->GetTaskInfo(IsUpload(), GetId(), &task);
+    if (task.taskid.isEmpty() || task.status != TASK_STATUS_STOPPED)
+        return;
+    data->SetTaskStatus(IsUpload(), GetId(), TASK_STATUS_WAITING);
+    data->SetTaskError(IsUpload(), GetId(), TRANSFER_ERROR_NONE);
+    CTask::Ready();
+}
+
+void CTransferTask::Finish()
+{
+    Infor trace(LOG_DEBUG, Trace("CTransferTask::Finish"));
+    CTask::Finish();
+}
+
+bool CTransferTask::Remove(bool deletelocal)
+{
+    Infor trace(LOG_DEBUG, Trace("CTransferTask::Remove"));
+    DataCenter *data = DataCenter::GetInstance();
+    const QString id = GetId();
+    TransferFileInfo task;
+    data->GetTaskInfo(IsUpload(), id, &task);
+    QList<TransferBlockInfo> blocks;
+    data->GetTaskBlocks(IsUpload(), id, &blocks);
+    if (!IsUpload() && deletelocal) {
+        if (task.status != TASK_STATUS_FOLDER_FINISHED)
+            DeleteBlockFiles(blocks);
+        if (!task.taskid.isEmpty())
+            DeleteDownloadedItem(task);
+    }
+    data->RemoveTasksFromDB(IsUpload(), QStringList{id}, false);
+    data->RemoveTaskBlocksFromDB(IsUpload(), id);
+    data->RemoveTaskMd5(id);
+    data->RemoveTaskTargets(id);
+    Logger::GetInstance()->Write(LOG_INFO, "remove file data: %s", Utf8(id).constData());
+    return CTask::Remove(deletelocal);
+}
+
+void CTransferTask::DeleteBlockFiles(const QList<TransferBlockInfo> &blocks)
+{
+    for (const TransferBlockInfo &block : blocks) {
+        const QString base = block.path + block.blockid;
+        if (QFile::exists(base + QStringLiteral(".tmp")))
+            QFile::remove(base + QStringLiteral(".tmp"));
+        else if (QFile::exists(base + QStringLiteral(".dat")))
+            QFile::remove(base + QStringLiteral(".dat"));
+    }
+}
+
+void CTransferTask::DeleteDownloadedItem(const TransferFileInfo &task)
+{
+    // The name comes from the cloud: only a plain name that stays inside the
+    // task's folder is deleted, never that folder or anything above it.
+    const QString name = task.localname;
+    const bool plain = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+                       && !name.contains(QLatin1Char('/'));
+    const QString item = task.path + name;
+    if (!plain || !CUtility::IsPathInside(task.path, item)) {
+        Logger::GetInstance()->Write(
+            LOG_ERROR, "not deleting outside the task folder: %s", Utf8(name).constData());
+        return;
+    }
+    if (task.type == 1) {
+        if (QFileInfo(item).isFile() || QFileInfo(item).isSymLink())
+            QFile::remove(item);
+    } else if (QFileInfo(item).isDir() && !QFileInfo(item).isSymLink()) {
+        QDir(item).removeRecursively();
+    }
+}

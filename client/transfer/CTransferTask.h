@@ -1,0 +1,38 @@
+#pragma once
+
+#include "CTask.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferFileInfo.h"
+
+// The task of one download or upload: acts on the task's stored record and
+// starts or stops its manager thread (id "<task>_<direction>"). The
+// direction is kept as the task's type.
+class CTransferTask : public CTask
+{
+    Q_OBJECT
+public:
+    // state is entered without a second history entry (new tasks 0, restored 2).
+    CTransferTask(int direction, int state);
+
+    void SetId(QString id) override;
+    void Start() override;
+    bool Stop() override;
+    void Ready() override;
+    void Finish() override;
+    // With deletelocal, a download also loses its block files and the
+    // downloaded item.
+    bool Remove(bool deletelocal) override;
+
+    QString ManagerId();
+
+private:
+    bool IsUpload();
+    // The stored record; false (and a log line) when there is none.
+    bool ReadRecord(TransferFileInfo *out);
+    std::string Trace(const char *method) const;
+    static bool IsFinished(const TransferFileInfo &task);
+    static void DeleteBlockFiles(const QList<TransferBlockInfo> &blocks);
+    static void DeleteDownloadedItem(const TransferFileInfo &task);
+
+    QString m_taskId;
+};

@@ -1,0 +1,146 @@
+#include "TaskDirector.h"
+
+#include "CTransferTask.h"
+#include "DownloadQueue.h"
+#include "UploadQueue.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/core/SettingManager.h"
+#include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QStandardPaths>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+CTransferQueue *QueueOf(int direction)
+{
+    if (direction == TRANSFER_UPLOAD)
+        return UploadQueue::GetInstance();
+    return DownloadQueue::GetInstance();
+}
+
+bool IsBlob(int direction, const CNode &item)
+{
+    if (direction != TRANSFER_DOWNLOAD)
+        return false;
+    QString mapping;
+    DataCenter::GetInstance()->GetDownloadMapping(item.GetPickCode(), &mapping);
+    return mapping.contains(QLatin1String("blob:http"));
+}
+} // namespace
+
+TaskDirector *TaskDirector::GetInstance()
+{
+    static auto *instance = new TaskDirector;
+    return instance;
+}
+
+TaskDirector::TaskDirector() = default;
+
+void TaskDirector::ShowLoadingNotice(int direction)
+{
+    const QString text = direction == TRANSFER_UPLOAD
+                             ? QStringLiteral("上传列表正在加载中，请稍后重试")
+                             : QStringLiteral("下载列表正在加载中，请稍后重试");
+    if (QWidget *mainWindow = FindMainWindow())
+        QMetaObject::invokeMethod(
+            mainWindow, "ShowNotifyMessage", Q_ARG(QString, text), Q_ARG(int, 0));
+}
+
+TransferFileInfo TaskDirector::BuildRecord(int direction,
+                                           const QString &path,
+                                           const CNode &item,
+                                           const QString &parentid,
+                                           bool special,
+                                           const QString &name)
+{
+    const bool blob = IsBlob(direction, item);
+    TransferFileInfo record;
+    record.name = name.isEmpty() ? item.GetName() : name;
+    if (!blob)
+        CUtility::ValidFileName(direction, &record.name);
+    record.localname = record.name;
+    if (!special && !blob)
+        CUtility::MakeUniqueName(direction, path, &record.localname);
+    record.type = item.GetType();
+    record.taskid = QUuid::createUuid().toString();
+    if (special)
+        record.taskid += QLatin1String(SPECIAL_TASK_MARK);
+    record.fileid = item.GetId();
+    record.parentid = parentid;
+    record.filesize = item.GetSize();
+    record.path = path;
+    record.pick = item.GetPickCode();
+    record.targetid = item.GetParentId();
+    record.modifytime = item.GetUpdateTime().toLongLong();
+    if (const auto *file = dynamic_cast<const CFileNode *>(&item); file && record.type == 1)
+        record.sha1 = file->GetSha1();
+    if (record.type == 1 && record.filesize == 0)
+        Logger::GetInstance()->Write(LOG_INFO, "size = 0");
+    if (blob) {
+        record.loaded = record.filesize;
+        record.status = TASK_STATUS_FILE_FINISHED;
+        record.path
+            = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/');
+    }
+    return record;
+}
+
+void TaskDirector::Queue(int direction, const TransferFileInfo &record, bool special)
+{
+    auto *task = new CTransferTask(direction, 0);
+    task->SetId(record.taskid);
+    if (special)
+        task->SetPriority(4);
+    QueueOf(direction)->AddTask(task);
+}
+
+bool TaskDirector::NewTransfer(
+    int direction, QString path, const CNode &item, QString parentid, bool special, QString name)
+{
+    Logger::GetInstance()->Write(LOG_DEBUG, "***NewTransfer***");
+    Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_TaskDirector::NewTransfer");
+    DataCenter *data = DataCenter::GetInstance();
+    const bool isUpload = direction == TRANSFER_UPLOAD;
+    if (!data->IsTransferLoaded(isUpload)) {
+        ShowLoadingNotice(direction);
+        return false;
+    }
+    const TransferFileInfo record = BuildRecord(direction, path, item, parentid, special, name);
+    QString sameId;
+    if (data->FindSameTask(isUpload, record, &sameId)) {
+        Logger::GetInstance()->Write(LOG_INFO, "exist the same file transfering");
+        if (!sameId.isEmpty())
+            QueueOf(direction)->ReadyTask(sameId);
+        return true;
+    }
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "++++++++++++++++task:%s name:%s id:%s pick:%s",
+                                 record.taskid.toUtf8().constData(),
+                                 record.name.toUtf8().constData(),
+                                 record.fileid.toUtf8().constData(),
+                                 record.pick.toUtf8().constData());
+    data->SaveTaskInfo(isUpload, record.taskid, record);
+    Queue(direction, record, special);
+    if (!isUpload && !item.GetId().isEmpty())
+        SettingManager::GetInstance()->SetLastDownloadPath(path);
+    if (isUpload && special)
+        data->SetOpenAfterDownload(record.taskid);
+    return true;
+}
+
+void TaskDirector::RestoreTasks(int direction)
+{
+    QList<TransferFileInfo> records;
+    DataCenter::GetInstance()->GetAllTasks(direction == TRANSFER_UPLOAD, &records);
+    for (const TransferFileInfo &record : qAsConst(records)) {
+        auto *task = new CTransferTask(direction, 2);
+        task->SetId(record.taskid);
+        QueueOf(direction)->AddTask(task);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class CNode;
+struct TransferFileInfo;
+
+// The one entry through which transfer tasks come into being: builds the
+// record of a download or upload, refuses a duplicate of an active task,
+// stores the record and queues its task.
+class TaskDirector : public QObject
+{
+    Q_OBJECT
+public:
+    // Created on the first call, safely from any thread; never destroyed.
+    static TaskDirector *GetInstance();
+
+    // direction 0: path is the local destination folder, parentid the item's
+    // cloud folder; 1: path is the local item, parentid the same text, and the
+    // item's parent id the cloud folder to upload into. special marks a
+    // document preview or an upload the main window follows; a non-empty
+    // name replaces the item's. False only while the store is still loading.
+    bool NewTransfer(int direction,
+                     QString path,
+                     const CNode &item,
+                     QString parentid,
+                     bool special,
+                     QString name);
+    // Queues one stopped task per record the direction's store loaded.
+    void RestoreTasks(int direction);
+
+private:
+    TaskDirector();
+    static TransferFileInfo BuildRecord(int direction,
+                                        const QString &path,
+                                        const CNode &item,
+                                        const QString &parentid,
+                                        bool special,
+                                        const QString &name);
+    static void ShowLoadingNotice(int direction);
+    static void Queue(int direction, const TransferFileInfo &record, bool special);
+};

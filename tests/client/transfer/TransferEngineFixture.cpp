@@ -1,0 +1,69 @@
+#include "TransferEngineFixture.h"
+
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TransferThreads.h"
+#include "client/transfer/UploadQueue.h"
+
+#include <QThread>
+
+namespace TransferEngineFixture {
+
+void LoadStores()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    RegisterTransferThreads();
+    DataCenter *data = DataCenter::GetInstance();
+    data->InitTransferData();
+    data->LoadTransfer(false);
+    data->LoadTransfer(true);
+}
+
+void ResetQueues()
+{
+    QStringList threads;
+    for (int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
+        QList<TransferFileInfo> tasks;
+        DataCenter::GetInstance()->GetAllTasks(direction == TRANSFER_UPLOAD, &tasks);
+        for (const TransferFileInfo &task : tasks)
+            threads.append(task.taskid + "_" + QString::number(direction));
+        Queue(direction)->Clear();
+        Queue(direction)->Resume();
+    }
+    CUtility::WaitAllTransferQuit(threads);
+}
+
+CTransferQueue *Queue(int direction)
+{
+    if (direction == TRANSFER_UPLOAD)
+        return UploadQueue::GetInstance();
+    return DownloadQueue::GetInstance();
+}
+
+TransferFileInfo SaveTask(int direction, const QString &taskId, int status, int type)
+{
+    TransferFileInfo task;
+    task.taskid = taskId;
+    task.type = type;
+    task.name = taskId + ".bin";
+    task.localname = task.name;
+    task.fileid = "f" + taskId;
+    task.pick = "p" + taskId;
+    task.status = status;
+    DataCenter::GetInstance()->SaveTaskInfo(direction == TRANSFER_UPLOAD, taskId, task);
+    return task;
+}
+
+bool ManagerRuns(int direction, const QString &taskId)
+{
+    return !ThreadManager::GetInstance()->IsThreadFinished(
+        THREAD_TYPE_TRANSFER_MANAGE, taskId + "_" + QString::number(direction));
+}
+
+} // namespace TransferEngineFixture

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "client/records/TransferFileInfo.h"
+
+#include <QString>
+
+class CTransferQueue;
+
+// The transfer engine on the real stores of the test's private home: both
+// stores loaded, the engine's worker classes registered, and both queues
+// emptied before each test.
+namespace TransferEngineFixture {
+// Opens and loads both stores once per process.
+void LoadStores();
+// Stops and drops every queued task and waits for their manager threads.
+void ResetQueues();
+CTransferQueue *Queue(int direction);
+// Stores a task record of that direction and status and returns it.
+TransferFileInfo SaveTask(int direction, const QString &taskId, int status, int type = 1);
+// Whether the task's manager thread runs.
+bool ManagerRuns(int direction, const QString &taskId);
+} // namespace TransferEngineFixture
