@@ -6,11 +6,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <memory>
-#include <vector>
 
 namespace {
 constexpr int kPictures = 250;
@@ -22,48 +17,20 @@ struct DemoTrack
     QByteArray content;
 };
 
-// A short tune the ffmpeg program makes: a tone stepping through a scale.
-QStringList TuneArguments(int root, const QStringList &codec, const QString &path)
-{
-    const QString melody
-        = QStringLiteral("aevalsrc=0.25*sin(2*PI*%1*pow(2\\,floor(mod(t*2\\,8))/12)*t)"
-                         "*(1-mod(t*2\\,1)):s=44100:d=12")
-              .arg(root);
-    return QStringList{"-y", "-loglevel", "error", "-f", "lavfi", "-i", melody, "-ac", "2"} + codec
-           + QStringList{path};
-}
-
-// The music folder's tracks, made side by side so that the demo starts soon;
-// none when the ffmpeg program is missing.
+// The music folder's tracks, made at build time by the ffmpeg program; those
+// missing are left out.
 QList<DemoTrack> DemoTracks()
 {
-    QTemporaryDir folder;
-    const QStringList mp3{"-c:a", "libmp3lame", "-b:a", "128k"};
-    const QStringList flac{"-c:a", "flac"};
     const struct
     {
         const char *name;
         const char *file;
-        int root;
-        QStringList codec;
-    } tunes[] = {{"晨光.mp3", "a.mp3", 392, mp3},
-                 {"海风.flac", "b.flac", 330, flac},
-                 {"星河.mp3", "c.mp3", 262, mp3}};
-    std::vector<std::unique_ptr<QProcess>> makers;
-    for (const auto &tune : tunes) {
-        makers.push_back(std::make_unique<QProcess>());
-        makers.back()->start(
-            QStringLiteral("ffmpeg"),
-            TuneArguments(tune.root, tune.codec, folder.filePath(QLatin1String(tune.file))));
-    }
+    } tunes[] = {{"晨光.mp3", "a.mp3"}, {"海风.flac", "b.flac"}, {"星河.mp3", "c.mp3"}};
     QList<DemoTrack> made;
-    for (size_t i = 0; i < makers.size(); ++i) {
-        QProcess &maker = *makers[i];
-        if (!maker.waitForFinished(60000) || maker.exitCode() != 0)
-            continue;
-        QFile out(folder.filePath(QLatin1String(tunes[i].file)));
-        if (out.open(QIODevice::ReadOnly))
-            made.append({QString::fromUtf8(tunes[i].name), out.readAll()});
+    for (const auto &tune : tunes) {
+        QFile file(QStringLiteral(VYN_DEMO_TUNE_DIR "/") + QLatin1String(tune.file));
+        if (file.open(QIODevice::ReadOnly))
+            made.append({QString::fromUtf8(tune.name), file.readAll()});
     }
     return made;
 }
