@@ -315,6 +315,7 @@ void SettingDialog::LayoutTitleBar()
                                         area.y() + (area.height() - size.height()) / 2),
                                  size));
     }
+    // The page starts above the line's place and would cut it into pieces.
     if (auto *line = findChild<QWidget *>(QStringLiteral("titleSeparator")))
-        line->setGeometry(area.x(), area.height(), area.width(), 1);
+        line->hide();
 }

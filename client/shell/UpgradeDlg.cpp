@@ -57,7 +57,6 @@ UpgradeDlg::UpgradeDlg(QWidget *parent, int mode)
 {
     BuildForm();
     setWindowTitle(QStringLiteral("检查更新"));
-    SetCloseButtonStyle(false, true);
     EnterState(1);
     CheckUpdate();
     connect(m_version, &QLabel::linkActivated, this, [](const QString &link) {
@@ -249,6 +248,8 @@ void UpgradeDlg::EnterState(int state)
 void UpgradeDlg::ApplySmallLook()
 {
     m_look = 0;
+    // White only on the blue band of the offer; on white it would not show.
+    SetCloseButtonStyle(true, false);
     SetTitle(QStringLiteral("检查更新"));
     setFixedSize(400, 170);
     if (m_desc)
@@ -321,6 +322,7 @@ QString UpgradeDlg::NewVersionLinks() const
 void UpgradeDlg::ApplyNewVersionLook()
 {
     m_look = 1;
+    SetCloseButtonStyle(false, true);
     SetTitle(QString());
     setFixedSize(500, 372);
     m_icon->setGeometry((width() - 64) / 2, 40, 64, 64);

@@ -37,6 +37,7 @@ bool UpgradeDlg::ForcedAtStartup() const
 void UpgradeDlg::ApplyDownloadLook()
 {
     m_look = 2;
+    SetCloseButtonStyle(true, false);
     SetTitle(QStringLiteral("检查更新"));
     setFixedSize(400, 170);
     if (m_desc)
