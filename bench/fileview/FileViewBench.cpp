@@ -13,7 +13,6 @@
 #include "testing/support/WidgetFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -23,12 +22,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 const int kSmall = 1000;
 const int kLarge = 100000;
 const int kSelected = 1000;
 const int kScrolls = 200;
+const int kRounds = 5;
 const QString kFolderId = QStringLiteral("4242");
 
 qint64 StatusKib(const char *field)
@@ -42,6 +43,14 @@ qint64 StatusKib(const char *field)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// CPU time of this thread: the shared machine's other work does not count.
+double ThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 void ResetPeak()
@@ -68,6 +77,7 @@ void PutFolder(int count)
     }
     folder.SetPageSize(count);
     folder.SetTotalCount(count);
+    folder.SetPage(0);
     folder.SetRequestPage(0);
     DataCenter::GetInstance()->SetDirNode(folder);
 }
@@ -97,15 +107,17 @@ int Measure(int argc, char **argv, int count)
 
     QScrollBar *bar = view.findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
     const int page = bar->pageStep();
-    QElapsedTimer timer;
-    timer.start();
-    int steps = 0;
-    for (int i = 0; i < kScrolls; ++i) {
-        const int value = (i * page) % qMax(bar->maximum() - page, 1);
-        bar->setValue(value + page);
-        ++steps;
+    // The best of several rounds: the machine's other work only ever adds time.
+    double bindMs = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = ThreadMs();
+        for (int i = 0; i < kScrolls; ++i) {
+            const int value = (i * page) % qMax(bar->maximum() - page, 1);
+            bar->setValue(value + page);
+        }
+        const double ms = (ThreadMs() - start) / kScrolls;
+        bindMs = round == 0 ? ms : qMin(bindMs, ms);
     }
-    const double bindMs = timer.nsecsElapsed() / 1e6 / steps;
     {
         QPainter painter(&canvas);
         view.render(&painter);
@@ -115,9 +127,9 @@ int Measure(int argc, char **argv, int count)
     bar->setValue(0);
     const QList<CNode *> &entries = view.GetEntriesForTest();
     view.SelectRange(entries.first()->GetId(), entries.at(kSelected - 1)->GetId());
-    timer.restart();
+    const double textStart = ThreadMs();
     view.UpdateSelectionText();
-    const double textMs = timer.nsecsElapsed() / 1e6;
+    const double textMs = ThreadMs() - textStart;
 
     std::printf("bind_ms=%.4f text_ms=%.3f peak_kib=%lld copy_kib=%lld selected=%d\n",
                 bindMs,

@@ -58,6 +58,7 @@ void PutSampleFolder()
     }
     folder.SetPageSize(100);
     folder.SetTotalCount(samples.size());
+    folder.SetPage(0);
     folder.SetRequestPage(0);
     center->SetDirNode(folder);
 }
