@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+class CFileNode;
 class CNode;
 class QWidget;
 
@@ -187,6 +188,32 @@ public:
     using UpgradeVipDialog = void (*)(
         QWidget *parent, QString heading, QString text, bool showSecond, QString secondText);
     static void SetUpgradeVipDialog(UpgradeVipDialog dialog);
+
+    // ---- Opening cloud items (RequesterOpen.cpp) ----
+    // Opens a file by its type in a viewer, player or task; *message is
+    // what to show, *code 2003 an item refused for its content (with the
+    // appeal's two texts), *reload asks the caller to read the folder again.
+    bool OpenNode(QWidget *parent,
+                  CFileNode *node,
+                  QString folderId,
+                  QString *message,
+                  int *code,
+                  QString *text1,
+                  QString *text2,
+                  bool *reload,
+                  bool fromList);
+    using NodeOpener = std::function<bool(QWidget *parent,
+                                          CFileNode *node,
+                                          QString folderId,
+                                          QString *message,
+                                          int *code,
+                                          QString *text1,
+                                          QString *text2,
+                                          bool *reload,
+                                          bool fromList)>;
+    // The companion launchers install the opening here; until then, and for
+    // an empty function, nothing opens and OpenNode answers false.
+    static void SetNodeOpener(NodeOpener opener);
 
 private:
     std::string TraceName(const char *operation) const;

@@ -101,6 +101,11 @@ void CFindWnd::SetCompact(bool compact)
     m_position->setVisible(!compact);
 }
 
+void CFindWnd::FocusEdit()
+{
+    m_edit->setFocus();
+}
+
 void CFindWnd::UpdateLayout()
 {
     if (!m_compact) {

@@ -19,6 +19,8 @@ public:
     // Compact: the narrow form without the position text.
     void SetCompact(bool compact);
     void UpdateLayout();
+    // The find text takes the keyboard.
+    void FocusEdit();
 
 signals:
     // direction: -1 backwards, 1 forwards.

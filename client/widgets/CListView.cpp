@@ -37,6 +37,7 @@ CListView::CListView(QWidget *parent, int itemWidth, int itemHeight)
     , m_countLabel(new QLabel(this))
     , m_scrollBar(new QScrollBar(Qt::Vertical, this))
 {
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -108,6 +108,9 @@ protected:
     int GetItemHeight() const { return m_itemHeight; }
     int GetColumns() const { return m_columns; }
     int GetVisibleCount() const { return m_visibleCount; }
+    // The selection counter under the list.
+    void SetCountText(const QString &text);
+    void ClearFindKey() { m_findKey.clear(); }
 
 private:
     bool IsIconMode() const;

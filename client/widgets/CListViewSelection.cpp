@@ -230,6 +230,11 @@ void CListView::UpdateSelectionText()
     m_countLabel->setText(count > 0 ? QStringLiteral("  选中项目%1个").arg(count) : QString());
 }
 
+void CListView::SetCountText(const QString &text)
+{
+    m_countLabel->setText(text);
+}
+
 void CListView::SelectPrevious(bool extend, int step)
 {
     Step(false, extend, step);

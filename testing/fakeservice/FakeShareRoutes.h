@@ -2,7 +2,8 @@
 
 class FakeService;
 
-// Share settings ("pc/share/updateshare"), the public-share agreement
+// The share pre-check ("pc/share/send"), share settings ("pc/share/updateshare"), the public-share
+// agreement
 // ("pc/user/allow_protocol") and the receive history ("pc/history/..."), whose
 // delete and clean also serve the watch history of videos (type 3).
 void AddShareRoutes(FakeService &service);

@@ -45,8 +45,10 @@ const QList<LayerRule> &LayerRules()
         {"client/browser", {"client/login"}},
         {"client/transfer", {"client/browser"}},
         {"client/transferui", {"client/transfer"}},
+        // The folder view and the pages over it, which start transfers.
+        {"client/files", {"client/transferui"}},
         {"client/share", {"client/transferui"}},
-        {"client/shell", {"client/share", "resources"}},
+        {"client/shell", {"client/share", "client/files", "resources"}},
     };
     return rules;
 }
