@@ -98,8 +98,8 @@ public:
     // Replaces how the window ends the process (at once, by default).
     static void SetExitForTest(std::function<void()> exit);
     void SetMainLockPathForTest(const QString &path) { m_mainLockPath = path; }
-    // Runs the pending start and wait ticks, and the late size check, at once.
-    void RunStartTimersForTest();
+    // Stops or restarts the 5 s watchdog, so that a test alone drives it.
+    void SetWatchdogRunningForTest(bool running);
 
 signals:
     void newData(QString id);

@@ -253,12 +253,11 @@ void Player::RestorePosition()
     }
 }
 
-void Player::RunStartTimersForTest()
+void Player::SetWatchdogRunningForTest(bool running)
 {
-    if (m_startTimer)
-        StartTick();
-    if (m_waitTimer)
-        WaitTick();
+    if (m_watchdogTimer)
+        killTimer(m_watchdogTimer);
+    m_watchdogTimer = running ? startTimer(5000) : 0;
 }
 
 void Player::Watchdog()
