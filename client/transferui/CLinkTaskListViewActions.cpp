@@ -263,7 +263,7 @@ void CLinkTaskListView::OnCopyUrl()
 void CLinkTaskListView::OnViewDetail()
 {
     const auto *label = qobject_cast<QStatusLabel *>(sender());
-    if (!label || label->GetLinkText() != QLatin1String("申诉"))
+    if (!label || label->GetLinkText() != QStringLiteral("申诉"))
         return;
     const QString id = label->GetData().toString();
     OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb,

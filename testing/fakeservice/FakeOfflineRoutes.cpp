@@ -17,20 +17,22 @@ QJsonObject Refusal(const QString &text)
 
 QJsonObject TaskJson(const FakeOfflineTask &task)
 {
-    return {{QStringLiteral("info_hash"), task.infoHash},
-            {QStringLiteral("name"), task.name},
-            {QStringLiteral("size"), double(task.size)},
-            {QStringLiteral("add_time"), double(task.addTime)},
-            {QStringLiteral("url"), task.url},
-            {QStringLiteral("rateDownload"), task.rateDownload},
-            {QStringLiteral("percentDone"), task.percentDone},
-            {QStringLiteral("move"), task.move},
-            {QStringLiteral("status"), task.status},
-            {QStringLiteral("err"), task.err},
-            {QStringLiteral("can_appeal"), task.canAppeal},
-            {QStringLiteral("del_path"), task.delPath},
-            {QStringLiteral("wp_path_id"), QString::number(task.savePathId)},
-            {QStringLiteral("file_id"), QString::number(task.fileId)}};
+    return {
+        {QStringLiteral("info_hash"), task.infoHash},
+        {QStringLiteral("name"), task.name},
+        {QStringLiteral("size"), double(task.size)},
+        {QStringLiteral("add_time"), double(task.addTime)},
+        {QStringLiteral("url"), task.url},
+        {QStringLiteral("rateDownload"), task.rateDownload},
+        {QStringLiteral("percentDone"), task.percentDone},
+        {QStringLiteral("move"), task.move},
+        {QStringLiteral("status"), task.status},
+        {QStringLiteral("err"), task.err},
+        {QStringLiteral("can_appeal"), task.canAppeal},
+        {QStringLiteral("del_path"), task.delPath},
+        {QStringLiteral("wp_path_id"), QString::number(task.savePathId)},
+        // Empty until the task has made something in the drive.
+        {QStringLiteral("file_id"), task.fileId > 0 ? QString::number(task.fileId) : QString()}};
 }
 
 QJsonObject TaskList(FakeState &state, const FakeRequest &request)

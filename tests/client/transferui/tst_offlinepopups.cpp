@@ -1,5 +1,6 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/SettingManager.h"
 #include "client/transferui/FailedLink.h"
 #include "client/transferui/LinkTaskErrorDialog.h"
 #include "client/transferui/QuotaDetailWidget.h"
@@ -40,6 +41,7 @@ private slots:
     void initTestCase()
     {
         WidgetFixture::UseFixedFont();
+        SettingManager::GetInstance()->SetUseHttps(false);
         // Signed in: the service's pages go to the document viewer, seen here.
         DataCenter::GetInstance()->SetLoginInfo({{"cookie", "UID=77;"}}, QStringLiteral("77"), 0);
         SetDocViewerStarter([this](QString, QString, QString, QString url, QString) {

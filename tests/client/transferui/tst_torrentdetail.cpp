@@ -5,6 +5,7 @@
 #include "client/records/CFileNode.h"
 #include "client/transferui/TorrentDetailList.h"
 #include "client/transferui/TorrentDetailWnd.h"
+#include "client/widgets/ShortcutManager.h"
 #include "common/CTipWindow.h"
 #include "common/CheckButton.h"
 #include "common/ServiceHosts.h"
@@ -118,6 +119,8 @@ private slots:
         QVERIFY(m_api.IsRunning());
         WidgetFixture::UseFixedFont();
         CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        // The main window's key table, which the lists read.
+        ShortcutManager::GetInstance()->Init(nullptr);
         m_folder = m_api.AddFolder(QStringLiteral("学习"));
     }
 
