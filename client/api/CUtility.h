@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 // Static helpers of the transfer engine that the browser and the views share;
@@ -86,4 +87,83 @@ public:
     static void ProbeDiskActivity();
     static void ProbeCpuUsage();
     static bool IsInVirtualMachine();
+
+    // ---- File hashing (CUtilityHash.cpp) ----
+    // Upper-case hex SHA-1 of the whole file read in 10 MiB pieces, with its
+    // progress in the element's hashprogress; *size gets the file's size.
+    // Empty when the file cannot be read, when stop is set, and when the file
+    // ends before the size it had when opened (its hash would be of a
+    // different file).
+    static QString GetSha1(int direction,
+                           QString taskId,
+                           QString filePath,
+                           qint64 *size,
+                           TransferElementInfo *element,
+                           const std::atomic_bool *stop);
+    // SHA-1 of the inclusive byte range "start-end"; empty when the range or
+    // the file is unusable.
+    static QString GetFileRangeSha1(QString filePath, QString range);
+    static QString GetStringSha1(QByteArray text);
+    static QByteArray HexEncodeUpper(const unsigned char *bytes, int count);
+    // Upper-case hex MD5 of "key-size-mtime", the key of the SHA-1 cache.
+    static QString GetElementFingerprint(int direction, TransferElementInfo element);
+    // Stores the element when its (merge, hash) progress differs from the
+    // last one published by any thread.
+    static void SaveElementProgress(int direction, QString taskId, TransferElementInfo element);
+
+    // ---- Block merge and integrity check (CUtilityMerge.cpp) ----
+    // Appends the further blocks' files to block 0's and gives the result the
+    // element's local name (or a free one beside it, then recorded in
+    // localname). A target found already there without block files is
+    // adopted only when its SHA-1, or without one its size, matches.
+    static bool Merge(QList<TransferBlockInfo> blocks,
+                      TransferElementInfo *element,
+                      const std::atomic_bool *quit);
+    // Compares the downloaded file with the cloud's SHA-1 (or size without one).
+    static bool IntegrityVerify(int direction,
+                                QString taskId,
+                                TransferElementInfo element,
+                                const std::atomic_bool *quit);
+    // The block file of a block of that element.
+    static QString BlockFilePath(const QString &elementPath, const QString &blockId);
+
+    // ---- Download address (CUtilityAddress.cpp) ----
+    // Fills the element's downloadurl, cookies and blockcount (and what the
+    // reply tells of the file); true when it holds an address or the reply
+    // gave none, false when the request could not be made.
+    static bool GetDownloadUrl(QString taskId,
+                               TransferElementInfo *element,
+                               std::function<bool()> stopRequested = {});
+    // 1 to 10 connections, from the first "&"-part of the address holding "c=".
+    static int BlockCountFromUrl(const QString &address);
+    // The address request's JSON, each value written as a JSON string.
+    static QByteArray DownloadAddrJson(const QString &pickCode, const QString &appVersion);
+
+    // ---- Folder walks (CUtilityWalk.cpp) ----
+    // The cloud tree under a folder root (the root itself for a file): its
+    // folders, then its files. Number of files; 0 when quit, -1 when a
+    // listing failed.
+    static int GetDownloadAllChild(TransferElementInfo root,
+                                   QList<TransferElementInfo> *elements,
+                                   int *folders,
+                                   qint64 *total,
+                                   const std::atomic_bool *quit);
+    // The local tree under an upload root: files not left out by the upload
+    // filter, and the folders that hold nothing to upload. Symbolic links are
+    // skipped. Number of files; 0 when quit.
+    static int GetUploadAllChild(TransferElementInfo root,
+                                 QList<TransferElementInfo> *files,
+                                 QList<TransferElementInfo> *folders,
+                                 qint64 *total,
+                                 const std::atomic_bool *quit);
+
+    // Sleeps ms on the calling thread; the transfer engine's pauses go
+    // through it so that tests can replace it, told what the pause is for.
+    // Empty restores sleeping.
+    static void Pause(int ms, const char *reason = "wait");
+    static void SetPauseForTest(std::function<void(int ms, const char *reason)> pause);
+    // Called after every piece that hashing and merging handle, with the
+    // element as it then stands.
+    static void SetChunkHookForTest(std::function<void(const TransferElementInfo &)> hook);
+    static void ChunkDone(const TransferElementInfo &element);
 };

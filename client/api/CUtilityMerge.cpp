@@ -1,0 +1,221 @@
+// CUtility: joining a download's block files and checking the result.
+#include "CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+constexpr qint64 kCopyChunk = 2 * 1024 * 1024;
+constexpr int kBusyDisk = 90;
+constexpr int kBusyPauseMs = 30;
+constexpr int kFreeNameTries = 1000;
+
+void Log(int level, const char *text)
+{
+    Logger::GetInstance()->Write(level, "%s", text);
+}
+
+// "a_<pick>.b.txt" beside "a.b.txt"; when that is taken too, "a_<pick>(n).b.txt".
+QString FreeAlternative(const TransferElementInfo &element)
+{
+    const QString name = element.localname;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString suffix = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 0; n < kFreeNameTries; ++n) {
+        const QString mark = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
+        const QString candidate = base + QLatin1Char('_') + element.pick + mark + suffix;
+        if (!QFileInfo::exists(element.path + candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+// Whether a file that was there before the merge is the element's file.
+bool MatchesElement(const QString &path, const TransferElementInfo &element)
+{
+    if (QFileInfo(path).size() != element.filesize)
+        return false;
+    if (element.sha1.isEmpty())
+        return true;
+    TransferElementInfo scratch = element;
+    qint64 size = 0;
+    const std::atomic_bool never{false};
+    const QString sha1
+        = CUtility::GetSha1(TRANSFER_DOWNLOAD, QString(), path, &size, &scratch, &never);
+    return sha1 == element.sha1;
+}
+
+struct MergeRun
+{
+    TransferElementInfo *element;
+    QString taskId;
+    QString drive;
+    const std::atomic_bool *quit;
+};
+
+// Appends one block file to the main file; false on any shortfall.
+bool AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
+{
+    QFile part(CUtility::BlockFilePath(run->element->path, block.blockid));
+    if (!part.open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+        Log(LOG_INFO, "open block file failed!");
+        return false;
+    }
+    const qint64 size = part.size();
+    if (size != block.blocksize) {
+        Logger::GetInstance()->Write(LOG_INFO,
+                                     "block file size:%lld, block size:%lld",
+                                     static_cast<long long>(size),
+                                     static_cast<long long>(block.blocksize));
+        return false;
+    }
+    std::vector<char> buffer(static_cast<size_t>(qMin(qMax(size, qint64(1)), kCopyChunk)));
+    const qint64 chunks = (size + kCopyChunk - 1) / kCopyChunk;
+    qint64 done = 0;
+    qint64 chunk = 0;
+    while (size - done > 0) {
+        const qint64 read = part.read(buffer.data(), qMin(size - done, kCopyChunk));
+        if (read <= 0) {
+            Log(LOG_INFO, "merge, block file read nothing");
+            return false;
+        }
+        const qint64 written = main->write(buffer.data(), read);
+        if (written != read) {
+            Logger::GetInstance()->Write(
+                LOG_INFO,
+                "merge, write length != read length, write:%lld  read:%lld !!!",
+                static_cast<long long>(written),
+                static_cast<long long>(read));
+            run->element->message = main->errorString();
+            Logger::GetInstance()->Write(
+                LOG_INFO, "error, %s", run->element->message.toUtf8().constData());
+            return false;
+        }
+        done += read;
+        ++chunk;
+        run->element->mergeprogress = static_cast<int>(chunk * 100.0 / chunks);
+        CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
+        CUtility::ChunkDone(*run->element);
+        if (run->quit && run->quit->load())
+            return false;
+        if (DataCenter::GetInstance()->GetDiskBusyCount(run->drive) > kBusyDisk)
+            CUtility::Pause(kBusyPauseMs, "busy disk");
+    }
+    return true;
+}
+} // namespace
+
+QString CUtility::BlockFilePath(const QString &elementPath, const QString &blockId)
+{
+    return elementPath + blockId + QStringLiteral(".dat");
+}
+
+bool CUtility::Merge(QList<TransferBlockInfo> blocks,
+                     TransferElementInfo *element,
+                     const std::atomic_bool *quit)
+{
+    if (blocks.isEmpty())
+        return false;
+    const QString target = element->path + element->localname;
+    bool blockFiles = false;
+    for (const TransferBlockInfo &block : qAsConst(blocks))
+        blockFiles = blockFiles || QFileInfo::exists(BlockFilePath(element->path, block.blockid));
+    QString finalName = element->localname;
+    if (QFileInfo::exists(target)) {
+        if (!blockFiles) {
+            Log(LOG_INFO, "exist a same size file");
+            return MatchesElement(target, *element);
+        }
+        // Someone else's file of that name stays as it is; ours goes beside it.
+        Log(LOG_INFO, "merge, find a same name file");
+        finalName = FreeAlternative(*element);
+        if (finalName.isEmpty())
+            return false;
+    }
+    const TransferBlockInfo &first = blocks.first();
+    QFile main(BlockFilePath(element->path, first.blockid));
+    if (!main.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly)) {
+        Log(LOG_INFO, "merge, open main file failed!");
+        return false;
+    }
+    if (main.size() < first.blocksize) {
+        Log(LOG_INFO, "merge, main file is short");
+        return false;
+    }
+    // An interrupted merge may have left appended bytes behind.
+    if (main.size() > first.blocksize && !main.resize(first.blocksize))
+        return false;
+    main.seek(main.size());
+    MergeRun run{element, first.taskid, GetDriveText(element->path), quit};
+    for (int i = 1; i < blocks.size(); ++i) {
+        if (!AppendBlock(&main, blocks.at(i), &run)) {
+            const qint64 before = main.size();
+            const bool cut = main.resize(first.blocksize);
+            Logger::GetInstance()->Write(LOG_DEBUG,
+                                         "rollback:%d done:%lld, oringin:%lld",
+                                         static_cast<int>(cut),
+                                         static_cast<long long>(before),
+                                         static_cast<long long>(first.blocksize));
+            return false;
+        }
+    }
+    main.close();
+    if (!QFile::rename(main.fileName(), element->path + finalName)) {
+        Log(LOG_INFO, "merge, rename failed!");
+        return false;
+    }
+    element->localname = finalName;
+    // Only now: until the file has its name, a rerun can cut block 0 back and append again.
+    for (int i = 1; i < blocks.size(); ++i)
+        QFile::remove(BlockFilePath(element->path, blocks.at(i).blockid));
+    return true;
+}
+
+bool CUtility::IntegrityVerify(int direction,
+                               QString taskId,
+                               TransferElementInfo element,
+                               const std::atomic_bool *quit)
+{
+    if (direction != TRANSFER_DOWNLOAD)
+        return true;
+    const QString file = element.path + element.localname;
+    bool verified = false;
+    if (element.sha1.isEmpty()) {
+        // QFileInfo follows a symbolic link to the file it names.
+        const QFileInfo info(file);
+        verified = info.exists() && info.size() == element.filesize;
+        if (verified)
+            Log(LOG_INFO, "!!!hash is empty, but size is the same");
+    } else {
+        qint64 size = 0;
+        const QString sha1 = GetSha1(direction, taskId, file, &size, &element, quit);
+        if (!sha1.isEmpty() && sha1 == element.sha1) {
+            Logger::GetInstance()->Write(LOG_INFO, "hash is :%s", sha1.toUtf8().constData());
+            verified = true;
+        } else if (sha1.isEmpty()) {
+            // Stopped or cut short: checked again on the next attempt.
+            Log(LOG_INFO, "hash calculation did not finish");
+        } else if (size != element.filesize) {
+            Logger::GetInstance()->Write(LOG_INFO,
+                                         "!!!calc hash:%s, real hash:%s",
+                                         sha1.toUtf8().constData(),
+                                         element.sha1.toUtf8().constData());
+        } else {
+            Logger::GetInstance()->Write(LOG_INFO,
+                                         "!!!size is same, but sha1 is not same: %s %s",
+                                         sha1.toUtf8().constData(),
+                                         element.sha1.toUtf8().constData());
+            QFile::remove(file);
+        }
+    }
+    if (!verified)
+        Log(LOG_INFO, "failed to verify integrity");
+    return verified;
+}

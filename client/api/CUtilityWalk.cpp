@@ -1,0 +1,119 @@
+// CUtility: the folder walks that turn a task's root into its elements.
+#include "CUtility.h"
+#include "Requester.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+bool Quitting(const std::atomic_bool *quit, const char *line)
+{
+    if (!quit || !quit->load())
+        return false;
+    Logger::GetInstance()->Write(LOG_INFO, "%s", line);
+    return true;
+}
+
+QString AsFolder(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+TransferElementInfo
+LocalElement(const TransferElementInfo &root, const QString &folder, const QFileInfo &entry)
+{
+    TransferElementInfo element;
+    element.type = entry.isDir() ? 0 : 1;
+    element.fileid = folder + entry.fileName() + (entry.isDir() ? QStringLiteral("/") : QString());
+    element.parentid = root.parentid;
+    element.path = folder;
+    element.name = entry.fileName();
+    element.localname = element.name;
+    element.targetid = root.targetid;
+    if (element.type == 1) {
+        element.filesize = entry.size();
+        element.modifytime = entry.lastModified().toSecsSinceEpoch();
+    }
+    return element;
+}
+} // namespace
+
+int CUtility::GetDownloadAllChild(TransferElementInfo root,
+                                  QList<TransferElementInfo> *elements,
+                                  int *folders,
+                                  qint64 *total,
+                                  const std::atomic_bool *quit)
+{
+    Infor trace(LOG_DEBUG, "CUtility::GetDownloadAllChild");
+    if (root.type == 1) {
+        elements->append(root);
+        *total = root.filesize;
+        return 1;
+    }
+    *folders = 0;
+    Requester *requester = Requester::GetInstance();
+    QMap<QString, QString> pathTable;
+    QList<TransferElementInfo> list;
+    if (requester->GetDownloadDirs(root.path, root.localname, root.pick, &pathTable, &list) < 0
+        || requester->CheckAllDirs(&list, &pathTable) < 0) {
+        return -1;
+    }
+    const int folderCount = list.size();
+    if (Quitting(quit, "quit in GetDownloadAllChild 0"))
+        return 0;
+    if (requester->GetDownloadFiles(root.pick, pathTable, &list) < 0)
+        return -1;
+    if (Quitting(quit, "quit in GetDownloadAllChild 1"))
+        return 0;
+    const int listed = list.size();
+    requester->ArrangeDirs(&list, total);
+    if (list.size() != listed)
+        Logger::GetInstance()->Write(LOG_INFO, "total != dir + file");
+    *folders = folderCount;
+    elements->append(list);
+    return listed - folderCount;
+}
+
+int CUtility::GetUploadAllChild(TransferElementInfo root,
+                                QList<TransferElementInfo> *files,
+                                QList<TransferElementInfo> *folders,
+                                qint64 *total,
+                                const std::atomic_bool *quit)
+{
+    if (Quitting(quit, "quit in GetUploadAllChild"))
+        return 0;
+    if (root.type == 1) {
+        files->append(root);
+        *total += root.filesize;
+        return 1;
+    }
+    const QString folder = AsFolder(root.fileid);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot);
+    int count = 0;
+    int taken = 0;
+    for (const QFileInfo &entry : entries) {
+        if (quit && quit->load())
+            return 0;
+        TransferElementInfo element = LocalElement(root, folder, entry);
+        if (element.type == 0) {
+            count += GetUploadAllChild(element, files, folders, total, quit);
+        } else if (IsUploadFiltered(entry.fileName())) {
+            continue;
+        } else {
+            files->append(element);
+            *total += element.filesize;
+            ++count;
+        }
+        ++taken;
+    }
+    if (taken == 0) {
+        folders->append(root);
+        *total += root.filesize;
+        return 0;
+    }
+    return count;
+}

@@ -1,0 +1,404 @@
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/records/TransferCodes.h"
+#include "testing/support/TestMain.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+
+QString Sha1Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QString OpenSslSha1(const QString &path)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("sha1"), QStringLiteral("-r"), path});
+    if (!openssl.waitForFinished(60000))
+        return QString();
+    return QString::fromLatin1(openssl.readAllStandardOutput().left(40)).toUpper();
+}
+
+QByteArray Pattern(qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131 + i / 4099) & 0xFF);
+    return bytes;
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A sparse file of that size with a mark at its start and its end.
+bool SparseFile(const QString &path, qint64 size, char mark)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        return false;
+    file.seek(0);
+    file.putChar(mark);
+    file.seek(size - 1);
+    file.putChar(mark);
+    return true;
+}
+
+char ByteAt(const QString &path, qint64 offset)
+{
+    QFile file(path);
+    char byte = 0;
+    if (file.open(QIODevice::ReadOnly) && file.seek(offset))
+        file.getChar(&byte);
+    return byte;
+}
+
+// Collects the element as hashing and merging publish it, piece by piece.
+class ChunkLog
+{
+public:
+    explicit ChunkLog(std::function<void(int piece)> action = {})
+    {
+        CUtility::SetChunkHookForTest([this, action](const TransferElementInfo &element) {
+            hash << element.hashprogress;
+            merge << element.mergeprogress;
+            if (action)
+                action(hash.size());
+        });
+    }
+    ~ChunkLog() { CUtility::SetChunkHookForTest({}); }
+
+    QList<int> hash;
+    QList<int> merge;
+};
+} // namespace
+
+class TestBlockFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString Folder() const { return m_dir.path() + QLatin1Char('/'); }
+
+    // A download element of two blocks of blockSize bytes each, whose block
+    // files exist (sparse, marked 'A' and 'B').
+    TransferElementInfo
+    TwoBlocks(const QString &name, qint64 blockSize, QList<TransferBlockInfo> *blocks)
+    {
+        TransferElementInfo element;
+        element.type = 1;
+        element.path = Folder();
+        element.localname = name;
+        element.pick = QStringLiteral("pk1");
+        element.filesize = 2 * blockSize;
+        for (int i = 0; i < 2; ++i) {
+            TransferBlockInfo block;
+            block.blockid = QStringLiteral("{block-%1-%2}").arg(name).arg(i);
+            block.blockno = i;
+            block.taskid = QStringLiteral("task");
+            block.blocksize = blockSize;
+            block.begin = i * blockSize;
+            blocks->append(block);
+            SparseFile(
+                CUtility::BlockFilePath(element.path, block.blockid), blockSize, char('A' + i));
+        }
+        return element;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void cleanup()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void sha1LikeOpenSsl_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<int>>("progress");
+        QTest::newRow("empty") << qint64(0) << QList<int>{};
+        QTest::newRow("10 MiB") << 10 * kMiB << QList<int>{100};
+        QTest::newRow("10 MiB + 1") << 10 * kMiB + 1 << QList<int>{50, 100};
+    }
+
+    void sha1LikeOpenSsl()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<int>, progress);
+        const QString path = Folder() + QStringLiteral("file");
+        QVERIFY(WriteFile(path, Pattern(size)));
+        TransferElementInfo element;
+        qint64 found = -1;
+        const std::atomic_bool stop{false};
+        ChunkLog log;
+        const QString sha1
+            = CUtility::GetSha1(1, QStringLiteral("t"), path, &found, &element, &stop);
+        QCOMPARE(sha1, OpenSslSha1(path));
+        QCOMPARE(sha1.size(), 40);
+        QCOMPARE(found, size);
+        QCOMPARE(log.hash, progress);
+        QCOMPARE(element.hashprogress, 0);
+    }
+
+    void sha1FailsOnShortFileStopAndMissingFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("cut while hashed") << "cut";
+        QTest::newRow("stopped") << "stop";
+        QTest::newRow("missing") << "missing";
+    }
+
+    void sha1FailsOnShortFileStopAndMissingFile()
+    {
+        QFETCH(QString, what);
+        const QString path = Folder() + QStringLiteral("file");
+        if (what != "missing")
+            QVERIFY(WriteFile(path, Pattern(25 * kMiB)));
+        std::atomic_bool stop{false};
+        ChunkLog log([&](int piece) {
+            if (piece == 1 && what == "cut")
+                QFile::resize(path, 12 * kMiB);
+            if (piece == 1 && what == "stop")
+                stop = true;
+        });
+        TransferElementInfo element;
+        qint64 size = 0;
+        QVERIFY(CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop).isEmpty());
+        QCOMPARE(element.message.isEmpty(), what != "missing");
+        QCOMPARE(log.hash.size(), what == "missing" ? 0 : what == "cut" ? 2 : 1);
+    }
+
+    void busyDiskSlowsHashingDown()
+    {
+        const QString path = Folder() + QStringLiteral("busy");
+        QVERIFY(WriteFile(path, Pattern(10 * kMiB + 1)));
+        QList<int> pauses;
+        CUtility::SetPauseForTest([&](int ms, const char *reason) {
+            if (qstrcmp(reason, "busy disk") == 0)
+                pauses << ms;
+        });
+        DataCenter *data = DataCenter::GetInstance();
+        const QString disk = CUtility::GetDriveText(Folder());
+        const auto sample = [&](int percent) {
+            for (int i = 0; i < 100; ++i)
+                data->AddDiskActiveSample(disk.isEmpty() ? QStringLiteral("disk") : disk, percent);
+        };
+        sample(95);
+        TransferElementInfo element;
+        element.path = Folder();
+        qint64 size = 0;
+        const std::atomic_bool stop{false};
+        const QString busy
+            = CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop);
+        sample(0);
+        const QString idle
+            = CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop);
+        CUtility::SetPauseForTest({});
+        QCOMPARE(pauses, (QList<int>{100, 100}));
+        QCOMPARE(busy, idle);
+    }
+
+    void rangeSha1_data()
+    {
+        const QByteArray bytes = Pattern(40000);
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("sha1");
+        QTest::newRow("first byte") << "0-0" << Sha1Of(bytes.left(1));
+        QTest::newRow("no bytes") << "5-4" << Sha1Of(QByteArray());
+        QTest::newRow("short range") << "10-20" << Sha1Of(bytes.mid(10, 11));
+        QTest::newRow("over 16 KiB") << "100-39999" << Sha1Of(bytes.mid(100));
+        QTest::newRow("end at the size") << "0-40000" << QString();
+        QTest::newRow("start beyond") << "40000-40001" << QString();
+        QTest::newRow("three parts") << "1-2-3" << QString();
+        QTest::newRow("one part") << "7" << QString();
+    }
+
+    void rangeSha1()
+    {
+        QFETCH(QString, range);
+        QFETCH(QString, sha1);
+        const QString path = Folder() + QStringLiteral("range");
+        QVERIFY(WriteFile(path, Pattern(40000)));
+        QCOMPARE(CUtility::GetFileRangeSha1(path, range), sha1);
+        QVERIFY(CUtility::GetFileRangeSha1(Folder() + "missing", "0-0").isEmpty());
+    }
+
+    void textSha1AndFingerprint()
+    {
+        QCOMPARE(CUtility::GetStringSha1("abc"),
+                 QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
+        TransferElementInfo element;
+        element.fileid = QStringLiteral("C:/a.txt");
+        element.pick = QStringLiteral("pick9");
+        element.filesize = 5;
+        element.modifytime = 7;
+        const auto md5 = [](const char *text) {
+            return QString::fromLatin1(
+                QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+        };
+        QCOMPARE(CUtility::GetElementFingerprint(TRANSFER_UPLOAD, element), md5("C:/a.txt-5-7"));
+        QCOMPARE(CUtility::GetElementFingerprint(TRANSFER_DOWNLOAD, element), md5("pick9-5-7"));
+    }
+
+    void mergeTwoBlocks()
+    {
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("big.bin"), 150 * kMiB, &blocks);
+        const std::atomic_bool quit{false};
+        ChunkLog log;
+        QVERIFY(CUtility::Merge(blocks, &element, &quit));
+        QCOMPARE(log.merge.size(), 75);
+        QCOMPARE(log.merge.first(), 1);
+        QCOMPARE(log.merge.last(), 100);
+        const QString target = Folder() + QStringLiteral("big.bin");
+        QCOMPARE(QFileInfo(target).size(), 300 * kMiB);
+        QCOMPARE(ByteAt(target, 0), 'A');
+        QCOMPARE(ByteAt(target, 150 * kMiB - 1), 'A');
+        QCOMPARE(ByteAt(target, 150 * kMiB), 'B');
+        QCOMPARE(ByteAt(target, 300 * kMiB - 1), 'B');
+        for (const TransferBlockInfo &block : blocks)
+            QVERIFY(!QFileInfo::exists(CUtility::BlockFilePath(Folder(), block.blockid)));
+        QCOMPARE(element.localname, QStringLiteral("big.bin"));
+
+        // Run again: the target is there and no block file is left.
+        QVERIFY(CUtility::Merge(blocks, &element, &quit));
+        element.filesize += 1;
+        QVERIFY(!CUtility::Merge(blocks, &element, &quit));
+        QCOMPARE(QFileInfo(target).size(), 300 * kMiB);
+    }
+
+    void interruptedMergeIsCutBack()
+    {
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("r.bin"), 3 * kMiB, &blocks);
+        const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
+        QFile::resize(main, 4 * kMiB); // what an interrupted merge leaves
+        const std::atomic_bool quit{false};
+        QVERIFY(CUtility::Merge(blocks, &element, &quit));
+        QCOMPARE(QFileInfo(Folder() + "r.bin").size(), 6 * kMiB);
+        QCOMPARE(ByteAt(Folder() + "r.bin", 3 * kMiB), 'B');
+    }
+
+    void takenNameGoesBeside()
+    {
+        QVERIFY(WriteFile(Folder() + QStringLiteral("a.b.txt"), "theirs"));
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("a.b.txt"), kMiB, &blocks);
+        const std::atomic_bool quit{false};
+        QVERIFY(CUtility::Merge(blocks, &element, &quit));
+        QCOMPARE(element.localname, QStringLiteral("a_pk1.b.txt"));
+        QCOMPARE(QFileInfo(Folder() + "a_pk1.b.txt").size(), 2 * kMiB);
+        QFile theirs(Folder() + QStringLiteral("a.b.txt"));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+    }
+
+    void failedMergeKeepsBlocks_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("quit mid-copy") << "quit";
+        QTest::newRow("block file cut short") << "short";
+        QTest::newRow("block file missing") << "missing";
+    }
+
+    void failedMergeKeepsBlocks()
+    {
+        QFETCH(QString, fault);
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("f.bin"), 40 * kMiB, &blocks);
+        const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
+        const QString second = CUtility::BlockFilePath(Folder(), blocks.at(1).blockid);
+        if (fault == "short")
+            QFile::resize(second, 40 * kMiB - 1);
+        if (fault == "missing")
+            QFile::remove(second);
+        std::atomic_bool quit{false};
+        ChunkLog log([&](int piece) {
+            if (piece == 10 && fault == "quit")
+                quit = true;
+        });
+        QVERIFY(!CUtility::Merge(blocks, &element, &quit));
+        QCOMPARE(QFileInfo(main).size(), 40 * kMiB);
+        QCOMPARE(QFileInfo::exists(second), fault != "missing");
+        QVERIFY(!QFileInfo::exists(Folder() + "f.bin"));
+        QCOMPARE(log.merge.size(), fault == "quit" ? 10 : 0);
+    }
+
+    void foreignFileOfEqualSizeStays()
+    {
+        const QByteArray theirs = Pattern(2048);
+        QVERIFY(WriteFile(Folder() + QStringLiteral("same.bin"), theirs));
+        TransferElementInfo element;
+        element.path = Folder();
+        element.localname = QStringLiteral("same.bin");
+        element.filesize = theirs.size();
+        element.sha1 = Sha1Of(QByteArray(2048, 'x'));
+        TransferBlockInfo block;
+        block.blockid = QStringLiteral("{gone}");
+        block.blocksize = 2048;
+        const std::atomic_bool quit{false};
+        QVERIFY(!CUtility::Merge({block, block}, &element, &quit));
+        QFile file(Folder() + QStringLiteral("same.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), theirs);
+        // The same file with its own SHA-1 is adopted.
+        element.sha1 = Sha1Of(theirs);
+        QVERIFY(CUtility::Merge({block, block}, &element, &quit));
+    }
+
+    void integrityVerify_data()
+    {
+        const QByteArray bytes = Pattern(5000);
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("sha1");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("sha1 matches")
+            << 0 << Sha1Of(bytes) << qint64(5000) << false << true << true;
+        QTest::newRow("equal size, other sha1")
+            << 0 << Sha1Of("x") << qint64(5000) << false << false << false;
+        QTest::newRow("other size") << 0 << Sha1Of("x") << qint64(4999) << false << false << true;
+        QTest::newRow("size only") << 0 << QString() << qint64(5000) << false << true << true;
+        QTest::newRow("size only, other size")
+            << 0 << QString() << qint64(1) << false << false << true;
+        QTest::newRow("stopped") << 0 << Sha1Of(bytes) << qint64(5000) << true << false << true;
+        QTest::newRow("upload") << 1 << Sha1Of("x") << qint64(1) << false << true << true;
+    }
+
+    void integrityVerify()
+    {
+        QFETCH(int, direction);
+        QFETCH(QString, sha1);
+        QFETCH(qint64, size);
+        QFETCH(bool, stop);
+        QFETCH(bool, verified);
+        QFETCH(bool, kept);
+        QVERIFY(WriteFile(Folder() + QStringLiteral("v.bin"), Pattern(5000)));
+        TransferElementInfo element;
+        element.path = Folder();
+        element.localname = QStringLiteral("v.bin");
+        element.sha1 = sha1;
+        element.filesize = size;
+        const std::atomic_bool quit{stop};
+        QCOMPARE(CUtility::IntegrityVerify(direction, QStringLiteral("t"), element, &quit),
+                 verified);
+        QCOMPARE(QFileInfo::exists(Folder() + QStringLiteral("v.bin")), kept);
+    }
+};
+
+VYN_TEST_MAIN(TestBlockFiles)
+#include "tst_blockfiles.moc"
