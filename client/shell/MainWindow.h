@@ -74,7 +74,8 @@ public:
     // Invokable: lower layers reach it by name, from any thread.
     Q_INVOKABLE void ShowNotifyMessage(QString msg, int type);
     void NotifyVisiblePage(QString msg, int type);
-    void UpdateTransferCount();
+    // Invokable: the offline-task list reaches it by name.
+    Q_INVOKABLE void UpdateTransferCount();
     void ResetNetError();
     void UpdateUserSpace();
     void ClearSearchText();

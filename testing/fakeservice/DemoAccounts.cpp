@@ -1,6 +1,7 @@
 #include "DemoAccounts.h"
 
 #include "DemoDrive.h"
+#include "FakeOfflineTasks.h"
 #include "FakePassport.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
@@ -136,4 +137,12 @@ void AddDemoMessages(FakeService &service, FakeMsgServer &server)
 QByteArray SignInDemoAccount(FakeService &service)
 {
     return service.Edit([](FakeState &state) { return state.SignIn(kMainUserId).CookieText(); });
+}
+
+void StepDemoOfflineTasks(FakeService &service)
+{
+    service.Edit([](FakeState &state) {
+        FakeOfflineTasks::Step(state, kMainUserId);
+        return 0;
+    });
 }

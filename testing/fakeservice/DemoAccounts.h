@@ -25,3 +25,6 @@ void AddDemoMessages(FakeService &service, FakeMsgServer &server);
 // Signs the main account in as the main client would and returns the session's
 // cookie text, for a companion that runs beside the demo.
 QByteArray SignInDemoAccount(FakeService &service);
+
+// The demo clock's tick: the main account's unfinished offline tasks move one step on.
+void StepDemoOfflineTasks(FakeService &service);

@@ -233,6 +233,72 @@ void AddReceived(DriveBuilder &drive)
     history.append({503, 7, QStringLiteral("sr3"), notes, drive.DaysAgo(10), 3});
 }
 
+FakeOfflineTask DemoTask(DriveBuilder &drive,
+                         const char *hash,
+                         const QString &name,
+                         qint64 size,
+                         int status,
+                         double daysAgo)
+{
+    FakeOfflineTask task;
+    task.infoHash = QString::fromLatin1(hash);
+    task.name = name;
+    task.size = size;
+    task.status = status;
+    task.addTime = drive.DaysAgo(daysAgo);
+    task.url = QStringLiteral("http://files.example/") + task.infoHash;
+    return task;
+}
+
+// One waiting task and one task for each way a task fails.
+void AddEndedOfflineTasks(DriveBuilder &drive, qint64 downloads)
+{
+    QList<FakeOfflineTask> &tasks = drive.Record().offlineTasks;
+    FakeOfflineTask waiting = DemoTask(
+        drive, "0c4d2e8f6a1b3c5d7e9f0a2b4c6d8e0f", QStringLiteral("纪录片.mkv"), 262144, 0, 0.01);
+    waiting.savePathId = downloads;
+    tasks.append(waiting);
+    const struct
+    {
+        const char *hash;
+        const char *name;
+        int status;
+        int err;
+        int canAppeal;
+    } failures[] = {{"1a2b3c4d5e6f70819203a4b5c6d7e8f9", "违规视频.mp4", -1, 10016, 1},
+                    {"2b3c4d5e6f708192a3b4c5d6e7f80910", "合集.zip", -1, 10017, 0},
+                    {"3c4d5e6f708192a3b4c5d6e7f8091a2b", "超大镜像.img", -1, 10013, 0},
+                    {"4d5e6f708192a3b4c5d6e7f8091a2b3c", "失效链接.rar", -1, 10001, 0},
+                    {"5e6f708192a3b4c5d6e7f8091a2b3c4d", "被拦截的资源.avi", -996, 0, 1}};
+    double daysAgo = 1;
+    for (const auto &failure : failures) {
+        FakeOfflineTask task = DemoTask(
+            drive, failure.hash, QString::fromUtf8(failure.name), 1 << 20, failure.status, daysAgo);
+        task.percentDone = failure.status == -1 ? 30 : 0;
+        task.err = failure.err;
+        task.canAppeal = failure.canAppeal;
+        task.savePathId = downloads;
+        tasks.prepend(task);
+        daysAgo += 0.5;
+    }
+    // The blocked one came from a torrent file: it has no link to copy.
+    tasks.first().url.clear();
+}
+
+// A torrent the offline-task host can describe, with a pad entry.
+void AddDemoTorrent(FakeState &state)
+{
+    FakeTorrent torrent;
+    torrent.infoHash = QStringLiteral("9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c4b3a291807");
+    torrent.name = QStringLiteral("开源软件合集");
+    torrent.files = {{QStringLiteral("开源软件合集/说明.txt"), 1024, 1},
+                     {QStringLiteral("_____padding_file_0_"), 512, 0},
+                     {QStringLiteral("开源软件合集/安装包/编辑器.tar.gz"), 65536, 1},
+                     {QStringLiteral("开源软件合集/安装包/浏览器.tar.gz"), 131072, 1},
+                     {QStringLiteral("开源软件合集/截图/界面.png"), 16384, 0}};
+    state.AddTorrent(torrent);
+}
+
 void AddOfflineTasks(DriveBuilder &drive, qint64 downloads)
 {
     FakeUserRecord &record = drive.Record();
@@ -261,8 +327,12 @@ void AddOfflineTasks(DriveBuilder &drive, qint64 downloads)
     running.status = 1;
     running.delPath = QStringLiteral("公开课合集/");
     running.savePathId = downloads;
+    running.files = {{QStringLiteral("第一讲.mp4"), 40960, 1},
+                     {QStringLiteral("第二讲.mp4"), 40960, 1},
+                     {QStringLiteral("讲义/课程大纲.pdf"), 8192, 1}};
     record.offlineTasks.append(running);
-    record.offlineQuota = 2998;
+    AddEndedOfflineTasks(drive, downloads);
+    record.offlineQuota = 2992;
 }
 } // namespace
 
@@ -294,6 +364,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         AddShares(drive, photos, report);
         AddReceived(drive);
         AddOfflineTasks(drive, downloads);
+        AddDemoTorrent(state);
         drive.Recycle(QStringLiteral("旧报告.docx"), false, documents, 2);
         drive.Recycle(QStringLiteral("临时"), true, 0, 6);
         drive.Recycle(QStringLiteral("截图.png"), false, photos, 12);

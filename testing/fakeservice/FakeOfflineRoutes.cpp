@@ -1,8 +1,11 @@
 #include "FakeOfflineRoutes.h"
 
 #include "FakeDriveItems.h"
+#include "FakeOfflineTasks.h"
 #include "FakeRouteHelpers.h"
 #include "common/ServiceHosts.h"
+
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -14,20 +17,22 @@ QJsonObject Refusal(const QString &text)
 
 QJsonObject TaskJson(const FakeOfflineTask &task)
 {
-    return {{QStringLiteral("info_hash"), task.infoHash},
-            {QStringLiteral("name"), task.name},
-            {QStringLiteral("size"), double(task.size)},
-            {QStringLiteral("add_time"), double(task.addTime)},
-            {QStringLiteral("url"), task.url},
-            {QStringLiteral("rateDownload"), task.rateDownload},
-            {QStringLiteral("percentDone"), task.percentDone},
-            {QStringLiteral("move"), task.move},
-            {QStringLiteral("status"), task.status},
-            {QStringLiteral("err"), task.err},
-            {QStringLiteral("can_appeal"), task.canAppeal},
-            {QStringLiteral("del_path"), task.delPath},
-            {QStringLiteral("wp_path_id"), QString::number(task.savePathId)},
-            {QStringLiteral("file_id"), QString::number(task.fileId)}};
+    return {
+        {QStringLiteral("info_hash"), task.infoHash},
+        {QStringLiteral("name"), task.name},
+        {QStringLiteral("size"), double(task.size)},
+        {QStringLiteral("add_time"), double(task.addTime)},
+        {QStringLiteral("url"), task.url},
+        {QStringLiteral("rateDownload"), task.rateDownload},
+        {QStringLiteral("percentDone"), task.percentDone},
+        {QStringLiteral("move"), task.move},
+        {QStringLiteral("status"), task.status},
+        {QStringLiteral("err"), task.err},
+        {QStringLiteral("can_appeal"), task.canAppeal},
+        {QStringLiteral("del_path"), task.delPath},
+        {QStringLiteral("wp_path_id"), QString::number(task.savePathId)},
+        // Empty until the task has made something in the drive.
+        {QStringLiteral("file_id"), task.fileId > 0 ? QString::number(task.fileId) : QString()}};
 }
 
 QJsonObject TaskList(FakeState &state, const FakeRequest &request)
@@ -52,18 +57,134 @@ QJsonObject TaskList(FakeState &state, const FakeRequest &request)
             {QStringLiteral("tasks"), list}};
 }
 
+QJsonObject TaskCount(FakeState &state, const FakeRequest &request)
+{
+    return {
+        {QStringLiteral("state"), true},
+        {QStringLiteral("cnt"), FakeOfflineTasks::UnfinishedCount(state.Record(request.userId))}};
+}
+
+// "hash[0]=…&hash[1]=…&flag=…": flag 1 also removes what the tasks made.
+QJsonObject DeleteTasks(FakeState &state, const FakeRequest &request)
+{
+    QStringList hashes;
+    for (auto it = request.form.cbegin(); it != request.form.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("hash[")))
+            hashes.append(it.value());
+    }
+    if (hashes.isEmpty())
+        return Refusal(QStringLiteral("请选择要删除的任务"));
+    const bool removeSource = request.form.value(QStringLiteral("flag")) == QLatin1String("1");
+    FakeOfflineTasks::Remove(
+        state,
+        request.userId,
+        [&hashes](const FakeOfflineTask &task) { return hashes.contains(task.infoHash); },
+        removeSource);
+    return FakeRouteHelpers::Success();
+}
+
+// Flags: 0 finished, 4 finished with their files, 2 failed, 3 unfinished,
+// 1 all, 5 all with the finished ones' files.
+QJsonObject ClearTasks(FakeState &state, const FakeRequest &request)
+{
+    bool known = false;
+    const int flag = request.form.value(QStringLiteral("flag")).toInt(&known);
+    std::function<bool(const FakeOfflineTask &)> match;
+    switch (known ? flag : -1) {
+    case 0:
+    case 4:
+        match = [](const FakeOfflineTask &task) {
+            return task.status == 2;
+        };
+        break;
+    case 2:
+        match = [](const FakeOfflineTask &task) {
+            return task.status < 0;
+        };
+        break;
+    case 3:
+        match = [](const FakeOfflineTask &task) {
+            return task.status == 0 || task.status == 1;
+        };
+        break;
+    case 1:
+    case 5:
+        match = [](const FakeOfflineTask &) {
+            return true;
+        };
+        break;
+    default:
+        return Refusal(QStringLiteral("参数错误"));
+    }
+    FakeOfflineTasks::Remove(state, request.userId, match, flag == 4 || flag == 5);
+    return FakeRouteHelpers::Success();
+}
+
 QJsonObject Dispatch(FakeState &state, const FakeRequest &request)
 {
-    if (request.params.value(QStringLiteral("ac")) == QStringLiteral("task_lists"))
+    const QString action = request.params.value(QStringLiteral("ac"));
+    if (action == QLatin1String("task_lists"))
         return TaskList(state, request);
+    if (request.method != QLatin1String("POST"))
+        return Refusal(QStringLiteral("unknown action"));
+    if (action == QLatin1String("get_task_cnt"))
+        return TaskCount(state, request);
+    if (action == QLatin1String("task_del"))
+        return DeleteTasks(state, request);
+    if (action == QLatin1String("task_clear"))
+        return ClearTasks(state, request);
     return Refusal(QStringLiteral("unknown action"));
+}
+
+QJsonObject BtRefusal(int errorNo, const QString &text)
+{
+    return {{QStringLiteral("state"), false},
+            {QStringLiteral("errno"), errorNo},
+            {QStringLiteral("error_msg"), text}};
+}
+
+// The body is the message-encoded JSON of the task; a refusal about the task
+// itself travels inside the encoded "data", as the service answers.
+void AddBtTask(FakeService &service, const FakeRequest &request, FakeReply &reply)
+{
+    const QJsonObject param = QJsonDocument::fromJson(request.plainBody).object();
+    if (!request.messageEncoded
+        || param.value(QStringLiteral("ac")) != QLatin1String("add_task_bt")) {
+        reply.SetJson(BtRefusal(10001, QStringLiteral("参数错误")));
+        return;
+    }
+    if (param.value(QStringLiteral("uid")).toString() != QString::number(request.userId)) {
+        reply.SetJson(BtRefusal(10002, QStringLiteral("用户不匹配")));
+        return;
+    }
+    FakeOfflineTasks::TorrentTask task;
+    task.infoHash = param.value(QStringLiteral("info_hash")).toString();
+    task.wanted = FakeRouteHelpers::ItemList(param.value(QStringLiteral("wanted")).toString());
+    task.saveName = param.value(QStringLiteral("savepath")).toString();
+    task.folderId = param.value(QStringLiteral("wp_path_id")).toString().toLongLong();
+    int errorNo = 0;
+    const QString refusal = service.Edit([&](FakeState &state) {
+        return FakeOfflineTasks::AddTorrentTask(state, request.userId, task, &errorNo);
+    });
+    const QJsonObject data = refusal.isEmpty()
+                                 ? QJsonObject{{QStringLiteral("state"), true},
+                                               {QStringLiteral("info_hash"), task.infoHash}}
+                                 : BtRefusal(errorNo, refusal);
+    const QByteArray sealed
+        = service.EncodeMessage(request, QJsonDocument(data).toJson(QJsonDocument::Compact));
+    reply.SetJson(
+        {{QStringLiteral("state"), true}, {QStringLiteral("data"), QString::fromLatin1(sealed)}});
 }
 } // namespace
 
 void AddOfflineRoutes(FakeService &service)
 {
-    service.AddRoute("GET",
-                     QString::fromLatin1(ServiceHosts::kOfflineTask),
-                     "/lixian/",
-                     FakeRouteHelpers::StateRoute(service, Dispatch));
+    const QString label = QString::fromLatin1(ServiceHosts::kOfflineTask);
+    for (const char *method : {"GET", "POST"})
+        service.AddRoute(
+            method, label, "/lixian/", FakeRouteHelpers::StateRoute(service, Dispatch));
+    service.AddRoute(
+        "POST", label, "/lixianssp/", [&service](const FakeRequest &request, FakeReply &reply) {
+            AddBtTask(service, request, reply);
+        });
 }

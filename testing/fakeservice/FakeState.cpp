@@ -192,3 +192,14 @@ FakeUserRecord &FakeState::Record(qint64 userId)
     }
     return it.value();
 }
+
+void FakeState::AddTorrent(const FakeTorrent &torrent)
+{
+    m_torrents.insert(torrent.infoHash, torrent);
+}
+
+const FakeTorrent *FakeState::Torrent(const QString &infoHash) const
+{
+    const auto it = m_torrents.constFind(infoHash);
+    return it == m_torrents.constEnd() ? nullptr : &it.value();
+}

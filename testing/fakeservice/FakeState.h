@@ -70,6 +70,10 @@ public:
     // The account's record, made with the default labels on first use.
     FakeUserRecord &Record(qint64 userId);
 
+    // Torrents the service can describe, by info hash.
+    void AddTorrent(const FakeTorrent &torrent);
+    const FakeTorrent *Torrent(const QString &infoHash) const;
+
 private:
     int FindSession(const QMap<QByteArray, QByteArray> &cookies) const;
 
@@ -78,4 +82,5 @@ private:
     QMap<qint64, FakeEntry> m_entries;
     qint64 m_nextEntryId = 1;
     QMap<qint64, FakeUserRecord> m_records;
+    QMap<QString, FakeTorrent> m_torrents;
 };

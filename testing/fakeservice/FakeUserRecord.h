@@ -51,7 +51,30 @@ struct FakeHistoryEntry
     int shareState = 1;
 };
 
+// A file an offline task fetches, or an entry of a torrent's file list: the
+// path inside the task's folder ("a/b.txt"), its size and whether the
+// service offers it ticked ("wanted"). Torrents list their pad files as
+// "_____padding_file_..." entries.
+struct FakeOfflineFile
+{
+    QString path;
+    qint64 size = 0;
+    int wanted = 1;
+};
+
+// A torrent the service knows by its info hash.
+struct FakeTorrent
+{
+    QString infoHash;
+    QString name;
+    QList<FakeOfflineFile> files;
+};
+
 // One offline (link or torrent) download of the account, under the reply's keys.
+// Stepping (FakeOfflineTasks::Step) moves it from 0 (waiting) to 1 (running,
+// percentDone rising) to its end: 2 puts its files into the receiving folder,
+// a refused or blocked source ends at -1 or -996 with the end's err and
+// can_appeal.
 struct FakeOfflineTask
 {
     QString infoHash;
@@ -69,6 +92,12 @@ struct FakeOfflineTask
     QString delPath;
     qint64 savePathId = 0;
     qint64 fileId = 0;
+    int endStatus = 2;
+    int endErr = 0;
+    int endCanAppeal = 0;
+    // What a finished folder task puts into its folder; a file task makes one
+    // file of the task's name and size.
+    QList<FakeOfflineFile> files;
 };
 
 struct FakeExport

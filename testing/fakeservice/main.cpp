@@ -10,8 +10,13 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 struct Options
@@ -96,6 +101,37 @@ bool WriteSessionFile(const QString &path, const QByteArray &cookieText)
     return file.write(cookieText) == cookieText.size();
 }
 
+// Moves the demo's offline tasks on every few seconds until stopped.
+class DemoClock
+{
+public:
+    explicit DemoClock(FakeService &service)
+        : m_thread([this, &service] { Run(service); })
+    {}
+    ~DemoClock()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stop.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void Run(FakeService &service)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopping; }))
+            StepDemoOfflineTasks(service);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 // Blocked before any thread starts, so that only the main thread receives them.
 sigset_t StopSignals()
 {
@@ -170,8 +206,12 @@ int main(int argc, char **argv)
     std::printf("listening 127.0.0.1:%u\n", service.Port());
     std::fflush(stdout);
 
+    std::unique_ptr<DemoClock> clock;
+    if (options.demo)
+        clock = std::make_unique<DemoClock>(service);
     int received = 0;
     sigwait(&stopSignals, &received);
+    clock.reset();
     service.Stop();
     messageServer.Stop();
     return 0;

@@ -2,6 +2,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "testing/fakeservice/DemoDrive.h"
+#include "testing/fakeservice/FakeOfflineTasks.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -28,6 +29,14 @@ class TestDemoDrive : public QObject
 
 private:
     FakeApi m_api;
+
+    void StepDemoTasks()
+    {
+        m_api.Service().Edit([](FakeState &state) {
+            FakeOfflineTasks::Step(state, FakeApi::kUserId);
+            return 0;
+        });
+    }
 
     int Load(const FileListRequest &request, CDirNode *page)
     {
@@ -83,6 +92,46 @@ private slots:
         QTest::newRow("recycle bin") << QString(RecycleFolderId) << 0 << 1;
         QTest::newRow("received") << QString(ReceiveFolderId) << 0 << 1;
         QTest::newRow("offline tasks") << QString(LinkTaskFolderId) << 0 << 2;
+    }
+
+    // Every row look of the offline-task list, and a task that steps on to
+    // deliver its files into the download folder.
+    void offlineTasksInEveryState()
+    {
+        CDirNode page;
+        QCOMPARE(Load(Request(LinkTaskFolderId), &page), 1);
+        QSet<QString> states;
+        QString running;
+        for (const CNode *task : page.GetChildren()) {
+            QString url;
+            int rate = 0, percent = 0, move = 0, status = 0, err = 0;
+            bool appeal = false;
+            task->GetLinkTaskInfo(&url, &rate, &percent, &move, &status, &err, &appeal);
+            states.insert(QStringLiteral("%1/%2/%3").arg(status).arg(err).arg(appeal));
+            if (status == 1)
+                running = task->GetName();
+        }
+        for (const char *state : {"0/0/0",
+                                  "1/0/0",
+                                  "2/0/0",
+                                  "-1/10016/1",
+                                  "-1/10017/0",
+                                  "-1/10013/0",
+                                  "-1/10001/0",
+                                  "-996/0/1"})
+            QVERIFY2(states.contains(QLatin1String(state)), state);
+        for (int step = 0; step < 2; ++step)
+            StepDemoTasks();
+        CDirNode root;
+        QCOMPARE(Load(Request("0"), &root), 1);
+        CDirNode downloads;
+        QCOMPARE(Load(Request(IdOf(root, QStringLiteral("云下载"))), &downloads), 1);
+        const QString folder = IdOf(downloads, running);
+        QVERIFY(!folder.isEmpty());
+        CDirNode delivered;
+        QCOMPARE(Load(Request(folder), &delivered), 1);
+        QVERIFY(!IdOf(delivered, QStringLiteral("第一讲.mp4")).isEmpty());
+        QVERIFY(!IdOf(delivered, QStringLiteral("讲义")).isEmpty());
     }
 
     void listsAreFilled()
