@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPair>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
@@ -25,12 +26,17 @@ QString DownloadFolder()
     return folder;
 }
 
-// The first byte of a "Content-Range: bytes first-last/total" header; -1 when unreadable.
-qint64 RangeStart(const QByteArray &header)
+// The first byte and the whole size of a "Content-Range: bytes first-last/total"
+// header; -1 for what it does not give.
+QPair<qint64, qint64> ContentRange(const QByteArray &header)
 {
     static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-\\d+/(\\d+|\\*)$"));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header.trimmed()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    if (!match.hasMatch())
+        return {-1, -1};
+    bool known = false;
+    const qint64 total = match.captured(2).toLongLong(&known);
+    return {match.captured(1).toLongLong(), known ? total : -1};
 }
 
 QString Sha256Of(const QString &path)
@@ -166,7 +172,12 @@ QString HttpDownloadTask::MakeTargetPath() const
 bool HttpDownloadTask::AcceptReplyStart()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 206 && RangeStart(m_reply->rawHeader("Content-Range")) == m_requestOffset) {
+    const QPair<qint64, qint64> range = ContentRange(m_reply->rawHeader("Content-Range"));
+    // The whole size from the headers: progress reports are throttled, and a
+    // pause before the first one must not leave the remainder as the size.
+    if (status == 206 && range.first == m_requestOffset) {
+        if (m_expectedSize <= 0 && range.second > 0)
+            m_expectedSize = range.second;
         m_replyChecked = true;
         return true;
     }
@@ -174,6 +185,9 @@ bool HttpDownloadTask::AcceptReplyStart()
         // The whole file: what was held is dropped, never appended to.
         RemoveFile(m_tempPath);
         m_received = 0;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > 0)
+            m_expectedSize = length;
         m_replyChecked = true;
         return true;
     }

@@ -24,6 +24,10 @@ struct FakeReply
     // Goes out as it stands even to a request in encoded mode, as the
     // captcha host's pictures do.
     bool plain = false;
+    // When 0 or more, the body stops after that many bytes (counted from its
+    // start, whatever range was asked) and the connection stays open without
+    // more data until the client goes or the service stops: a stalled transfer.
+    qint64 stallAfter = -1;
     // The body goes out chunked, without a length, and so whole whatever
     // range the request asks for.
     bool chunked = false;

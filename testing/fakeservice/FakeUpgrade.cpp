@@ -71,6 +71,12 @@ void FakeUpgrade::SetIgnoreRange(bool ignore)
     m_ignoreRange = ignore;
 }
 
+void FakeUpgrade::SetStallAfter(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stallAfter = bytes;
+}
+
 void FakeUpgrade::SetSalt(const QString &salt)
 {
     QMutexLocker lock(&m_mutex);
@@ -125,6 +131,7 @@ void FakeUpgrade::AnswerInstaller(FakeReply &reply, bool ranged) const
     QMutexLocker lock(&m_mutex);
     reply.contentType = "application/octet-stream";
     reply.body = m_installer;
+    reply.stallAfter = m_stallAfter;
     if (m_ignoreRange) {
         // Chunked, so that no range is cut from it.
         reply.chunked = true;

@@ -44,6 +44,9 @@ public:
     QByteArray Installer() const;
     // The whole installer with status 200 whatever the request's "Range".
     void SetIgnoreRange(bool ignore);
+    // The installer's bytes stop after this many and the reply stays open;
+    // below 0 it goes out whole.
+    void SetStallAfter(qint64 bytes);
     void SetSalt(const QString &salt);
     // The address the reply gives for the installer.
     QString InstallerUrl() const;
@@ -56,5 +59,6 @@ private:
     FakeUpgradeOffer m_offer;
     QByteArray m_installer;
     bool m_ignoreRange = false;
+    qint64 m_stallAfter = -1;
     QString m_salt = QString::fromLatin1(kDefaultSalt);
 };

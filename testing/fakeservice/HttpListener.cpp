@@ -108,6 +108,23 @@ void SendEndless(const FakeReply &reply, httplib::Response &res)
         [write](size_t offset, size_t, httplib::DataSink &sink) { return write(offset, sink); });
 }
 
+void SendStalling(const FakeReply &reply, httplib::Response &res)
+{
+    const auto body = std::make_shared<std::string>(Std(reply.body));
+    const size_t stall = std::min(size_t(reply.stallAfter), body->size());
+    res.set_content_provider(body->size(),
+                             Std(reply.contentType),
+                             [body, stall](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 if (offset < stall)
+                                     return sink.write(body->data() + offset,
+                                                       std::min(length, stall - offset));
+                                 // Nothing more; the server asks again until the client is gone or
+                                 // it stops.
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                 return sink.is_writable();
+                             });
+}
+
 void ToResponse(const FakeReply &reply, httplib::Response &res)
 {
     res.status = reply.status;
@@ -115,6 +132,10 @@ void ToResponse(const FakeReply &reply, httplib::Response &res)
         res.set_header(Std(header.first), Std(header.second));
     if (reply.endless) {
         SendEndless(reply, res);
+        return;
+    }
+    if (reply.stallAfter >= 0) {
+        SendStalling(reply, res);
         return;
     }
     if (reply.chunked && reply.sendBytes < 0) {

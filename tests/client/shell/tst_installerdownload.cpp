@@ -25,6 +25,8 @@ using namespace DialogTest;
 
 namespace {
 constexpr int kWaitMs = 20000;
+// Where the host stops sending while a test pauses the download.
+constexpr qint64 kStallBytes = 100000;
 
 QString Folder()
 {
@@ -43,11 +45,10 @@ void Touch(const QString &name)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-// A larger installer, so that a download can be paused half-way.
 QByteArray BigInstaller()
 {
     QByteArray bytes;
-    for (int i = 0; bytes.size() < 8 * 1024 * 1024; ++i)
+    for (int i = 0; bytes.size() < 1024 * 1024; ++i)
         bytes += "chunk " + QByteArray::number(i) + '\n';
     return bytes;
 }
@@ -85,19 +86,6 @@ class TestInstallerDownload : public QObject
         return {finished.first().at(0).toBool(), finished.first().at(1).toString()};
     }
 
-    // Stops the task as soon as its first data is in the file.
-    static void StopAtFirstData(HttpDownloadTask &task)
-    {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection
-            = QObject::connect(&task, &HttpDownloadTask::downloadProgress, [&task, connection] {
-                  if (task.GetReceived() > 0) {
-                      task.Stop();
-                      QObject::disconnect(*connection);
-                  }
-              });
-    }
-
     void SetFault(const FakeFault &fault)
     {
         m_api->Service().SetFault(
@@ -124,6 +112,7 @@ private slots:
         m_api->Service().ClearFaults();
         m_api->Service().ClearRequests();
         m_api->Upgrade().SetIgnoreRange(false);
+        m_api->Upgrade().SetStallAfter(-1);
         m_api->Upgrade().SetInstaller(QByteArray(300 * 1024, 'v'));
         m_api->Upgrade().SetOffer(FakeUpgradeOffer());
         m_revealed.clear();
@@ -151,12 +140,13 @@ private slots:
         HttpDownloadTask task(nullptr, Url());
         QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
         QSignalSpy progress(&task, &HttpDownloadTask::downloadProgress);
-        StopAtFirstData(task);
+        m_api->Upgrade().SetStallAfter(kStallBytes);
         task.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(!task.IsRunning(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(task.GetReceived(), kStallBytes, kWaitMs);
+        task.Stop();
+        m_api->Upgrade().SetStallAfter(-1);
         QVERIFY(finished.isEmpty());
         const qint64 held = task.GetReceived();
-        QVERIFY(held < installer.size());
         QCOMPARE(QFileInfo(task.GetTemporaryPath()).size(), held);
 
         progress.clear();
@@ -178,11 +168,12 @@ private slots:
         m_api->Upgrade().SetInstaller(installer);
         HttpDownloadTask task(nullptr, Url());
         QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
-        StopAtFirstData(task);
+        m_api->Upgrade().SetStallAfter(kStallBytes);
         task.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(!task.IsRunning(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(task.GetReceived(), kStallBytes, kWaitMs);
+        task.Stop();
+        m_api->Upgrade().SetStallAfter(-1);
         QVERIFY(finished.isEmpty());
-        QVERIFY(task.GetReceived() < installer.size());
         m_api->Upgrade().SetIgnoreRange(true);
         task.Start();
         QVERIFY(finished.wait(kWaitMs));
