@@ -5,6 +5,7 @@
 #include "ClientThread.h"
 #include "common/Logger.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 namespace support {
@@ -77,6 +78,20 @@ void ThreadManager::StopAll()
     QMutexLocker lock(&m_mutex);
     for (QThread *thread : qAsConst(m_threads))
         Worker(thread)->Quit();
+}
+
+bool ThreadManager::StopAllAndWait(int timeoutMs)
+{
+    StopAll();
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_mutex);
+    for (QThread *thread : qAsConst(m_threads)) {
+        if (!thread->wait(deadline)) {
+            Logger::GetInstance()->Write(LOG_ERROR, "a worker did not end in time");
+            return false;
+        }
+    }
+    return true;
 }
 
 void ThreadManager::ClearFinishedThreads()

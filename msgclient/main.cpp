@@ -4,10 +4,18 @@
 #include "common/CompanionStartup.h"
 #include "msgclient/Adapter.h"
 #include "msgclient/DataCenter.h"
+#include "msgclient/ThreadManager.h"
+#include "platform/ProcessExit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLockFile>
+
+namespace {
+// A connection attempt can hold its worker for a while; past this the process
+// ends without its clean-up rather than hang.
+constexpr int kWorkersEndMs = 5000;
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -28,5 +36,9 @@ int main(int argc, char **argv)
         &adapter, &support::Adapter::quit, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     if (!adapter.start())
         return 0;
-    return app.exec();
+    const int code = app.exec();
+    // Workers still running while static objects are destroyed crash the exit.
+    if (!support::ThreadManager::GetInstance()->StopAllAndWait(kWorkersEndMs))
+        ProcessExit::Now(code);
+    return code;
 }

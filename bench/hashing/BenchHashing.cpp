@@ -125,6 +125,8 @@ int MergeBench(const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The engine's progress lines would bury the two result lines.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-hashing-XXXXXX"));
     if (!dir.isValid())
         return 1;

@@ -158,9 +158,10 @@ public:
                                  const std::atomic_bool *quit);
 
     // Sleeps ms on the calling thread; the transfer engine's pauses go
-    // through it so that tests can replace it. Empty restores sleeping.
-    static void Pause(int ms);
-    static void SetPauseForTest(std::function<void(int ms)> pause);
+    // through it so that tests can replace it, told what the pause is for.
+    // Empty restores sleeping.
+    static void Pause(int ms, const char *reason = "wait");
+    static void SetPauseForTest(std::function<void(int ms, const char *reason)> pause);
     // Called after every piece that hashing and merging handle, with the
     // element as it then stands.
     static void SetChunkHookForTest(std::function<void(const TransferElementInfo &)> hook);

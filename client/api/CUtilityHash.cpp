@@ -22,7 +22,7 @@ constexpr int kBusyPauseMs = 100;
 struct Hooks
 {
     QMutex mutex;
-    std::function<void(int)> pause;
+    std::function<void(int, const char *)> pause;
     std::function<void(const TransferElementInfo &)> chunk;
 };
 
@@ -94,7 +94,7 @@ bool ReadPieces(QFile *file,
         PublishHash(direction, taskId, element, static_cast<int>(done * 100.0 / chunks));
         CUtility::ChunkDone(*element);
         if (DataCenter::GetInstance()->GetDiskBusyCount(drive) > kBusyDisk)
-            CUtility::Pause(kBusyPauseMs);
+            CUtility::Pause(kBusyPauseMs, "busy disk");
     }
     return true;
 }
@@ -193,20 +193,20 @@ void CUtility::SaveElementProgress(int direction, QString taskId, TransferElemen
     DataCenter::GetInstance()->SetElementInfo(direction != TRANSFER_DOWNLOAD, taskId, element);
 }
 
-void CUtility::Pause(int ms)
+void CUtility::Pause(int ms, const char *reason)
 {
-    std::function<void(int)> pause;
+    std::function<void(int, const char *)> pause;
     {
         QMutexLocker lock(&TheHooks().mutex);
         pause = TheHooks().pause;
     }
     if (pause)
-        pause(ms);
+        pause(ms, reason);
     else
         QThread::msleep(static_cast<unsigned long>(qMax(0, ms)));
 }
 
-void CUtility::SetPauseForTest(std::function<void(int)> pause)
+void CUtility::SetPauseForTest(std::function<void(int, const char *)> pause)
 {
     QMutexLocker lock(&TheHooks().mutex);
     TheHooks().pause = std::move(pause);

@@ -106,7 +106,7 @@ bool AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
         if (run->quit && run->quit->load())
             return false;
         if (DataCenter::GetInstance()->GetDiskBusyCount(run->drive) > kBusyDisk)
-            CUtility::Pause(kBusyPauseMs);
+            CUtility::Pause(kBusyPauseMs, "busy disk");
     }
     return true;
 }

@@ -465,6 +465,8 @@ void SettingManager::SetLastSelectedCid(QString cid)
     Write(QStringLiteral("last_selected_cid"), cid);
 }
 
+const char *const SettingManager::kDefaultUpdateSalt = "Vyn-update-salt-19c";
+
 QString SettingManager::GetThumbSignText()
 {
     const QString key = QStringLiteral("thumb_sign_text");
@@ -472,6 +474,17 @@ QString SettingManager::GetThumbSignText()
     if (!text.isEmpty())
         return text;
     const QString fallback = QStringLiteral("583016");
+    Write(key, fallback);
+    return fallback;
+}
+
+QString SettingManager::GetUpdateSalt()
+{
+    const QString key = QStringLiteral("update_salt");
+    const QString text = GetValue(key, false).toString();
+    if (!text.isEmpty())
+        return text;
+    const QString fallback = QString::fromLatin1(kDefaultUpdateSalt);
     Write(key, fallback);
     return fallback;
 }

@@ -84,6 +84,10 @@ public:
     // The six digits the thumbnail host signs its addresses with
     // ("thumb_sign_text"); written with its default when missing.
     QString GetThumbSignText();
+    // The text the update host and the client both put into the update
+    // check's token ("update_salt"); written with its default when missing.
+    QString GetUpdateSalt();
+    static const char *const kDefaultUpdateSalt;
 
     // Generic access.
     QVariant GetValue(QString key, bool sync);

@@ -28,16 +28,20 @@ qint64 RecordUtility::GetBlocksLoaded(const QList<TransferBlockInfo> &blocks)
     return loaded;
 }
 
+void RecordUtility::ClearUploadState(TransferElementInfo *element)
+{
+    element->bucket.clear();
+    element->objectid.clear();
+    element->uploadid.clear();
+    element->callbackurl.clear();
+    element->callbackbody.clear();
+    element->callbackvars.clear();
+}
+
 void RecordUtility::ResetElementState(TransferElementInfo *element, bool resetRetries)
 {
-    if (element->error == TRANSFER_ERROR_MERGE) {
-        element->bucket.clear();
-        element->objectid.clear();
-        element->uploadid.clear();
-        element->callbackurl.clear();
-        element->callbackbody.clear();
-        element->callbackvars.clear();
-    }
+    if (element->error == TRANSFER_ERROR_MERGE)
+        ClearUploadState(element);
     element->error = TRANSFER_ERROR_NONE;
     element->errorcode = 0;
     element->message.clear();

@@ -19,6 +19,8 @@ public:
     // Prepares an element for a new attempt. After a failed merge the upload
     // parameters go too, so that the next attempt asks the broker again.
     static void ResetElementState(TransferElementInfo *element, bool resetRetries);
+    // Forgets the element's object-storage upload, so that the broker is asked again.
+    static void ClearUploadState(TransferElementInfo *element);
     // What identifies an element within its task: pick for downloads, fileid for uploads.
     static QString ElementKey(const TransferElementInfo &element, int direction);
 };

@@ -21,6 +21,7 @@ class NavigatorWidget;
 class QLabel;
 class QMenu;
 class QSessionManager;
+class SettingDialog;
 
 // What tests replace: the screen area the window is placed in, the timer
 // periods, and how the process starts again and ends.
@@ -96,6 +97,7 @@ public:
     MySystemTray *Tray() const { return m_tray; }
     NavigatorWidget *Navigator() const { return m_navigator; }
     CTipWindow *Toast() const { return m_toast; }
+    SettingDialog *Settings() const { return m_settingDialog; }
 
     static QString BuildTransferNotifyText(int uploads, int downloads);
     // Whether a change of the VIP record restarts the running downloads:
@@ -141,6 +143,9 @@ public slots:
     // The session ends (SIGTERM): the exit sequence saves the transfers.
     void OnSessionEnd();
     void onlogout(uint8_t passive, QString msg);
+    // Creates the settings window once and shows it, re-read, every time.
+    void onsettingclicked() override;
+    void OnShortcutActived(int id) override;
     void ontransferclicked();
     void RefreshFilePage();
     void SendExitAppeal(QString pickCode);
@@ -159,6 +164,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildForm();
@@ -206,6 +212,7 @@ private:
     CTipWindow *m_toast = nullptr;
     ChineseVerifyDialog *m_verifyDialog = nullptr;
     MyMessageBox *m_netErrorBox = nullptr;
+    SettingDialog *m_settingDialog = nullptr;
 
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;

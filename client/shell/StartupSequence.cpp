@@ -3,6 +3,7 @@
 #include "DownloadQueueHooks.h"
 #include "MainLogConfig.h"
 #include "ShutdownManager.h"
+#include "UpgradeDlg.h"
 #include "client/api/CUtility.h"
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
@@ -16,6 +17,7 @@
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/widgets/WidgetSetup.h"
+#include "common/AppFont.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
 #include "platform/crashreport/CrashReport.h"
@@ -76,9 +78,23 @@ void NoteVirtualMachine()
 void LoadTranslations(QApplication &app)
 {
     LogSslSupport();
-    auto *translator = new QTranslator(&app);
-    translator->load(QStringLiteral(":/translations/vyn_zh_CN.qm"));
-    app.installTranslator(translator);
+    SetApplicationFont();
+    // Qt's own texts first, then the program's; a missing file translates nothing.
+    for (const char *file : {":/translations/qt_zh_CN.qm", ":/translations/vyn_zh_CN.qm"}) {
+        auto *translator = new QTranslator(&app);
+        translator->load(QString::fromLatin1(file));
+        app.installTranslator(translator);
+    }
+}
+
+// False when the user took the upgrade (or left a forced one): the program ends.
+bool RunStartupUpgrade()
+{
+    UpgradeDlg dialog(nullptr, UpgradeDlg::StartupMode);
+    if (!dialog.NeedShow() || dialog.exec() != QDialog::Accepted)
+        return true;
+    Logger::GetInstance()->Write(LOG_DEBUG, "Vyn is need upgrade!");
+    return false;
 }
 } // namespace
 
@@ -94,7 +110,7 @@ void InstallLayerHooks()
     InstallDownloadQueueHooks();
 }
 
-void InitProcessServices(QApplication &app, SettingManager *settings)
+bool InitProcessServices(QApplication &app, SettingManager *settings)
 {
     Logger::GetInstance()->Configure(MainLogConfig());
     Logger::GetInstance()->Init();
@@ -107,8 +123,11 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
     dataCenter->InitPixmaps();
     dataCenter->InitLabelColors();
 
+    // The codec first: the update check's request is encoded like any other.
     StringEncrypt::Configure(CodecConfig(settings));
     StringEncrypt::GetInstance()->Init();
+    if (!RunStartupUpgrade())
+        return false;
     Requester::GetInstance();
     InstallLayerHooks();
     RequestFlowContrl::GetInstance();
@@ -119,4 +138,5 @@ void InitProcessServices(QApplication &app, SettingManager *settings)
     // Last: this starts the task-queue threads.
     RegisterLoginThreads();
     ThreadManager::GetInstance()->Init();
+    return true;
 }

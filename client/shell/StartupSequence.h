@@ -5,8 +5,10 @@ class SettingManager;
 
 // The start-up steps between the command line and the first window: logging,
 // the codec, resources and translations, and the process-wide singletons, all
-// created here on the GUI thread before any worker thread exists.
-void InitProcessServices(QApplication &app, SettingManager *settings);
+// created here on the GUI thread before any worker thread exists. Between the
+// codec and the singletons the update host is asked; false when the user took
+// the upgrade, and the program then ends.
+bool InitProcessServices(QApplication &app, SettingManager *settings);
 
 // The hooks through which lower layers reach the ones above them: widget
 // images and links, the upgrade offer, object-storage credentials, the

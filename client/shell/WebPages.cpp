@@ -46,6 +46,16 @@ QString WebPageUrl(WebPage page)
         return Url(kVip, QStringLiteral("/?ac=privilege"));
     case WebPage::PasswordChange:
         return Url(kWeb, QStringLiteral("/?nav=safe&open=change_passwds&mode=my_set"));
+    case WebPage::ProductHome:
+        return Url(kWeb, QStringLiteral("/Vyn"));
+    case WebPage::OnlineHelp:
+        return Url(kFeedback, QStringLiteral("/feedback/main"));
+    case WebPage::UserAgreement:
+        return Url(kWeb, QStringLiteral("/agreement.html"));
+    case WebPage::PrivacyPolicy:
+        return Url(kWeb, QStringLiteral("/privacy.html"));
+    case WebPage::MakerHome:
+        return Url(kWeb, QStringLiteral("/5/"));
     }
     return QString();
 }

@@ -19,6 +19,11 @@ enum class WebPage {
     VipPurchase,
     VipInformation,
     PasswordChange,
+    ProductHome,
+    OnlineHelp,
+    UserAgreement,
+    PrivacyPolicy,
+    MakerHome,
 };
 
 QString WebPageUrl(WebPage page);

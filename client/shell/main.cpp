@@ -53,7 +53,8 @@ int main(int argc, char *argv[])
     if (ParseCommandLine(args, settings))
         return 0;
     app.startListening();
-    InitProcessServices(app, settings);
+    if (!InitProcessServices(app, settings))
+        return 0;
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
     if (!SignIn(app))

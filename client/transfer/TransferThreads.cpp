@@ -2,9 +2,9 @@
 
 #include "CSaveDBThread.h"
 #include "CTaskThread.h"
+#include "CTransferManageThread.h"
 #include "DownloadQueue.h"
 #include "TaskDirector.h"
-#include "TransferManagerStandIn.h"
 #include "UploadQueue.h"
 #include "client/core/ThreadManager.h"
 
@@ -19,5 +19,5 @@ void RegisterTransferThreads()
     registry->RegisterCreator(THREAD_TYPE_UPLOAD_QUEUE, [] { return new CTaskThread; });
     registry->RegisterCreator(THREAD_TYPE_SAVEDB, [] { return new CSaveDBThread; });
     registry->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
-                              [] { return new TransferManagerStandIn; });
+                              [] { return new CTransferManageThread; });
 }

@@ -27,6 +27,7 @@ FakeCloud::FakeCloud()
     , m_qrcode(std::make_unique<FakeQrcode>())
     , m_messages(std::make_unique<FakeMessageRoutes>())
     , m_play(std::make_unique<FakePlay>(player::PlayKeys::kDefaultKeyB))
+    , m_upgrade(std::make_unique<FakeUpgrade>())
 {
     m_service->SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(m_service.get());
@@ -54,6 +55,7 @@ FakeCloud::FakeCloud()
     m_twoStep->AddRoutes(*m_service);
     m_qrcode->AddRoutes(*m_service);
     m_messages->AddRoutes(*m_service);
+    m_upgrade->AddRoutes(*m_service);
 }
 
 FakeCloud::~FakeCloud()

@@ -8,6 +8,7 @@
 #include "FakeService.h"
 #include "FakeSigning.h"
 #include "FakeTwoStep.h"
+#include "FakeUpgrade.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@
 // file information, file operations, user information, folder listings and
 // search, the special lists, offline tasks, countries, the message host's
 // server list, empty until set, the video player's play, subtitle, history
-// and transcoding routes) and the sign-in doubles
+// and transcoding routes, the update host) and the sign-in doubles
 // behind it (signing keys, passport, captcha, two-step check, QR codes), the
 // passport checking captcha answers with the captcha host. It speaks the real
 // body codec, as clients do by default, and is not started yet. The captcha
@@ -40,6 +41,7 @@ public:
     FakeMessageRoutes &Messages() { return *m_messages; }
     // Takes the player's built-in key B until told another.
     FakePlay &Play() { return *m_play; }
+    FakeUpgrade &Upgrade() { return *m_upgrade; }
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<FakeQrcode> m_qrcode;
     std::unique_ptr<FakeMessageRoutes> m_messages;
     std::unique_ptr<FakePlay> m_play;
+    std::unique_ptr<FakeUpgrade> m_upgrade;
 };

@@ -24,6 +24,9 @@ struct FakeReply
     // Goes out as it stands even to a request in encoded mode, as the
     // captcha host's pictures do.
     bool plain = false;
+    // The body goes out chunked, without a length, and so whole whatever
+    // range the request asks for.
+    bool chunked = false;
 
     void SetJson(const QJsonObject &object);
     void AddHeader(const QByteArray &name, const QByteArray &value);

@@ -117,6 +117,18 @@ void ToResponse(const FakeReply &reply, httplib::Response &res)
         SendEndless(reply, res);
         return;
     }
+    if (reply.chunked && reply.sendBytes < 0) {
+        const auto body = std::make_shared<std::string>(Std(reply.body));
+        res.set_chunked_content_provider(
+            Std(reply.contentType), [body](size_t offset, httplib::DataSink &sink) {
+                if (offset < body->size())
+                    sink.write(body->data() + offset, body->size() - offset);
+                else
+                    sink.done();
+                return true;
+            });
+        return;
+    }
     if (reply.sendBytes < 0) {
         res.set_content(Std(reply.body), Std(reply.contentType));
         return;

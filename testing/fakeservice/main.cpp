@@ -23,6 +23,8 @@ struct Options
     QString sessionFile;
     bool quiet = false;
     bool demoAbnormal = false;
+    QString upgradeVersion;
+    int upgradeType = 0;
 };
 
 bool ParseOptions(const QCoreApplication &app, Options *options)
@@ -55,6 +57,14 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("With --demo: sign the main demo account in and write the "
                         "session's cookie text into this file (owner-only)."),
          QStringLiteral("path")},
+        {QStringLiteral("upgrade-version"),
+         QStringLiteral("The client version the update host offers (default: the client's "
+                        "own, so no upgrade shows)."),
+         QStringLiteral("version")},
+        {QStringLiteral("upgrade-type"),
+         QStringLiteral("The upgrade type offered: 0 offer, 1 quiet at start-up, 2 forced."),
+         QStringLiteral("type"),
+         QStringLiteral("0")},
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests.")},
     });
     parser.process(app);
@@ -71,6 +81,8 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
     options->sessionFile = parser.value(QStringLiteral("session-file"));
     options->quiet = parser.isSet(QStringLiteral("quiet"));
     options->demoAbnormal = parser.isSet(QStringLiteral("demo-abnormal"));
+    options->upgradeVersion = parser.value(QStringLiteral("upgrade-version"));
+    options->upgradeType = parser.value(QStringLiteral("upgrade-type")).toInt();
     return true;
 }
 
@@ -133,6 +145,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "vyn-fakeservice: cannot write the session file\n");
             return 1;
         }
+    }
+    if (!options.upgradeVersion.isEmpty()) {
+        FakeUpgradeOffer offer;
+        offer.version = options.upgradeVersion;
+        offer.type = options.upgradeType;
+        offer.description
+            = QStringLiteral("本次更新：\n1. 传输列表支持暂停后续传\n"
+                             "2. 设置中可清理下载缓存文件\n3. 修复已知问题，提升稳定性");
+        offer.withDigest = true;
+        cloud.Upgrade().SetOffer(offer);
     }
     DemoPhone phone(cloud.Qrcode());
     if (options.demo)

@@ -40,6 +40,7 @@ public:
     FakeCaptcha &Captcha() { return m_cloud.Captcha(); }
     FakeTwoStep &TwoStep() { return m_cloud.TwoStep(); }
     FakeQrcode &Qrcode() { return m_cloud.Qrcode(); }
+    FakeUpgrade &Upgrade() { return m_cloud.Upgrade(); }
 
     // Serves HTTPS for these hosts as well: the proxy becomes a relay that
     // tunnels to a TLS listener whose certificate the process trusts while

@@ -369,6 +369,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
         ThreadManager::GetInstance()->ClearFinishedThreads();
     }
+
+    void endWaitsForEveryWorker()
+    {
+        ThreadManager *threads = ThreadManager::GetInstance();
+        QThread *connect = threads->StartThread(ThreadManager::LongConnect, QStringLiteral("end"));
+        QThread *detect = threads->StartThread(ThreadManager::MainAppDetect, QStringLiteral("end"));
+        QVERIFY(connect && detect);
+        QVERIFY(threads->StopAllAndWait(20000));
+        QVERIFY(connect->isFinished());
+        QVERIFY(detect->isFinished());
+        threads->ClearFinishedThreads();
+    }
 };
 
 VYN_TEST_MAIN(TestMsgClient)

@@ -58,8 +58,10 @@ QJsonObject Reported(QProcess &fakeMain, QByteArray *printed)
 
 bool EndedWithZero(QProcess &process)
 {
-    return process.waitForFinished(kEndMs) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
+    // A process that ended before the wait makes waitForFinished answer false.
+    const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(kEndMs);
+    return ended && process.error() != QProcess::FailedToStart
+           && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 } // namespace
 

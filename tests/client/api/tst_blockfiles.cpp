@@ -1,4 +1,5 @@
 #include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "testing/support/TestMain.h"
 
@@ -177,6 +178,36 @@ private slots:
         QVERIFY(CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop).isEmpty());
         QCOMPARE(element.message.isEmpty(), what != "missing");
         QCOMPARE(log.hash.size(), what == "missing" ? 0 : what == "cut" ? 2 : 1);
+    }
+
+    void busyDiskSlowsHashingDown()
+    {
+        const QString path = Folder() + QStringLiteral("busy");
+        QVERIFY(WriteFile(path, Pattern(10 * kMiB + 1)));
+        QList<int> pauses;
+        CUtility::SetPauseForTest([&](int ms, const char *reason) {
+            if (qstrcmp(reason, "busy disk") == 0)
+                pauses << ms;
+        });
+        DataCenter *data = DataCenter::GetInstance();
+        const QString disk = CUtility::GetDriveText(Folder());
+        const auto sample = [&](int percent) {
+            for (int i = 0; i < 100; ++i)
+                data->AddDiskActiveSample(disk.isEmpty() ? QStringLiteral("disk") : disk, percent);
+        };
+        sample(95);
+        TransferElementInfo element;
+        element.path = Folder();
+        qint64 size = 0;
+        const std::atomic_bool stop{false};
+        const QString busy
+            = CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop);
+        sample(0);
+        const QString idle
+            = CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop);
+        CUtility::SetPauseForTest({});
+        QCOMPARE(pauses, (QList<int>{100, 100}));
+        QCOMPARE(busy, idle);
     }
 
     void rangeSha1_data()

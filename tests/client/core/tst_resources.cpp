@@ -138,6 +138,10 @@ private slots:
         QTranslator translator;
         QVERIFY(translator.load(":/translations/vyn_zh_CN.qm"));
         QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        // Qt's own texts, from Debian's translations.
+        QTranslator qt;
+        QVERIFY(qt.load(":/translations/qt_zh_CN.qm"));
+        QCOMPARE(qt.translate("QFileDialog", "Open"), QStringLiteral("打开"));
     }
 
     void fileTypes()

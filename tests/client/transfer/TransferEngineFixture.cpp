@@ -1,5 +1,6 @@
 #include "TransferEngineFixture.h"
 
+#include "HeldManager.h"
 #include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
@@ -19,6 +20,9 @@ void LoadStores()
         return;
     loaded = true;
     RegisterTransferThreads();
+    // These tests are about tasks and queues: their managers only hold their place.
+    ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
+                                                  [] { return new HeldManager; });
     DataCenter *data = DataCenter::GetInstance();
     data->InitTransferData();
     data->LoadTransfer(false);

@@ -291,9 +291,11 @@ private slots:
         QCOMPARE(m_sink.channels, channels);
         QCOMPARE(int(m_sink.resets), 0);
         const double expected = TestClips::Seconds(TestClips::Kind(clip)) * rate / speed;
-        const double frames = m_sink.Frames();
-        QVERIFY2(std::abs(frames - expected) < expected * 0.05,
-                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames).arg(expected)));
+        // The end can be reported while the output still drains its queued tail.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            std::abs(m_sink.Frames() - expected) < expected * 0.05,
+            qPrintable(QStringLiteral("%1 frames, %2 expected").arg(m_sink.Frames()).arg(expected)),
+            20000);
         // A 1 kHz tone crosses zero 2000 times a second at every speed.
         QVERIFY2(std::abs(Crossings(m_sink.Bytes(), channels, rate) - 2000) < 60,
                  qPrintable(QString::number(Crossings(m_sink.Bytes(), channels, rate))));

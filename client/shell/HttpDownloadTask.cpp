@@ -1,0 +1,277 @@
+#include "HttpDownloadTask.h"
+
+#include "client/api/CUtility.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/core/SettingManager.h"
+#include "common/Logger.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+constexpr int kLastNumberedName = 9998;
+
+QString DownloadFolder()
+{
+    QString folder = SettingManager::GetInstance()->GetDefaultDownloadPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// The first byte of a "Content-Range: bytes first-last/total" header; -1 when unreadable.
+qint64 RangeStart(const QByteArray &header)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-\\d+/(\\d+|\\*)$"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header.trimmed()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+QString Sha256Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+} // namespace
+
+HttpDownloadTask::HttpDownloadTask(QObject *parent, QString url)
+    : QObject(parent)
+    , m_url(std::move(url))
+    , m_tempPath(DownloadFolder() + QUuid::createUuid().toString() + QStringLiteral(".tmp"))
+    , m_manager(new QNetworkAccessManager(this))
+{}
+
+HttpDownloadTask::~HttpDownloadTask()
+{
+    Stop();
+    RemoveFile(m_tempPath);
+}
+
+void HttpDownloadTask::Start()
+{
+    if (m_url.isEmpty()) {
+        Logger::GetInstance()->Write(LOG_INFO, "download url is empty");
+        return;
+    }
+    // A second request must never append to the file the first one writes.
+    Stop();
+    if (m_received <= 0) {
+        RemoveFile(m_tempPath);
+        if (CUtility::GetAvailableSpace(QString()) < m_expectedSize) {
+            Logger::GetInstance()->Write(LOG_INFO, "create file failed");
+            emit downloadFinished(false, QStringLiteral("下载空间不足，请清理空间"));
+            return;
+        }
+    }
+    m_restarted = false;
+    SendRequest();
+}
+
+void HttpDownloadTask::SendRequest()
+{
+    QUrl url(m_url);
+    ApplyUrlSwitches(&url);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Logger::GetInstance()->Write(LOG_ERROR, "download url is not a web address");
+        emit downloadFinished(false, QStringLiteral("下载地址无效"));
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(m_received) + '-');
+    m_requestOffset = m_received;
+    m_replyChecked = false;
+    Logger::GetInstance()->Write(LOG_DEBUG, "package have loaded:%lld", m_received);
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpDownloadTask::onDownloadProgress);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownloadTask::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpDownloadTask::onFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &HttpDownloadTask::onError);
+}
+
+void HttpDownloadTask::Stop()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    Forget();
+    reply->abort();
+}
+
+void HttpDownloadTask::Forget()
+{
+    disconnect(m_reply, nullptr, this, nullptr);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+}
+
+bool HttpDownloadTask::IsDownloaded() const
+{
+    if (m_finalPath.isEmpty())
+        return false;
+    const QFileInfo file(m_finalPath);
+    return file.exists() && file.size() == m_expectedSize;
+}
+
+void HttpDownloadTask::RemoveFile(const QString &path)
+{
+    if (!path.isEmpty() && QFile::exists(path))
+        QFile::remove(path);
+}
+
+QString HttpDownloadTask::TargetFileName(const QString &url)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._()-]"));
+    QString name = QUrl(url).fileName();
+    name.remove(unsafe);
+    // No hidden file and no name made of dots.
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = dot < 0 ? name : name.left(dot);
+    while (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("index");
+    return base + QStringLiteral(".exe");
+}
+
+QString HttpDownloadTask::MakeTargetPath() const
+{
+    const QString name = TargetFileName(m_url);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = DownloadFolder() + name.left(dot);
+    const QString extension = name.mid(dot);
+    if (!QFile::exists(stem + extension))
+        return stem + extension;
+    for (int n = 1; n <= kLastNumberedName; ++n) {
+        // One arg() call: a folder holding "%1" must not be filled in again.
+        const QString path = QStringLiteral("%1(%2)%3").arg(stem, QString::number(n), extension);
+        if (!QFile::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+bool HttpDownloadTask::AcceptReplyStart()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 206 && RangeStart(m_reply->rawHeader("Content-Range")) == m_requestOffset) {
+        m_replyChecked = true;
+        return true;
+    }
+    if (status == 200) {
+        // The whole file: what was held is dropped, never appended to.
+        RemoveFile(m_tempPath);
+        m_received = 0;
+        m_replyChecked = true;
+        return true;
+    }
+    if (status == 206 && !m_restarted) {
+        Logger::GetInstance()->Write(LOG_ERROR, "package range does not follow, start again");
+        m_restarted = true;
+        Stop();
+        RemoveFile(m_tempPath);
+        m_received = 0;
+        SendRequest();
+    }
+    // Any other answer ends with the error or end signal without data written.
+    return false;
+}
+
+void HttpDownloadTask::onReadyRead()
+{
+    if (!m_reply || (!m_replyChecked && !AcceptReplyStart()))
+        return;
+    QFile file(m_tempPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray data = m_reply->readAll();
+    const qint64 written = file.write(data);
+    const bool flushed = file.flush();
+    if (written == data.size() && flushed) {
+        m_received = file.size();
+        return;
+    }
+    // Half a chunk must not stay: the next resume asks for the bytes after m_received.
+    Logger::GetInstance()->Write(LOG_ERROR, "package, write data lost");
+    file.resize(m_received);
+    file.close();
+    Stop();
+    emit downloadFinished(false, QStringLiteral("写入下载文件失败"));
+}
+
+void HttpDownloadTask::onDownloadProgress(qlonglong, qlonglong bytesTotal)
+{
+    if (m_expectedSize == 0 && bytesTotal > 0)
+        m_expectedSize = bytesTotal;
+    emit downloadProgress(m_received, m_expectedSize);
+}
+
+void HttpDownloadTask::onError(QNetworkReply::NetworkError)
+{
+    const QString error = m_reply->errorString();
+    Logger::GetInstance()->Write(LOG_ERROR,
+                                 "download url(%s) failed!error is %s",
+                                 QUrl(m_url).toString(QUrl::RemoveQuery).toUtf8().constData(),
+                                 error.toUtf8().constData());
+    Stop();
+    m_received = 0;
+    RemoveFile(m_tempPath);
+    emit downloadFinished(false, error);
+}
+
+void HttpDownloadTask::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    Forget();
+    bool success = false;
+    QString error;
+    if (reply->error() != QNetworkReply::NoError) {
+        error = reply->errorString();
+    } else if (!m_replyChecked || !QFile::exists(m_tempPath)) {
+        error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
+    } else {
+        error = CheckFinishedFile(m_tempPath);
+        const QString target = error.isEmpty() ? MakeTargetPath() : QString();
+        if (error.isEmpty() && target.isEmpty())
+            error = QStringLiteral("下载目录中没有可用的文件名");
+        else if (error.isEmpty() && !QFile::rename(m_tempPath, target))
+            error = QStringLiteral("无法保存下载的文件");
+        else if (error.isEmpty())
+            m_finalPath = target;
+        // A reply without a length: the size it had is the size to keep.
+        if (error.isEmpty() && m_expectedSize <= 0)
+            m_expectedSize = QFileInfo(target).size();
+        success = error.isEmpty() && IsDownloaded();
+        if (error.isEmpty() && !success)
+            error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
+    }
+    if (!success)
+        Logger::GetInstance()->Write(LOG_ERROR, "download failed: %s", error.toUtf8().constData());
+    m_received = 0;
+    RemoveFile(m_tempPath);
+    emit downloadFinished(success, success ? QString() : error);
+}
+
+QString HttpDownloadTask::CheckFinishedFile(const QString &path) const
+{
+    const qint64 size = QFileInfo(path).size();
+    if ((m_expectedSize > 0 && size != m_expectedSize)
+        || (m_requiredSize > 0 && size != m_requiredSize)) {
+        return QStringLiteral("下载的文件大小不对");
+    }
+    if (!m_requiredDigest.isEmpty() && Sha256Of(path) != m_requiredDigest)
+        return QStringLiteral("下载的文件校验失败");
+    return QString();
+}

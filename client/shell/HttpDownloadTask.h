@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// Fetches one file, the client's installer, into the default download folder:
+// the data goes to a braced-UUID ".tmp" file there, a stopped download resumes
+// with a "Range" request, and a finished one is moved to a name taken from the
+// address. GUI thread only.
+class HttpDownloadTask : public QObject
+{
+    Q_OBJECT
+public:
+    // Touches no file; the address takes the host and scheme switches.
+    HttpDownloadTask(QObject *parent, QString url);
+    // Deletes the unfinished temporary file.
+    ~HttpDownloadTask() override;
+
+    // Starts, or resumes from the bytes held.
+    void Start();
+    // Ends the running request; the bytes held stay for the next Start.
+    void Stop();
+    bool IsRunning() const { return m_reply != nullptr; }
+    // The finished file still exists with the size it was downloaded with.
+    bool IsDownloaded() const;
+    QString GetFilePath() const { return m_finalPath; }
+    QString GetTemporaryPath() const { return m_tempPath; }
+    qint64 GetReceived() const { return m_received; }
+    // A free name in the default download folder; empty when none is left.
+    QString MakeTargetPath() const;
+    static void RemoveFile(const QString &path);
+
+    // The finished file must have this many bytes (when above 0) and this
+    // SHA-256 digest in hexadecimal (when not empty), else it is refused.
+    void SetRequiredSize(qint64 bytes) { m_requiredSize = bytes; }
+    void SetRequiredDigest(const QString &sha256Hex) { m_requiredDigest = sha256Hex.toLower(); }
+
+    // The name the address gives: its last segment with only letters, digits
+    // and "._()-" kept and the extension ".exe"; "index.exe" when nothing is left.
+    static QString TargetFileName(const QString &url);
+
+signals:
+    void downloadProgress(qlonglong byteRead, qlonglong byteTotal);
+    void downloadFinished(bool isSuccess, QString error);
+
+private slots:
+    void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void onReadyRead();
+    void onFinished();
+    void onError(QNetworkReply::NetworkError code);
+
+private:
+    void SendRequest();
+    // Whether the reply continues the bytes held; a whole file instead
+    // restarts the temporary file, any other answer restarts the request.
+    bool AcceptReplyStart();
+    bool AppendToFile(const QByteArray &data);
+    QString CheckFinishedFile(const QString &path) const;
+    void Forget();
+
+    qint64 m_expectedSize = 0;
+    QString m_url;
+    QString m_tempPath;
+    QString m_finalPath;
+    qint64 m_received = 0;
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    qint64 m_requestOffset = 0;
+    bool m_replyChecked = false;
+    bool m_restarted = false;
+    qint64 m_requiredSize = 0;
+    QString m_requiredDigest;
+};

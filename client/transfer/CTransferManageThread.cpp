@@ -1,0 +1,377 @@
+#include "CTransferManageThread.h"
+
+#include "DownloadQueue.h"
+#include "TaskStateInfo.h"
+#include "UploadQueue.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr int kStepMs = 100;
+constexpr int kQueueLimit = 200000;
+
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+// The integer percentage of done in all, 100 once done reaches all.
+int Percent(int done, int all)
+{
+    return done < all ? int(done * 100.0) / all : 100;
+}
+} // namespace
+
+CTransferManageThread::CTransferManageThread() = default;
+
+CTransferManageThread::~CTransferManageThread() = default;
+
+void CTransferManageThread::Quit()
+{
+    Logger::GetInstance()->Write(LOG_INFO, "transfer manager receive quit flag");
+    m_quit = true;
+}
+
+bool CTransferManageThread::IsUpload() const
+{
+    return m_transferType != TRANSFER_DOWNLOAD;
+}
+
+bool CTransferManageThread::PauseUnlessQuit(int ms)
+{
+    for (int slept = 0; slept < ms && !m_quit; slept += kStepMs)
+        CUtility::Pause(qMin(kStepMs, ms - slept), "retry");
+    return !m_quit;
+}
+
+void CTransferManageThread::SetTaskError(int code)
+{
+    DataCenter::GetInstance()->SetTaskError(IsUpload(), m_taskId, code);
+}
+
+void CTransferManageThread::SetTaskStatus(int status)
+{
+    DataCenter::GetInstance()->SetTaskStatus(IsUpload(), m_taskId, status);
+}
+
+void CTransferManageThread::run()
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::run");
+    CBaseThread::run();
+    TransferElementInfo root;
+    root.blockcount = 1;
+    if (!PrepareTransfer(root)) {
+        SetTaskStatus(TASK_STATUS_STOPPED);
+        FinishTask();
+        return;
+    }
+    TransferLoop(root);
+    FinishTransfer();
+}
+
+void CTransferManageThread::TransferLoop(const TransferElementInfo &root)
+{
+    int maxFiles = kMaxFiles;
+    if (root.type == 0 && CUtility::IsNetworkPath(root.path)) {
+        maxFiles = 1;
+        Logger::GetInstance()->Write(LOG_DEBUG, "remote dir : %s", Utf8(root.path).constData());
+    }
+    DataCenter *data = DataCenter::GetInstance();
+    m_inFlight = 0;
+    bool idle = false;
+    m_concurrent = 0;
+    m_taken = 0;
+    m_foldersDone = 0;
+    m_finishedBefore = data->GetFinishedElementCount(IsUpload(), m_taskId);
+    qint64 size = 0;
+    data->GetTaskSize(IsUpload(), m_taskId, &m_subfiles, &m_subdirs, &size);
+    data->SetTaskSubPercent(IsUpload(), m_taskId, 0);
+    data->SetTaskPercent(IsUpload(), m_taskId, 0);
+    qint64 freed = 0;
+    HandleEndedElements(&freed);
+    while (!m_quit) {
+        StartElements(maxFiles);
+        HandleEndedElements(&freed);
+        if (m_inFlight > m_windowSize)
+            CUtility::Pause(kStepMs);
+        idle = IsBlockThreadsFinished();
+        if (idle && m_queue.isEmpty() && !HandleEndedElements(&freed))
+            break;
+        if (idle && (m_inFlight > 0 || m_concurrent > 0)) {
+            // Blocks that ended neither all finished nor all failed never come
+            // back; with no block thread running nothing is in flight, and
+            // the queue must not wait for them.
+            m_inFlight = 0;
+            m_concurrent = 0;
+        }
+    }
+    if (m_quit && !idle) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "tranfer manager receive quit flag, but sub thread still running");
+        ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, GetId());
+    }
+}
+
+void CTransferManageThread::StartElements(int maxFiles)
+{
+    while (m_inFlight <= m_windowSize && !m_quit) {
+        if (m_concurrent >= maxFiles || m_queue.isEmpty()) {
+            CUtility::Pause(kStepMs);
+            return;
+        }
+        TakeElement();
+    }
+}
+
+void CTransferManageThread::TakeElement()
+{
+    DataCenter *data = DataCenter::GetInstance();
+    TransferElementInfo element = m_queue.takeFirst();
+    ++m_taken;
+    PrepareElement(element);
+    if (element.type == 0) {
+        CreateFolder(element);
+        ++m_foldersDone;
+    } else {
+        if (data->IsElementFinished(IsUpload(), m_taskId, element)) {
+            element.status = ELEMENT_STATUS_FINISHED;
+            element.error = TRANSFER_ERROR_NONE;
+        } else {
+            const bool passed = CheckSize(element);
+            data->AddPendingElement(IsUpload(), m_taskId, element);
+            if (passed)
+                BootTransfer(element);
+        }
+        int type = 0;
+        QString extra;
+        data->GetTaskTypeAndExtra(IsUpload(), m_taskId, &type, &extra);
+        if (extra.isEmpty())
+            data->SetTaskExtra(IsUpload(), m_taskId, element.fileid);
+    }
+    if (element.status != ELEMENT_STATUS_FINISHED)
+        m_inFlight += element.filesize;
+    UpdateProgress();
+}
+
+void CTransferManageThread::UpdateProgress()
+{
+    DataCenter *data = DataCenter::GetInstance();
+    const int folders = Percent(m_foldersDone, m_subdirs);
+    if (folders < 100 || data->GetTaskPercent(IsUpload(), m_taskId) != 100)
+        data->SetTaskPercent(IsUpload(), m_taskId, folders);
+    const int checked = Percent(m_taken, m_finishedBefore);
+    if (checked < 100 || data->GetTaskSubPercent(IsUpload(), m_taskId) != 100)
+        data->SetTaskSubPercent(IsUpload(), m_taskId, checked);
+}
+
+bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::PrepareTransfer");
+    if (!ParseThreadId()) {
+        SetTaskError(TRANSFER_ERROR_INIT);
+        return false;
+    }
+    CUtility::WaitSameTransferQuit(GetId().toString(), [this] { return m_quit.load(); });
+    DataCenter *data = DataCenter::GetInstance();
+    data->ResetTaskBlocks(IsUpload(), m_taskId);
+    data->RestoreTaskState(IsUpload(), m_taskId);
+    FillRootElement(root);
+    if (!IsUpload() && !CUtility::IsDirWritable(root.path)) {
+        // The folder refused the write: "文件写入失败", not a content refusal.
+        SetTaskError(TRANSFER_ERROR_FILE_WRITE);
+        return false;
+    }
+    const qint64 total = GetFileDetail(root);
+    if (total < 0) {
+        SetTaskError(total == -1   ? TRANSFER_ERROR_FOLDER_LISTING
+                     : total == -2 ? TRANSFER_ERROR_FILE_MISSING
+                                   : TRANSFER_ERROR_INIT);
+        return false;
+    }
+    if (!CheckTaskSpace(root, total))
+        return false;
+    if (m_quit) {
+        Logger::GetInstance()->Write(LOG_INFO, "quit in prepare transfering");
+        return false;
+    }
+    return true;
+}
+
+bool CTransferManageThread::CheckTaskSpace(const TransferElementInfo &root, qint64 total)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    TransferFileInfo task;
+    data->GetTaskInfo(IsUpload(), m_taskId, &task);
+    if (!IsUpload()) {
+        if (task.loaded > 0)
+            return true;
+        const qint64 need
+            = root.type == 1 && total > kOneBlockLimit ? total + total / 2 + 1 : total;
+        if (need > CUtility::GetAvailableSpace(task.path)) {
+            SetTaskError(TRANSFER_ERROR_NO_SPACE);
+            return false;
+        }
+        return true;
+    }
+    const qint64 cloudFree = CUtility::GetCloudFreeSpace();
+    if (cloudFree >= 0 && total > cloudFree) {
+        SetTaskError(TRANSFER_ERROR_NO_SPACE);
+        return false;
+    }
+    int subfiles = 0, subdirs = 0;
+    qint64 size = 0;
+    data->GetTaskSize(IsUpload(), m_taskId, &subfiles, &subdirs, &size);
+    qint64 maxSize = 0;
+    int maxCount = 0;
+    data->GetUploadLimits(&maxSize, &maxCount);
+    if (subfiles > maxCount) {
+        SetTaskError(TRANSFER_ERROR_TOO_MANY_FILES);
+        return false;
+    }
+    return true;
+}
+
+bool CTransferManageThread::ParseThreadId()
+{
+    const QStringList parts = GetId().toString().split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (parts.size() < 2) {
+        Logger::GetInstance()->Write(LOG_ERROR, "failed to get transfer id");
+        return false;
+    }
+    m_taskId = parts.at(0);
+    m_transferType = parts.at(1).toInt();
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "transfer id:%s type:%d", Utf8(m_taskId).constData(), m_transferType);
+    m_windowSize = kWindowBytes;
+    return !m_taskId.isEmpty();
+}
+
+void CTransferManageThread::FillRootElement(TransferElementInfo &root)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    TransferFileInfo task;
+    data->GetTaskInfo(IsUpload(), m_taskId, &task);
+    root.type = task.type;
+    root.fileid = task.fileid;
+    root.parentid = task.parentid;
+    root.path = task.path;
+    // Download names are joined to the folder by plain concatenation.
+    if (!IsUpload() && !root.path.isEmpty() && !root.path.endsWith(QLatin1Char('/')))
+        root.path += QLatin1Char('/');
+    root.name = task.name;
+    root.localname = task.localname;
+    root.sha1 = task.sha1;
+    root.pick = task.pick;
+    root.targetid = task.targetid;
+    root.filesize = task.filesize;
+    root.modifytime = task.modifytime;
+    if (task.filesize == 0 && task.fileid.isEmpty() && task.type == 1) {
+        CUtility::GetDownloadUrl(m_taskId, &root, [this] { return m_quit.load(); });
+        task.fileid = root.fileid;
+        task.sha1 = root.sha1;
+        task.filesize = root.filesize;
+        data->SaveTaskInfo(IsUpload(), m_taskId, task);
+    }
+}
+
+bool CTransferManageThread::AddToQueue(TransferElementInfo element)
+{
+    if (m_queue.size() <= kQueueLimit) {
+        m_queue.append(element);
+        return true;
+    }
+    Logger::GetInstance()->Write(LOG_INFO, "transer queue is above the limit");
+    return false;
+}
+
+qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::GetFileDetail");
+    if (m_quit) {
+        Logger::GetInstance()->Write(LOG_INFO, "quit in GetFileDetail 0");
+        return 0;
+    }
+    QList<TransferElementInfo> elements;
+    int files = 0;
+    int folders = 0;
+    qint64 total = 0;
+    if (IsUpload()) {
+        if (!QFileInfo::exists(root.fileid))
+            return -2;
+        QList<TransferElementInfo> folderList;
+        files = CUtility::GetUploadAllChild(root, &elements, &folderList, &total, &m_quit);
+        elements.append(folderList);
+        folders = folderList.size();
+    } else {
+        files = CUtility::GetDownloadAllChild(root, &elements, &folders, &total, &m_quit);
+        if (files < 0) {
+            Logger::GetInstance()->Write(LOG_INFO, "!!! GetDownloadAllChild failed");
+            return -1;
+        }
+    }
+    if (m_quit) {
+        Logger::GetInstance()->Write(LOG_INFO, "quit in GetFileDetail 1");
+        return 0;
+    }
+    for (const TransferElementInfo &element : qAsConst(elements))
+        AddToQueue(element);
+    DataCenter::GetInstance()->SetTaskSize(IsUpload(), m_taskId, files, folders, total);
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 "total size:%lld  files:%d dirs:%d",
+                                 static_cast<long long>(total),
+                                 files,
+                                 folders);
+    return total;
+}
+
+void CTransferManageThread::FinishTransfer()
+{
+    DataCenter *data = DataCenter::GetInstance();
+    TransferFileInfo task;
+    data->GetTaskInfo(IsUpload(), m_taskId, &task);
+    int status = TASK_STATUS_STOPPED;
+    if (m_queue.isEmpty() && task.failed.isEmpty() && task.pending.isEmpty()
+        && task.finished.size() >= task.subfiles) {
+        status = task.type != 0 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
+    }
+    SetTaskStatus(status);
+    if (status == TASK_STATUS_FOLDER_FINISHED) {
+        data->RemoveTaskTargets(m_taskId);
+        data->RemoveTaskMd5(m_taskId);
+    }
+    if (status != TASK_STATUS_STOPPED && IsUpload()) {
+        data->RemoveDirNode(task.targetid);
+        emit UploadFinish(task.targetid);
+    }
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "This time finished:%d stopped:%d transfering:%d",
+                                 static_cast<int>(task.finished.size()),
+                                 static_cast<int>(task.failed.size()),
+                                 static_cast<int>(task.pending.size()));
+    FinishTask();
+}
+
+void CTransferManageThread::FinishTask()
+{
+    CTransferQueue *queue = IsUpload()
+                                ? static_cast<CTransferQueue *>(UploadQueue::GetInstance())
+                                : static_cast<CTransferQueue *>(DownloadQueue::GetInstance());
+    const int state = queue->GetTaskState(m_taskId);
+    if (state < 0)
+        return;
+    if (state != TASK_STATE_READY) {
+        queue->FinishTask(m_taskId);
+        Logger::GetInstance()->Write(LOG_INFO, "finish the task");
+    } else {
+        SetTaskStatus(TASK_STATUS_WAITING);
+        Logger::GetInstance()->Write(LOG_INFO,
+                                     "the task retain ready state, can not finish the task");
+    }
+}

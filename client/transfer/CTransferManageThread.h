@@ -1,0 +1,105 @@
+#pragma once
+
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferElementInfo.h"
+#include "common/CBaseThread.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+
+// Runs one transfer task (thread id "<task id>_<direction>"): walks its tree
+// into a work queue, feeds the elements to block threads within the limits of
+// files, bytes and download threads in flight, merges, verifies, retries or
+// gives up the elements that ended, and gives the task its final status.
+// Records are shared with the block threads only through the task store.
+class CTransferManageThread : public CBaseThread
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxFiles = 10;
+    static constexpr qint64 kWindowBytes = 10 * 1024 * 1024;
+    static constexpr int kMaxDownloadThreads = 10;
+    static constexpr qint64 kOneBlockLimit = 200 * 1024 * 1024;
+    static constexpr int kMaxRetries = 3;
+
+    CTransferManageThread();
+    ~CTransferManageThread() override;
+
+    void Quit() override;
+
+    // The blocks an element of that size and block count is cut into.
+    static QList<TransferBlockInfo> PlanBlocks(const TransferElementInfo &element,
+                                               const QString &taskId);
+    // Whether a failed element of that error and service code is tried again.
+    static bool IsRetried(const TransferElementInfo &element, int direction);
+
+signals:
+    void UploadFinish(QString targetId);
+
+protected:
+    void run() override;
+
+private:
+    // The task (CTransferManageThread.cpp).
+    bool PrepareTransfer(TransferElementInfo &root);
+    bool CheckTaskSpace(const TransferElementInfo &root, qint64 total);
+    bool ParseThreadId();
+    void FillRootElement(TransferElementInfo &root);
+    bool AddToQueue(TransferElementInfo element);
+    qint64 GetFileDetail(TransferElementInfo &root);
+    void TransferLoop(const TransferElementInfo &root);
+    void StartElements(int maxFiles);
+    void TakeElement();
+    void UpdateProgress();
+    void FinishTransfer();
+    void FinishTask();
+    void SetTaskError(int code);
+    void SetTaskStatus(int status);
+    bool IsUpload() const;
+    // Sleeps ms in steps of 100 ms; false when the quit flag cut it short.
+    bool PauseUnlessQuit(int ms);
+
+    // Starting one element (CTransferManageThreadStart.cpp).
+    void PrepareElement(TransferElementInfo &element);
+    bool CheckSize(TransferElementInfo &element);
+    bool CreateFolder(TransferElementInfo element);
+    void BootTransfer(TransferElementInfo &element);
+    void CreateBlocks(TransferElementInfo element, QList<TransferBlockInfo> *blocks);
+    void StartBlockThread(TransferBlockInfo block);
+    bool WaitForThreadCap(int blocks);
+
+    // Ended elements (CTransferManageThreadEnded.cpp). The freed bytes are
+    // also taken off the bytes in flight.
+    bool HandleEndedElements(qint64 *freed);
+    void RetryTransfer(TransferElementInfo *element);
+    bool IsBlockThreadsFinished();
+    bool Merge(TransferElementInfo *element);
+    bool MergeDownload(TransferElementInfo *element);
+    bool MergeUpload(TransferElementInfo *element);
+    bool IntegrityVerify(TransferElementInfo element);
+    void DropElementBlocks(TransferElementInfo *element);
+
+    QList<TransferElementInfo> m_queue;
+    QString m_taskId;
+    std::atomic_bool m_quit{false};
+    int m_transferType = 0;
+    int m_concurrent = 0;
+    qint64 m_speedBytes = 0;
+    qint64 m_speedTime = 0;
+    int m_uploadBlocks = 2;
+    int m_downloadBlocks = 2;
+    qint64 m_windowSize = 0;
+
+    // Bytes of the files started and not yet handed back; every hand-over
+    // takes its freed bytes off, also the ones made while folders wait.
+    qint64 m_inFlight = 0;
+    // Progress of the start phase: elements taken, folders made, files
+    // finished in an earlier run, and the task's sizes from the walk.
+    int m_taken = 0;
+    int m_foldersDone = 0;
+    int m_finishedBefore = 0;
+    int m_subfiles = 0;
+    int m_subdirs = 0;
+};

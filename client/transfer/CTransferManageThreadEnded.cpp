@@ -1,0 +1,185 @@
+// CTransferManageThread: elements whose blocks have ended.
+#include "CTransferManageThread.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QFile>
+
+namespace {
+constexpr int kRetryStepMs = 5000;
+constexpr int kReviewStepMs = 10000;
+constexpr int kMergeStepMs = 500;
+} // namespace
+
+bool CTransferManageThread::IsRetried(const TransferElementInfo &element, int direction)
+{
+    if (element.retrycount >= kMaxRetries)
+        return false;
+    switch (element.error) {
+    case TRANSFER_ERROR_NETWORK:
+    case TRANSFER_ERROR_SEGMENT_TRANSFER: // a block that fell short
+    case TRANSFER_ERROR_MERGE:
+        return true;
+    case TRANSFER_ERROR_NO_PARAMETERS:
+    case TRANSFER_ERROR_IN_REVIEW:
+        return element.errorcode == 0;
+    case TRANSFER_ERROR_TRANSFER:
+        return direction == TRANSFER_DOWNLOAD;
+    default:
+        return false;
+    }
+}
+
+bool CTransferManageThread::HandleEndedElements(qint64 *freed)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    data->SampleTaskProgress(IsUpload(), m_taskId, &m_speedTime, &m_speedBytes);
+    QList<TransferElementInfo> ended;
+    QList<TransferElementInfo> failed;
+    *freed = 0;
+    data->CollectEndedElements(IsUpload(), m_taskId, &ended, &failed, freed);
+    m_inFlight = qMax<qint64>(0, m_inFlight - *freed);
+    const int count = ended.size() + failed.size();
+    if (count > 0) {
+        m_concurrent -= count;
+        Logger::GetInstance()->Write(
+            LOG_INFO, "concurrent count:%d , exit count:%d", m_concurrent, count);
+        m_concurrent = qMax(0, m_concurrent);
+    }
+    for (TransferElementInfo &element : ended) {
+        if (!Merge(&element)) {
+            element.error = TRANSFER_ERROR_MERGE;
+        } else if (!IntegrityVerify(element)) {
+            element.error = TRANSFER_ERROR_INTEGRITY;
+        } else {
+            data->SetElementFinished(IsUpload(), m_taskId, element);
+            if (IsUpload()) {
+                data->RemoveDirNode(element.targetid);
+                emit UploadFinish(element.targetid);
+            }
+            continue;
+        }
+        // It stays in the pending list until it is given up or started again.
+        element.status = ELEMENT_STATUS_FAILED;
+        failed.append(element);
+    }
+    bool retried = false;
+    for (TransferElementInfo &element : failed) {
+        if (IsRetried(element, m_transferType)) {
+            RetryTransfer(&element);
+            retried = true;
+        } else {
+            data->SetElementFailed(IsUpload(), m_taskId, element);
+        }
+    }
+    return retried;
+}
+
+void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::RetryTransfer");
+    const int tried = element->retrycount;
+    int pause = (tried + 1) * kRetryStepMs;
+    const char *line = "because of net failed, retry:%d";
+    if (element->error == TRANSFER_ERROR_TRANSFER) {
+        element->downloadurl.clear();
+        element->cookies.clear();
+        line = "download because of server failed, retry:%d";
+    } else if (element->error == TRANSFER_ERROR_IN_REVIEW) {
+        pause = (tried + 1) * kReviewStepMs;
+        line = "because of file review, retry:%d";
+    } else if (element->error == TRANSFER_ERROR_MERGE) {
+        // Start over: an upload asks the broker again, a download fetches its blocks anew.
+        CUtility::ClearUploadState(element);
+        DropElementBlocks(element);
+        pause = (tried + 1) * kMergeStepMs;
+        line = "because of merging failed, retry:%d";
+    }
+    if (!PauseUnlessQuit(pause)) {
+        DataCenter::GetInstance()->SetElementFailed(IsUpload(), m_taskId, *element);
+        return;
+    }
+    Logger::GetInstance()->Write(LOG_INFO, line, tried);
+    element->retrycount = tried + 1;
+    element->status = ELEMENT_STATUS_RETRY_SCHEDULED;
+    element->error = TRANSFER_ERROR_NONE;
+    element->errorcode = 0;
+    AddToQueue(*element);
+}
+
+void CTransferManageThread::DropElementBlocks(TransferElementInfo *element)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    QList<TransferBlockInfo> blocks;
+    data->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
+    if (!IsUpload()) {
+        for (const TransferBlockInfo &block : qAsConst(blocks))
+            QFile::remove(CUtility::BlockFilePath(element->path, block.blockid));
+    }
+    data->ResetElementBlocks(IsUpload(), m_taskId, *element, {});
+}
+
+bool CTransferManageThread::IsBlockThreadsFinished()
+{
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetTaskBlocks(IsUpload(), m_taskId, &blocks);
+    const int type = IsUpload() ? THREAD_TYPE_UPLOAD_BLOCK : THREAD_TYPE_DOWNLOAD_BLOCK;
+    for (const TransferBlockInfo &block : qAsConst(blocks)) {
+        const QString id = block.blockid + QLatin1Char('_') + QString::number(m_transferType);
+        if (!ThreadManager::GetInstance()->IsThreadFinished(type, id))
+            return false;
+    }
+    return true;
+}
+
+bool CTransferManageThread::Merge(TransferElementInfo *element)
+{
+    if (element->status == ELEMENT_STATUS_FINISHED)
+        return true;
+    Infor trace(LOG_DEBUG, "CTransferManageThread::Merge");
+    if (DataCenter::GetInstance()->IsElementFinished(IsUpload(), m_taskId, *element))
+        return true;
+    const bool merged = IsUpload() ? MergeUpload(element) : MergeDownload(element);
+    if (!merged)
+        Logger::GetInstance()->Write(LOG_INFO, "failed to merge");
+    return merged;
+}
+
+bool CTransferManageThread::MergeDownload(TransferElementInfo *element)
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::MergeDownload");
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
+    // A single block is completed by its own thread, which then marks the
+    // element finished (status 8); without that mark the file is not there.
+    return blocks.size() > 1 && CUtility::Merge(blocks, element, &m_quit);
+}
+
+bool CTransferManageThread::MergeUpload(TransferElementInfo *element)
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::MergeUpload");
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
+    if (blocks.size() > 1) {
+        // Completing a multipart upload needs the object-storage client.
+        Logger::GetInstance()->Write(LOG_INFO, "no multipart completion for two blocks");
+    }
+    return false;
+}
+
+bool CTransferManageThread::IntegrityVerify(TransferElementInfo element)
+{
+    if (element.status == ELEMENT_STATUS_FINISHED)
+        return true;
+    Infor trace(LOG_DEBUG, "CTransferManageThread::IntegrityVerify");
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    if (blocks.size() < 2
+        || DataCenter::GetInstance()->IsElementFinished(IsUpload(), m_taskId, element))
+        return true;
+    return CUtility::IntegrityVerify(m_transferType, m_taskId, element, &m_quit);
+}

@@ -1,0 +1,234 @@
+// CTransferManageThread: bringing one element to its block threads.
+#include "CTransferManageThread.h"
+#include "client/api/CUtility.h"
+#include "client/api/Requester.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/core/VipLevel.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+constexpr qint64 kFreeUploadLimit = 5LL * 1024 * 1024 * 1024;
+constexpr int kCapPollMs = 200;
+constexpr int kFolderPollMs = 100; // also the wait for a block thread to end
+
+// Whether a stored block was transferred whole in an earlier run.
+bool BlockDone(const TransferBlockInfo &block, const TransferElementInfo &element, int direction)
+{
+    if (block.blocksize <= 0 || block.loaded < block.blocksize)
+        return false;
+    return direction != TRANSFER_DOWNLOAD
+           || QFileInfo(CUtility::BlockFilePath(element.path, block.blockid)).size()
+                  == block.blocksize;
+}
+} // namespace
+
+QList<TransferBlockInfo> CTransferManageThread::PlanBlocks(const TransferElementInfo &element,
+                                                           const QString &taskId)
+{
+    const qint64 size = element.filesize;
+    int count = element.blockcount;
+    if (count <= 0 || size < 0 || size <= kOneBlockLimit)
+        count = 1;
+    const qint64 nominal = size / count + size % count;
+    QList<TransferBlockInfo> blocks;
+    for (int i = 0; i < count; ++i) {
+        TransferBlockInfo block;
+        block.type = element.type;
+        block.taskid = taskId;
+        block.blockid = QUuid::createUuid().toString();
+        block.blockno = i;
+        block.fileid = element.fileid;
+        block.filesize = element.filesize;
+        block.pick = element.pick;
+        block.name = element.name;
+        block.localname = element.localname;
+        block.path = element.path;
+        block.begin = i * nominal;
+        block.blocksize = i + 1 < count ? nominal : size - block.begin;
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+void CTransferManageThread::PrepareElement(TransferElementInfo &element)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    const int retries = element.retrycount;
+    TransferElementInfo stored;
+    if (data->FindElementInfo(IsUpload(), m_taskId, element, &stored) > 0)
+        element = stored;
+    element.retrycount = retries;
+    CUtility::ResetElementState(&element, false);
+    const QString cached
+        = data->GetTaskMd5(m_taskId, CUtility::GetElementFingerprint(m_transferType, element));
+    if (element.sha1.isEmpty() && !cached.isEmpty())
+        element.sha1 = cached;
+    if (IsUpload()) {
+        if (CUtility::IsNetworkPath(element.fileid) || data->IsVirtualMachine())
+            m_uploadBlocks = 1;
+        element.blockcount = m_uploadBlocks;
+    } else {
+        element.blockcount = m_downloadBlocks;
+    }
+}
+
+bool CTransferManageThread::CheckSize(TransferElementInfo &element)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    if (IsUpload()) {
+        if (element.filesize <= kFreeUploadLimit)
+            return true;
+        qint64 maxSize = 0;
+        int maxCount = 0;
+        data->GetUploadLimits(&maxSize, &maxCount);
+        UserInfo user;
+        data->GetUserInfo(&user);
+        if (GetVipLevel(user.vipMark, user.vipExpire) == 0) {
+            element.error = TRANSFER_ERROR_OVER_5G;
+            element.message = QStringLiteral("不能上传大于5GB文件");
+        } else if (element.filesize > maxSize) {
+            element.error = TRANSFER_ERROR_SIZE_LIMIT;
+            element.message = QStringLiteral("上传的文件大小超过限制！");
+        } else {
+            return true;
+        }
+        element.status = ELEMENT_STATUS_FAILED;
+        return false;
+    }
+    QList<TransferBlockInfo> blocks;
+    data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    const qint64 size = element.filesize;
+    const qint64 need = size > kOneBlockLimit ? size + size / 2 + 1 : size;
+    if (need - CUtility::GetBlocksLoaded(blocks) > CUtility::GetAvailableSpace(element.path)) {
+        element.status = ELEMENT_STATUS_FAILED;
+        element.error = TRANSFER_ERROR_NO_SPACE;
+        element.message = QStringLiteral("磁盘空间不足！");
+        return false;
+    }
+    return true;
+}
+
+bool CTransferManageThread::CreateFolder(TransferElementInfo element)
+{
+    bool created = false;
+    if (IsUpload()) {
+        const int at = element.fileid.indexOf(element.parentid);
+        const QString relative = element.parentid.isEmpty() || at < 0
+                                     ? element.name
+                                     : element.fileid.mid(at + element.parentid.size());
+        while (DataCenter::GetInstance()->GetPendingElementCount(IsUpload(), m_taskId) != 0
+               && !m_quit) {
+            Logger::GetInstance()->Write(LOG_INFO, "still have transfering files");
+            qint64 freed = 0;
+            HandleEndedElements(&freed);
+            CUtility::Pause(kFolderPollMs);
+        }
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        QString cid;
+        const int result = Requester::GetInstance()->CreateFolder(
+            login.userId, element.targetid, relative, &cid);
+        created = result >= 0 && !cid.isEmpty();
+    } else {
+        const QString folder = element.path + element.localname + QLatin1Char('/');
+        created = QFileInfo(folder).isDir() || QDir().mkdir(folder);
+    }
+    if (!created)
+        Logger::GetInstance()->Write(LOG_INFO, "create folder failed!");
+    return created;
+}
+
+void CTransferManageThread::BootTransfer(TransferElementInfo &element)
+{
+    Infor trace(LOG_DEBUG, "CTransferManageThread::BootTransfer");
+    QList<TransferBlockInfo> blocks;
+    CreateBlocks(element, &blocks);
+    ++m_concurrent;
+    Logger::GetInstance()->Write(LOG_INFO, "concurrent count:%d", m_concurrent);
+    if (!IsUpload()) {
+        element.downloadurl.clear();
+        if (!WaitForThreadCap(blocks.size()))
+            return;
+    }
+    DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, element);
+    for (const TransferBlockInfo &block : qAsConst(blocks))
+        StartBlockThread(block);
+}
+
+bool CTransferManageThread::WaitForThreadCap(int blocks)
+{
+    bool waited = false;
+    for (;;) {
+        if (m_quit)
+            return false;
+        const int running = ThreadManager::GetInstance()->GetRunningDownloadThreadCount();
+        if (running + blocks <= kMaxDownloadThreads) {
+            if (waited) {
+                Logger::GetInstance()->Write(LOG_INFO,
+                                             "+++++++++++download thread count:%d all:%d",
+                                             running,
+                                             running + blocks);
+            }
+            return true;
+        }
+        if (!waited) {
+            Logger::GetInstance()->Write(
+                LOG_INFO, "-----------download thread count:%d all:%d", running, running + blocks);
+        }
+        waited = true;
+        CUtility::Pause(kCapPollMs, "thread cap");
+    }
+}
+
+void CTransferManageThread::CreateBlocks(TransferElementInfo element,
+                                         QList<TransferBlockInfo> *blocks)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    data->GetElementBlocks(IsUpload(), m_taskId, element, blocks);
+    if (blocks->isEmpty()) {
+        *blocks = PlanBlocks(element, m_taskId);
+        for (const TransferBlockInfo &block : qAsConst(*blocks)) {
+            Logger::GetInstance()->Write(LOG_DEBUG,
+                                         "task no:%d id:%s  size:%lld  offset:%lld",
+                                         block.blockno,
+                                         block.blockid.toUtf8().constData(),
+                                         static_cast<long long>(block.blocksize),
+                                         static_cast<long long>(block.begin));
+        }
+    } else {
+        for (TransferBlockInfo &block : *blocks) {
+            // A block that is already whole is not moved again.
+            block.status = BlockDone(block, element, m_transferType) ? BLOCK_STATUS_FINISHED
+                                                                     : BLOCK_STATUS_NOT_STARTED;
+            block.error = TRANSFER_ERROR_NONE;
+        }
+    }
+    data->ResetElementBlocks(IsUpload(), m_taskId, element, *blocks);
+}
+
+void CTransferManageThread::StartBlockThread(TransferBlockInfo block)
+{
+    if (block.status == BLOCK_STATUS_FINISHED) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "[infor]this block has finished : %s", block.blockid.toUtf8().constData());
+        return;
+    }
+    ThreadManager *threads = ThreadManager::GetInstance();
+    const int type = IsUpload() ? THREAD_TYPE_UPLOAD_BLOCK : THREAD_TYPE_DOWNLOAD_BLOCK;
+    const QString id = block.blockid + QLatin1Char('_') + QString::number(m_transferType);
+    if (!threads->StartThread(type, id)) {
+        // A retried element keeps its block ids: the thread of its last
+        // attempt may still be ending, or ended without being cleared away.
+        while (!m_quit && !threads->IsThreadFinished(type, id))
+            CUtility::Pause(kFolderPollMs, "block thread end");
+        threads->ClearFinishedThreads();
+        threads->StartThread(type, id);
+    }
+}

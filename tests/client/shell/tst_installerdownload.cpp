@@ -1,0 +1,399 @@
+// The installer download against the fake update host: resume with "Range",
+// a host that ignores it, a reply cut off, the size and digest checks, the
+// file names, and the dialog's download states.
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/shell/HttpDownloadTask.h"
+#include "client/shell/UpgradeDlg.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/ServiceHosts.h"
+#include "resources/VynResources.h"
+#include "testing/support/DialogTest.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace DialogTest;
+
+namespace {
+constexpr int kWaitMs = 20000;
+
+QString Folder()
+{
+    return SettingManager::GetInstance()->GetDefaultDownloadPath();
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Touch(const QString &name)
+{
+    QFile file(Folder() + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// A larger installer, so that a download can be paused half-way.
+QByteArray BigInstaller()
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 8 * 1024 * 1024; ++i)
+        bytes += "chunk " + QByteArray::number(i) + '\n';
+    return bytes;
+}
+
+QList<QByteArray> InstallerRanges(FakeService &service)
+{
+    QList<QByteArray> ranges;
+    for (const FakeRequest &request : service.Requests()) {
+        if (request.path.startsWith("/client/"))
+            ranges.append(request.Header("Range"));
+    }
+    return ranges;
+}
+} // namespace
+
+class TestInstallerDownload : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    QStringList m_revealed;
+
+    QString Url(const QString &name = QStringLiteral("setup.exe")) const
+    {
+        return ServiceHosts::Url(ServiceHosts::kUpdate, QStringLiteral("/client/") + name);
+    }
+
+    // Runs the task until it ends; the end's success and error text.
+    QPair<bool, QString> RunToEnd(HttpDownloadTask &task)
+    {
+        QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
+        task.Start();
+        if (!finished.wait(kWaitMs))
+            return {false, QStringLiteral("no end")};
+        return {finished.first().at(0).toBool(), finished.first().at(1).toString()};
+    }
+
+    // Stops the task as soon as its first data is in the file.
+    static void StopAtFirstData(HttpDownloadTask &task)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection
+            = QObject::connect(&task, &HttpDownloadTask::downloadProgress, [&task, connection] {
+                  if (task.GetReceived() > 0) {
+                      task.Stop();
+                      QObject::disconnect(*connection);
+                  }
+              });
+    }
+
+    void SetFault(const FakeFault &fault)
+    {
+        m_api->Service().SetFault(
+            QStringLiteral("GET"), QString::fromLatin1(ServiceHosts::kUpdate), "/client/*", fault);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        InitVynResources();
+        DataCenter::GetInstance()->InitPixmaps();
+        InstallWidgetHooks();
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.0.10.2"));
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        UpgradeDlg::SetRevealerForTest([this](const QString &path) { m_revealed.append(path); });
+    }
+
+    void init()
+    {
+        QDir(Folder()).removeRecursively();
+        QDir().mkpath(Folder());
+        m_api->Service().ClearFaults();
+        m_api->Service().ClearRequests();
+        m_api->Upgrade().SetIgnoreRange(false);
+        m_api->Upgrade().SetInstaller(QByteArray(300 * 1024, 'v'));
+        m_api->Upgrade().SetOffer(FakeUpgradeOffer());
+        m_revealed.clear();
+    }
+
+    void wholeDownloadLandsUnderItsName()
+    {
+        HttpDownloadTask task(nullptr, Url());
+        const QString temporary = task.GetTemporaryPath();
+        QVERIFY(QFileInfo(temporary).fileName().contains(
+            QRegularExpression(QStringLiteral("^\\{[0-9a-f-]{36}\\}\\.tmp$"))));
+        const auto end = RunToEnd(task);
+        QVERIFY2(end.first, qPrintable(end.second));
+        QCOMPARE(task.GetFilePath(), Folder() + QStringLiteral("setup.exe"));
+        QCOMPARE(Read(task.GetFilePath()), m_api->Upgrade().Installer());
+        QVERIFY(task.IsDownloaded());
+        QVERIFY(!QFile::exists(temporary));
+        QCOMPARE(InstallerRanges(m_api->Service()), QList<QByteArray>{"bytes=0-"});
+    }
+
+    void pauseAndResume()
+    {
+        const QByteArray installer = BigInstaller();
+        m_api->Upgrade().SetInstaller(installer);
+        HttpDownloadTask task(nullptr, Url());
+        QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
+        QSignalSpy progress(&task, &HttpDownloadTask::downloadProgress);
+        StopAtFirstData(task);
+        task.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(!task.IsRunning(), kWaitMs);
+        QVERIFY(finished.isEmpty());
+        const qint64 held = task.GetReceived();
+        QVERIFY(held < installer.size());
+        QCOMPARE(QFileInfo(task.GetTemporaryPath()).size(), held);
+
+        progress.clear();
+        task.Start();
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+        const QList<QByteArray> ranges = InstallerRanges(m_api->Service());
+        QCOMPARE(ranges.size(), 2);
+        QCOMPARE(ranges.at(1), "bytes=" + QByteArray::number(held) + '-');
+        // Counted against the whole size learnt from the first request.
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(1).toLongLong(), qint64(installer.size()));
+        QCOMPARE(Read(task.GetFilePath()), installer);
+    }
+
+    void aHostIgnoringRangeRestartsTheFile()
+    {
+        const QByteArray installer = BigInstaller();
+        m_api->Upgrade().SetInstaller(installer);
+        HttpDownloadTask task(nullptr, Url());
+        QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
+        StopAtFirstData(task);
+        task.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(!task.IsRunning(), kWaitMs);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(task.GetReceived() < installer.size());
+        m_api->Upgrade().SetIgnoreRange(true);
+        task.Start();
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+        // The whole file once, never appended to what was held.
+        QCOMPARE(Read(task.GetFilePath()), installer);
+    }
+
+    void refusedDownloads_data()
+    {
+        QTest::addColumn<int>("case_");
+        QTest::newRow("cut-off body") << 0;
+        QTest::newRow("wrong size") << 1;
+        QTest::newRow("wrong digest") << 2;
+        QTest::newRow("server error") << 3;
+    }
+
+    void refusedDownloads()
+    {
+        QFETCH(int, case_);
+        HttpDownloadTask task(nullptr, Url());
+        if (case_ == 0)
+            SetFault(FakeFault::CutOff());
+        else if (case_ == 1)
+            task.SetRequiredSize(m_api->Upgrade().Installer().size() + 1);
+        else if (case_ == 2)
+            task.SetRequiredDigest(QString(64, QLatin1Char('0')));
+        else
+            SetFault(FakeFault::WithStatus(404));
+        const auto end = RunToEnd(task);
+        QVERIFY(!end.first);
+        QVERIFY(!end.second.isEmpty());
+        QVERIFY(!task.IsDownloaded());
+        QVERIFY(!QFile::exists(Folder() + QStringLiteral("setup.exe")));
+        QVERIFY(!QFile::exists(task.GetTemporaryPath()));
+    }
+
+    void theRightSizeAndDigestPass()
+    {
+        HttpDownloadTask task(nullptr, Url());
+        const QByteArray installer = m_api->Upgrade().Installer();
+        task.SetRequiredSize(installer.size());
+        task.SetRequiredDigest(QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toUpper()));
+        const auto end = RunToEnd(task);
+        QVERIFY2(end.first, qPrintable(end.second));
+    }
+
+    void targetNames_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("numbered after two taken")
+            << Url() << QStringList{"setup.exe", "setup(1).exe"} << "setup(2).exe";
+        QTest::newRow("empty last segment") << Url(QString()) << QStringList() << "index.exe";
+        QTest::newRow("no extension") << Url("setup") << QStringList() << "setup.exe";
+        QTest::newRow("another extension") << Url("setup.sh") << QStringList() << "setup.exe";
+        QTest::newRow("unsafe letters dropped")
+            << Url("..%2F..%2Fevil%20name.exe") << QStringList() << "evilname.exe";
+        QTest::newRow("only dots") << Url("...") << QStringList() << "index.exe";
+    }
+
+    void targetNames()
+    {
+        QFETCH(QString, url);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, name);
+        for (const QString &file : existing)
+            Touch(file);
+        HttpDownloadTask task(nullptr, url);
+        QCOMPARE(task.MakeTargetPath(), Folder() + name);
+    }
+
+    void aFolderWithPercentSignsKeepsItsName()
+    {
+        // The download folder lies under the home folder, here one named with "%1%2".
+        const QByteArray home = qgetenv("HOME");
+        const QString odd = TestHome::Path() + QStringLiteral("/h%1%2");
+        QDir().mkpath(odd);
+        qputenv("HOME", odd.toLocal8Bit());
+        const QString folder = Folder();
+        QVERIFY(folder.startsWith(odd));
+        Touch(QStringLiteral("setup.exe"));
+        HttpDownloadTask task(nullptr, Url());
+        const QString target = task.MakeTargetPath();
+        qputenv("HOME", home);
+        QCOMPARE(target, folder + QStringLiteral("setup(1).exe"));
+    }
+
+    void anEmptyAddressDoesNothing()
+    {
+        HttpDownloadTask task(nullptr, QString());
+        QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
+        task.Start();
+        QVERIFY(!task.IsRunning());
+        QTest::qWait(50);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(!QFile::exists(task.GetTemporaryPath()));
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+    }
+
+    void theDialogDownloadsAndShowsThePackage()
+    {
+        FakeUpgradeOffer offer;
+        offer.version = QStringLiteral("2.1");
+        offer.withDigest = true;
+        m_api->Upgrade().SetOffer(offer);
+        UpgradeDlg dialog(nullptr, UpgradeDlg::SettingsMode);
+        dialog.show();
+        QCOMPARE(dialog.State(), 4);
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(dialog.State(), 5);
+        QVERIFY(dialog.IsWatching());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+        QVERIFY(!dialog.IsWatching());
+        QCOMPARE(Child<QPushButton>(&dialog, "confirm")->text(), QStringLiteral("立即安装"));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(m_revealed, QStringList{Folder() + QStringLiteral("Vyn-setup.exe")});
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    }
+
+    void theDialogPausesFailsAndRetries()
+    {
+        FakeUpgradeOffer offer;
+        offer.version = QStringLiteral("2.1");
+        m_api->Upgrade().SetOffer(offer);
+        SetFault(FakeFault::WithStatus(500).Times(1));
+        UpgradeDlg dialog(nullptr, UpgradeDlg::SettingsMode);
+        dialog.show();
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 7, kWaitMs);
+        QVERIFY(Child<QLabel>(&dialog, "tip")->text().startsWith(QStringLiteral("下载出错")));
+        QCOMPARE(Child<QPushButton>(&dialog, "confirm")->text(), QStringLiteral("重试"));
+
+        // The host drops off while downloading: the watch reports the network.
+        SetFault(FakeFault::Hanging());
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(dialog.State(), 5);
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(dialog.State(), 6);
+        QVERIFY(!dialog.Task()->IsRunning());
+        QCOMPARE(Child<QPushButton>(&dialog, "confirm")->text(), QStringLiteral("继续"));
+        m_api->Service().ClearFaults();
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+    }
+
+    void theWatchReportsALostNetwork()
+    {
+        FakeUpgradeOffer offer;
+        offer.version = QStringLiteral("2.1");
+        m_api->Upgrade().SetOffer(offer);
+        UpgradeDlg dialog(nullptr, UpgradeDlg::SettingsMode);
+        SetFault(FakeFault::Hanging());
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(dialog.State(), 5);
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(ServiceHosts::kUpdate),
+                                  "/1/pc/1.0/api/getVer",
+                                  FakeFault::WithStatus(503));
+        dialog.WatchTick();
+        QCOMPARE(dialog.State(), 7);
+        QCOMPARE(Child<QLabel>(&dialog, "tip")->text(),
+                 QStringLiteral("下载出错，错误原因是:网络异常"));
+        QVERIFY(!dialog.IsWatching());
+        // Retry stops the request still running before it asks again.
+        m_api->Service().ClearFaults();
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+        QCOMPARE(Read(dialog.Task()->GetFilePath()), m_api->Upgrade().Installer());
+    }
+
+    void aFinishedDownloadIsOfferedAgain()
+    {
+        FakeUpgradeOffer offer;
+        offer.version = QStringLiteral("2.1");
+        m_api->Upgrade().SetOffer(offer);
+        UpgradeDlg dialog(nullptr, UpgradeDlg::SettingsMode);
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+        dialog.close();
+        m_api->Service().ClearRequests();
+        dialog.Recheck();
+        QCOMPARE(dialog.State(), 4);
+        QCOMPARE(Child<QPushButton>(&dialog, "confirm")->text(),
+                 QStringLiteral("重启软件完成更新"));
+        QCOMPARE(Child<QPushButton>(&dialog, "confirm")->width(), 120);
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(m_revealed.size(), 1);
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+    }
+
+    void aForcedDownloadFailingGoesOnWithTheLogin()
+    {
+        FakeUpgradeOffer offer;
+        offer.version = QStringLiteral("2.1");
+        offer.type = 2;
+        m_api->Upgrade().SetOffer(offer);
+        SetFault(FakeFault::WithStatus(500));
+        UpgradeDlg dialog(nullptr, UpgradeDlg::StartupMode);
+        QVERIFY(dialog.NeedShow());
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWaitMs);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QVERIFY(m_revealed.isEmpty());
+    }
+};
+
+VYN_TEST_MAIN(TestInstallerDownload)
+#include "tst_installerdownload.moc"

@@ -1,0 +1,735 @@
+#include "StandInBlock.h"
+#include "TransferEngineFixture.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "client/transfer/CTransferManageThread.h"
+#include "client/transfer/CTransferTask.h"
+#include "client/transfer/DownloadQueue.h"
+#include "common/Clock.h"
+#include "testing/fakeservice/DriveRoutes.h"
+#include "testing/fakeservice/FakeState.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/LogCapture.h"
+#include "testing/support/SystemFilesFixture.h"
+#include "testing/support/TestMain.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+
+using namespace TransferEngineFixture;
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+// Above the one-block limit: two blocks of 105 MiB.
+constexpr qint64 kTwoBlockSize = 210 * kMiB;
+constexpr qint64 kFiveGiB = 5LL * 1024 * 1024 * 1024;
+
+// The pauses the engine asked for, in order.
+struct PauseLog
+{
+    QMutex mutex;
+    QList<QPair<QString, int>> pauses;
+    std::function<void(const QString &reason)> onPause;
+
+    // The retry pauses, each run of consecutive steps summed.
+    QList<int> RetryPauses()
+    {
+        QMutexLocker lock(&mutex);
+        QList<int> sums;
+        bool inRun = false;
+        for (const auto &pause : qAsConst(pauses)) {
+            if (pause.first != QLatin1String("retry")) {
+                inRun = false;
+                continue;
+            }
+            if (!inRun)
+                sums << 0;
+            sums.last() += pause.second;
+            inRun = true;
+        }
+        return sums;
+    }
+
+    int Count(const QString &reason)
+    {
+        QMutexLocker lock(&mutex);
+        int count = 0;
+        for (const auto &pause : qAsConst(pauses))
+            count += pause.first == reason ? 1 : 0;
+        return count;
+    }
+};
+
+PauseLog &Pauses()
+{
+    static PauseLog log;
+    return log;
+}
+
+QString Sha1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+// The SHA-1 of size zero bytes, what a sparse block file holds.
+QString ZeroSha1(qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QByteArray zeros(int(kMiB), '\0');
+    for (qint64 done = 0; done < size; done += zeros.size())
+        hash.addData(zeros.constData(), int(qMin<qint64>(zeros.size(), size - done)));
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+QString ManagerId(const QString &taskId, int direction)
+{
+    return taskId + QLatin1Char('_') + QString::number(direction);
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestTransferManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_managers;
+    // Tasks of table rows get ids of their own: the stores live across tests.
+    int m_serial = 0;
+
+    QString Folder() const { return m_dir->path() + QLatin1Char('/'); }
+
+    qint64 AddCloudFile(const QString &name,
+                        const QByteArray &content,
+                        qint64 parent = 0,
+                        const QVariantMap &fields = {})
+    {
+        const qint64 id = m_api->AddFile(name, content, parent, fields);
+        BlockScript::Get().SetContent(m_api->PickCode(id), content);
+        return id;
+    }
+
+    TransferFileInfo Record(int direction, const QString &taskId)
+    {
+        TransferFileInfo task;
+        DataCenter::GetInstance()->GetTaskInfo(direction == TRANSFER_UPLOAD, taskId, &task);
+        return task;
+    }
+
+    void Start(int direction, const QString &taskId)
+    {
+        m_managers << ManagerId(taskId, direction);
+        ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE,
+                                                  ManagerId(taskId, direction));
+    }
+
+    // A download task of one cloud file into the test folder, started.
+    void StartFileDownload(const QString &taskId,
+                           qint64 id,
+                           const QString &name,
+                           qint64 size,
+                           const QString &sha1,
+                           qint64 loaded = 0)
+    {
+        TransferFileInfo task;
+        task.taskid = taskId;
+        task.type = 1;
+        task.fileid = QString::number(id);
+        task.pick = m_api->PickCode(id);
+        task.name = name;
+        task.localname = name;
+        task.path = Folder();
+        task.filesize = size;
+        task.sha1 = sha1;
+        task.loaded = loaded;
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(false, taskId, task));
+        Start(TRANSFER_DOWNLOAD, taskId);
+    }
+
+    void StartFolderDownload(const QString &taskId, qint64 folderId, const QString &path)
+    {
+        TransferFileInfo task;
+        task.taskid = taskId;
+        task.type = 0;
+        task.fileid = QString::number(folderId);
+        task.pick = m_api->PickCode(folderId);
+        task.name = QStringLiteral("R");
+        task.localname = task.name;
+        task.path = path;
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(false, taskId, task));
+        Start(TRANSFER_DOWNLOAD, taskId);
+    }
+
+    // An upload task of one local file (sparse, of that size), started.
+    QString StartFileUpload(const QString &taskId, qint64 size)
+    {
+        const QString path = Folder() + taskId + QStringLiteral(".bin");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            return QString();
+        TransferFileInfo task;
+        task.taskid = taskId;
+        task.type = 1;
+        task.fileid = path;
+        task.parentid = Folder();
+        task.name = taskId + QStringLiteral(".bin");
+        task.localname = task.name;
+        task.path = path;
+        task.filesize = size;
+        task.targetid = QStringLiteral("0");
+        DataCenter::GetInstance()->SaveTaskInfo(true, taskId, task);
+        Start(TRANSFER_UPLOAD, taskId);
+        return path;
+    }
+
+    bool Ended(int direction, const QString &taskId)
+    {
+        return ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE,
+                                                              ManagerId(taskId, direction));
+    }
+
+    // Lets the manager run a few more turns of its loop.
+    void Turns(int turns)
+    {
+        const int before = Pauses().Count(QStringLiteral("wait"));
+        QTRY_VERIFY_WITH_TIMEOUT(Pauses().Count(QStringLiteral("wait")) >= before + turns, 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        LoadStores();
+        ThreadManager *threads = ThreadManager::GetInstance();
+        threads->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
+                                 [] { return new CTransferManageThread; });
+        threads->RegisterCreator(THREAD_TYPE_DOWNLOAD_BLOCK, [] { return new StandInBlock; });
+        threads->RegisterCreator(THREAD_TYPE_UPLOAD_BLOCK, [] { return new StandInBlock; });
+        CUtility::SetWaitPassMsForTest(5);
+        CUtility::SetPauseForTest([](int ms, const char *reason) {
+            PauseLog &log = Pauses();
+            std::function<void(const QString &)> onPause;
+            {
+                QMutexLocker lock(&log.mutex);
+                log.pauses.append({QString::fromLatin1(reason), ms});
+                onPause = log.onPause;
+            }
+            if (onPause)
+                onPause(QString::fromLatin1(reason));
+            if (qstrcmp(reason, "retry") != 0)
+                QThread::msleep(1);
+        });
+        DataCenter::GetInstance()->SetUploadLimits(100 * kFiveGiB, 1000);
+        DataCenter::GetInstance()->SetVirtualMachine(false);
+    }
+
+    void init()
+    {
+        ResetQueues();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        DriveRoutes::Register(&m_api->Service(), 3);
+        BlockScript::Get().Reset();
+        QMutexLocker lock(&Pauses().mutex);
+        Pauses().pauses.clear();
+        Pauses().onPause = nullptr;
+    }
+
+    void cleanup()
+    {
+        {
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = nullptr;
+        }
+        for (const QString &id : qAsConst(m_managers))
+            ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, id);
+        CUtility::WaitAllTransferQuit(m_managers);
+        m_managers.clear();
+        ResetQueues();
+        m_api.reset();
+        m_dir.reset();
+    }
+
+    void planBlocks_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("blockcount");
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<QList<qint64>>("begins");
+        const qint64 limit = CTransferManageThread::kOneBlockLimit;
+        QTest::newRow("200 MiB") << limit << 2 << QList<qint64>{limit} << QList<qint64>{0};
+        QTest::newRow("one byte more") << limit + 1 << 2 << QList<qint64>{limit / 2 + 1, limit / 2}
+                                       << QList<qint64>{0, limit / 2 + 1};
+        QTest::newRow("odd size") << qint64(300000001) << 2 << QList<qint64>{150000001, 150000000}
+                                  << QList<qint64>{0, 150000001};
+        QTest::newRow("one block asked")
+            << qint64(300000001) << 1 << QList<qint64>{300000001} << QList<qint64>{0};
+        QTest::newRow("empty file") << qint64(0) << 2 << QList<qint64>{0} << QList<qint64>{0};
+    }
+
+    void planBlocks()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, blockcount);
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QList<qint64>, begins);
+        TransferElementInfo element;
+        element.type = 1;
+        element.filesize = size;
+        element.blockcount = blockcount;
+        element.pick = QStringLiteral("pk");
+        const QList<TransferBlockInfo> blocks = CTransferManageThread::PlanBlocks(element, "t");
+        QList<qint64> gotSizes;
+        QList<qint64> gotBegins;
+        for (const TransferBlockInfo &block : blocks) {
+            gotSizes << block.blocksize;
+            gotBegins << block.begin;
+            QCOMPARE(block.blockno, gotSizes.size() - 1);
+            QVERIFY(block.blockid.startsWith('{'));
+            QCOMPARE(block.pick, element.pick);
+            QCOMPARE(block.taskid, QStringLiteral("t"));
+        }
+        QCOMPARE(gotSizes, sizes);
+        QCOMPARE(gotBegins, begins);
+        QVERIFY(blocks.first().blockid != blocks.last().blockid || blocks.size() == 1);
+    }
+
+    void oneFile()
+    {
+        const QByteArray content = QByteArray(3000, 'q');
+        const qint64 id = AddCloudFile(QStringLiteral("one.txt"), content);
+        StartFileDownload("one", id, QStringLiteral("one.txt"), content.size(), Sha1(content));
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "one"), 30000);
+        const TransferFileInfo task = Record(0, "one");
+        QCOMPARE(task.status, TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(task.finished.size(), 1);
+        QCOMPARE(ReadAll(Folder() + "one.txt"), content);
+        QCOMPARE(task.checkprogress, 100);
+    }
+
+    void folder()
+    {
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        const qint64 b = m_api->AddFolder(QStringLiteral("B"), root);
+        m_api->AddFolder(QStringLiteral("Empty"), root);
+        AddCloudFile(QStringLiteral("a.txt"), "first file", root);
+        AddCloudFile(QStringLiteral("b.txt"), "second", b);
+        AddCloudFile(QStringLiteral("c.txt"), "third one", b);
+        StartFolderDownload("folder", root, Folder());
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "folder"), 30000);
+        const TransferFileInfo task = Record(0, "folder");
+        QCOMPARE(task.status, TASK_STATUS_FOLDER_FINISHED);
+        QCOMPARE(task.subfiles, 3);
+        QCOMPARE(task.finished.size(), 3);
+        QCOMPARE(task.dirprogress, 100);
+        QCOMPARE(ReadAll(Folder() + "R/a.txt"), QByteArray("first file"));
+        QCOMPARE(ReadAll(Folder() + "R/B/c.txt"), QByteArray("third one"));
+        QVERIFY(QFileInfo(Folder() + "R/Empty").isDir());
+    }
+
+    void windowHoldsTheNextFileBack()
+    {
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        const qint64 big
+            = AddCloudFile(QStringLiteral("big"), QByteArray(int(20 * kMiB), 'b'), root);
+        const qint64 small = AddCloudFile(QStringLiteral("small"), "s", root);
+        BlockScript::Get().Set(m_api->PickCode(big), {"hold"});
+        StartFolderDownload("window", root, Folder());
+        QTRY_VERIFY_WITH_TIMEOUT(BlockScript::Get().StartsOf(m_api->PickCode(big)) == 1, 30000);
+        Turns(5);
+        QCOMPARE(BlockScript::Get().StartsOf(m_api->PickCode(small)), 0);
+        BlockScript::Get().Release(m_api->PickCode(big));
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "window"), 30000);
+        QCOMPARE(BlockScript::Get().StartsOf(m_api->PickCode(small)), 1);
+        QCOMPARE(Record(0, "window").status, TASK_STATUS_FOLDER_FINISHED);
+    }
+
+    void tenFilesInFlight()
+    {
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        QStringList picks;
+        for (int i = 0; i < 12; ++i) {
+            picks << m_api->PickCode(AddCloudFile(QStringLiteral("f%1").arg(i), "x", root));
+            BlockScript::Get().Set(picks.last(), {"hold"});
+        }
+        StartFolderDownload("ten", root, Folder());
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().Starts().size(), 10, 30000);
+        Turns(5);
+        QCOMPARE(BlockScript::Get().Starts().size(), 10);
+        for (const QString &pick : picks)
+            BlockScript::Get().Release(pick);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "ten"), 30000);
+        QCOMPARE(BlockScript::Get().Starts().size(), 12);
+        QCOMPARE(Record(0, "ten").finished.size(), 12);
+    }
+
+    void networkFolderOneAtATime()
+    {
+        SystemFilesFixture system;
+        QVERIFY(system.Write("/proc/self/mountinfo",
+                             "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "40 22 0:60 / "
+                                 + Folder().chopped(1).toUtf8()
+                                 + " rw - cifs //server/share rw\n"));
+        QVERIFY(CUtility::IsNetworkPath(Folder()));
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        QStringList picks;
+        for (int i = 0; i < 3; ++i) {
+            picks << m_api->PickCode(AddCloudFile(QStringLiteral("n%1").arg(i), "n", root));
+            BlockScript::Get().Set(picks.last(), {"hold"});
+        }
+        StartFolderDownload("remote", root, Folder());
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().Starts().size(), 1, 30000);
+        Turns(5);
+        QCOMPARE(BlockScript::Get().Starts().size(), 1);
+        BlockScript::Get().Release(picks.at(0));
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().Starts().size(), 2, 30000);
+        Turns(5);
+        QCOMPARE(BlockScript::Get().Starts().size(), 2);
+        BlockScript::Get().Release(picks.at(1));
+        BlockScript::Get().Release(picks.at(2));
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "remote"), 30000);
+        QCOMPARE(Record(0, "remote").status, TASK_STATUS_FOLDER_FINISHED);
+    }
+
+    void downloadThreadCap()
+    {
+        ThreadManager *threads = ThreadManager::GetInstance();
+        QStringList bare;
+        for (int i = 0; i < 9; ++i) {
+            bare << QStringLiteral("bare%1_0").arg(i);
+            threads->StartThread(THREAD_TYPE_DOWNLOAD_BLOCK, bare.last());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(threads->GetRunningDownloadThreadCount(), 9, 10000);
+        const QString zeros = ZeroSha1(kTwoBlockSize);
+        const qint64 id = m_api->AddFile(QStringLiteral("large.bin"), "x", 0, {{"sha1", zeros}});
+        LogCapture log;
+        StartFileDownload("cap", id, QStringLiteral("large.bin"), kTwoBlockSize, zeros);
+        QTRY_VERIFY_WITH_TIMEOUT(Pauses().Count(QStringLiteral("thread cap")) >= 3, 30000);
+        QVERIFY(BlockScript::Get().Starts().isEmpty());
+        QVERIFY(!log.Matching("-----------download thread count:9 all:11").isEmpty());
+        threads->StopThread(THREAD_TYPE_DOWNLOAD_BLOCK, bare.takeFirst());
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "cap"), 60000);
+        QCOMPARE(BlockScript::Get().Starts().size(), 2);
+        QCOMPARE(Record(0, "cap").status, TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(QFileInfo(Folder() + "large.bin").size(), kTwoBlockSize);
+        for (const QString &thread : bare)
+            threads->StopThread(THREAD_TYPE_DOWNLOAD_BLOCK, thread);
+    }
+
+    void resumedElementStartsTheMissingBlock()
+    {
+        const QString zeros = ZeroSha1(kTwoBlockSize);
+        const qint64 id = m_api->AddFile(QStringLiteral("resumed.bin"), "x", 0, {{"sha1", zeros}});
+        TransferFileInfo task;
+        task.taskid = QStringLiteral("resumed");
+        task.type = 1;
+        task.fileid = QString::number(id);
+        task.pick = m_api->PickCode(id);
+        task.name = QStringLiteral("resumed.bin");
+        task.localname = task.name;
+        task.path = Folder();
+        task.filesize = kTwoBlockSize;
+        task.sha1 = zeros;
+        DataCenter *data = DataCenter::GetInstance();
+        QVERIFY(data->SaveTaskInfo(false, task.taskid, task));
+        TransferElementInfo element;
+        element.type = 1;
+        element.fileid = task.fileid;
+        element.pick = task.pick;
+        element.name = task.name;
+        element.localname = task.localname;
+        element.path = task.path;
+        element.filesize = task.filesize;
+        element.sha1 = zeros;
+        element.blockcount = 2;
+        data->AddPendingElement(false, task.taskid, element);
+        QList<TransferBlockInfo> blocks = CTransferManageThread::PlanBlocks(element, task.taskid);
+        blocks[0].loaded = blocks[0].blocksize;
+        blocks[0].status = BLOCK_STATUS_FINISHED;
+        QFile first(CUtility::BlockFilePath(Folder(), blocks[0].blockid));
+        QVERIFY(first.open(QIODevice::WriteOnly) && first.resize(blocks[0].blocksize));
+        first.close();
+        data->ResetElementBlocks(false, task.taskid, element, blocks);
+        Start(TRANSFER_DOWNLOAD, task.taskid);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, task.taskid), 60000);
+        const QList<BlockScript::Start> starts = BlockScript::Get().Starts();
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.first().blockno, 1);
+        QCOMPARE(Record(0, task.taskid).status, TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(QFileInfo(Folder() + "resumed.bin").size(), kTwoBlockSize);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("vipMark");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("upload of exactly 5 GiB") << 1 << kFiveGiB << 0 << 0 << QString();
+        QTest::newRow("upload above 5 GiB without VIP")
+            << 1 << kFiveGiB + 1 << 0 << 0x1 << QStringLiteral("不能上传大于5GB文件");
+        QTest::newRow("upload above the VIP limit")
+            << 1 << 2 * kFiveGiB << 1 << 0x8003 << QStringLiteral("上传的文件大小超过限制！");
+        QTest::newRow("download without disk space")
+            << 0 << qint64(0) << 0 << 0x8001 << QStringLiteral("磁盘空间不足！");
+    }
+
+    void refusals()
+    {
+        QFETCH(int, direction);
+        QFETCH(qint64, size);
+        QFETCH(int, vipMark);
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        DataCenter *data = DataCenter::GetInstance();
+        // The manager asks the service for the account before it starts uploads.
+        m_api->Service().Edit([&](FakeState &state) {
+            state.Record(FakeApi::kUserId).profile.mark = vipMark;
+            state.Record(FakeApi::kUserId).profile.expire = vipMark ? Clock::NowSecs() + 86400 : 0;
+            return true;
+        });
+        data->SetUploadLimits(kFiveGiB + kFiveGiB / 2, 1000);
+        const QString id = QStringLiteral("refused%1").arg(m_serial++);
+        // A passing element's blocks wait, as the two-block completion is not needed here.
+        BlockScript::Get().Set(Folder() + id + ".bin", {"hold"});
+        if (direction == TRANSFER_UPLOAD) {
+            QVERIFY(!StartFileUpload(id, size).isEmpty());
+        } else {
+            // The folder fits the disk, but its file wants half as much again.
+            const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+            const qint64 free = CUtility::GetAvailableSpace(Folder());
+            m_api->AddFile(QStringLiteral("huge"), "x", root, {{"fs", double(free / 5 * 4)}});
+            StartFolderDownload(id, root, Folder());
+        }
+        if (error == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().Starts().size(), 2, 30000);
+            data->SetUploadLimits(100 * kFiveGiB, 1000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(direction, id), 30000);
+        const TransferFileInfo task = Record(direction, id);
+        data->SetUploadLimits(100 * kFiveGiB, 1000);
+        QCOMPARE(task.status, TASK_STATUS_STOPPED);
+        QCOMPARE(task.failed.size(), 1);
+        QCOMPARE(task.failed.first().error, error);
+        QCOMPARE(task.failed.first().message, message);
+        QVERIFY(BlockScript::Get().Starts().isEmpty());
+    }
+
+    void retries_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QList<int>>("pauses");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("error");
+        QTest::newRow("network, four times")
+            << 0 << QStringList{"fail:8", "fail:8", "fail:8", "fail:8"}
+            << QList<int>{5000, 10000, 15000} << TASK_STATUS_STOPPED << 0x8;
+        QTest::newRow("no parameters with a service code")
+            << 0 << QStringList{"fail:0x8004:99"} << QList<int>{} << TASK_STATUS_STOPPED << 0x8004;
+        QTest::newRow("no parameters without one")
+            << 0 << QStringList{"fail:0x8004", "write"} << QList<int>{5000}
+            << TASK_STATUS_FILE_FINISHED << 0;
+        QTest::newRow("in review") << 0 << QStringList{"fail:0x8008", "write"} << QList<int>{10000}
+                                   << TASK_STATUS_FILE_FINISHED << 0;
+        QTest::newRow("upload server failure")
+            << 1 << QStringList{"fail:0x2000"} << QList<int>{} << TASK_STATUS_STOPPED << 0x2000;
+        QTest::newRow("download server failure")
+            << 0 << QStringList{"fail:0x2000", "write"} << QList<int>{5000}
+            << TASK_STATUS_FILE_FINISHED << 0;
+        QTest::newRow("short block") << 0 << QStringList{"fail:0x1000", "write"} << QList<int>{5000}
+                                     << TASK_STATUS_FILE_FINISHED << 0;
+        QTest::newRow("merge failure") << 0 << QStringList{"blockonly", "write"} << QList<int>{500}
+                                       << TASK_STATUS_FILE_FINISHED << 0;
+        QTest::newRow("file error")
+            << 0 << QStringList{"fail:0x10"} << QList<int>{} << TASK_STATUS_STOPPED << 0x10;
+    }
+
+    void retries()
+    {
+        QFETCH(int, direction);
+        QFETCH(QStringList, script);
+        QFETCH(QList<int>, pauses);
+        QFETCH(int, status);
+        QFETCH(int, error);
+        const QString id = QStringLiteral("retried%1").arg(m_serial++);
+        QString key;
+        if (direction == TRANSFER_UPLOAD) {
+            key = Folder() + id + ".bin";
+            BlockScript::Get().Set(key, script);
+            QCOMPARE(StartFileUpload(id, 10), key);
+        } else {
+            const QByteArray content = "content of the retried file";
+            const qint64 file = AddCloudFile(QStringLiteral("r.txt"), content);
+            key = m_api->PickCode(file);
+            BlockScript::Get().Set(key, script);
+            StartFileDownload(id, file, QStringLiteral("r.txt"), content.size(), Sha1(content));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(direction, id), 30000);
+        const TransferFileInfo task = Record(direction, id);
+        QCOMPARE(task.status, status);
+        QCOMPARE(BlockScript::Get().StartsOf(key), script.size());
+        QCOMPARE(Pauses().RetryPauses(), pauses);
+        if (error != 0) {
+            QCOMPARE(task.failed.size(), 1);
+            QCOMPARE(task.failed.first().error, error);
+        } else {
+            QCOMPARE(task.finished.size(), 1);
+            QVERIFY(task.failed.isEmpty());
+        }
+        if (script.first() == "fail:0x2000" && direction == TRANSFER_DOWNLOAD)
+            QVERIFY(BlockScript::Get().Starts().last().heldUrl.isEmpty());
+    }
+
+    void quitInARetryPause()
+    {
+        const qint64 file = AddCloudFile(QStringLiteral("q.txt"), "q");
+        BlockScript::Get().Set(m_api->PickCode(file), {"fail:8", "write"});
+        {
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = [](const QString &reason) {
+                if (reason == QLatin1String("retry"))
+                    ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE,
+                                                             ManagerId("quitting", 0));
+            };
+        }
+        StartFileDownload("quitting", file, QStringLiteral("q.txt"), 1, Sha1("q"));
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "quitting"), 30000);
+        // The pause ended at the next 100 ms step.
+        QCOMPARE(Pauses().Count(QStringLiteral("retry")), 1);
+        const TransferFileInfo task = Record(0, "quitting");
+        QCOMPARE(task.status, TASK_STATUS_STOPPED);
+        QCOMPARE(task.failed.size(), 1);
+        QCOMPARE(BlockScript::Get().Starts().size(), 1);
+    }
+
+    void quitWhileBlocksRun_data()
+    {
+        QTest::addColumn<bool>("queuedAgain");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("queued as ready again") << true;
+    }
+
+    void quitWhileBlocksRun()
+    {
+        QFETCH(bool, queuedAgain);
+        const QString id = QStringLiteral("held%1").arg(m_serial++);
+        const qint64 file = AddCloudFile(QStringLiteral("h.txt"), "held");
+        BlockScript::Get().Set(m_api->PickCode(file), {"hold"});
+        if (queuedAgain) {
+            auto *task = new CTransferTask(TRANSFER_DOWNLOAD, 0);
+            task->SetId(id);
+            DownloadQueue::GetInstance()->AddTask(task);
+        }
+        StartFileDownload(id, file, QStringLiteral("h.txt"), 4, Sha1("held"));
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().Starts().size(), 1, 30000);
+        ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerId(id, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, id), 30000);
+        QCOMPARE(Record(0, id).status, queuedAgain ? TASK_STATUS_WAITING : TASK_STATUS_STOPPED);
+    }
+
+    void fewerFinishedThanFiles()
+    {
+        // One block of the first file lands and the other fails: that file
+        // never ends, and the next one is not held back by it.
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        const qint64 half = m_api->AddFile(QStringLiteral("half.bin"),
+                                           "x",
+                                           root,
+                                           {{"fs", double(kTwoBlockSize)}, {"sha1", Sha1("x")}});
+        AddCloudFile(QStringLiteral("after.txt"), "after", root);
+        BlockScript::Get().Set(m_api->PickCode(half), {"mixed"});
+        StartFolderDownload("half", root, Folder());
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "half"), 30000);
+        const TransferFileInfo task = Record(0, "half");
+        QCOMPARE(task.status, TASK_STATUS_STOPPED);
+        QCOMPARE(task.subfiles, 2);
+        QCOMPARE(task.finished.size(), 1);
+        QVERIFY(task.failed.isEmpty());
+        QCOMPARE(ReadAll(Folder() + "R/after.txt"), QByteArray("after"));
+        QVERIFY(!QFileInfo::exists(Folder() + "R/half.bin"));
+    }
+
+    void uploadFolderMakesEmptyCloudFolders()
+    {
+        const QString base = Folder() + QStringLiteral("up/");
+        QVERIFY(QDir().mkpath(base + "e1/e2"));
+        QVERIFY(QDir().mkpath(base + "x"));
+        QFile file(base + "a.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+        file.close();
+        TransferFileInfo task;
+        task.taskid = QStringLiteral("upfolder");
+        task.type = 0;
+        task.fileid = base;
+        task.parentid = Folder();
+        task.name = QStringLiteral("up");
+        task.localname = task.name;
+        task.path = base;
+        task.targetid = QStringLiteral("0");
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(true, task.taskid, task));
+        Start(TRANSFER_UPLOAD, task.taskid);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(1, task.taskid), 30000);
+        const TransferFileInfo done = Record(1, task.taskid);
+        QCOMPARE(done.status, TASK_STATUS_FOLDER_FINISHED);
+        QCOMPARE(done.subfiles, 1);
+        QCOMPARE(done.subdirs, 2);
+        QCOMPARE(done.dirprogress, 100);
+        const QStringList paths = m_api->Service().Edit([](FakeState &state) {
+            QStringList found;
+            for (const FakeEntry &entry : state.Entries()) {
+                QString path = entry.name;
+                for (const FakeEntry *parent = state.Entry(entry.parentId); parent;
+                     parent = state.Entry(parent->parentId)) {
+                    path = parent->name + "/" + path;
+                }
+                if (entry.folder)
+                    found << path;
+            }
+            found.sort();
+            return found;
+        });
+        QVERIFY2(paths.contains("up/e1/e2") && paths.contains("up/x"), qPrintable(paths.join(',')));
+        QCOMPARE(m_api->RequestsTo("POST", "/pc/ufile/add_path").size(), 2);
+    }
+
+    void unwritableFolderIsAWriteError()
+    {
+        const qint64 file = AddCloudFile(QStringLiteral("w.txt"), "w");
+        // A file where the folder should be: nobody, not even root, writes into it.
+        QFile blocker(Folder() + "locked");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TransferFileInfo task;
+        task.taskid = QStringLiteral("locked");
+        task.type = 1;
+        task.fileid = QString::number(file);
+        task.pick = m_api->PickCode(file);
+        task.name = QStringLiteral("w.txt");
+        task.localname = task.name;
+        task.path = Folder() + "locked/";
+        task.filesize = 1;
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(false, task.taskid, task));
+        Start(TRANSFER_DOWNLOAD, task.taskid);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "locked"), 30000);
+        QCOMPARE(Record(0, "locked").status, TASK_STATUS_STOPPED);
+        QCOMPARE(Record(0, "locked").error, TRANSFER_ERROR_FILE_WRITE);
+    }
+};
+
+VYN_TEST_MAIN(TestTransferManager)
+#include "tst_transfermanager.moc"
