@@ -35,6 +35,7 @@ void CNode::CopyFrom(const CNode &other)
     m_type = other.m_type;
     m_pickCode = other.m_pickCode;
     m_parentId = other.m_parentId;
+    m_size = other.m_size;
     m_video = other.m_video;
     m_audio = other.m_audio;
     m_playData = other.m_playData;

@@ -23,6 +23,9 @@ public:
     void SetPickCode(const QString &pickCode) { m_pickCode = pickCode; }
     QString GetParentId() const { return m_parentId; }
     void SetParentId(const QString &parentId) { m_parentId = parentId; }
+    // Bytes; the photo viewer chooses thumbnail or full size by it.
+    qint64 GetSize() const { return m_size; }
+    void SetSize(qint64 size) { m_size = size; }
     bool IsVideo() const { return m_video; }
     bool IsAudio() const { return m_audio; }
 
@@ -39,6 +42,7 @@ private:
     int m_type = 0;
     QString m_pickCode;
     QString m_parentId;
+    qint64 m_size = 0;
     bool m_video = false;
     bool m_audio = false;
     QString m_playData;

@@ -5,8 +5,11 @@
 #include "FakeService.h"
 #include "common/ServiceHosts.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QImage>
+#include <QImageReader>
 
 namespace {
 QByteArray Signature(const QString &hash, const QString &expiry)
@@ -16,18 +19,44 @@ QByteArray Signature(const QString &hash, const QString &expiry)
     return digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-// The hash of "/thumb/a/bc/de/<hash>_100" whose folders are its first five
-// characters; empty for any other path.
-QString HashOfPath(const QByteArray &path)
+// The hash and size code of "/thumb/a/bc/de/<hash>_<100|800|0>" whose folders
+// are the hash's first five characters; an empty hash for any other path.
+QString HashOfPath(const QByteArray &path, QByteArray *sizeCode)
 {
     const QList<QByteArray> parts = path.split('/');
-    if (parts.size() != 6 || parts[1] != "thumb" || !parts[5].endsWith("_100"))
+    if (parts.size() != 6 || parts[1] != "thumb")
         return QString();
-    const QString hash = QString::fromLatin1(parts[5].chopped(4));
+    const int cut = parts[5].lastIndexOf('_');
+    if (cut < 0)
+        return QString();
+    *sizeCode = parts[5].mid(cut + 1);
+    if (*sizeCode != "100" && *sizeCode != "800" && *sizeCode != "0")
+        return QString();
+    const QString hash = QString::fromLatin1(parts[5].left(cut));
     const bool placed = hash.size() >= 5 && parts[2] == hash.mid(0, 1).toLatin1()
                         && parts[3] == hash.mid(1, 2).toLatin1()
                         && parts[4] == hash.mid(3, 2).toLatin1();
     return placed ? hash : QString();
+}
+
+// The file's own picture at most 800 pixels on its longer side, as the
+// photo viewer's thumbnails come; a file that is no picture gets one drawn.
+QByteArray Thumbnail800(const QByteArray &content, const QString &hash)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > 800 || size.height() > 800))
+        reader.setScaledSize(size.scaled(800, 800, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return FakeDriveItems::Picture(int(qHash(hash) % 360));
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "JPEG", 85);
+    return bytes;
 }
 
 bool SignatureValid(const FakeRequest &request, const QString &hash)
@@ -40,16 +69,23 @@ bool SignatureValid(const FakeRequest &request, const QString &hash)
 
 void ServeSigned(FakeService &service, const FakeRequest &request, FakeReply &reply)
 {
-    const QString hash = HashOfPath(request.path);
+    QByteArray sizeCode;
+    const QString hash = HashOfPath(request.path, &sizeCode);
     if (hash.isEmpty() || !SignatureValid(request, hash)) {
         reply.status = 403;
         reply.SetJson({{QStringLiteral("state"), false}});
         return;
     }
-    const int found = service.Edit([&hash](FakeState &state) {
+    // -1 none, 0 blocked, 1 found.
+    QByteArray content;
+    const int found = service.Edit([&hash, &content](FakeState &state) {
         for (const FakeEntry &entry : state.Entries()) {
-            if (!entry.folder && FakeRouteHelpers::Sha1Of(entry) == hash)
-                return entry.fields.value(QStringLiteral("thumb_blocked")).toBool() ? 0 : 1;
+            if (entry.folder || FakeRouteHelpers::Sha1Of(entry) != hash)
+                continue;
+            if (entry.fields.value(QStringLiteral("thumb_blocked")).toBool())
+                return 0;
+            content = entry.content;
+            return 1;
         }
         return -1;
     });
@@ -59,7 +95,14 @@ void ServeSigned(FakeService &service, const FakeRequest &request, FakeReply &re
     }
     reply.contentType = "image/jpeg";
     reply.plain = true;
-    reply.body = found == 0 ? QByteArray() : FakeDriveItems::Picture(int(qHash(hash) % 360));
+    if (found == 0)
+        reply.body = QByteArray();
+    else if (sizeCode == "0")
+        reply.body = content;
+    else if (sizeCode == "800")
+        reply.body = Thumbnail800(content, hash);
+    else
+        reply.body = FakeDriveItems::Picture(int(qHash(hash) % 360));
 }
 } // namespace
 

@@ -55,6 +55,7 @@ private slots:
         inner.AddChild(deep.data());
         source.AddChild(&inner);
         QScopedPointer<CFileNode> top(File(QStringLiteral("13"), QStringLiteral("top.mkv")));
+        top->SetSize(1048577);
         source.AddChild(top.data());
 
         CDirNode copy;
@@ -73,6 +74,7 @@ private slots:
         QCOMPARE(copiedDeep->GetSha1(), QStringLiteral("SHA-12"));
         QCOMPARE(copiedDeep->GetLastPosition(), 42);
         QCOMPARE(copy.GetChildById(QStringLiteral("13"))->GetName(), QStringLiteral("top.mkv"));
+        QCOMPARE(copy.GetChildById(QStringLiteral("13"))->GetSize(), qint64(1048577));
         QVERIFY(copy.GetChildById(QStringLiteral("13")) != top.data());
     }
 

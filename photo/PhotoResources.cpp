@@ -1,0 +1,8 @@
+#include "PhotoResources.h"
+
+#include <QtGlobal>
+
+void InitPhotoResources()
+{
+    Q_INIT_RESOURCE(vyn_photo_images);
+}

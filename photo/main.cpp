@@ -1,0 +1,34 @@
+// VynPhoto: shows the pictures of a cloud folder for the main client.
+#include "MainWindow.h"
+#include "PhotoDataCenter.h"
+#include "PhotoResources.h"
+#include "common/CompanionLog.h"
+#include "common/CompanionStartup.h"
+#include "resources/VynResources.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QProcess>
+
+int main(int argc, char *argv[])
+{
+    InstallCompanionCrashFilter(CompanionProgram::Photo);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    UseSystemProxy();
+    QApplication app(argc, argv);
+    CompanionLog::Start(CompanionProgram::Photo);
+
+    QLockFile lock(CompanionLockPath(CompanionProgram::Photo));
+    if (!TakeCompanionLock(lock))
+        return 0;
+    QProcess mainApp;
+    StartMainApp(mainApp);
+    photo::InstallPhotoHooks();
+    InitVynResources();
+    InitPhotoResources();
+    ApplyCompanionLocale(app);
+
+    photo::MainWindow window;
+    window.show();
+    return app.exec();
+}
