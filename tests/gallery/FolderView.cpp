@@ -2,7 +2,7 @@
 // folder from the folder model, with a selection, and with the find bar open.
 #include "Gallery.h"
 #include "client/core/DataCenter.h"
-#include "client/files/CFileView.h"
+#include "client/browser/CFileView.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CFindWnd.h"

@@ -44,13 +44,12 @@ const QList<LayerRule> &LayerRules()
         {"client/api", {"client/core"}},
         {"client/widgets", {"client/core"}},
         {"client/login", {"client/api", "client/widgets"}},
-        {"client/browser", {"client/login"}},
-        {"client/transfer", {"client/browser"}},
+        {"client/transfer", {"client/login"}},
         {"client/transferui", {"client/transfer"}},
-        // The folder view and the pages over it, which start transfers.
-        {"client/files", {"client/transferui"}},
-        {"client/share", {"client/transferui"}},
-        {"client/shell", {"client/share", "client/files", "resources"}},
+        // The browser's folder view starts transfers and opens the transfer views.
+        {"client/browser", {"client/transferui"}},
+        {"client/share", {"client/browser"}},
+        {"client/shell", {"client/share", "resources"}},
     };
     return rules;
 }

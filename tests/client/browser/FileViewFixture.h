@@ -2,7 +2,7 @@
 
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
-#include "client/files/CFileView.h"
+#include "client/browser/CFileView.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CListItem.h"
