@@ -19,6 +19,10 @@ public:
     QVariant GetData() const { return m_data; }
     QString GetToolTipText() const { return m_toolTipText; }
     QString GetLinkText() const { return m_linkText; }
+    QString GetStatus() const { return m_status; }
+    QString GetDetail() const { return m_detail; }
+    bool IsError() const { return m_error; }
+    bool IsLinkShown() const { return m_linkShown; }
 
 signals:
     void clicked();
