@@ -39,17 +39,7 @@ void Player::HandleRecord(const PlayerListInfo &record)
             return;
         }
     }
-    for (const PlayerFileInfo &entry : record.entries) {
-        player::CFileNode track;
-        track.SetId(entry.fileId);
-        track.SetName(entry.name);
-        track.SetPickCode(entry.pickCode);
-        track.SetSha1(entry.sha1);
-        track.SetParentId(entry.parentId);
-        track.SetType(1);
-        list.AddChild(&track);
-    }
-    list.SetTotalCount(list.GetTotalCount() + record.entries.size());
+    list.AddEntries(record.entries);
     hub->SetPlayList(list);
     if (record.firstChunk == 1)
         StartPlayRequest(record);

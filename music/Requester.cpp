@@ -41,20 +41,15 @@ bool Requester::CheckTrackContent(const QString &fileId,
                                   const QString &pickCode,
                                   const QString &sha1)
 {
-    if (pickCode.isEmpty())
-        return false;
-    int code = 0;
-    QString message;
-    QString appealIds;
-    QString label;
-    const bool refused = CheckSupervision(pickCode, &code, &message, &appealIds, &label);
+    QString notice;
+    QString refusal;
+    const bool refused
+        = player::Requester::GetInstance()->CheckContent(fileId, pickCode, sha1, &notice, &refusal);
     CMusicData *hub = CMusicData::GetInstance();
-    if (!message.isEmpty())
-        hub->SetTip(kTipFailed, message);
-    if ((code == 2002 || code == 2003) && !message.isEmpty()) {
-        const QStringList parts{message, QString::number(code), fileId, sha1, appealIds, label};
-        hub->SetTip(kTipRefused, parts.join(QStringLiteral("@@@")));
-    }
+    if (!notice.isEmpty())
+        hub->SetTip(kTipFailed, notice);
+    if (!refusal.isEmpty())
+        hub->SetTip(kTipRefused, refusal);
     return refused;
 }
 

@@ -84,4 +84,19 @@ void CDirNode::Clear()
     m_pageCount = 0;
 }
 
+void CDirNode::AddEntries(const QList<PlayerFileInfo> &entries)
+{
+    for (const PlayerFileInfo &entry : entries) {
+        CFileNode file;
+        file.SetId(entry.fileId);
+        file.SetName(entry.name);
+        file.SetPickCode(entry.pickCode);
+        file.SetSha1(entry.sha1);
+        file.SetParentId(entry.parentId);
+        file.SetType(1);
+        AddChild(&file);
+    }
+    SetTotalCount(GetTotalCount() + entries.size());
+}
+
 } // namespace player

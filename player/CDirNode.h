@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CNode.h"
+#include "common/CompanionRecords.h"
 
 #include <QList>
 
@@ -21,6 +22,9 @@ public:
 
     // Appends a copy of the node made by its kind: a folder deep, a file whole.
     void AddChild(const CNode *node);
+    // Appends a file node for each entry of a main client's list record and
+    // counts them in the total.
+    void AddEntries(const QList<PlayerFileInfo> &entries);
     void CopyFrom(const CDirNode &other);
     const QList<CNode *> &GetChilds() const { return m_children; }
     // Empty for an index outside the list.

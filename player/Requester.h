@@ -70,6 +70,15 @@ public:
     // True when the content check blocks the file.
     bool CheckSupervision(
         const QString &pickCode, int *code, QString *message, QString *appealIds, QString *label);
+    // The content check of a file: true when it blocks playing. *notice gets
+    // the service's message; *refusal, for a refusal with a message (2002,
+    // 2003), its record: message, code, file id, sha1, appeal ids and label
+    // joined by "@@@". Nothing is asked for an empty pick code.
+    bool CheckContent(const QString &fileId,
+                      const QString &pickCode,
+                      const QString &sha1,
+                      QString *notice,
+                      QString *refusal);
     // Asks at most every 5 seconds; in between the last answer stands.
     bool IsNetworkOnline();
 

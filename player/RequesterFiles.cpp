@@ -114,4 +114,23 @@ bool Requester::CheckSupervision(
     return true;
 }
 
+bool Requester::CheckContent(const QString &fileId,
+                             const QString &pickCode,
+                             const QString &sha1,
+                             QString *notice,
+                             QString *refusal)
+{
+    if (pickCode.isEmpty())
+        return false;
+    int code = 0;
+    QString appealIds;
+    QString label;
+    const bool blocked = CheckSupervision(pickCode, &code, notice, &appealIds, &label);
+    if ((code == 2002 || code == 2003) && !notice->isEmpty()) {
+        const QStringList parts{*notice, QString::number(code), fileId, sha1, appealIds, label};
+        *refusal = parts.join(QStringLiteral("@@@"));
+    }
+    return blocked;
+}
+
 } // namespace player

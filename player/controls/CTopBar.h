@@ -1,5 +1,9 @@
 #pragma once
 
+// QPointer and the meta type need the complete classes.
+#include "CHistoryListWidget.h"
+#include "player/CNode.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -10,9 +14,7 @@ class QMenu;
 
 namespace player {
 
-class CHistoryListWidget;
 class CLabelButton;
-class CNode;
 class CTextLabel;
 
 // The title bar of the player window: title, main menu, the link to the main

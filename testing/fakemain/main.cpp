@@ -9,12 +9,13 @@
 //       or a JSON document (--json); --exit ends the program afterwards. Every
 //       reply is printed as "reply <command> <task count> <text A> <text B>",
 //       every document as "document <json>". Ends when the program disconnects.
-//   vyn-fakemain --demo music [--user ID] [--cookie TEXT | --cookie-file PATH]
-//       plays the demo drive's folder "音乐" as the main client does when one of
-//       its tracks is opened: lists the folder through the service (the demo
-//       fake as the proxy), starts VynMusic beside it when it does not run and
-//       sends the list with the first track to play. It holds the main client's
-//       lock while it runs when that is free; the player ends soon after it.
+//   vyn-fakemain --demo music|player [--user ID] [--cookie TEXT | --cookie-file PATH]
+//       plays the demo drive's folder "音乐" (or "视频") as the main client does
+//       when one of its files is opened: lists the folder through the service
+//       (the demo fake as the proxy), starts VynMusic (or VynPlayer) beside it
+//       when it does not run and sends the list with the first file to play. It
+//       holds the main client's lock while it runs when that is free; the player
+//       ends soon after it.
 //   vyn-fakemain --demo support [--user ID] [--cookie TEXT | --cookie-file PATH] [--main-pid N]
 //       plays the signed-in main client for the message client: sends the
 //       settings document and prints the reports. It holds the main client's
@@ -22,9 +23,9 @@
 //       holder) is named instead. Once it ends, the message client lives as
 //       long as the lock's holder does.
 
+#include "DemoFolder.h"
 #include "FakeMain.h"
 #include "MainLockHolder.h"
-#include "MusicDemo.h"
 #include "common/AppIds.h"
 #include "common/CompanionStartup.h"
 
@@ -61,8 +62,8 @@ struct Options
     int chunk = 0;
     bool exit = false;
     // The demo's list of a real folder.
-    PlayerListInfo musicHeader;
-    QList<PlayerFileInfo> musicEntries;
+    PlayerListInfo demoHeader;
+    QList<PlayerFileInfo> demoEntries;
 };
 
 void Print(const QString &line)
@@ -135,12 +136,11 @@ bool SendWork(FakeMain &fake, const Options &options)
 {
     switch (options.program) {
     case CompanionProgram::Music:
-        if (!options.musicEntries.isEmpty()) {
-            fake.SendPlayerList(options.musicHeader, options.musicEntries);
+    case CompanionProgram::Player: {
+        if (!options.demoEntries.isEmpty()) {
+            fake.SendPlayerList(options.demoHeader, options.demoEntries);
             return false;
         }
-        [[fallthrough]];
-    case CompanionProgram::Player: {
         PlayerListInfo header;
         header.userId = options.user;
         header.cookie = options.cookie;
@@ -252,25 +252,31 @@ int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
 }
 } // namespace
 
-// Lists the music folder, starts the player when it does not run, and plays the list.
-int RunMusicDemo(QCoreApplication &app, Options options)
+// Lists the demo folder, starts its player when it does not run, and plays the list.
+int RunPlayerDemo(QCoreApplication &app, Options options, const QString &folderName)
 {
     UseSystemProxy();
     QString error;
-    if (!MusicDemo::LoadMusicFolder(
-            options.user, options.cookie, &options.musicHeader, &options.musicEntries, &error)) {
+    if (!DemoFolder::Load(folderName,
+                          options.user,
+                          options.cookie,
+                          &options.demoHeader,
+                          &options.demoEntries,
+                          &error)) {
         Print(error);
         return 1;
     }
-    Print(QStringLiteral("tracks %1 folder %2")
-              .arg(options.musicEntries.size())
-              .arg(options.musicHeader.folderId));
+    Print(QStringLiteral("files %1 folder %2")
+              .arg(options.demoEntries.size())
+              .arg(options.demoHeader.folderId));
     QLockFile mainLock(MainLockHolder::MainLockPath());
     mainLock.tryLock(100);
-    if (!IsAppRunning(QStringLiteral("VynMusic"), QString::fromLatin1(AppIds::kMusic))) {
-        const QString music = QCoreApplication::applicationDirPath() + QStringLiteral("/VynMusic");
-        if (!QProcess::startDetached(music, {})) {
-            Print(QStringLiteral("cannot start ") + music);
+    const CompanionInfo &info = CompanionInfoOf(options.program);
+    const QString name = QLatin1String(info.name);
+    if (!IsAppRunning(name, QString::fromLatin1(info.appId))) {
+        const QString player = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (!QProcess::startDetached(player, {})) {
+            Print(QStringLiteral("cannot start ") + player);
             return 1;
         }
     }
@@ -320,8 +326,9 @@ int main(int argc, char *argv[])
         return HoldLock(parser.value(holdLock), parser.value(pid).toLongLong());
     if (parser.isSet(demo)) {
         const QString which = parser.value(demo);
-        if (which != QLatin1String("support") && which != QLatin1String("music")) {
-            Print(QStringLiteral("--demo knows only: support music"));
+        if (which != QLatin1String("support") && which != QLatin1String("music")
+            && which != QLatin1String("player")) {
+            Print(QStringLiteral("--demo knows only: support music player"));
             return 2;
         }
         Options options;
@@ -331,7 +338,11 @@ int main(int argc, char *argv[])
             return 2;
         if (which == QLatin1String("music")) {
             options.program = CompanionProgram::Music;
-            return RunMusicDemo(app, options);
+            return RunPlayerDemo(app, options, QStringLiteral("音乐"));
+        }
+        if (which == QLatin1String("player")) {
+            options.program = CompanionProgram::Player;
+            return RunPlayerDemo(app, options, QStringLiteral("视频"));
         }
         options.program = CompanionProgram::Support;
         return RunSupportDemo(app, options, parser.value(mainPid).toLongLong());

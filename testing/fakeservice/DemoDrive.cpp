@@ -35,6 +35,26 @@ QList<DemoTrack> DemoTracks()
     return made;
 }
 
+QByteArray DemoClip(const char *file)
+{
+    QFile clip(QStringLiteral(VYN_DEMO_CLIP_DIR "/") + QLatin1String(file));
+    return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+}
+
+// The subtitle of the first clip: a line every few seconds.
+QByteArray DemoSubtitle()
+{
+    const char *lines[] = {"海风吹过沙滩", "浪花一朵接一朵", "远处有一艘小船", "太阳慢慢落下"};
+    QByteArray srt;
+    for (int i = 0; i < 4; ++i) {
+        srt += QByteArray::number(i + 1) + "\n"
+               + QString::asprintf("00:00:%02d,000 --> 00:00:%02d,500\n", 1 + i * 5, 4 + i * 5)
+                     .toLatin1()
+               + QByteArray(lines[i]) + "\n\n";
+    }
+    return srt;
+}
+
 class DriveBuilder
 {
 public:
@@ -140,6 +160,39 @@ void AddWork(DriveBuilder &drive, qint64 work, qint64 workLabel)
     drive.File(QStringLiteral("会议纪要.docx"), QByteArray(2048, 'd'), year, Labels({workLabel}));
 }
 
+// The video folder's two clips: the first in two definitions with two audio
+// tracks and a subtitle, the second in one; those not made are left out.
+void AddVideos(DriveBuilder &drive, qint64 videos)
+{
+    const QByteArray sea = DemoClip("sea_360.mp4");
+    const QByteArray seaHigh = DemoClip("sea_720.mp4");
+    if (!sea.isEmpty() && !seaHigh.isEmpty()) {
+        FakeVideo video;
+        video.definitions
+            = {{1, QStringLiteral("标清"), sea}, {2, QStringLiteral("高清"), seaHigh}};
+        video.audioTracks = QStringList{QStringLiteral("国语"), QStringLiteral("英语")};
+        FakeSubtitleFile subtitle;
+        subtitle.sid = QStringLiteral("s1");
+        subtitle.language = QStringLiteral("chs");
+        subtitle.title = QStringLiteral("简体中文");
+        subtitle.content = DemoSubtitle();
+        subtitle.fileId = QStringLiteral("9001");
+        video.subtitles = {subtitle};
+        video.autoloadSid = subtitle.sid;
+        video.duration = 20;
+        const qint64 id = drive.File(QStringLiteral("海边.mp4"), sea, videos);
+        drive.Record().player.videos.insert(id, video);
+    }
+    const QByteArray city = DemoClip("city_360.mp4");
+    if (!city.isEmpty()) {
+        FakeVideo video;
+        video.definitions = {{1, QStringLiteral("标清"), city}};
+        video.duration = 20;
+        const qint64 id = drive.File(QStringLiteral("城市.mp4"), city, videos);
+        drive.Record().player.videos.insert(id, video);
+    }
+}
+
 void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
 {
     FakeUserRecord &record = drive.Record();
@@ -220,7 +273,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         DriveBuilder drive(state, userId);
         const qint64 downloads = drive.Folder(QStringLiteral("云下载"));
         const qint64 photos = drive.Folder(QStringLiteral("照片"));
-        drive.Folder(QStringLiteral("视频"));
+        AddVideos(drive, drive.Folder(QStringLiteral("视频")));
         const qint64 music = drive.Folder(QStringLiteral("音乐"));
         for (const DemoTrack &track : tracks)
             drive.File(track.name, track.content, music);

@@ -3,6 +3,7 @@
 #include "common/CompanionStartup.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
+#include "testing/support/CompanionProcess.h"
 #include "testing/support/TestMain.h"
 
 #include <QProcess>
@@ -11,38 +12,9 @@
 namespace {
 constexpr int kWaitMs = 30000;
 
-// The program beside the test, offscreen; it plays into no device.
-QProcess *StartMusic(QObject *parent)
-{
-    auto *process = new QProcess(parent);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/VynMusic"),
-                   QStringList());
-    return process;
-}
-
-// The demo service's address from its first line, "listening 127.0.0.1:PORT".
-QString StartDemoService(QProcess &service, const QString &sessionFile)
-{
-    service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-fakeservice"),
-                  {QStringLiteral("--demo"), QStringLiteral("--session-file"), sessionFile});
-    if (!QTest::qWaitFor([&] { return service.canReadLine(); }, kWaitMs))
-        return {};
-    return QString::fromLatin1(service.readLine().trimmed()).section(QLatin1Char(' '), 1);
-}
-
 bool MusicRuns()
 {
     return IsAppRunning(QStringLiteral("VynMusic"), QString::fromLatin1(AppIds::kMusic));
-}
-
-bool EndedWithZero(QProcess *process)
-{
-    return process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit
-           && process->exitCode() == 0;
 }
 } // namespace
 
@@ -56,14 +28,14 @@ private slots:
     {
         MainLockHolder lock;
         QVERIFY(lock.Hold());
-        QProcess *music = StartMusic(this);
+        QProcess *music = CompanionProcess::Start(QStringLiteral("VynMusic"), this);
         QVERIFY(music->waitForStarted());
         FakeMain main(CompanionProgram::Music);
         main.Connect();
         QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kWaitMs);
 
-        QProcess *second = StartMusic(this);
-        QTRY_VERIFY_WITH_TIMEOUT(EndedWithZero(second), kWaitMs);
+        QProcess *second = CompanionProcess::Start(QStringLiteral("VynMusic"), this);
+        QTRY_VERIFY_WITH_TIMEOUT(CompanionProcess::EndedWithZero(second), kWaitMs);
         QCOMPARE(music->state(), QProcess::Running);
 
         // The first still serves its channel: a list is answered.
@@ -80,20 +52,20 @@ private slots:
         header.fileId = QStringLiteral("EXITAPPEAL");
         header.entries.clear();
         main.SendRaw(header.Encode());
-        QTRY_VERIFY_WITH_TIMEOUT(EndedWithZero(music), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CompanionProcess::EndedWithZero(music), kWaitMs);
     }
 
     void endsWhenTheMainClientIsGone()
     {
         MainLockHolder lock;
         QVERIFY(lock.Hold());
-        QProcess *music = StartMusic(this);
+        QProcess *music = CompanionProcess::Start(QStringLiteral("VynMusic"), this);
         FakeMain main(CompanionProgram::Music);
         main.Connect();
         QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kWaitMs);
         lock.Release();
         // The watchdog looks every 3 s; a busy machine only takes longer.
-        QTRY_VERIFY_WITH_TIMEOUT(EndedWithZero(music), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CompanionProcess::EndedWithZero(music), kWaitMs);
     }
 
     // The stand-in main client lists the demo drive's music, starts the
@@ -103,7 +75,7 @@ private slots:
         QTemporaryDir folder;
         const QString sessionFile = folder.filePath(QStringLiteral("session"));
         QProcess service;
-        const QString address = StartDemoService(service, sessionFile);
+        const QString address = CompanionProcess::StartDemoService(service, sessionFile);
         QVERIFY(!address.isEmpty());
         QProcess fakeMain;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -118,7 +90,7 @@ private slots:
         QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(
             (printed += fakeMain.readAllStandardOutput()).contains("reply 4 0"), kWaitMs);
-        QVERIFY(printed.contains("tracks 3 folder "));
+        QVERIFY(printed.contains("files 3 folder "));
         QByteArray requests;
         QTRY_VERIFY_WITH_TIMEOUT(
             (requests += service.readAllStandardError()).contains("media.vynplay.example/music/"),

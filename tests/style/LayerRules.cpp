@@ -28,6 +28,8 @@ const QList<LayerRule> &LayerRules()
         {"player/engine", {"player"}},
         // The player's controls; the window and the engine sit behind interfaces.
         {"player/controls", {"player"}},
+        // The video player's window and its program, over the engine and the controls.
+        {"player/window", {"player/engine", "player/controls"}},
         {"music", {"player/engine", "player/controls"}},
         {"photo", {"player"}},
         {"msgclient", {"platform", "resources"}},

@@ -1,4 +1,4 @@
-#include "MusicDemo.h"
+#include "DemoFolder.h"
 
 #include "common/ServiceHosts.h"
 
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-namespace MusicDemo {
+namespace DemoFolder {
 
 namespace {
 constexpr int kTimeoutMs = 30000;
@@ -59,23 +59,24 @@ QString Text(const QJsonValue &item, const char *key)
 }
 } // namespace
 
-bool LoadMusicFolder(const QString &userId,
-                     const QString &cookie,
-                     PlayerListInfo *header,
-                     QList<PlayerFileInfo> *entries,
-                     QString *error)
+bool Load(const QString &folderName,
+          const QString &userId,
+          const QString &cookie,
+          PlayerListInfo *header,
+          QList<PlayerFileInfo> *entries,
+          QString *error)
 {
     QJsonArray root;
     if (!ListFolder(userId, cookie, QStringLiteral("0"), &root, error))
         return false;
     QString folderId;
     for (const QJsonValue &item : root) {
-        if (Text(item, "fc") == QLatin1String("0") && Text(item, "fn") == QStringLiteral("音乐"))
+        if (Text(item, "fc") == QLatin1String("0") && Text(item, "fn") == folderName)
             folderId = Text(item, "fid");
     }
     QJsonArray tracks;
     if (folderId.isEmpty()) {
-        *error = QStringLiteral("no folder 音乐 at the root");
+        *error = QStringLiteral("no folder %1 at the root").arg(folderName);
         return false;
     }
     if (!ListFolder(userId, cookie, folderId, &tracks, error))
@@ -87,7 +88,7 @@ bool LoadMusicFolder(const QString &userId,
             {Text(item, "fn"), Text(item, "fid"), Text(item, "pc"), Text(item, "sha1"), folderId});
     }
     if (entries->isEmpty()) {
-        *error = QStringLiteral("the folder 音乐 holds no tracks");
+        *error = QStringLiteral("the folder %1 holds no files").arg(folderName);
         return false;
     }
     header->userId = userId;
@@ -99,4 +100,4 @@ bool LoadMusicFolder(const QString &userId,
     return true;
 }
 
-} // namespace MusicDemo
+} // namespace DemoFolder

@@ -1,0 +1,8 @@
+#include "PlayerResources.h"
+
+#include <QtGlobal>
+
+void InitPlayerResources()
+{
+    Q_INIT_RESOURCE(vyn_player_images);
+}

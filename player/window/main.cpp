@@ -1,0 +1,49 @@
+// VynPlayer: plays the videos of the cloud drive for the main client.
+#include "Player.h"
+#include "PlayerHooks.h"
+#include "PlayerResources.h"
+#include "common/CompanionLog.h"
+#include "common/CompanionStartup.h"
+#include "player/DataCenter.h"
+#include "player/Lyrics.h"
+#include "player/Requester.h"
+#include "player/engine/InputPacketQueue.h"
+#include "player/engine/Media.h"
+#include "player/engine/OutAudioFrameQueue.h"
+#include "player/engine/OutVideoFrameQueue.h"
+#include "resources/VynResources.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QProcess>
+
+int main(int argc, char *argv[])
+{
+    InstallCompanionCrashFilter(CompanionProgram::Player);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    UseSystemProxy();
+    QApplication app(argc, argv);
+    CompanionLog::Start(CompanionProgram::Player);
+
+    QLockFile lock(CompanionLockPath(CompanionProgram::Player));
+    if (!TakeCompanionLock(lock))
+        return 0;
+    QProcess mainApp;
+    StartMainApp(mainApp);
+    InitVynResources();
+    InitPlayerResources();
+    player::DataCenter::GetInstance()->Init();
+    player::Media::GetInstance();
+    player::InputPacketQueue::GetInstance();
+    player::OutVideoFrameQueue::GetInstance();
+    player::OutAudioFrameQueue::GetInstance();
+    player::Lyrics::GetInstance();
+    // On the GUI thread, before the play-address thread first asks.
+    player::Requester::GetInstance();
+    player::InstallPlayerHooks();
+    ApplyCompanionLocale(app);
+
+    player::Player window;
+    window.show();
+    return app.exec();
+}

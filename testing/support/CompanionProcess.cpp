@@ -1,0 +1,40 @@
+#include "CompanionProcess.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace CompanionProcess {
+
+namespace {
+constexpr int kWaitMs = 30000;
+} // namespace
+
+QProcess *Start(const QString &program, QObject *parent)
+{
+    auto *process = new QProcess(parent);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
+                   QStringList());
+    return process;
+}
+
+QString StartDemoService(QProcess &service, const QString &sessionFile)
+{
+    service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-fakeservice"),
+                  {QStringLiteral("--demo"), QStringLiteral("--session-file"), sessionFile});
+    if (!QTest::qWaitFor([&] { return service.canReadLine(); }, kWaitMs))
+        return {};
+    return QString::fromLatin1(service.readLine().trimmed()).section(QLatin1Char(' '), 1);
+}
+
+bool EndedWithZero(const QProcess *process)
+{
+    return process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit
+           && process->exitCode() == 0;
+}
+
+} // namespace CompanionProcess

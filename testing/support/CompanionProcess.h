@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QProcess;
+
+// For tests that run a built companion program and the demo service beside it.
+namespace CompanionProcess {
+// The program beside the test, offscreen; it plays into no device.
+QProcess *Start(const QString &program, QObject *parent);
+// Starts the demo service and gives its address from its first line,
+// "listening 127.0.0.1:PORT"; empty when it did not start.
+QString StartDemoService(QProcess &service, const QString &sessionFile);
+bool EndedWithZero(const QProcess *process);
+} // namespace CompanionProcess

@@ -1,0 +1,545 @@
+#include "common/AppIds.h"
+#include "common/Clock.h"
+#include "player/CFileNode.h"
+#include "player/DataCenter.h"
+#include "player/Requester.h"
+#include "player/controls/CBottomBar.h"
+#include "player/controls/CLyricWnd.h"
+#include "player/controls/CSiderBar.h"
+#include "player/engine/CAudioRenderThread.h"
+#include "player/engine/EngineValues.h"
+#include "player/engine/Media.h"
+#include "player/engine/XVideoWidget.h"
+#include "player/window/Player.h"
+#include "player/window/PlayerHooks.h"
+#include "player/window/PlayerResources.h"
+#include "resources/VynResources.h"
+#include "testing/fakemain/FakeMain.h"
+#include "testing/fakemain/MainLockHolder.h"
+#include "testing/media/TestClips.h"
+#include "testing/support/FakePlayerApi.h"
+#include "testing/support/TestMain.h"
+#include "tests/player/controls/FakeMedia.h"
+#include "tests/player/engine/RecordingSink.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+
+using player::DataCenter;
+using player::Media;
+using player::Player;
+
+namespace {
+constexpr int kWaitMs = 30000;
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<PlayerFileInfo> Entries(int count, const QString &folder)
+{
+    QList<PlayerFileInfo> entries;
+    for (int i = 0; i < count; ++i) {
+        // Without pick codes the play-address thread asks the service nothing.
+        entries.append({QStringLiteral("第%1集.mp4").arg(i + 1),
+                        QStringLiteral("v%1").arg(i),
+                        QString(),
+                        QString(),
+                        folder});
+    }
+    return entries;
+}
+} // namespace
+
+// The video player's window in the test's process: the records from the fake
+// main client and every reply, the keys, the subtitle overlay, and the play
+// sequence against the fake service with the real codec and engine.
+class TestPlayerWindow : public QObject
+{
+    Q_OBJECT
+
+    FakePlayerApi m_api;
+    RecordingSink m_sink;
+    MainLockHolder m_mainLock;
+    DataCenter *m_hub = DataCenter::GetInstance();
+    Media *m_media = Media::GetInstance();
+    Player *m_window = nullptr;
+    FakeMain *m_main = nullptr;
+    int m_exits = 0;
+    QString m_cookie;
+
+    PlayerListInfo Header(const QString &folder, const QString &play)
+    {
+        PlayerListInfo header;
+        header.userId = QString::number(FakePlayerApi::kUserId);
+        header.cookie = m_cookie;
+        header.folderId = folder;
+        header.fileId = play;
+        header.clientVersion = QStringLiteral("36.0.0");
+        header.firstChunk = 1;
+        return header;
+    }
+
+    // Sends a list and waits for all its replies.
+    void SendList(const PlayerListInfo &header, const QList<PlayerFileInfo> &entries)
+    {
+        const int before = m_main->Replies().size();
+        const int sent = m_main->ListRecordsSent();
+        m_main->SendPlayerList(header, entries);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->ListFinished(), kWaitMs);
+        const int records = m_main->ListRecordsSent() - sent;
+        QTRY_COMPARE_WITH_TIMEOUT(m_main->Replies().size(), before + records, kWaitMs);
+    }
+
+    SubAppInfo NextReply(int before)
+    {
+        if (!QTest::qWaitFor([&] { return m_main->Replies().size() > before; }, kWaitMs))
+            return {};
+        return m_main->Replies().at(before);
+    }
+
+    int ChildCount()
+    {
+        player::CDirNode list;
+        m_hub->GetPlayList(&list);
+        return list.GetChilds().size();
+    }
+
+    // A video of the fake's drive with the given definitions' contents.
+    PlayerFileInfo AddVideo(qint64 folder, const QString &name, const FakeVideo &video)
+    {
+        const qint64 id = m_api.AddFile(name, video.definitions.first().content, folder);
+        m_api.SetVideo(id, video);
+        return {
+            name, QString::number(id), m_api.PickCode(id), m_api.Sha1(id), QString::number(folder)};
+    }
+
+    FakeVideo TwoDefinitions(const QByteArray &content)
+    {
+        FakeVideo video;
+        video.definitions
+            = {{1, QStringLiteral("标清"), content}, {2, QStringLiteral("高清"), content}};
+        video.audioTracks
+            = QStringList{QStringLiteral("国语"), QStringLiteral("粤语"), QStringLiteral("英语")};
+        video.selectedTrack = 0;
+        return video;
+    }
+
+    // Plays the file of a new one-file folder and waits until it plays.
+    QString Play(const PlayerFileInfo &file)
+    {
+        SendList(Header(file.parentId, file.fileId), {file});
+        if (!QTest::qWaitFor([&] { return m_window->HandledFileId() == file.fileId; }, kWaitMs))
+            return {};
+        if (!QTest::qWaitFor([&] { return !m_window->IsStarting(); }, kWaitMs))
+            return {};
+        return file.fileId;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_api.IsRunning());
+        QVERIFY(m_mainLock.Hold());
+        // The engine's reads go through FFmpeg, which takes the proxy from the environment.
+        qputenv("http_proxy",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(m_api.Service().Port()));
+        InitVynResources();
+        InitPlayerResources();
+        player::InstallPlayerHooks();
+        player::CAudioRenderThread::SetDeviceForTest(&m_sink);
+        QMap<QString, QString> cookies;
+        QString userId;
+        m_hub->GetLoginInfo(&cookies, &userId);
+        m_cookie = cookies.value(QStringLiteral("cookie"));
+        Player::SetExitForTest([this] { ++m_exits; });
+        m_window = new Player;
+        m_window->show();
+        m_main = new FakeMain(CompanionProgram::Player, this);
+        m_main->Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->IsConnected(), kWaitMs);
+    }
+
+    void cleanupTestCase()
+    {
+        m_media->Close();
+        delete m_window;
+        Player::SetExitForTest({});
+    }
+
+    void init() { m_window->show(); }
+
+    // The age of a stored reply follows the injected clock.
+    void storedReplyExpiresAfter1799Seconds_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("1799 s is used") << 1799 << true;
+        QTest::newRow("1800 s is dropped") << 1800 << false;
+    }
+
+    void storedReplyExpiresAfter1799Seconds()
+    {
+        QFETCH(int, age);
+        QFETCH(bool, used);
+        const qint64 start = 1700000000000;
+        std::atomic<qint64> now{start};
+        Clock::SetSourceForTest([&now] { return now.load(); });
+        player::CDirNode list;
+        list.SetId(QStringLiteral("aged"));
+        player::CFileNode file;
+        file.SetId(QStringLiteral("old"));
+        list.AddChild(&file);
+        m_hub->SetPlayList(list);
+        m_hub->SetPlayData(QStringLiteral("old"), QStringLiteral("sealed reply"));
+        m_hub->SetCurrentFileId(QStringLiteral("old"));
+        m_window->ResetHandledFile();
+        now += qint64(age) * 1000;
+        m_window->CheckPlay();
+        Clock::SetSourceForTest({});
+        QString data;
+        qint64 at = 0;
+        m_hub->GetPlayData(QStringLiteral("old"), &data, &at);
+        QCOMPARE(m_window->HandledFileId() == QStringLiteral("old"), used);
+        QCOMPARE(data.isEmpty(), !used);
+        m_hub->SetCurrentFileId(QString());
+    }
+
+    // Written in pieces, a record is still taken once; the reply carries its fields.
+    void recordInChunksIsHandledOnce()
+    {
+        m_main->SetChunking({100000, 7});
+        SendList(Header(QStringLiteral("f1"), QStringLiteral("v1")), Entries(3, "f1"));
+        m_main->SetChunking({});
+        const SubAppInfo reply = m_main->Replies().last();
+        QCOMPARE(reply.command, int(CMD_READ_COMPLETED));
+        QCOMPARE(reply.textA, QStringLiteral("f1"));
+        QCOMPARE(reply.textB, QString());
+        QCOMPARE(reply.taskCount, 0);
+        QCOMPARE(reply.senderId, QString::fromLatin1(AppIds::kPlayer));
+        QCOMPARE(ChildCount(), 3);
+        QCOMPARE(m_hub->GetCurrentFileId(), QStringLiteral("v1"));
+        QCOMPARE(m_hub->GetFolderId(), QStringLiteral("f1"));
+        QVERIFY(m_hub->GetUserAgent().endsWith(QStringLiteral("VynDesktop/36.0.0")));
+    }
+
+    // 1500 entries come in two chunks, one read-completed each; the second appends.
+    void secondChunkAppendsWithoutRestarting()
+    {
+        const int before = m_main->Replies().size();
+        const int sent = m_main->ListRecordsSent();
+        SendList(Header(QStringLiteral("f2"), QStringLiteral("v0")), Entries(1500, "f2"));
+        QCOMPARE(m_main->ListRecordsSent() - sent, 2);
+        QCOMPARE(m_main->Replies().size() - before, 2);
+        for (int i = before; i < m_main->Replies().size(); ++i) {
+            QCOMPARE(m_main->Replies().at(i).command, int(CMD_READ_COMPLETED));
+            QCOMPARE(m_main->Replies().at(i).textA, QStringLiteral("f2"));
+        }
+        QCOMPARE(ChildCount(), 1500);
+        QCOMPARE(m_hub->GetCurrentFileId(), QStringLiteral("v0"));
+    }
+
+    void otherFoldersLateChunkIsAnsweredNotMerged()
+    {
+        SendList(Header(QStringLiteral("f3"), QStringLiteral("v0")), Entries(2, "f3"));
+        PlayerListInfo late = Header(QStringLiteral("f9"), QStringLiteral("x"));
+        late.firstChunk = 0;
+        late.entries = Entries(4, "f9");
+        const int before = m_main->Replies().size();
+        m_main->SendRaw(late.Encode());
+        const SubAppInfo reply = NextReply(before);
+        QCOMPARE(reply.command, int(CMD_READ_COMPLETED));
+        QCOMPARE(reply.textA, QStringLiteral("f9"));
+        QCOMPARE(m_hub->GetPlayListId(), QStringLiteral("f3"));
+        QCOMPARE(ChildCount(), 2);
+    }
+
+    void uploadSuccessTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("with a subtitle id")
+            << QStringLiteral("UPLOADSUCCESS@s77") << QStringLiteral("字幕文件上传并加载成功");
+        QTest::newRow("alone") << QStringLiteral("UPLOADSUCCESS")
+                               << QStringLiteral("字幕文件上传失败");
+    }
+
+    void uploadSuccessTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        m_window->OnHideTips();
+        const QString listId = m_hub->GetPlayListId();
+        const int before = m_main->Replies().size();
+        PlayerListInfo record = Header(QStringLiteral("f3"), text);
+        m_main->SendRaw(record.Encode());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Tips()->isVisible(), kWaitMs);
+        QCOMPARE(m_window->Tips()->text(), QStringLiteral("    ") + tip);
+        QTest::qWait(200);
+        QCOMPARE(m_main->Replies().size(), before);
+        QCOMPARE(m_hub->GetPlayListId(), listId);
+    }
+
+    void exitAnywhereInTheFieldEnds()
+    {
+        const int exits = m_exits;
+        const int before = m_main->Replies().size();
+        m_main->SendRaw(Header(QStringLiteral("f3"), QStringLiteral("EXITAPPEAL")).Encode());
+        QTRY_COMPARE_WITH_TIMEOUT(m_exits, exits + 1, kWaitMs);
+        QCOMPARE(m_main->Replies().size(), before);
+    }
+
+    void emptyUserIdIsDropped()
+    {
+        PlayerListInfo record = Header(QStringLiteral("f4"), QStringLiteral("v0"));
+        record.userId.clear();
+        record.entries = Entries(1, "f4");
+        const int before = m_main->Replies().size();
+        m_main->SendRaw(record.Encode());
+        // The next whole record is still taken.
+        m_main->SendRaw(Header(QStringLiteral("f5"), QStringLiteral("v0")).Encode());
+        const SubAppInfo reply = NextReply(before);
+        QCOMPARE(reply.textA, QStringLiteral("f5"));
+        QCOMPARE(m_main->Replies().size(), before + 1);
+    }
+
+    void repliesCarryTheirFields()
+    {
+        SendList(Header(QStringLiteral("f6"), QStringLiteral("v0")), Entries(1, "f6"));
+        int before = m_main->Replies().size();
+        m_window->SendActivate();
+        SubAppInfo reply = NextReply(before);
+        QCOMPARE(reply.command, int(CMD_ACTIVATE));
+        QCOMPARE(reply.textA, QStringLiteral("0"));
+        QCOMPARE(reply.taskCount, 0);
+        before = m_main->Replies().size();
+        m_window->SendDownload(QStringLiteral("v0"));
+        reply = NextReply(before);
+        QCOMPARE(reply.command, int(CMD_DOWNLOAD));
+        QCOMPARE(reply.textA, QStringLiteral("f6"));
+        QCOMPARE(reply.textB, QStringLiteral("v0"));
+        QCOMPARE(reply.taskCount, 1);
+        before = m_main->Replies().size();
+        m_window->SendSelectSubtitle();
+        reply = NextReply(before);
+        QCOMPARE(reply.command, int(CMD_SELECT_SUBTITLE));
+        QCOMPARE(reply.textA, QStringLiteral("f6"));
+        QCOMPARE(reply.taskCount, 1);
+        before = m_main->Replies().size();
+        m_window->OpenAppealPage(QStringLiteral("&id=u1"));
+        reply = NextReply(before);
+        QCOMPARE(reply.command, int(CMD_OPEN_URL));
+        QCOMPARE(reply.textA, QStringLiteral("player"));
+        QVERIFY2(reply.textB.endsWith(
+                     QStringLiteral("/?ct=public_share&ac=appeal&showType=preview&id=u1")),
+                 qPrintable(reply.textB));
+        QCOMPARE(reply.senderId, QString::fromLatin1(AppIds::kPlayer));
+    }
+
+    // The entry's parent is its list's folder, or the service's answer for it.
+    void uploadSubtitleNamesTheParentFolder()
+    {
+        const qint64 folder = m_api.AddFolder(QStringLiteral("字幕"));
+        const qint64 id = m_api.AddFile(QStringLiteral("片.mp4"), "video", folder);
+        PlayerFileInfo entry{
+            QStringLiteral("片.mp4"), QString::number(id), QString(), QString(), QString()};
+        SendList(Header(QStringLiteral("f7"), entry.fileId), {entry});
+        const int before = m_main->Replies().size();
+        m_window->SendUploadSubtitle(QStringLiteral("/home/u/片.srt"));
+        const SubAppInfo reply = NextReply(before);
+        QCOMPARE(reply.command, int(CMD_UPLOAD_FILES));
+        QCOMPARE(reply.textA, QString::number(folder));
+        QCOMPARE(reply.textB, QStringLiteral("/home/u/片.srt"));
+        QCOMPARE(reply.taskCount, 1);
+    }
+
+    // A security check (911) or an ended sign-in in any reply is relayed, and the player closes.
+    void accountNoticesAreRelayedAndClose_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("911") << QByteArray(
+            "{\"state\":false,\"code\":911,\"data\":{\"url\":\"https://v.example/check\"}}")
+                             << int(CMD_USER_ABNORMAL) << QStringLiteral("https://v.example/check");
+        QTest::newRow("logout") << QByteArray(
+            "{\"state\":false,\"errNo\":990001,\"error\":\"请重新登录\"}")
+                                << int(CMD_LOGOUT) << QString();
+    }
+
+    void accountNoticesAreRelayedAndClose()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, command);
+        QFETCH(QString, text);
+        // A route the window never asks by itself: the answer stays for the whole run.
+        m_api.Answer(QStringLiteral("POST"), "/pc/history/clean", body);
+        const int before = m_main->Replies().size();
+        const int exits = m_exits;
+        player::Requester::GetInstance()->ClearPlayHistory();
+        const SubAppInfo reply = NextReply(before);
+        QCOMPARE(reply.command, command);
+        QCOMPARE(reply.textA, QStringLiteral("player"));
+        QCOMPARE(reply.textB, text);
+        QTRY_VERIFY_WITH_TIMEOUT(m_exits > exits, kWaitMs);
+        QTest::qWait(400);
+        QCOMPARE(m_main->Replies().size(), before + 1);
+    }
+
+    void keysAndCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("seek");
+        QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << "Seek 110";
+        QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << "Seek 280";
+        QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << "Seek 90";
+        QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << int(Qt::ControlModifier) << "Seek 0";
+        QTest::newRow("Shift+Right is plain")
+            << int(Qt::Key_Right) << int(Qt::ShiftModifier) << "Seek 110";
+    }
+
+    void keysAndCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, seek);
+        FakeMedia media;
+        media.state = FakeMedia::Playing;
+        media.position = 100;
+        media.duration = 600;
+        m_window->activateWindow();
+        QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY2(media.calls.contains(seek), qPrintable(media.calls.join(',')));
+        player::InstallPlayerHooks();
+    }
+
+    void muteKeyTogglesTheVolume()
+    {
+        m_hub->SetVolume(70);
+        QTest::keyClick(m_window, Qt::Key_M);
+        QCOMPARE(m_hub->GetVolume(), 0);
+        QCOMPARE(m_window->Tips()->text(), QStringLiteral("    静音"));
+        QTest::keyClick(m_window, Qt::Key_M);
+        QCOMPARE(m_hub->GetVolume(), 70);
+        QCOMPARE(m_window->Tips()->text(), QStringLiteral("    音量:70"));
+    }
+
+    void sideBarCommandExpandsAndCollapses()
+    {
+        const bool expanded = m_window->SiderBar()->IsExpanded();
+        m_window->onMenuCommand(16);
+        QCOMPARE(m_window->SiderBar()->IsExpanded(), !expanded);
+        m_window->onMenuCommand(16);
+        QCOMPARE(m_window->SiderBar()->IsExpanded(), expanded);
+    }
+
+    void twoSubtitleLinesAt25Are90High()
+    {
+        m_window->OnChangeSubtitleSize(25);
+        m_window->ShowSubtitle(QStringLiteral("第一行\n\n第二行"), true);
+        QCOMPARE(m_window->Subtitle()->height(), 90);
+        QVERIFY(m_window->Subtitle()->y() + 90 <= m_window->height() - 65);
+        m_window->ShowSubtitle(QString(), true);
+    }
+
+    // The chosen definition's address with the track goes to the media host,
+    // and the subtitle the reply's list selects is loaded.
+    void playsTheChosenDefinitionWithItsTrack()
+    {
+        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        QVERIFY(!clip.isEmpty());
+        const qint64 folder = m_api.AddFolder(QStringLiteral("电视剧"));
+        FakeVideo video = TwoDefinitions(clip);
+        video.selectedTrack = 2;
+        const PlayerFileInfo file = AddVideo(folder, QStringLiteral("山海情.mp4"), video);
+        m_hub->SetDefinition(2);
+        QCOMPARE(Play(file), file.fileId);
+        QCOMPARE(m_window->CurrentDefinition(), 2);
+        QCOMPARE(m_window->AudioTrack(), 2);
+        QVERIFY(m_window->PlayAddress().endsWith(QStringLiteral("&audio_track=2")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->IsOpened(), kWaitMs);
+        const QList<FakeRequest> requests
+            = m_api.RequestsTo("GET", QByteArray("/video/") + file.pickCode.toUtf8() + "/2");
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.last().params.value("audio_track"), QStringLiteral("2"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("山海情.mp4"));
+        QCOMPARE(player::g_videoWidth.load(), 320);
+        QVERIFY(m_window->Video()->width() > 0);
+    }
+
+    // A definition switch reopens the other address and seeks back to the position.
+    void switchReopensAtThePosition()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 2000, kWaitMs);
+        QString text;
+        int current = 0;
+        int duration = 0;
+        m_media->GetProgress(&text, &current, &duration);
+        QVERIFY(current > 0);
+        m_window->onChangeDisplay(1);
+        QCOMPARE(m_window->CurrentDefinition(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
+        QVERIFY(m_media->GetAddress().contains(QStringLiteral("/1?")));
+        QVERIFY(m_media->GetSeekRequest() >= qint64(current) * 1000);
+        QCOMPARE(m_hub->GetDefinition(), 1);
+        QCOMPARE(m_api.PlayerRecord().definition, 1);
+    }
+
+    void unreachableAddressShowsOpenFailed()
+    {
+        const qint64 folder = m_api.AddFolder(QStringLiteral("坏的"));
+        FakeVideo video;
+        video.definitions = {{1, QStringLiteral("标清"), QByteArray("not a video at all")}};
+        const PlayerFileInfo file = AddVideo(folder, QStringLiteral("坏.mp4"), video);
+        SendList(Header(file.parentId, file.fileId), {file});
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Tips()->text().contains(QStringLiteral("媒体打开失败")),
+                                 kWaitMs);
+    }
+
+    // A stream that stopped in the middle is reopened where it stopped, or
+    // reported while the network is offline. The clock is the test's, so the
+    // online check's 5 s cache follows it.
+    void stoppedStreamReopensOrReportsOffline()
+    {
+        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const qint64 folder = m_api.AddFolder(QStringLiteral("断的"));
+        const PlayerFileInfo file
+            = AddVideo(folder, QStringLiteral("断.mp4"), TwoDefinitions(clip));
+        QCOMPARE(Play(file), file.fileId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 2000, kWaitMs);
+        m_window->SetWatchdogRunningForTest(false);
+        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch() + 60000};
+        Clock::SetSourceForTest([&now] { return now.load(); });
+        // What the engine does when the stream breaks off.
+        m_media->SetState(player::MEDIA_STOPPED);
+        QString text;
+        int current = 0;
+        int duration = 0;
+        m_media->GetProgress(&text, &current, &duration);
+        QVERIFY2(current > 0 && current < duration, qPrintable(text));
+        m_api.Service().SetFault(
+            "GET", "uplb", "/3.0/getuploadinfo.php", FakeFault::WithStatus(500));
+        m_window->Watchdog();
+        QString message;
+        QCOMPARE(m_hub->GetPlayState(&message), 1);
+        QCOMPARE(message, QStringLiteral("网络异常"));
+        QVERIFY(!m_window->IsStarting());
+        m_api.Service().ClearFaults();
+        now += 6000;
+        m_window->Watchdog();
+        Clock::SetSourceForTest({});
+        m_window->SetWatchdogRunningForTest(true);
+        QVERIFY(m_window->IsStarting());
+        QCOMPARE(m_hub->GetPlayState(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
+        QVERIFY(m_media->GetSeekRequest() >= qint64(current) * 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_PLAYING), kWaitMs);
+    }
+};
+
+VYN_TEST_MAIN(TestPlayerWindow)
+#include "tst_playerwindow.moc"
