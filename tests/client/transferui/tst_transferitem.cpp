@@ -1,0 +1,144 @@
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
+#include "client/transferui/CTransferItem.h"
+#include "client/widgets/QStatusLabel.h"
+#include "common/CheckButton.h"
+#include "testing/support/WidgetFixture.h"
+#include "tests/client/core/StoreFixture.h"
+
+#include <QListWidget>
+#include <QProgressBar>
+#include <QtTest>
+
+class TestTransferItem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        DataCenter *center = DataCenter::GetInstance();
+        center->SetLoginInfo({{"cookie", "UID=78;"}}, QStringLiteral("78"), 0);
+        QCOMPARE(center->InitTransferData(), 0);
+        QVERIFY(center->LoadTransfer(false));
+        QVERIFY(center->LoadTransfer(true));
+    }
+
+    void cleanup() { SettingManager::GetInstance()->SetDownloadSpeed(0); }
+
+    // The row reads the live record and the pending element's blocks from
+    // the store, and the speed limit from the settings.
+    void bindsToStoredTask()
+    {
+        DataCenter *center = DataCenter::GetInstance();
+        TransferFileInfo task = StoreFixture::Task(QStringLiteral("row-1"), TRANSFER_DOWNLOAD);
+        task.name = QStringLiteral("纪录片.mkv");
+        task.status = TASK_STATUS_TRANSFERRING;
+        task.filesize = 4000;
+        task.loaded = 1000;
+        task.checkprogress = 100;
+        task.speed = 2;
+        TransferElementInfo element = StoreFixture::Element(QStringLiteral("row-1-e"));
+        element.filesize = 4000;
+        element.downloadurl = QStringLiteral("http://dl.vyn.test/f");
+        element.mergeprogress = 60;
+        task.pending = {element};
+        QVERIFY(center->SaveTaskInfo(false, task.taskid, task));
+        QList<TransferBlockInfo> blocks;
+        for (int b = 0; b < 2; ++b) {
+            TransferBlockInfo block = StoreFixture::Block(
+                QStringLiteral("row-1-b%1").arg(b), task.taskid, QStringLiteral("row-1-e"), b);
+            block.loaded = 500;
+            blocks.append(block);
+        }
+        center->ResetElementBlocks(false, task.taskid, element, blocks);
+        SettingManager::GetInstance()->SetDownloadSpeed(524288);
+
+        QListWidget list;
+        list.resize(1000, 400);
+        CTransferItem row(&list, 1000, 64, TRANSFER_DOWNLOAD);
+        CFileNode node;
+        node.SetId(task.taskid);
+        node.SetName(task.name);
+        node.SetType(1);
+        row.SetItem(&node, TRANSFER_DOWNLOAD);
+        QCOMPARE(row.GetId(), task.taskid);
+        QCOMPARE(row.GetListItem()->data(Qt::UserRole).toString(), task.taskid);
+        QCOMPARE(row.GetSecondLine()->GetData().toString(), task.taskid);
+        QCOMPARE(row.GetCheckButton()->GetData().toString(), task.taskid);
+        // 1000 of 4000 bytes in blocks: transferring, capped at the limit.
+        QCOMPARE(row.GetSecondLine()->GetStatusText(), QStringLiteral("512KB/S"));
+        QCOMPARE(row.GetProgress()->value(), 25);
+        QCOMPARE(row.GetMode(), 0);
+
+        // All bytes of both blocks in: the blocks are being merged.
+        for (TransferBlockInfo &block : blocks)
+            block.loaded = 2000;
+        center->ResetElementBlocks(false, task.taskid, element, blocks);
+        row.SetItem(&node, TRANSFER_DOWNLOAD);
+        QCOMPARE(row.GetSecondLine()->GetStatusText(), QStringLiteral("分块合并中"));
+        QCOMPARE(row.GetSecondLine()->GetDetailText(), QStringLiteral("进度:60/100"));
+    }
+
+    // A vanished task paints from an empty record: a waiting look.
+    void vanishedTaskPaintsEmpty()
+    {
+        QListWidget list;
+        CTransferItem row(&list, 1000, 64, TRANSFER_UPLOAD);
+        CFileNode node;
+        node.SetId(QStringLiteral("gone"));
+        row.SetItem(&node, TRANSFER_UPLOAD);
+        QCOMPARE(row.GetSecondLine()->GetStatusText(), QStringLiteral("等待传输"));
+        QVERIFY(row.GetSize()->text().isEmpty());
+        QVERIFY(row.GetProgress()->isHidden());
+    }
+
+    // Pooled rows are rebound: the bar stays once shown, the mode follows
+    // the status and the link its text.
+    void reboundRowKeepsBar()
+    {
+        QListWidget list;
+        CTransferItem row(&list, 1000, 64, TRANSFER_UPLOAD);
+        QVERIFY(row.GetProgress()->isHidden());
+        TransferFileInfo task;
+        task.status = TASK_STATUS_STOPPED;
+        task.filesize = 100;
+        task.loaded = 40;
+        task.error = TRANSFER_ERROR_NO_SPACE;
+        row.Paint(task, {});
+        QVERIFY(!row.GetProgress()->isHidden());
+        QCOMPARE(row.GetMode(), 1);
+        QVERIFY(row.GetSecondLine()->IsLinkShown());
+        QCOMPARE(row.GetSecondLine()->GetLinkText(), QStringLiteral("扩容"));
+        QVERIFY(row.GetSecondLine()->IsError());
+
+        task.status = TASK_STATUS_FILE_FINISHED;
+        task.error = 0;
+        row.Paint(task, {});
+        QCOMPARE(row.GetMode(), 2);
+        QCOMPARE(row.GetProgress()->value(), 100);
+        QVERIFY(!row.GetSecondLine()->IsLinkShown());
+
+        task = TransferFileInfo();
+        row.Paint(task, {});
+        QCOMPARE(row.GetMode(), 0);
+        QVERIFY(!row.GetProgress()->isHidden());
+        QCOMPARE(row.GetProgress()->value(), 0);
+    }
+
+    void selectionTicksBox()
+    {
+        QListWidget list;
+        CTransferItem row(&list, 1000, 64, TRANSFER_DOWNLOAD);
+        row.SetSelected(true);
+        QVERIFY(row.GetCheckButton()->IsChecked());
+        QVERIFY(row.IsSelected());
+        row.SetSelected(false);
+        QVERIFY(!row.GetCheckButton()->IsChecked());
+    }
+};
+
+QTEST_MAIN(TestTransferItem)
+#include "tst_transferitem.moc"
