@@ -4,8 +4,8 @@
 // of the folder, which the copy line shows), and the time of the selection
 // text with 1,000 selected. Each size runs in a child process of its own, so
 // that one run's peak does not hide the other's.
-#include "client/core/DataCenter.h"
 #include "client/browser/CFileView.h"
+#include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/WidgetSetup.h"

@@ -1,8 +1,8 @@
 // Gallery entries of the folder view: its three layouts on a Chinese sample
 // folder from the folder model, with a selection, and with the find bar open.
 #include "Gallery.h"
-#include "client/core/DataCenter.h"
 #include "client/browser/CFileView.h"
+#include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CFindWnd.h"

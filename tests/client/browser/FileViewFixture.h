@@ -1,8 +1,8 @@
 #pragma once
 
 #include "client/browser/CFileSystemThread.h"
-#include "client/core/DataCenter.h"
 #include "client/browser/CFileView.h"
+#include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CListItem.h"
