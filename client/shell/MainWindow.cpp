@@ -10,6 +10,8 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
+#include "client/records/FileListRequest.h"
+#include "client/share/RecycleUI.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
@@ -37,6 +39,8 @@ constexpr int kLeftBarWidth = 60;
 constexpr int kLeftControlWidth = 174;
 // Navigator entries in index order.
 enum NavigatorEntry { HomeEntry, StarEntry, RecentEntry, TransferEntry, ShareEntry };
+// The shortcut id that shows a folder in the file browser.
+constexpr int kShowFolderShortcut = 1;
 
 struct NavigatorRow
 {
@@ -140,6 +144,7 @@ void MainWindow::InitUi()
     m_topBar = new CTopCtrlBar(this);
     m_leftBar = new CLeftCtrlBar(this);
     InitFileSettingButton();
+    SetPage(RecyclePage, new RecycleUI(this));
     ShowFileSystemPage();
     m_tray = new MySystemTray(this);
     m_toast = new CTipWindow(this);
@@ -327,8 +332,15 @@ void MainWindow::ShowRecyclePage()
 {
     if (!ShowOnly(RecyclePage))
         return;
-    DataCenter::GetInstance()->SetFileListRequest(
-        QStringLiteral("222_Vyn"), 0, QString(), QString(), 0, 0);
+    auto *page = qobject_cast<RecycleUI *>(m_pages[RecyclePage]);
+    if (!page) {
+        DataCenter::GetInstance()->SetFileListRequest(
+            QString::fromLatin1(RecycleFolderId), 0, QString(), QString(), 0, 0);
+        return;
+    }
+    page->LoadPage();
+    page->UpdateLayout();
+    page->LoadList();
 }
 
 void MainWindow::SelectHomeItem()
@@ -515,10 +527,17 @@ void MainWindow::ShowMoreTools(QPoint pos)
     menu->exec(pos);
 }
 
-void MainWindow::ActivateShortcut(int id)
+void MainWindow::ActivateShortcut(int id, QVariant value)
 {
+    if (id == kShowFolderShortcut && !value.toString().isEmpty()) {
+        DataCenter::GetInstance()->SetFileListRequest(
+            value.toString(), 0, QString(), QString(), 0, 0);
+        SelectHomeItem();
+        ShowFileSystemPage();
+        return;
+    }
     if (id != 0)
-        OnShortcutActived(id);
+        emit shortcutactive(id);
 }
 
 // Landed code calls this by name; it goes to the document viewer once its
