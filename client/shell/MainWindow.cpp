@@ -605,10 +605,10 @@ void MainWindow::ShowMoreTools(QPoint pos)
 void MainWindow::ActivateShortcut(int id, QVariant value)
 {
     if (id == kShowFolderShortcut && !value.toString().isEmpty()) {
-        DataCenter::GetInstance()->SetFileListRequest(
-            value.toString(), 0, QString(), QString(), 0, 0);
         SelectHomeItem();
         ShowFileSystemPage();
+        if (FileSystemUI *files = FilesPageWidget())
+            files->OpenDir(value.toString());
         return;
     }
     if (id != 0)
