@@ -435,7 +435,8 @@ void CTransferThread::TerminateTransfer()
     if (!m_reply)
         return;
     disconnect(m_reply, &QNetworkReply::errorOccurred, this, &CTransferThread::onError);
-    if (m_reply->isRunning()) {
+    // A reply that reported its own error ends by itself; aborting it would report twice.
+    if (m_reply->isRunning() && m_reply->error() == QNetworkReply::NoError) {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
         reply->abort();

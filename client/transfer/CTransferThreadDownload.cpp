@@ -19,6 +19,7 @@
 
 namespace {
 constexpr int kReadPauseMs = 100;
+constexpr int kLoggedBody = 512;
 
 Logger *Log()
 {
@@ -250,8 +251,13 @@ qint64 CTransferThread::ReadData(const TransferBlockInfo &block, int *error)
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status > 300) {
-        const QByteArray body = m_reply->readAll();
-        Log()->Write(LOG_INFO, "ReadData, http error code:%d %s", status, body.left(512).constData());
+        QByteArray body = m_reply->readAll().left(kLoggedBody);
+        // Error pages are text; anything else is not fit for the log.
+        for (char &byte : body) {
+            if (byte < 0x20 || byte > 0x7e)
+                byte = '.';
+        }
+        Log()->Write(LOG_INFO, "ReadData, http error code:%d %s", status, body.constData());
         return 0;
     }
     if (!m_replyChecked) {
