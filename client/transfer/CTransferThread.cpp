@@ -247,7 +247,8 @@ void CTransferThread::CreateSegments(TransferBlockInfo &block)
     SaveBlock(block);
 }
 
-void CTransferThread::InitNetwork(const TransferBlockInfo &block, const TransferElementInfo &element)
+void CTransferThread::InitNetwork(const TransferBlockInfo &block,
+                                  const TransferElementInfo &element)
 {
     Q_UNUSED(block)
     LoginInfo login;
@@ -322,18 +323,26 @@ void CTransferThread::HandleNetRequest(QString *etag)
         return;
     QNetworkReply *reply = m_reply;
     if (!IsUpload()) {
-        connect(reply, &QNetworkReply::readyRead, this, &CTransferThread::onReadyRead,
+        connect(reply,
+                &QNetworkReply::readyRead,
+                this,
+                &CTransferThread::onReadyRead,
                 Qt::DirectConnection);
-        connect(reply, &QNetworkReply::downloadProgress, this,
-                &CTransferThread::onDownloadProgress, Qt::DirectConnection);
+        connect(reply,
+                &QNetworkReply::downloadProgress,
+                this,
+                &CTransferThread::onDownloadProgress,
+                Qt::DirectConnection);
     }
-    connect(reply, &QNetworkReply::finished, this, &CTransferThread::onFinished,
-            Qt::DirectConnection);
-    connect(reply, &QNetworkReply::errorOccurred, this, &CTransferThread::onError,
+    connect(
+        reply, &QNetworkReply::finished, this, &CTransferThread::onFinished, Qt::DirectConnection);
+    connect(reply,
+            &QNetworkReply::errorOccurred,
+            this,
+            &CTransferThread::onError,
             Qt::DirectConnection);
     connect(reply, &QNetworkReply::finished, m_loop, &QEventLoop::quit);
-    connect(reply, &QNetworkReply::errorOccurred, m_loop, &QEventLoop::quit,
-            Qt::DirectConnection);
+    connect(reply, &QNetworkReply::errorOccurred, m_loop, &QEventLoop::quit, Qt::DirectConnection);
     RequestRules::GuardRedirects(reply, m_request->hasRawHeader("cookie"));
     m_stallTimer->start();
     if (!m_quit)
@@ -357,8 +366,8 @@ void CTransferThread::onError(QNetworkReply::NetworkError code)
     Log()->Write(LOG_INFO, "net error:%d", int(code));
     FailRequest(code < 200 ? TRANSFER_ERROR_NETWORK : TRANSFER_ERROR_TRANSFER);
     if (m_reply) {
-        Log()->Write(LOG_INFO, "request hearder:%s",
-                     m_reply->rawHeader("x-oss-request-id").constData());
+        Log()->Write(
+            LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
     }
     LogNetError(code);
     TerminateTransfer();
@@ -401,7 +410,8 @@ void CTransferThread::onFinished()
             return;
         }
     }
-    Log()->Write(LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
+    Log()->Write(
+        LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
     Log()->Write(LOG_INFO, "[infor]finish seg:%d", m_curSegNo);
     TransferBlockInfo block;
     ReadBlock(&block);
@@ -466,10 +476,8 @@ void CTransferThread::SaveBlock(const TransferBlockInfo &block)
 void CTransferThread::SetBlockStatus(TransferBlockInfo &block, int status)
 {
     ReadBlock(&block);
-    Log()->Write(LOG_DEBUG,
-                 "error:0x%x loaded:%lld",
-                 block.error,
-                 static_cast<long long>(block.loaded));
+    Log()->Write(
+        LOG_DEBUG, "error:0x%x loaded:%lld", block.error, static_cast<long long>(block.loaded));
     Log()->Write(LOG_DEBUG, "old status:0x%x", block.status);
     block.status = status;
     Log()->Write(LOG_DEBUG, "new status:0x%x", block.status);
@@ -497,10 +505,8 @@ void CTransferThread::RefreshElement()
 int CTransferThread::CheckSegmentNo(const TransferBlockInfo &block)
 {
     if (m_curSegNo < 0 || m_curSegNo >= block.segments.size()) {
-        Log()->Write(LOG_INFO,
-                     "ERROR_SEGNO, m_curSegNo:%d segs:%d",
-                     m_curSegNo,
-                     int(block.segments.size()));
+        Log()->Write(
+            LOG_INFO, "ERROR_SEGNO, m_curSegNo:%d segs:%d", m_curSegNo, int(block.segments.size()));
         return TRANSFER_ERROR_SEGMENT_NUMBER;
     }
     return 0;

@@ -1,7 +1,6 @@
 // CTransferThread: the download path of a block.
 #include "CTransferThread.h"
 #include "ReadThrottle.h"
-
 #include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -308,11 +307,8 @@ void CTransferThread::AdjustReadBuffer(bool *throttled)
     sample.modifiedMib = data->GetModifiedMemory();
     TransferBlockInfo block;
     ReadBlock(&block);
-    const ReadThrottle::Result result
-        = ReadThrottle::BufferSize(SettingManager::GetInstance()->GetDownloadSpeed(),
-                                   block.filesize,
-                                   m_taskId,
-                                   sample);
+    const ReadThrottle::Result result = ReadThrottle::BufferSize(
+        SettingManager::GetInstance()->GetDownloadSpeed(), block.filesize, m_taskId, sample);
     *throttled = result.throttled;
     if (result.throttled) {
         Log()->Write(LOG_INFO,
@@ -394,8 +390,8 @@ bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
     qint64 measured = 0;
     if (QFileInfo::exists(tmp)) {
         measured = QFileInfo(tmp).size();
-        ok = FitToLoaded(tmp, block.loaded, "tmp file size < block loaded!",
-                         "tmp file resize failed!");
+        ok = FitToLoaded(
+            tmp, block.loaded, "tmp file size < block loaded!", "tmp file resize failed!");
         if (ok && block.blocksize > 0 && block.loaded == block.blocksize)
             FinishBlockFile(block);
     } else if (block.loaded == 0) {

@@ -51,10 +51,8 @@ ReadThrottle::Result ReadThrottle::Factor(const Sample &sample)
     return result;
 }
 
-ReadThrottle::Result ReadThrottle::BufferSize(qint64 limit,
-                                              qint64 fileSize,
-                                              const QString &taskId,
-                                              const Sample &sample)
+ReadThrottle::Result
+ReadThrottle::BufferSize(qint64 limit, qint64 fileSize, const QString &taskId, const Sample &sample)
 {
     Result result = Factor(sample);
     if (limit <= 0 || taskId.contains(QLatin1String(SPECIAL_TASK_MARK)))

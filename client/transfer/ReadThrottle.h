@@ -34,8 +34,6 @@ public:
     // The read buffer of a block of a file of that size under the user's
     // limit (bytes per second, 0 or less for none). Document-preview tasks
     // ("pdf" in their id) are never limited.
-    static Result BufferSize(qint64 limit,
-                             qint64 fileSize,
-                             const QString &taskId,
-                             const Sample &sample);
+    static Result
+    BufferSize(qint64 limit, qint64 fileSize, const QString &taskId, const Sample &sample);
 };

@@ -417,7 +417,9 @@ void FakeService::Finish(const FakeRequest &request,
     if (is(FakeFault::HoldBody)) {
         reply.holdAfter = fault->bytes;
         // The service outlives its listeners' handlers, so this stays valid.
-        reply.hold = [this] { return WaitForRelease(); };
+        reply.hold = [this] {
+            return WaitForRelease();
+        };
     }
     if (is(FakeFault::WholeBody) && reply.status == 206) {
         reply.status = 200;

@@ -216,14 +216,14 @@ void SendStreamed(const FakeReply &reply, httplib::Response &res)
         return;
     }
     if (reply.chunked) {
-        res.set_chunked_content_provider(
-            Std(reply.contentType), [state, size](size_t offset, httplib::DataSink &sink) {
-                if (offset >= size) {
-                    sink.done();
-                    return true;
-                }
-                return state->Next(offset, size - offset, sink);
-            });
+        res.set_chunked_content_provider(Std(reply.contentType),
+                                         [state, size](size_t offset, httplib::DataSink &sink) {
+                                             if (offset >= size) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return state->Next(offset, size - offset, sink);
+                                         });
         return;
     }
     res.set_content_provider(size,

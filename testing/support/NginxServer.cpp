@@ -119,32 +119,30 @@ bool NginxServer::WriteConfig()
         root += QLatin1Char('/');
     const QString config
         = UserLine()
-          + QStringLiteral(
-              "daemon off;\n"
-              "worker_processes 1;\n"
-              "pid %1nginx.pid;\n"
-              "error_log %1error.log;\n"
-              "events { worker_connections 256; }\n"
-              "http {\n"
-              "  log_format plain '$request|$status|$http_range|$http_cookie';\n"
-              "  access_log %1access.log plain;\n"
-              "  client_body_temp_path %1body;\n"
-              "  proxy_temp_path %1proxy;\n"
-              "  fastcgi_temp_path %1fastcgi;\n"
-              "  uwsgi_temp_path %1uwsgi;\n"
-              "  scgi_temp_path %1scgi;\n"
-              "  default_type application/octet-stream;\n"
-              "  sendfile on;\n"
-              "  server {\n"
-              "    listen 127.0.0.1:%2;\n"
-              "    location /files/ { alias %3; }\n"
-              "    location /whole/ { alias %3; max_ranges 0; }\n"
-              "  }\n"
-              "}\n")
+          + QStringLiteral("daemon off;\n"
+                           "worker_processes 1;\n"
+                           "pid %1nginx.pid;\n"
+                           "error_log %1error.log;\n"
+                           "events { worker_connections 256; }\n"
+                           "http {\n"
+                           "  log_format plain '$request|$status|$http_range|$http_cookie';\n"
+                           "  access_log %1access.log plain;\n"
+                           "  client_body_temp_path %1body;\n"
+                           "  proxy_temp_path %1proxy;\n"
+                           "  fastcgi_temp_path %1fastcgi;\n"
+                           "  uwsgi_temp_path %1uwsgi;\n"
+                           "  scgi_temp_path %1scgi;\n"
+                           "  default_type application/octet-stream;\n"
+                           "  sendfile on;\n"
+                           "  server {\n"
+                           "    listen 127.0.0.1:%2;\n"
+                           "    location /files/ { alias %3; }\n"
+                           "    location /whole/ { alias %3; max_ranges 0; }\n"
+                           "  }\n"
+                           "}\n")
                 .arg(prefix, QString::number(m_port), root);
     QFile file(prefix + QStringLiteral("nginx.conf"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(config.toUtf8()) > 0;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(config.toUtf8()) > 0;
 }
 
 QString NginxServer::Url(const QString &relativePath, bool ranges) const

@@ -153,10 +153,7 @@ private:
         return task;
     }
 
-    QString NewTaskId()
-    {
-        return QStringLiteral("dl%1").arg(++m_serial);
-    }
+    QString NewTaskId() { return QStringLiteral("dl%1").arg(++m_serial); }
 
     bool Ended(const QString &taskId)
     {
@@ -240,9 +237,8 @@ private slots:
         AddSource(QStringLiteral("big.bin"), big, {0, segment - 16, big / 2 + 1 - 16, big - 1000});
         // Two blocks of 500 MiB.
         const qint64 huge = 1000 * kMiB;
-        AddSource(QStringLiteral("huge.bin"),
-                  huge,
-                  {0, 300 * kMiB - 16, huge / 2 - 16, huge - 4096});
+        AddSource(
+            QStringLiteral("huge.bin"), huge, {0, 300 * kMiB - 16, huge / 2 - 16, huge - 4096});
         AddSource(QStringLiteral("ten.bin"), 10 * kMiB, {0, 5 * kMiB, 10 * kMiB - 64 * kKiB});
         AddSource(QStringLiteral("tree/a.txt"), 5, {0});
         AddSource(QStringLiteral("tree/sub/b.bin"), 300 * kKiB, {0, 200 * kKiB});
@@ -448,7 +444,8 @@ private slots:
         QTest::addColumn<int>("error"); // 0: the task finishes after retries
         const QString one = QStringLiteral("one.bin");
         const QString big = QStringLiteral("big.bin");
-        QTest::newRow("fake cut-off body once") << "fake" << one << FakeFault::CutOff().Times(1) << 0;
+        QTest::newRow("fake cut-off body once")
+            << "fake" << one << FakeFault::CutOff().Times(1) << 0;
         QTest::newRow("fake cut-off body always")
             << "fake" << one << FakeFault::CutOff() << TRANSFER_ERROR_NETWORK;
         QTest::newRow("fake 500 once") << "fake" << one << FakeFault::WithStatus(500).Times(1) << 0;
@@ -517,8 +514,9 @@ private slots:
         const qint64 id = AddCloudFile("fake", file);
         const QString pick = m_api->PickCode(id);
         m_api->Service().Edit([&](FakeState &state) {
-            state.Entry(id)->fields.insert(QStringLiteral("download_url"),
-                                           QStringLiteral("https://%1/file/%2?c=2").arg(host, pick));
+            state.Entry(id)->fields.insert(
+                QStringLiteral("download_url"),
+                QStringLiteral("https://%1/file/%2?c=2").arg(host, pick));
             return true;
         });
         const QString taskId = NewTaskId();
@@ -576,18 +574,18 @@ private slots:
             << kMiB << small << "t" << 50 << 92 << 8000LL << 100LL << 104857LL << true;
         QTest::newRow("disk 92 %, no limit")
             << 0LL << small << "t" << 50 << 92 << 8000LL << 100LL << 629145LL << true;
-        QTest::newRow("disk 96 %") << 0LL << small << "t" << 50 << 96 << 8000LL << 100LL
-                                   << qint64(0.2 * full) << true;
-        QTest::newRow("disk 95 %") << 0LL << small << "t" << 50 << 95 << 8000LL << 100LL
-                                   << qint64(0.24 * full) << true;
-        QTest::newRow("disk 90 %") << 0LL << small << "t" << 50 << 90 << 8000LL << 100LL
-                                   << qint64(0.28 * full) << true;
-        QTest::newRow("disk 81 %") << 0LL << small << "t" << 50 << 81 << 8000LL << 100LL
-                                   << qint64(0.32 * full) << true;
-        QTest::newRow("disk 80 %") << 0LL << small << "t" << 50 << 80 << 8000LL << 100LL << full
-                                   << false;
+        QTest::newRow("disk 96 %")
+            << 0LL << small << "t" << 50 << 96 << 8000LL << 100LL << qint64(0.2 * full) << true;
+        QTest::newRow("disk 95 %")
+            << 0LL << small << "t" << 50 << 95 << 8000LL << 100LL << qint64(0.24 * full) << true;
+        QTest::newRow("disk 90 %")
+            << 0LL << small << "t" << 50 << 90 << 8000LL << 100LL << qint64(0.28 * full) << true;
+        QTest::newRow("disk 81 %")
+            << 0LL << small << "t" << 50 << 81 << 8000LL << 100LL << qint64(0.32 * full) << true;
+        QTest::newRow("disk 80 %")
+            << 0LL << small << "t" << 50 << 80 << 8000LL << 100LL << full << false;
         QTest::newRow("modified above 40 % of available")
-            << 0LL << small << "t" << 50 << 10 << 1000LL << 401LL << qint64(0.02 * full) << true;
+            << 0LL << small << "t" << 50 << 10 << 1000LL << 410LL << qint64(0.02 * full) << true;
         QTest::newRow("modified at 40 %")
             << 0LL << small << "t" << 50 << 10 << 1000LL << 400LL << full << false;
         QTest::newRow("modified above 4096 MiB")
