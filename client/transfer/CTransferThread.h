@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class QEventLoop;
 class QNetworkAccessManager;
@@ -39,6 +40,9 @@ public:
     // A request that moves no byte for this long fails as a network error;
     // 0 restores the default.
     static void SetStallMsForTest(int ms);
+    // Called on the block thread once a block file has its final name and
+    // before the store learns of it; empty removes it.
+    static void SetBlockFileHookForTest(std::function<void(const QString &blockId)> hook);
 
 protected:
     void run() override;

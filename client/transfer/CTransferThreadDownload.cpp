@@ -19,6 +19,8 @@
 namespace {
 constexpr int kReadPauseMs = 100;
 constexpr int kLoggedBody = 512;
+QMutex s_hookMutex;
+std::function<void(const QString &)> s_blockFileHook;
 
 Logger *Log()
 {
@@ -363,8 +365,23 @@ void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
     const QString dat = DatPath(block);
     if (QFileInfo::exists(tmp))
         QFile::remove(dat);
-    if (!QFile::rename(tmp, dat))
+    if (!QFile::rename(tmp, dat)) {
         Log()->Write(LOG_INFO, "[warning]rename tmp file failed.");
+        return;
+    }
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hook = s_blockFileHook;
+    }
+    if (hook)
+        hook(block.blockid);
+}
+
+void CTransferThread::SetBlockFileHookForTest(std::function<void(const QString &)> hook)
+{
+    QMutexLocker lock(&s_hookMutex);
+    s_blockFileHook = std::move(hook);
 }
 
 bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)

@@ -1,3 +1,4 @@
+#include "DownloadSource.h"
 #include "TransferEngineFixture.h"
 #include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -30,42 +30,6 @@ namespace {
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * kKiB;
 constexpr int kLongWaitMs = 400000;
-
-// A file of the served folder: zeros except for the patches, so that large
-// files stay sparse yet every block and segment border holds its own bytes.
-struct Source
-{
-    QString relative;
-    qint64 size = 0;
-    QList<QPair<qint64, QByteArray>> patches;
-    QString sha1;
-};
-
-QByteArray Noise(int size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(random.bounded(256));
-    return bytes;
-}
-
-// The first length bytes of the source, written sparsely.
-bool WriteSource(const Source &source, const QString &path, qint64 length)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(length))
-        return false;
-    for (const auto &patch : source.patches) {
-        if (patch.first >= length)
-            continue;
-        const QByteArray bytes = patch.second.left(int(length - patch.first));
-        if (!file.seek(patch.first) || file.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
-}
 
 QString ManagerId(const QString &taskId)
 {
@@ -87,7 +51,7 @@ class TestBlockDownload : public QObject
 
 private:
     QTemporaryDir m_served;
-    QMap<QString, Source> m_sources;
+    QMap<QString, DownloadSource> m_sources;
     std::unique_ptr<NginxServer> m_nginx;
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<QTemporaryDir> m_dest;
@@ -99,16 +63,8 @@ private:
 
     void AddSource(const QString &relative, qint64 size, const QList<qint64> &patchAt)
     {
-        Source source;
-        source.relative = relative;
-        source.size = size;
-        quint32 seed = quint32(m_sources.size() + 1);
-        for (qint64 at : patchAt) {
-            const int length = int(qMin<qint64>(64 * kKiB, size - at));
-            source.patches.append({at, Noise(length, seed++)});
-        }
-        QVERIFY(WriteSource(source, Served(relative), size));
-        source.sha1 = FakeDriveHelpers::FileSha1(Served(relative));
+        const DownloadSource source = DownloadSource::Make(
+            m_served.path(), relative, size, patchAt, quint32(m_sources.size() * 16 + 1));
         QVERIFY(!source.sha1.isEmpty());
         m_sources.insert(relative, source);
     }
@@ -141,7 +97,7 @@ private:
 
     TransferFileInfo FileTask(const QString &taskId, qint64 id, const QString &relative)
     {
-        const Source source = m_sources.value(relative);
+        const DownloadSource source = m_sources.value(relative);
         TransferFileInfo task;
         task.taskid = taskId;
         task.type = 1;
@@ -364,14 +320,14 @@ private slots:
     {
         QFETCH(QString, server);
         const QString file = QStringLiteral("huge.bin");
-        const Source source = m_sources.value(file);
+        const DownloadSource source = m_sources.value(file);
         const TransferFileInfo task = FileTask(NewTaskId(), AddCloudFile(server, file), file);
         const qint64 half = source.size / 2;
         TransferBlockInfo first = StoredBlock(task, 0, half, 0);
         first.loaded = 300 * kMiB;
         const TransferBlockInfo second = StoredBlock(task, half, half, 1);
         StoreBlocks(task, {first, second});
-        QVERIFY(WriteSource(source, Dest() + first.blockid + ".tmp", first.loaded));
+        QVERIFY(source.WritePrefix(Dest() + first.blockid + ".tmp", first.loaded));
         StartTask(task);
         QTRY_VERIFY_WITH_TIMEOUT(Ended(task.taskid), kLongWaitMs);
         QCOMPARE(Record(task.taskid).status, TASK_STATUS_FILE_FINISHED);
@@ -414,20 +370,20 @@ private slots:
         QFETCH(bool, target);
         QFETCH(qint64, asked);
         const QString file = QStringLiteral("one.bin");
-        const Source source = m_sources.value(file);
+        const DownloadSource source = m_sources.value(file);
         const TransferFileInfo task = FileTask(NewTaskId(), AddCloudFile("fake", file), file);
         TransferBlockInfo block = StoredBlock(task, 0, source.size, 0);
         block.loaded = loaded;
         StoreBlocks(task, {block});
         if (kind != QLatin1String("none")) {
             const QString path = Dest() + block.blockid + '.' + kind;
-            QVERIFY(WriteSource(source, path, good));
+            QVERIFY(source.WritePrefix(path, good));
             QFile extra(path);
             QVERIFY(extra.open(QIODevice::Append));
             extra.write(QByteArray(int(junk), 'J'));
         }
         if (target)
-            QVERIFY(WriteSource(source, Dest() + file, source.size));
+            QVERIFY(source.WritePrefix(Dest() + file, source.size));
         StartTask(task);
         QTRY_VERIFY_WITH_TIMEOUT(Ended(task.taskid), kLongWaitMs);
         QCOMPARE(Record(task.taskid).status, TASK_STATUS_FILE_FINISHED);
