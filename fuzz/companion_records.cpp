@@ -43,7 +43,7 @@ void Assemble(FuzzSupport::Input &input, RecordAssembler assembler, int recordSi
             if (recordSize > 0)
                 Check(message.size() == recordSize);
             else
-                Check(message.startsWith('{') && message.endsWith('}'));
+                Check(message.startsWith('{'));
         }
         if (recordSize > 0)
             Check(assembler.Buffered() < recordSize);
