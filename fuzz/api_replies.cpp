@@ -58,7 +58,7 @@ void Upload(quint8 choice, const QByteArray &reply)
         int code = 1;
         requester->ParseUploadCallback(QString::fromUtf8(reply), &message, &code);
         // Acceptance needs an explicit mark; an empty object never gives it.
-        if (QJsonDocument::fromJson(reply).object().isEmpty())
+        if (QJsonDocument::fromJson(QString::fromUtf8(reply).toUtf8()).object().isEmpty())
             Check(code != 0);
     } else {
         QString id, secret, token;
