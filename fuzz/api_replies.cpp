@@ -45,6 +45,13 @@ void DownloadInfo(const QByteArray &information)
         QStringLiteral("1"), &element, information, &address);
     if (!address.isEmpty())
         Check(PathOracle::IsStrictlyInside(folder, element.path + element.localname));
+    // However large the size in the reply, it never reads as negative.
+    const QJsonObject info = QJsonDocument::fromJson(QString::fromUtf8(information).toUtf8())
+                                 .object()
+                                 .value(element.fileid)
+                                 .toObject();
+    if (info.value(QStringLiteral("file_size")).toDouble() >= 0)
+        Check(element.filesize >= 0);
 }
 
 void Upload(quint8 choice, const QByteArray &reply)
