@@ -4,6 +4,7 @@
 #include "client/widgets/BaseMainWindow.h"
 
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -100,7 +101,9 @@ public:
     static MyMessageBox *BuildPasswordAgeTip(QWidget *parent);
     // The top bar's search; false while there is no files page.
     bool SearchFiles(const QString &text);
-    void ActivateShortcut(int id);
+    // Id 1 with a folder id shows that folder in the file browser; lower
+    // layers reach it by name.
+    Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
     void LayoutTitleBar() override;
     CTopCtrlBar *TopBar() const { return m_topBar; }
     CLeftCtrlBar *LeftBar() const { return m_leftBar; }
