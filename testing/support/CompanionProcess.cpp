@@ -31,6 +31,20 @@ QString StartDemoService(QProcess &service, const QString &sessionFile)
     return QString::fromLatin1(service.readLine().trimmed()).section(QLatin1Char(' '), 1);
 }
 
+void StartDemo(QProcess &fakeMain,
+               const QString &program,
+               const QString &address,
+               const QString &sessionFile)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + address);
+    fakeMain.setProcessEnvironment(environment);
+    fakeMain.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-fakemain"),
+        {QStringLiteral("--demo"), program, QStringLiteral("--cookie-file"), sessionFile});
+}
+
 bool EndedWithZero(const QProcess *process)
 {
     return process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit

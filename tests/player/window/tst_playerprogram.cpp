@@ -83,15 +83,7 @@ private slots:
         const QString address = CompanionProcess::StartDemoService(service, sessionFile);
         QVERIFY(!address.isEmpty());
         QProcess fakeMain;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + address);
-        fakeMain.setProcessEnvironment(environment);
-        fakeMain.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-fakemain"),
-                       {QStringLiteral("--demo"),
-                        QStringLiteral("player"),
-                        QStringLiteral("--cookie-file"),
-                        sessionFile});
+        CompanionProcess::StartDemo(fakeMain, QStringLiteral("player"), address, sessionFile);
         QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(
             (printed += fakeMain.readAllStandardOutput()).contains("reply 4 0"), kWaitMs);
