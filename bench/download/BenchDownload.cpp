@@ -57,6 +57,13 @@ QString OpensslSha1(const QString &path)
     return QString::fromLatin1(openssl.readAllStandardOutput()).section(' ', 0, 0).toUpper();
 }
 
+// The number after key in a runner's progress line.
+int Percent(const QByteArray &line, const QByteArray &key)
+{
+    const int at = line.indexOf(key);
+    return at < 0 ? -1 : line.mid(at + key.size()).split(' ').value(0).toInt();
+}
+
 struct RunnerResult
 {
     double seconds = -1;
@@ -109,10 +116,10 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
             const double now = timer.nsecsElapsed() / 1e9;
             if (line.startsWith("renamed "))
                 result.transfer = now;
-            else if (line.startsWith("progress merge=") && !line.startsWith("progress merge=0 "))
+            else if (line.startsWith("progress ") && Percent(line, "hash=") > 0)
+                firstHash = firstHash < 0 ? now : firstHash;
+            else if (line.startsWith("progress ") && Percent(line, "merge=") > 0)
                 lastMerge = now, firstMerge = firstMerge < 0 ? now : firstMerge;
-            else if (line.startsWith("progress ") && firstHash < 0 && !line.endsWith("hash=0"))
-                firstHash = now;
             else if (line.startsWith("peak_rss "))
                 result.peakRss = line.mid(9);
             else if (line.startsWith("done "))
