@@ -92,6 +92,16 @@ public:
         return id;
     }
 
+    // The root folder of that name another part of the demo made, else a new one.
+    qint64 RootFolder(const QString &name)
+    {
+        for (const FakeEntry *entry : m_state.ChildEntries(m_userId, 0)) {
+            if (entry->folder && entry->name == name)
+                return entry->id;
+        }
+        return Folder(name);
+    }
+
     qint64 File(const QString &name,
                 const QByteArray &content,
                 qint64 parent,
@@ -391,7 +401,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         const qint64 music = drive.Folder(QStringLiteral("音乐"));
         for (const DemoFile &track : tracks)
             drive.File(track.name, track.content, music);
-        const qint64 documents = drive.Folder(QStringLiteral("文档"));
+        const qint64 documents = drive.RootFolder(QStringLiteral("文档"));
         const qint64 workLabel = drive.LabelId(QStringLiteral("工作"));
         const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));
         const qint64 work = drive.Folder(QStringLiteral("工作"), 0, {{"ism", "1"}});
