@@ -10,6 +10,7 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
+#include "client/transferui/TransferUI.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
@@ -147,6 +148,7 @@ void MainWindow::InitUi()
     connect(m_leftBar, &CLeftCtrlBar::settingclicked, this, &MainWindow::onsettingclicked);
     connect(m_leftBar, &CLeftCtrlBar::transferclicked, this, &MainWindow::ontransferclicked);
     PlaceOnScreen();
+    InitTransfers();
 }
 
 void MainWindow::InitNavigator()
@@ -382,6 +384,12 @@ void MainWindow::OnCheckView(int type)
         return;
     ShowOnly(TransferPage);
     m_navigator->SelectIndex(TransferEntry);
+    if (TransferUI *transfers = Transfers()) {
+        if (type == 0)
+            transfers->ShowUploadPage();
+        else if (type == 1)
+            transfers->ShowDownloadPage();
+    }
 }
 
 void MainWindow::ShowNotifyMessage(QString msg, int type)
@@ -426,6 +434,11 @@ void MainWindow::UpdateTransferCount()
     const int uploads = data->CountTasks(true);
     const int linkTasks = data->GetLinkTaskCount();
     m_leftBar->SetTransferCount(downloads + uploads + linkTasks);
+    if (TransferUI *transfers = Transfers()) {
+        transfers->SetDownloadBadgeCount(downloads);
+        transfers->SetUploadBadgeCount(uploads);
+        transfers->SetLinkTaskBadgeCount(linkTasks);
+    }
 }
 
 QString MainWindow::BuildTransferNotifyText(int uploads, int downloads)

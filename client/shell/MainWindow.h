@@ -13,6 +13,7 @@ class CLeftCtrlBar;
 class CProgressBar;
 class CTipWindow;
 class CTopCtrlBar;
+class CTransferNotification;
 class ChineseVerifyDialog;
 class MyMessageBox;
 class MySystemTray;
@@ -22,6 +23,7 @@ class QLabel;
 class QMenu;
 class QSessionManager;
 class SettingDialog;
+class TransferUI;
 
 // What tests replace: the screen area the window is placed in, the timer
 // periods, and how the process starts again and ends.
@@ -92,6 +94,14 @@ public:
     // The top bar's search; false while there is no files page.
     bool SearchFiles(const QString &text);
     void ActivateShortcut(int id);
+    // Invokable: lower layers reach it by name. Id 1 with a folder id shows
+    // that folder in the Files page.
+    Q_INVOKABLE void ActivateShortcut(int id, QVariant value);
+    // Invokable: the task list pages report finished transfers by name.
+    Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
+    CTransferNotification *Notification() const { return m_notification; }
+    // The transfer page, unless another widget was set in its place.
+    TransferUI *Transfers() const;
     void LayoutTitleBar() override;
     CTopCtrlBar *TopBar() const { return m_topBar; }
     CLeftCtrlBar *LeftBar() const { return m_leftBar; }
@@ -175,6 +185,9 @@ private:
     void InitFileSettingButton();
     void PlaceOnScreen();
     void InitTimers();
+    void InitTransfers();
+    // The transfer page's shortcuts; false when it is not visible.
+    bool DispatchTransferShortcut(int id);
     void ConnectSignals();
     void ScheduleStartupWork();
     void LayoutLeftPanel();
@@ -214,6 +227,7 @@ private:
     ChineseVerifyDialog *m_verifyDialog = nullptr;
     MyMessageBox *m_netErrorBox = nullptr;
     SettingDialog *m_settingDialog = nullptr;
+    CTransferNotification *m_notification = nullptr;
 
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;

@@ -28,6 +28,8 @@ void MainWindow::OnShortcutActived(int id)
 {
     if (id == kTraySettings || id == kSettingsKey)
         onsettingclicked();
+    else
+        DispatchTransferShortcut(id);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
