@@ -156,7 +156,7 @@ int Measure(int argc, char **argv, int count)
         }
         ticks.append(timer.nsecsElapsed() / 1e6);
         timer.restart();
-        list->UpdateRows();
+        list->RepaintRows();
         {
             QPainter painter(&canvas);
             list->render(&painter);

@@ -48,35 +48,44 @@ bool CTransferListView::IsFinished(int status)
     return status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED;
 }
 
+QList<TransferTaskEntry> CTransferListView::ReadTasks() const
+{
+    QList<TransferTaskEntry> tasks;
+    DataCenter::GetInstance()->GetTaskEntries(m_direction == TRANSFER_UPLOAD, &tasks);
+    return tasks;
+}
+
 void CTransferListView::Refresh(bool reset)
 {
-    QList<TransferFileInfo> tasks;
-    DataCenter::GetInstance()->GetAllTasks(m_direction == TRANSFER_UPLOAD, &tasks);
+    const QList<TransferTaskEntry> tasks = ReadTasks();
     if (reset)
-        m_lastFinished = CountFinished();
+        m_lastFinished = CountFinished(tasks);
     SetEntries(tasks, reset);
 }
 
-void CTransferListView::SetEntries(const QList<TransferFileInfo> &tasks, bool reset)
+void CTransferListView::SetEntries(const QList<TransferTaskEntry> &tasks, bool reset)
 {
-    QHash<QString, CFileNode *> previous;
-    previous.swap(m_entries);
-    m_entries.reserve(tasks.size());
+    const int stamp = ++m_stamp;
+    bool added = false;
     QList<CNode *> ordered;
     ordered.reserve(tasks.size());
     // Running tasks first, then the rest; each group newest first.
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = tasks.size() - 1; i >= 0; --i) {
-            const TransferFileInfo &task = tasks.at(i);
+            const TransferTaskEntry &task = tasks.at(i);
             const bool running = task.status == TASK_STATUS_TRANSFERRING;
-            if (running != (pass == 0) || IsHidden(task.taskid) || m_entries.contains(task.taskid))
+            if (running != (pass == 0) || IsHidden(task.taskid))
                 continue;
-            CFileNode *node = previous.take(task.taskid);
-            if (!node)
-                node = new CFileNode;
-            m_entries.insert(task.taskid, node);
-            if (node->GetId() != task.taskid)
-                node->SetId(task.taskid);
+            Entry &entry = m_entries[task.taskid];
+            if (entry.stamp == stamp)
+                continue;
+            entry.stamp = stamp;
+            if (!entry.node) {
+                entry.node = new CFileNode;
+                entry.node->SetId(task.taskid);
+                added = true;
+            }
+            CFileNode *node = entry.node;
             if (node->GetName() != task.name) {
                 node->SetName(task.name);
                 node->SetFileExt(CUtility::GetFileSuffix(task.name));
@@ -88,23 +97,36 @@ void CTransferListView::SetEntries(const QList<TransferFileInfo> &tasks, bool re
             ordered.append(node);
         }
     }
-    // The rows may still show the old entries: drop them after rebinding.
     SetData(ordered, reset, true);
-    qDeleteAll(previous);
+    // The rows show the new entries now: the ones no longer listed can go.
+    if (added || m_entries.size() != ordered.size()) {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->stamp == stamp) {
+                ++it;
+                continue;
+            }
+            delete it->node;
+            it = m_entries.erase(it);
+        }
+    }
 }
 
 void CTransferListView::ClearEntries()
 {
-    qDeleteAll(m_entries);
+    for (const Entry &entry : qAsConst(m_entries))
+        delete entry.node;
     m_entries.clear();
 }
 
 int CTransferListView::CountFinished() const
 {
-    QList<TransferFileInfo> tasks;
-    DataCenter::GetInstance()->GetAllTasks(m_direction == TRANSFER_UPLOAD, &tasks);
+    return CountFinished(ReadTasks());
+}
+
+int CTransferListView::CountFinished(const QList<TransferTaskEntry> &tasks)
+{
     int count = 0;
-    for (const TransferFileInfo &task : qAsConst(tasks)) {
+    for (const TransferTaskEntry &task : tasks) {
         if (IsFinished(task.status) && !IsHidden(task.taskid))
             ++count;
     }
@@ -113,17 +135,27 @@ int CTransferListView::CountFinished() const
 
 void CTransferListView::UpdateRows()
 {
+    RepaintRows();
+    ShowTotalSpeed(DataCenter::GetInstance()->GetTotalSpeed(m_direction == TRANSFER_UPLOAD));
+}
+
+void CTransferListView::RepaintRows()
+{
     DataCenter *center = DataCenter::GetInstance();
     const bool upload = m_direction == TRANSFER_UPLOAD;
     for (CListItem *row : GetItems()) {
         const QString id = row->GetId();
         TransferFileInfo task;
         center->GetTaskInfo(upload, id, &task);
-        if (!id.isEmpty() && m_entries.contains(id))
+        if (!id.isEmpty() && m_entries.value(id).node)
             static_cast<CTransferItem *>(row)->Paint(task);
     }
+}
+
+void CTransferListView::ShowTotalSpeed(float speed)
+{
     if (auto *page = qobject_cast<FileTransferUI *>(parentWidget()))
-        page->SetTotalSpeed(center->GetTotalSpeed(upload));
+        page->SetTotalSpeed(speed);
 }
 
 void CTransferListView::timerEvent(QTimerEvent *event)
@@ -135,13 +167,22 @@ void CTransferListView::timerEvent(QTimerEvent *event)
 
 void CTransferListView::OnTick()
 {
+    // One read serves the reload and the count.
+    const QList<TransferTaskEntry> tasks = ReadTasks();
     if (isVisible()) {
-        Refresh(false);
-        UpdateRows();
+        SetEntries(tasks, false);
+        RepaintRows();
+        // The store's total, taken from the same read.
+        float speed = 0;
+        for (const TransferTaskEntry &task : tasks) {
+            if (task.status == TASK_STATUS_TRANSFERRING)
+                speed += task.speed;
+        }
+        ShowTotalSpeed(speed);
     }
     if (!DataCenter::GetInstance()->IsTransferLoaded(m_direction == TRANSFER_UPLOAD))
         return;
-    const int count = CountFinished();
+    const int count = CountFinished(tasks);
     // Deleted tasks lower the count: following it down lets the next
     // completions be announced.
     if (m_lastFinished >= 0 && count > m_lastFinished)
@@ -181,7 +222,7 @@ void CTransferListView::OpenSelected()
 void CTransferListView::OpenItem(QString id)
 {
     CListView::OpenItem(id);
-    const CFileNode *entry = m_entries.value(id);
+    const CFileNode *entry = m_entries.value(id).node;
     if (!entry)
         return;
     if (entry->GetType() == 1)

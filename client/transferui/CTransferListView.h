@@ -6,7 +6,7 @@
 
 class CFileNode;
 class QAction;
-struct TransferFileInfo;
+struct TransferTaskEntry;
 
 // The transfer tasks of one direction, read from the store: running tasks
 // first, each group newest first; tasks of the document preview ("pdf" in
@@ -33,6 +33,8 @@ public:
     // Repaints the pooled rows from fresh records and passes the total speed
     // to the page.
     void UpdateRows();
+    // The rows alone: one record read per visible row.
+    void RepaintRows();
 
     int GetDirection() const { return m_direction; }
     int GetLastFinished() const { return m_lastFinished; }
@@ -65,8 +67,10 @@ private:
     void OpenDetailLink(const QString &id, const QString &link);
     void OpenAppeal(const QString &id);
     void Trigger(int data, const QString &text);
-    void SetEntries(const QList<TransferFileInfo> &tasks, bool reset);
-    CFileNode *EntryFor(const TransferFileInfo &task);
+    QList<TransferTaskEntry> ReadTasks() const;
+    static int CountFinished(const QList<TransferTaskEntry> &tasks);
+    void ShowTotalSpeed(float speed);
+    void SetEntries(const QList<TransferTaskEntry> &tasks, bool reset);
     void ClearEntries();
     static bool IsHidden(const QString &taskId);
     static bool IsFinished(int status);
@@ -75,6 +79,13 @@ private:
     int m_timerId = 0;
     // -1 until the store has loaded.
     int m_lastFinished = -1;
-    // The listed entries by task id; nodes are reused from one reload to the next.
-    QHash<QString, CFileNode *> m_entries;
+    // The listed entries by task id; nodes are reused from one reload to the
+    // next, the stamp telling which ones the last reload listed.
+    struct Entry
+    {
+        CFileNode *node = nullptr;
+        int stamp = 0;
+    };
+    QHash<QString, Entry> m_entries;
+    int m_stamp = 0;
 };
