@@ -57,6 +57,41 @@ QString Text(const QJsonValue &item, const char *key)
 {
     return item.toObject().value(QLatin1String(key)).toString();
 }
+
+// The files of the root folder of that name.
+bool List(const QString &folderName,
+          const QString &userId,
+          const QString &cookie,
+          QString *folderId,
+          QJsonArray *items,
+          QString *error)
+{
+    QJsonArray root;
+    if (!ListFolder(userId, cookie, QStringLiteral("0"), &root, error))
+        return false;
+    folderId->clear();
+    for (const QJsonValue &item : root) {
+        if (Text(item, "fc") == QLatin1String("0") && Text(item, "fn") == folderName)
+            *folderId = Text(item, "fid");
+    }
+    if (folderId->isEmpty()) {
+        *error = QStringLiteral("no folder %1 at the root").arg(folderName);
+        return false;
+    }
+    QJsonArray listed;
+    if (!ListFolder(userId, cookie, *folderId, &listed, error))
+        return false;
+    *items = QJsonArray();
+    for (const QJsonValue &item : listed) {
+        if (Text(item, "fc") == QLatin1String("1"))
+            items->append(item);
+    }
+    if (items->isEmpty()) {
+        *error = QStringLiteral("the folder %1 holds no files").arg(folderName);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool Load(const QString &folderName,
@@ -66,35 +101,50 @@ bool Load(const QString &folderName,
           QList<PlayerFileInfo> *entries,
           QString *error)
 {
-    QJsonArray root;
-    if (!ListFolder(userId, cookie, QStringLiteral("0"), &root, error))
-        return false;
     QString folderId;
-    for (const QJsonValue &item : root) {
-        if (Text(item, "fc") == QLatin1String("0") && Text(item, "fn") == folderName)
-            folderId = Text(item, "fid");
-    }
-    QJsonArray tracks;
-    if (folderId.isEmpty()) {
-        *error = QStringLiteral("no folder %1 at the root").arg(folderName);
+    QJsonArray files;
+    if (!List(folderName, userId, cookie, &folderId, &files, error))
         return false;
-    }
-    if (!ListFolder(userId, cookie, folderId, &tracks, error))
-        return false;
-    for (const QJsonValue &item : tracks) {
-        if (Text(item, "fc") != QLatin1String("1"))
-            continue;
+    for (const QJsonValue &item : files) {
         entries->append(
             {Text(item, "fn"), Text(item, "fid"), Text(item, "pc"), Text(item, "sha1"), folderId});
-    }
-    if (entries->isEmpty()) {
-        *error = QStringLiteral("the folder %1 holds no files").arg(folderName);
-        return false;
     }
     header->userId = userId;
     header->cookie = cookie;
     header->folderId = folderId;
     header->fileId = entries->first().fileId;
+    header->clientVersion = QStringLiteral("2.0.10.2");
+    header->firstChunk = 1;
+    return true;
+}
+
+bool LoadPhotos(const QString &folderName,
+                const QString &opened,
+                const QString &userId,
+                const QString &cookie,
+                PhotoListInfo *header,
+                QList<PhotoFileInfo> *entries,
+                QString *error)
+{
+    QString folderId;
+    QJsonArray files;
+    if (!List(folderName, userId, cookie, &folderId, &files, error))
+        return false;
+    for (const QJsonValue &item : files) {
+        entries->append({Text(item, "fid"),
+                         Text(item, "fn"),
+                         Text(item, "sha1"),
+                         Text(item, "pc"),
+                         qint64(item.toObject().value(QLatin1String("fs")).toDouble())});
+    }
+    header->userId = userId;
+    header->cookie = cookie;
+    header->folderId = folderId;
+    header->first = entries->first();
+    for (const PhotoFileInfo &entry : *entries) {
+        if (entry.name == opened)
+            header->first = entry;
+    }
     header->clientVersion = QStringLiteral("2.0.10.2");
     header->firstChunk = 1;
     return true;

@@ -16,6 +16,8 @@
 //       when it does not run and sends the list with the first file to play. It
 //       holds the main client's lock while it runs when that is free; the player
 //       ends soon after it.
+//   vyn-fakemain --demo photo [--user ID] [--cookie TEXT | --cookie-file PATH]
+//       the same for the demo drive's folder "照片" and VynPhoto, opening "西湖.jpg".
 //   vyn-fakemain --demo support [--user ID] [--cookie TEXT | --cookie-file PATH] [--main-pid N]
 //       plays the signed-in main client for the message client: sends the
 //       settings document and prints the reports. It holds the main client's
@@ -64,6 +66,8 @@ struct Options
     // The demo's list of a real folder.
     PlayerListInfo demoHeader;
     QList<PlayerFileInfo> demoEntries;
+    PhotoListInfo photoHeader;
+    QList<PhotoFileInfo> photoEntries;
 };
 
 void Print(const QString &line)
@@ -151,6 +155,10 @@ bool SendWork(FakeMain &fake, const Options &options)
         return false;
     }
     case CompanionProgram::Photo: {
+        if (!options.photoEntries.isEmpty()) {
+            fake.SendPhotoList(options.photoHeader, options.photoEntries);
+            return false;
+        }
         PhotoListInfo header;
         header.userId = options.user;
         header.cookie = options.cookie;
@@ -252,31 +260,51 @@ int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
 }
 } // namespace
 
-// Lists the demo folder, starts its player when it does not run, and plays the list.
-int RunPlayerDemo(QCoreApplication &app, Options options, const QString &folderName)
+// Lists the demo folder for the options' program; false once it printed why not.
+bool LoadDemoFolder(Options &options, const QString &folderName)
+{
+    QString error;
+    bool loaded = false;
+    int count = 0;
+    QString folderId;
+    if (options.program == CompanionProgram::Photo) {
+        loaded = DemoFolder::LoadPhotos(folderName,
+                                        QStringLiteral("西湖.jpg"),
+                                        options.user,
+                                        options.cookie,
+                                        &options.photoHeader,
+                                        &options.photoEntries,
+                                        &error);
+        count = options.photoEntries.size();
+        folderId = options.photoHeader.folderId;
+    } else {
+        loaded = DemoFolder::Load(folderName,
+                                  options.user,
+                                  options.cookie,
+                                  &options.demoHeader,
+                                  &options.demoEntries,
+                                  &error);
+        count = options.demoEntries.size();
+        folderId = options.demoHeader.folderId;
+    }
+    Print(loaded ? QStringLiteral("files %1 folder %2").arg(count).arg(folderId) : error);
+    return loaded;
+}
+
+// Lists the demo folder, starts its program when it does not run, and sends the list.
+int RunFolderDemo(QCoreApplication &app, Options options, const QString &folderName)
 {
     UseSystemProxy();
-    QString error;
-    if (!DemoFolder::Load(folderName,
-                          options.user,
-                          options.cookie,
-                          &options.demoHeader,
-                          &options.demoEntries,
-                          &error)) {
-        Print(error);
+    if (!LoadDemoFolder(options, folderName))
         return 1;
-    }
-    Print(QStringLiteral("files %1 folder %2")
-              .arg(options.demoEntries.size())
-              .arg(options.demoHeader.folderId));
     QLockFile mainLock(MainLockHolder::MainLockPath());
     mainLock.tryLock(100);
     const CompanionInfo &info = CompanionInfoOf(options.program);
     const QString name = QLatin1String(info.name);
     if (!IsAppRunning(name, QString::fromLatin1(info.appId))) {
-        const QString player = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (!QProcess::startDetached(player, {})) {
-            Print(QStringLiteral("cannot start ") + player);
+        const QString program = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (!QProcess::startDetached(program, {})) {
+            Print(QStringLiteral("cannot start ") + program);
             return 1;
         }
     }
@@ -327,8 +355,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(demo)) {
         const QString which = parser.value(demo);
         if (which != QLatin1String("support") && which != QLatin1String("music")
-            && which != QLatin1String("player")) {
-            Print(QStringLiteral("--demo knows only: support music player"));
+            && which != QLatin1String("player") && which != QLatin1String("photo")) {
+            Print(QStringLiteral("--demo knows only: support music player photo"));
             return 2;
         }
         Options options;
@@ -338,11 +366,15 @@ int main(int argc, char *argv[])
             return 2;
         if (which == QLatin1String("music")) {
             options.program = CompanionProgram::Music;
-            return RunPlayerDemo(app, options, QStringLiteral("音乐"));
+            return RunFolderDemo(app, options, QStringLiteral("音乐"));
         }
         if (which == QLatin1String("player")) {
             options.program = CompanionProgram::Player;
-            return RunPlayerDemo(app, options, QStringLiteral("视频"));
+            return RunFolderDemo(app, options, QStringLiteral("视频"));
+        }
+        if (which == QLatin1String("photo")) {
+            options.program = CompanionProgram::Photo;
+            return RunFolderDemo(app, options, QStringLiteral("照片"));
         }
         options.program = CompanionProgram::Support;
         return RunSupportDemo(app, options, parser.value(mainPid).toLongLong());

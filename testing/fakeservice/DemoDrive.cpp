@@ -11,28 +11,48 @@ namespace {
 constexpr int kPictures = 250;
 constexpr qint64 kDay = 86400;
 
-struct DemoTrack
+struct DemoFile
 {
     QString name;
     QByteArray content;
 };
 
-// The music folder's tracks, made at build time by the ffmpeg program; those
-// missing are left out.
-QList<DemoTrack> DemoTracks()
+struct MadeFile
 {
-    const struct
-    {
-        const char *name;
-        const char *file;
-    } tunes[] = {{"晨光.mp3", "a.mp3"}, {"海风.flac", "b.flac"}, {"星河.mp3", "c.mp3"}};
-    QList<DemoTrack> made;
-    for (const auto &tune : tunes) {
-        QFile file(QStringLiteral(VYN_DEMO_TUNE_DIR "/") + QLatin1String(tune.file));
+    const char *name;
+    const char *file;
+};
+
+// Files made at build time into the folder, under their names in the drive;
+// those missing are left out.
+QList<DemoFile> ReadMade(const QString &folder, std::initializer_list<MadeFile> files)
+{
+    QList<DemoFile> made;
+    for (const MadeFile &entry : files) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(entry.file));
         if (file.open(QIODevice::ReadOnly))
-            made.append({QString::fromUtf8(tune.name), file.readAll()});
+            made.append({QString::fromUtf8(entry.name), file.readAll()});
     }
     return made;
+}
+
+// The music folder's tracks, made by the ffmpeg program.
+QList<DemoFile> DemoTracks()
+{
+    return ReadMade(QStringLiteral(VYN_DEMO_TUNE_DIR),
+                    {{"晨光.mp3", "a.mp3"}, {"海风.flac", "b.flac"}, {"星河.mp3", "c.mp3"}});
+}
+
+// The photo folder's own pictures: sizes on both sides of 1 MiB, an
+// animation and a panorama over 8192 pixels.
+QList<DemoFile> DemoPictures()
+{
+    return ReadMade(QStringLiteral(VYN_DEMO_PICTURE_DIR),
+                    {{"西湖.jpg", "a.jpg"},
+                     {"外滩夜景.png", "b.png"},
+                     {"黄山云海.jpg", "c.jpg"},
+                     {"烟花.gif", "d.gif"},
+                     {"长城全景.png", "e.png"}});
 }
 
 QByteArray DemoClip(const char *file)
@@ -133,9 +153,12 @@ QVariantMap Labels(std::initializer_list<qint64> ids)
     return {{QStringLiteral("labels"), list}};
 }
 
-void AddPhotos(DriveBuilder &drive, qint64 photos, qint64 travel)
+void AddPhotos(DriveBuilder &drive, qint64 photos, qint64 travel, const QList<DemoFile> &made)
 {
-    for (int i = 1; i <= kPictures; ++i) {
+    // The made pictures first, then drawn ones up to the folder's count.
+    for (const DemoFile &picture : made)
+        drive.File(picture.name, picture.content, photos);
+    for (int i = 1; i <= kPictures - made.size(); ++i) {
         QVariantMap fields;
         if (i % 25 == 0)
             fields = Labels({travel});
@@ -338,20 +361,21 @@ void AddOfflineTasks(DriveBuilder &drive, qint64 downloads)
 
 void AddDemoDrive(FakeService &service, qint64 userId)
 {
-    const QList<DemoTrack> tracks = DemoTracks();
-    service.Edit([userId, &tracks](FakeState &state) {
+    const QList<DemoFile> tracks = DemoTracks();
+    const QList<DemoFile> pictures = DemoPictures();
+    service.Edit([userId, &tracks, &pictures](FakeState &state) {
         DriveBuilder drive(state, userId);
         const qint64 downloads = drive.Folder(QStringLiteral("云下载"));
         const qint64 photos = drive.Folder(QStringLiteral("照片"));
         AddVideos(drive, drive.Folder(QStringLiteral("视频")));
         const qint64 music = drive.Folder(QStringLiteral("音乐"));
-        for (const DemoTrack &track : tracks)
+        for (const DemoFile &track : tracks)
             drive.File(track.name, track.content, music);
         const qint64 documents = drive.Folder(QStringLiteral("文档"));
         const qint64 workLabel = drive.LabelId(QStringLiteral("工作"));
         const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));
         const qint64 work = drive.Folder(QStringLiteral("工作"), 0, {{"ism", "1"}});
-        AddPhotos(drive, photos, travel);
+        AddPhotos(drive, photos, travel, pictures);
         AddWork(drive, work, workLabel);
         const qint64 report = drive.File(QStringLiteral("年度报告.txt"),
                                          "年度报告\n收入与支出\n",

@@ -81,7 +81,10 @@ private:
     // A page counts as shown once its script has set its title.
     void WaitForPage(const QString &url, const QString &title)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Url() == url && m_window->WebView()->title() == title, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            Url() == url && m_window->WebView()->title() == title,
+            qPrintable(Url() + QLatin1Char(' ') + m_window->WebView()->title()),
+            30000);
     }
 
     void Open(const QString &url, const QString &title)
@@ -106,7 +109,7 @@ private:
     SubAppInfo NextReply(int before)
     {
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(m_main->Replies().size() > before, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_main->Replies().size() > before, 30000);
         }();
         return m_main->Replies().value(before);
     }

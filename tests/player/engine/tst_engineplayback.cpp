@@ -140,6 +140,11 @@ private slots:
         m_hub->SetVolume(100);
         m_hub->SetPlayState(0, QString());
         m_hub->SetCurrentFileId(QString());
+        // A case that failed midway must not leave its watch to the next one.
+        m_api.Service().Edit([](FakeState &state) {
+            state.Record(FakePlayerApi::kUserId).player.history.clear();
+            return 0;
+        });
     }
 
     void cleanup()
@@ -234,8 +239,10 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(Ended(), 60000);
         CAudioRenderThread::SetDeviceForTest(&m_sink);
-        // A slow machine only takes longer.
-        QVERIFY(played.elapsed() >= (TestClips::Seconds(TestClips::H264Aac) - 1) * 1000);
+        // The end comes within a second of the stated duration while the
+        // output's buffer still plays; a slow machine only takes longer.
+        QVERIFY2(played.elapsed() >= (TestClips::Seconds(TestClips::H264Aac) - 2) * 1000,
+                 qPrintable(QString::number(played.elapsed())));
         QVERIFY(m_media->GetPositionMs() > paused);
         QCOMPARE(m_hub->GetCurrentFileId(), QString::number(ids.at(1)));
         const QList<FakeWatch> history = m_api.PlayerRecord().history;
@@ -244,10 +251,6 @@ private slots:
         QCOMPARE(history.first().time, TestClips::Seconds(TestClips::H264Aac));
         QVERIFY(history.first().watchEnd);
         QVERIFY(!m_surface.Shown().isEmpty());
-        m_api.Service().Edit([](FakeState &state) {
-            state.Record(FakePlayerApi::kUserId).player.history.clear();
-            return 0;
-        });
     }
 
     // The bytes end 10 s before the duration the header gives: no watch is

@@ -277,7 +277,8 @@ private slots:
         PlayerListInfo record = Header(QStringLiteral("f3"), text);
         m_main->SendRaw(record.Encode());
         QTRY_VERIFY_WITH_TIMEOUT(m_window->Tips()->isVisible(), kWaitMs);
-        QCOMPARE(m_window->Tips()->text(), QStringLiteral("    ") + tip);
+        // A late network tip of an earlier case may show first on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->Tips()->text(), QStringLiteral("    ") + tip, kWaitMs);
         QTest::qWait(200);
         QCOMPARE(m_main->Replies().size(), before);
         QCOMPARE(m_hub->GetPlayListId(), listId);
