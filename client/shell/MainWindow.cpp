@@ -6,6 +6,8 @@
 #include "MySystemTray.h"
 #include "WebPages.h"
 #include "client/api/Requester.h"
+#include "client/browser/CFileLabelWidget.h"
+#include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
@@ -125,6 +127,9 @@ void MainWindow::BuildForm()
     m_spaceAdd = MakeLabel(
         m_leftControl, "spaceadd", {210, 685, 29, 30}, "color:#2777f8;\nfont-size:9pt;");
     m_spaceAdd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_labelPanel = new CFileLabelWidget(m_leftControl);
+    m_labelPanel->setObjectName(QStringLiteral("widgetLabel"));
+    m_labelPanel->setGeometry(10, 420, 161, 231);
     m_fileSetting = new CLabelButton(m_leftControl);
     m_fileSetting->setObjectName(QStringLiteral("fileSetting"));
     m_fileSetting->setGeometry(60, 740, 100, 30);
@@ -140,6 +145,7 @@ void MainWindow::InitUi()
     InitSpaceLabel();
     m_topBar = new CTopCtrlBar(this);
     m_leftBar = new CLeftCtrlBar(this);
+    SetPage(FilesPage, new FileSystemUI(this, FileSystemUI::kMainPage, false, QStringList()));
     InitFileSettingButton();
     ShowFileSystemPage();
     m_tray = new MySystemTray(this);
@@ -147,6 +153,8 @@ void MainWindow::InitUi()
     m_toast->hide();
     connect(m_leftBar, &CLeftCtrlBar::settingclicked, this, &MainWindow::onsettingclicked);
     connect(m_leftBar, &CLeftCtrlBar::transferclicked, this, &MainWindow::ontransferclicked);
+    connect(m_labelPanel, &CFileLabelWidget::showStar, this, &MainWindow::OnShowStar);
+    connect(m_labelPanel, &CFileLabelWidget::showLabel, this, &MainWindow::OnShowLabel);
     PlaceOnScreen();
     InitTransfers();
 }
@@ -248,14 +256,27 @@ void MainWindow::LayoutTitleBar()
     m_topBar->UpdateLayout();
     m_leftBar->setGeometry(1, kTopBarHeight + 1, kLeftBarWidth, h - kTopBarHeight - 2);
     m_leftBar->UpdateLayout();
-    for (QWidget *page : m_pages) {
-        if (page)
-            page->setGeometry(PageArea());
-    }
+    PlacePages();
     m_leftControl->setGeometry(
         kLeftBarWidth + 2, kTopBarHeight + 1, kLeftControlWidth, h - kTopBarHeight - 2);
     LayoutLeftPanel();
     m_toast->UpdatePosition();
+}
+
+void MainWindow::PlacePages()
+{
+    for (QWidget *page : m_pages) {
+        if (page)
+            page->setGeometry(PageArea());
+    }
+    // The files page places itself in the window.
+    if (FileSystemUI *files = FilesPageWidget())
+        files->UpdateLayout();
+}
+
+FileSystemUI *MainWindow::FilesPageWidget() const
+{
+    return qobject_cast<FileSystemUI *>(m_pages[FilesPage]);
 }
 
 QRect MainWindow::PageArea() const
@@ -271,6 +292,7 @@ void MainWindow::LayoutLeftPanel()
     const int lineHeight = GetAppFontHeight();
     const int buttonHeight = m_fileSetting->height();
     const int base = y - 50 - lineHeight - buttonHeight;
+    m_labelPanel->setGeometry(10, 200, 155, y - 380);
     m_labelSpace->setFixedSize(GetTextWidth(m_labelSpace->text()) + 5, lineHeight);
     m_labelSpace->move(15, base);
     m_spaceProgress->move(15, base - m_spaceProgress->height() - 10);
@@ -278,6 +300,7 @@ void MainWindow::LayoutLeftPanel()
     m_spaceAdd->setFixedHeight(lineHeight);
     m_spaceAdd->move(w - 15 - m_spaceAdd->width(), base);
     m_fileSetting->move((w - m_fileSetting->width()) / 2, y - 30 - buttonHeight - 10);
+    m_labelPanel->UpdateLayout();
 }
 
 void MainWindow::SetPage(Page page, QWidget *widget)
@@ -289,7 +312,9 @@ void MainWindow::SetPage(Page page, QWidget *widget)
     widget->setParent(this);
     widget->hide();
     if (m_layoutReady)
-        widget->setGeometry(PageArea());
+        PlacePages();
+    if (auto *files = qobject_cast<FileSystemUI *>(widget))
+        connect(files, &FileSystemUI::shortcutactive, this, &MainWindow::shortcutactive);
 }
 
 bool MainWindow::IsPageVisible(Page page) const
@@ -312,7 +337,17 @@ bool MainWindow::ShowOnly(Page page)
 
 void MainWindow::ShowFileSystemPage()
 {
-    ShowOnly(FilesPage);
+    FileSystemUI *files = FilesPageWidget();
+    if (files) {
+        FileListRequest request;
+        DataCenter::GetInstance()->GetFileListRequest(&request);
+        if (request.cid == QLatin1String(FilterFolderId) && request.filterType == StarredFilterType)
+            files->ExitSearch();
+    }
+    if (!ShowOnly(FilesPage) || !files)
+        return;
+    files->UpdateLayout();
+    files->ShowCurrentDir();
 }
 
 void MainWindow::ShowTransferPage()
@@ -350,9 +385,7 @@ void MainWindow::onCurrentItemChanged(NaviatorItem *item)
         ShowFileSystemPage();
         break;
     case StarEntry:
-        DataCenter::GetInstance()->SetFileListRequest(
-            QStringLiteral("0"), 0, QString(), QString(), 0, 0);
-        ShowFileSystemPage();
+        OnShowStar();
         break;
     case RecentEntry:
         OpenWebPage(WebPage::Recently);
@@ -419,12 +452,54 @@ void MainWindow::NotifyVisiblePage(QString msg, int type)
     m_toast->ShowTip();
 }
 
-// Landed code calls this by name; the files page refreshes here once it exists.
-void MainWindow::RefreshFilePage() {}
-
-bool MainWindow::SearchFiles(const QString &)
+void MainWindow::RefreshFilePage()
 {
-    return m_pages[FilesPage] != nullptr;
+    FileSystemUI *files = FilesPageWidget();
+    if (files && files->isVisible())
+        files->RefreshView(false);
+}
+
+bool MainWindow::SearchFiles(const QString &text)
+{
+    FileSystemUI *files = FilesPageWidget();
+    if (!files)
+        return m_pages[FilesPage] != nullptr;
+    // From another page the search starts at the root.
+    if (files->isHidden()) {
+        DataCenter::GetInstance()->SetFileListRequest(
+            QStringLiteral("0"), 0, QString(), QString(), 0, 0);
+        ShowFileSystemPage();
+    }
+    files->Search(text);
+    return true;
+}
+
+void MainWindow::OnShowStar()
+{
+    DataCenter::GetInstance()->SetFileListRequest(
+        QStringLiteral("0"), 0, QString(), QString(), 0, 0);
+    ShowFileSystemPage();
+    if (FileSystemUI *files = FilesPageWidget())
+        files->OnFilter(StarredFilterType);
+}
+
+void MainWindow::OnShowLabel(QString label)
+{
+    ShowFileSystemPage();
+    if (FileSystemUI *files = FilesPageWidget())
+        files->SearchLabel(label);
+}
+
+void MainWindow::ReloadLabelList()
+{
+    if (m_labelPanel)
+        m_labelPanel->LoadLabels();
+}
+
+void MainWindow::ReloadShortcuts(bool fetch)
+{
+    if (FileSystemUI *files = FilesPageWidget())
+        files->LoadShortcuts(fetch, true);
 }
 
 void MainWindow::UpdateTransferCount()

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 
+class CFileLabelWidget;
 class CLabelButton;
+class FileSystemUI;
 class CLeftCtrlBar;
 class CProgressBar;
 class CTipWindow;
@@ -66,11 +68,15 @@ public:
     void ShowTransferPage();
     void ShowSharePage();
     void ShowRecyclePage();
-    void SelectHomeItem();
-    void SelectStarItem();
+    // Invokable: the files page reaches these by name.
+    Q_INVOKABLE void SelectHomeItem();
+    Q_INVOKABLE void SelectStarItem();
     QWidget *PageWidget(Page page) const { return m_pages[page]; }
     // Pages are built by their own layers and handed over here.
     void SetPage(Page page, QWidget *widget);
+    // The files page; null when another widget took its place.
+    FileSystemUI *FilesPageWidget() const;
+    CFileLabelWidget *LabelPanel() const { return m_labelPanel; }
 
     // Services for the bars and pages.
     // Invokable: lower layers reach it by name, from any thread.
@@ -78,10 +84,13 @@ public:
     void NotifyVisiblePage(QString msg, int type);
     // Invokable: the offline-task list reaches it by name.
     Q_INVOKABLE void UpdateTransferCount();
-    void ResetNetError();
+    Q_INVOKABLE void ResetNetError();
     void UpdateUserSpace();
-    void ClearSearchText();
-    void FocusSearchEdit();
+    Q_INVOKABLE void ClearSearchText();
+    Q_INVOKABLE void FocusSearchEdit();
+    // Invokable: the folder view and the files page reach these by name.
+    Q_INVOKABLE void ReloadLabelList();
+    Q_INVOKABLE void ReloadShortcuts(bool fetch);
     void ToggleMaximized();
     void ShowMoreTools(QPoint pos);
     // The more-tools popup, not yet shown.
@@ -150,6 +159,8 @@ public slots:
     void OnReboot() override;
     void onCurrentItemChanged(NaviatorItem *item);
     void OnCheckView(int type);
+    void OnShowStar();
+    void OnShowLabel(QString label);
     void commitData(QSessionManager &manager);
     // The session ends (SIGTERM): the exit sequence saves the transfers.
     void OnSessionEnd();
@@ -192,6 +203,7 @@ private:
     void ScheduleStartupWork();
     void LayoutLeftPanel();
     QRect PageArea() const;
+    void PlacePages();
     // Shows that page, hides the others; false when it was showing already.
     bool ShowOnly(Page page);
     bool IsPageVisible(Page page) const;
@@ -213,6 +225,7 @@ private:
     void EndProcess();
 
     QWidget *m_pages[PageCount] = {};
+    CFileLabelWidget *m_labelPanel = nullptr;
     QWidget *m_leftControl = nullptr;
     NavigatorWidget *m_navigator = nullptr;
     CProgressBar *m_spaceProgress = nullptr;

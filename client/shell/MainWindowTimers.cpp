@@ -2,6 +2,7 @@
 // a companion asked for.
 #include "MainWindow.h"
 #include "client/api/RequestFlowContrl.h"
+#include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -53,6 +54,8 @@ void MainWindow::MainCheck()
     data->GetAbnormalInfo(&abnormal);
     if (abnormal.abnormal)
         emit userabnormal();
+    if (FileSystemUI *files = FilesPageWidget(); files && files->isVisible())
+        files->LoadVisibleItems();
 }
 
 void MainWindow::ApplyLogSwitch()
@@ -72,8 +75,11 @@ void MainWindow::CheckNetError()
 {
     const int error = DataCenter::GetInstance()->GetNetError();
     Logger::GetInstance()->Write(LOG_DEBUG, "now error:%d last error:%d", error, m_lastNetError);
-    if (error == -1 && m_lastNetError != -1)
+    if (error == -1 && m_lastNetError != -1) {
         ShowNotifyMessage(QStringLiteral("网络异常"), 1);
+        if (FileSystemUI *files = FilesPageWidget())
+            files->HideTip();
+    }
     m_lastNetError = error;
 }
 

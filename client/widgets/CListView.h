@@ -34,6 +34,8 @@ public:
     void SetViewMode(int mode, int itemWidth, int itemHeight);
     void SetRightMargin(int margin);
     int GetViewMode() const { return m_viewMode; }
+    // Items per row of the icon grid, as of its last layout.
+    int GetColumns() const { return m_columns; }
 
     QList<CListItem *> GetSelectedItems(QStringList *ids) const;
     CListItem *GetItemById(const QString &id) const;
@@ -106,7 +108,6 @@ protected:
     const QList<CNode *> &GetEntries() const { return m_entries; }
     int GetItemWidth() const { return m_itemWidth; }
     int GetItemHeight() const { return m_itemHeight; }
-    int GetColumns() const { return m_columns; }
     int GetVisibleCount() const { return m_visibleCount; }
     // The selection counter under the list.
     void SetCountText(const QString &text);

@@ -84,7 +84,8 @@ QString OrderTitleItem::SortIcon() const
 
 void OrderTitleItem::paintEvent(QPaintEvent *event)
 {
-    if (m_plain) {
+    // A cell without a title (the thumbnail and column layouts) sorts nothing.
+    if (m_plain || m_title.isEmpty()) {
         QLabel::paintEvent(event);
         return;
     }

@@ -14,6 +14,7 @@ public:
     explicit OrderTitleItem(QWidget *parent = nullptr);
 
     void SetTitle(const QString &title);
+    QString GetTitle() const { return m_title; }
     // -1 not sorted by this column, 0 descending, 1 ascending.
     void SetState(int state);
     int GetState() const { return m_state; }

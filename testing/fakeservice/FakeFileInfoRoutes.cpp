@@ -40,7 +40,10 @@ QJsonObject EntryDetail(const FakeState &state, const FakeEntry &entry)
     detail.insert(QStringLiteral("open_time"), 0);
     detail.insert(QStringLiteral("ptime"), QStringLiteral("0"));
     detail.insert(QStringLiteral("play_long"), 0);
-    detail.insert(QStringLiteral("is_private"), QStringLiteral("0"));
+    // A hidden entry ("isp" 1 in its listing) says so in its details too.
+    detail.insert(QStringLiteral("is_private"),
+                  entry.fields.value(QStringLiteral("isp")).toInt() == 1 ? QStringLiteral("1")
+                                                                         : QStringLiteral("0"));
     for (auto it = entry.fields.cbegin(); it != entry.fields.cend(); ++it)
         detail.insert(it.key(), QJsonValue::fromVariant(it.value()));
     return detail;

@@ -189,8 +189,14 @@ QJsonObject Files(FakeState &state, const FakeRequest &request)
         return Refusal(20004, QStringLiteral("目录不存在"));
     if (folder && Param(request, "record_open_time") == QStringLiteral("1"))
         StampOpenTime(folder);
-    const QString order = request.params.value(QStringLiteral("o"), QStringLiteral("user_ptime"));
-    const bool ascending = Param(request, "asc") != QStringLiteral("0");
+    // A folder listed without an order of the request's own lists as its owner chose.
+    const FakeFolderOrder stored = state.Record(request.userId).folderOrders.value(cid);
+    const bool useStored = !request.params.contains(QStringLiteral("o")) && !stored.order.isEmpty();
+    const QString order
+        = useStored ? stored.order
+                    : request.params.value(QStringLiteral("o"), QStringLiteral("user_ptime"));
+    const bool ascending
+        = useStored ? stored.ascending : Param(request, "asc") != QStringLiteral("0");
     const Entries entries = Ordered(Selected(state, request, cid), order, ascending);
     const FakeUserRecord &record = state.Record(request.userId);
     QJsonArray data;
@@ -246,6 +252,23 @@ QJsonObject Search(FakeState &state, const FakeRequest &request)
             {QStringLiteral("offset"), Param(request, "offset").toInt()},
             {QStringLiteral("data"), data}};
 }
+// Stores how a folder of the caller's lists from now on.
+QJsonObject SetOrder(FakeState &state, const FakeRequest &request)
+{
+    static const QStringList orders{"file_name", "file_size", "file_type", "user_ptime"};
+    const qint64 cid = request.form.value(QStringLiteral("file_id")).toLongLong();
+    FakeEntry *folder = nullptr;
+    if (request.form.value(QStringLiteral("file_id")).isEmpty()
+        || !FindFolder(state, request, cid, &folder)) {
+        return FakeRouteHelpers::Failure(QStringLiteral("error"), QStringLiteral("目录不存在"));
+    }
+    const QString order = request.form.value(QStringLiteral("user_order"));
+    if (!orders.contains(order))
+        return FakeRouteHelpers::Failure(QStringLiteral("error"), QStringLiteral("排序方式错误"));
+    state.Record(request.userId).folderOrders[cid]
+        = {order, request.form.value(QStringLiteral("user_asc")) != QStringLiteral("0")};
+    return FakeRouteHelpers::Success();
+}
 } // namespace
 
 void AddListingRoutes(FakeService &service)
@@ -254,4 +277,5 @@ void AddListingRoutes(FakeService &service)
     using FakeRouteHelpers::StateRoute;
     service.AddRoute("GET", ApiLabel(), "/pc/ufile/files", StateRoute(service, Files));
     service.AddRoute("GET", ApiLabel(), "/pc/ufile/search", StateRoute(service, Search));
+    service.AddRoute("POST", ApiLabel(), "/pc/ufile/order", StateRoute(service, SetOrder));
 }

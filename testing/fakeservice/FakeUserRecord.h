@@ -156,9 +156,18 @@ struct FakeRecycled
     qint64 deletedAt = 0; // seconds since 1970
 };
 
+// How a folder is listed, as its owner last chose.
+struct FakeFolderOrder
+{
+    QString order;
+    bool ascending = true;
+};
+
 // Everything the service keeps for one account beyond its drive entries.
 struct FakeUserRecord
 {
+    // By folder id, 0 the root; folders without an entry list by age.
+    QMap<qint64, FakeFolderOrder> folderOrders;
     QList<FakeShortcut> shortcuts;
     QList<FakeLabel> labels;
     qint64 nextLabelId = 1;

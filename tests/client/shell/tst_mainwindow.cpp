@@ -493,6 +493,8 @@ private slots:
     void netErrorToastOncePerChange()
     {
         auto window = NewWindow();
+        // Without a page to show it the window's own toast takes the notice.
+        window->SetPage(MainWindow::FilesPage, nullptr);
         DataCenter *data = DataCenter::GetInstance();
         const auto checkShows = [&] {
             window->Toast()->hide();

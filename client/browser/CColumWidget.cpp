@@ -1,0 +1,317 @@
+#include "CColumWidget.h"
+
+#include "client/browser/CFileView.h"
+#include "client/core/DataCenter.h"
+#include "client/records/CDirNode.h"
+#include "common/Logger.h"
+
+#include <QKeyEvent>
+#include <QTimerEvent>
+
+CColumWidget::CColumWidget(QWidget *parent, int mode, bool localMode)
+    : QWidget(parent)
+    , m_mode(mode)
+    , m_localMode(localMode)
+{
+    m_pollTimer = startTimer(kPollMs, Qt::CoarseTimer);
+    CreateColumns();
+    if (parent && parent->metaObject()->indexOfSlot("OnEmpty(int,bool)") >= 0)
+        connect(this, SIGNAL(empty(int, bool)), parent, SLOT(OnEmpty(int, bool)));
+}
+
+CColumWidget::~CColumWidget()
+{
+    StopRetry();
+}
+
+void CColumWidget::CreateColumns()
+{
+    for (int i = 0; i < kColumns; ++i) {
+        auto *column = new CFileView(this, 36, 36, m_localMode);
+        column->SetShowMode(m_mode);
+        column->SetViewMode(2, 36, 36);
+        column->SetExtensionFilter(m_extensions);
+        column->SetRightMargin(10);
+        column->hide();
+        column->setStyleSheet(QStringLiteral("#fileview{border-right:1px solid #f5f5f5}"));
+        column->setContextMenuPolicy(Qt::CustomContextMenu);
+        m_columns.append(column);
+        WireColumn(column);
+    }
+}
+
+// The page's slots are reached by name: a picker's page and the files page
+// are the same class, but a test may host the container alone.
+void CColumWidget::WireColumn(CFileView *column)
+{
+    connect(column, &CFileView::open, this, &CColumWidget::OnOpen);
+    connect(column, &CFileView::selectChange, this, &CColumWidget::OnItemSelected);
+    connect(column, &CFileView::deleteFinished, this, &CColumWidget::OnDeleteFinished);
+    connect(column, &CListView::shortcutActived, this, &CColumWidget::OnShortcutActived);
+    QWidget *page = parentWidget();
+    if (!page)
+        return;
+    const struct
+    {
+        const char *signal;
+        const char *slot;
+        const char *signature;
+    } forwards[] = {
+        {SIGNAL(selectChange(bool, int)),
+         SLOT(OnSelectChange(bool, int)),
+         "OnSelectChange(bool,int)"},
+        {SIGNAL(updatePath()), SLOT(OnUpdatePath()), "OnUpdatePath()"},
+        {SIGNAL(notifyMessage(QString, int)),
+         SLOT(OnNotifyMessage(QString, int)),
+         "OnNotifyMessage(QString,int)"},
+        {SIGNAL(opendir(QString)), SLOT(OnOpenDir(QString)), "OnOpenDir(QString)"},
+        {SIGNAL(newFolderFinished()), SLOT(OnNewFolderFinished()), "OnNewFolderFinished()"},
+        {SIGNAL(customContextMenuRequested(QPoint)),
+         SLOT(OnCustomContextMenuRequested(QPoint)),
+         "OnCustomContextMenuRequested(QPoint)"},
+        {SIGNAL(orderChanged(QString, bool)),
+         SLOT(onOrderChanged(QString, bool)),
+         "onOrderChanged(QString,bool)"},
+    };
+    for (const auto &forward : forwards) {
+        if (page->metaObject()->indexOfSlot(forward.signature) >= 0)
+            connect(column, forward.signal, page, forward.slot);
+    }
+}
+
+void CColumWidget::Relayout(bool refresh)
+{
+    m_columnCount = qMin(width() / kColumnWidth, kColumns);
+    for (int i = 0; i < kColumns; ++i) {
+        CFileView *column = m_columns[i];
+        if (i < m_columnCount) {
+            column->setGeometry(i * kColumnWidth, 5, kColumnWidth, height() - 10);
+            column->UpdateLayout();
+            column->show();
+        } else {
+            column->SetNavPosition(QString(), 0, false, QString(), QString(), 0);
+            column->SetOpenedId(QString());
+            column->hide();
+        }
+    }
+    FillColumns(refresh);
+}
+
+void CColumWidget::FillColumns(bool refresh)
+{
+    m_pathCount = m_path.size();
+    if (m_columnCount < 1)
+        return;
+    const int offset = m_pathCount > m_columnCount ? m_pathCount - m_columnCount : 0;
+    for (int i = 0; i < m_columnCount; ++i) {
+        CFileView *column = m_columns[i];
+        column->SetOpenedId(QString());
+        const int index = offset + i;
+        if (index < m_pathCount) {
+            column->SetNavPosition(m_path[index], 0, refresh, QString(), QString(), 0);
+            if (index + 1 < m_pathCount) {
+                column->SetOpenedId(m_path[index + 1]);
+                column->ScrollToId(m_path[index + 1]);
+                column->UpdateLayout();
+            }
+        } else {
+            column->SetNavPosition(QString(), 0, false, QString(), QString(), 0);
+            column->hide();
+        }
+    }
+}
+
+void CColumWidget::OnOpen(QString id, QString parentId)
+{
+    DataCenter::GetInstance()->SetFileListRequest(id, 0, QString(), QString(), 0, 0);
+    const int parentIndex = m_path.indexOf(parentId);
+    if (parentIndex >= 0)
+        m_path = m_path.mid(0, parentIndex + 1);
+    if (m_path.contains(id)) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "paths size:%d, have this id:%s", int(m_path.size()), qPrintable(id));
+        return;
+    }
+    m_path.append(id);
+    if (!id.isEmpty()) {
+        Relayout(true);
+        emit m_columns[0]->updatePath();
+    }
+    SetCurrentColumnById(id);
+}
+
+void CColumWidget::OpenPath(QString id, bool refresh)
+{
+    // Searches and lists are no folders of the drive: the columns start at the root.
+    if (id.contains(QLatin1Char('_')))
+        id = QStringLiteral("0");
+    m_path.clear();
+    if (m_localMode) {
+        QList<QPair<QString, QString>> chain;
+        DataCenter::GetInstance()->ListLocalDir(id, &chain);
+        for (const auto &entry : chain)
+            m_path.append(entry.first);
+        if (!id.isEmpty()) {
+            Relayout(refresh);
+            emit m_columns[0]->updatePath();
+        }
+        SetCurrentColumnById(id);
+        return;
+    }
+    m_pendingId = id;
+    m_pendingRefresh = refresh;
+    if (TryOpenPendingPath()) {
+        StopRetry();
+        SetCurrentColumnById(id);
+        return;
+    }
+    StopRetry();
+    m_retryTimer = startTimer(kRetryMs, Qt::CoarseTimer);
+}
+
+bool CColumWidget::TryOpenPendingPath()
+{
+    if (!DataCenter::GetInstance()->IsDirPageLoaded(m_pendingId, 0))
+        return false;
+    CDirNode folder;
+    DataCenter::GetInstance()->GetDirNode(m_pendingId, &folder);
+    for (const auto &entry : folder.GetPath())
+        m_path.append(entry.first);
+    if (!m_pendingId.isEmpty()) {
+        Relayout(m_pendingRefresh);
+        emit m_columns[0]->updatePath();
+    }
+    return true;
+}
+
+void CColumWidget::StopRetry()
+{
+    if (m_retryTimer != 0)
+        killTimer(m_retryTimer);
+    m_retryTimer = 0;
+}
+
+void CColumWidget::SetCurrentColumnById(const QString &id)
+{
+    for (CFileView *column : m_columns) {
+        if (!column->isHidden() && column->GetDirId() == id) {
+            column->activateWindow();
+            m_current = column;
+            return;
+        }
+    }
+}
+
+void CColumWidget::OnDeleteFinished(QStringList listIds)
+{
+    if (m_current && listIds.contains(m_current->GetOpenedId()))
+        OpenPath(m_current->GetDirId(), false);
+}
+
+void CColumWidget::OnItemSelected(bool, int)
+{
+    auto *column = qobject_cast<CFileView *>(sender());
+    if (column && column->HasFocus())
+        m_current = column;
+    for (CFileView *other : m_columns) {
+        if (other != m_current)
+            other->SelectAll(false, false);
+    }
+}
+
+void CColumWidget::OnEmpty(int mode, bool isempty)
+{
+    emit empty(mode, isempty);
+}
+
+void CColumWidget::OnShortcutActived(QKeyEvent *keyEvt, int id)
+{
+    emit shortcutActived(keyEvt, id);
+}
+
+CFileView *CColumWidget::GetCurrentView()
+{
+    if (m_current)
+        return m_current;
+    for (CFileView *column : m_columns) {
+        if (column->HasFocus())
+            return column;
+    }
+    m_columns[0]->setFocus(Qt::OtherFocusReason);
+    m_current = m_columns[0];
+    return m_current;
+}
+
+bool CColumWidget::FocusPrevColumn()
+{
+    return FocusColumn(-1);
+}
+
+bool CColumWidget::FocusNextColumn()
+{
+    return FocusColumn(1);
+}
+
+bool CColumWidget::FocusColumn(int step)
+{
+    const int current = m_columns.indexOf(m_current);
+    int target = current < 0 ? 0 : current + step;
+    if (target < 0 || target >= kColumns)
+        target = 0;
+    CFileView *column = m_columns[target];
+    if (column->isHidden())
+        return false;
+    column->activateWindow();
+    m_current = column;
+    const QString openChild = column->GetOpenedId();
+    if (!openChild.isEmpty()) {
+        column->SetItemSelected(openChild, true);
+    } else {
+        if (column->GetSelectedIds().isEmpty())
+            column->SelectFirst();
+    }
+    return true;
+}
+
+bool CColumWidget::Reset()
+{
+    const bool wasVisible = isVisible();
+    if (wasVisible) {
+        for (CFileView *column : m_columns) {
+            column->SetNavPosition(QString(), 0, false, QString(), QString(), 0);
+            column->hide();
+        }
+        hide();
+    }
+    return wasVisible;
+}
+
+void CColumWidget::SetSelectionMode(int mode)
+{
+    for (CFileView *column : m_columns)
+        column->SetSelectionMode(mode);
+}
+
+void CColumWidget::SetExtensions(QStringList extensions)
+{
+    m_extensions = extensions;
+    for (CFileView *column : m_columns)
+        column->SetExtensionFilter(extensions);
+}
+
+void CColumWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_retryTimer && m_retryTimer != 0) {
+        if (TryOpenPendingPath())
+            StopRetry();
+        return;
+    }
+    if (event->timerId() == m_pollTimer && isVisible()) {
+        CFileView *current = GetCurrentView();
+        if (current != m_lastActive) {
+            m_lastActive = current;
+            for (CFileView *column : m_columns)
+                column->SetActive(column == current);
+        }
+    }
+}

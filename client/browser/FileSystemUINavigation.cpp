@@ -1,0 +1,448 @@
+// FileSystemUI: moving between positions, back and forward, leaving search,
+// refreshing, the path bar, hidden mode and the shortcut bar.
+#include "FileSystemUI.h"
+#include "client/api/Requester.h"
+#include "client/browser/CColumWidget.h"
+#include "client/browser/CFileView.h"
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
+#include "client/widgets/CNavigate.h"
+#include "client/widgets/CPathNavigator.h"
+#include "client/widgets/CPromptNothing.h"
+#include "client/widgets/CShortcutBar.h"
+#include "client/widgets/CShortcutItemSimpleUI.h"
+#include "client/widgets/CTipDialog.h"
+#include "client/widgets/CToolBar.h"
+#include "client/widgets/OrderTitleItem.h"
+#include "common/CLabelButton.h"
+#include "common/CheckButton.h"
+#include "common/Logger.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidgetAction>
+
+namespace {
+DataCenter *Center()
+{
+    return DataCenter::GetInstance();
+}
+
+bool IsPseudo(const QString &cid)
+{
+    return cid.contains(QLatin1Char('_'));
+}
+
+const int kMenuWidth = 600;
+const int kMenuMaxHeight = 400;
+const int kMenuScrollHeight = 380;
+} // namespace
+
+void FileSystemUI::ShowPosition(const FileListRequest &request, bool refresh)
+{
+    if (m_viewMode == kColumnMode) {
+        m_columnView->OpenPath(request.cid, refresh);
+        return;
+    }
+    if (CFileView *view = GetCurrentView()) {
+        view->SetNavPosition(
+            request.cid, request.page, refresh, request.scopeId, request.key, request.filterType);
+    }
+}
+
+void FileSystemUI::ClearCurrentSelection()
+{
+    if (CFileView *view = GetCurrentView())
+        view->ClearSelection();
+}
+
+void FileSystemUI::OnPathClicked(QString id)
+{
+    ExitSearch();
+    FileListRequest request;
+    request.cid = id;
+    if (m_localMode)
+        Center()->SetLocalRootPath(id);
+    else
+        StoreRequest(request);
+    request.viewMode = m_viewMode;
+    m_history->Set(request);
+    if (m_viewMode == kColumnMode) {
+        m_columnView->OpenPath(id, false);
+        OnUpdatePath();
+    } else {
+        m_listView->SetNavPosition(id, 0, false, QString(), QString(), 0);
+    }
+    ClearCurrentSelection();
+}
+
+void FileSystemUI::OnOpenDir(QString id)
+{
+    FileListRequest request;
+    request.cid = id;
+    request.viewMode = m_viewMode;
+    m_history->Set(request);
+    if (m_localMode) {
+        Center()->SetLocalRootPath(id);
+        OnUpdatePath();
+    }
+    UpdateHistoryButtons();
+}
+
+void FileSystemUI::OpenDirById(int viewMode, QString id)
+{
+    if (m_commandBar)
+        m_commandBar->SetHasSelection(false);
+    QString token;
+    int hidden = 0;
+    Center()->GetHiddenState(&token, &hidden);
+    if (hidden == 0) {
+        CDirNode folder;
+        folder.SetId(id);
+        QString error;
+        if (Requester::GetInstance()->GetDetailInfor(&folder, &error) < 0
+            || folder.GetPrivate() == 1)
+            id = QStringLiteral("0");
+    }
+    ChangeView(viewMode);
+    if (CFileView *view = GetCurrentView()) {
+        FileListRequest request = StoreFolderRequest(id);
+        view->SetNavPosition(id, 0, true, QString(), QString(), 0);
+        request.viewMode = viewMode;
+        m_history->Set(request);
+        UpdateHistoryButtons();
+    }
+}
+
+void FileSystemUI::OpenDir(QString id)
+{
+    OpenDirById(m_viewMode, id);
+}
+
+void FileSystemUI::ExitSearch()
+{
+    if (m_localMode)
+        return;
+    if (m_progressTip)
+        m_progressTip->HideLater(false);
+    m_emptyPrompt->SetText(QStringLiteral("暂无文件"));
+    m_emptyPrompt->SetSubTextHidden(false);
+    const FileListRequest current = ModelRequest();
+    FileListRequest request;
+    const bool pseudo = current.cid == QLatin1String(SearchFolderId)
+                        || current.cid == QLatin1String(FilterFolderId);
+    request.cid = pseudo ? current.scopeId : current.cid;
+    if (request.cid.isEmpty())
+        request.cid = QStringLiteral("0");
+    request.viewMode = m_viewMode;
+    StoreRequest(request);
+    if (CFileView *view = GetCurrentView())
+        view->SetNavPosition(request.cid, 0, true, QString(), QString(), 0);
+    m_history->Set(request);
+    SetNewFolderLook();
+    UpdateNavigatorBar();
+    ClearCurrentSelection();
+}
+
+void FileSystemUI::StepHistory(bool back)
+{
+    FileListRequest request;
+    if (back ? !m_history->CanBack() : !m_history->CanForward())
+        return;
+    if (back)
+        m_history->Back(&request);
+    else
+        m_history->Forward(&request);
+    if (m_ownerMode != kMainPage && !m_localMode && m_newFolderButton)
+        m_newFolderButton->SetEnabled(true);
+    // Stored first, the position the mode switch records is the step's own:
+    // the history keeps its forward part.
+    if (m_localMode)
+        Center()->SetLocalRootPath(request.cid);
+    else
+        StoreRequest(request);
+    if (request.viewMode != m_viewMode && request.viewMode != 0)
+        ChangeView(request.viewMode);
+    if (m_viewMode == kColumnMode) {
+        m_columnView->OpenPath(request.cid, false);
+    } else if (CFileView *view = GetCurrentView()) {
+        view->SetNavPosition(request.cid, request.page, false, QString(), QString(), 0);
+    }
+    ClearCurrentSelection();
+    UpdateHistoryButtons();
+}
+
+void FileSystemUI::GoBack()
+{
+    StepHistory(true);
+}
+
+void FileSystemUI::GoForward()
+{
+    StepHistory(false);
+}
+
+void FileSystemUI::RemoveDirThumbs(const QString &folderId)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CDirNode folder;
+    Center()->GetDirNode(folderId, &folder);
+    SettingManager *settings = SettingManager::GetInstance();
+    for (const CNode *child : folder.GetChildren()) {
+        const auto *file = dynamic_cast<const CFileNode *>(child);
+        if (!file || file->GetThumbUrl().isEmpty())
+            continue;
+        // Ids come from the service: only a checked id names a cache file.
+        const QString path = settings->GetThumbFile(file->GetId());
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "RemoveDirThumb waste time is %dms", int(timer.elapsed()));
+}
+
+void FileSystemUI::ReloadFolder(QString folderId, bool withToast)
+{
+    if (m_newFolderButton && !m_newFolderButton->text().isEmpty())
+        ExitSearch();
+    m_checkBox->SetChecked(false);
+    if (m_commandBar)
+        m_commandBar->SetHasSelection(false);
+    CFileView *view = GetCurrentView();
+    if (!view)
+        return;
+    view->ClearSelection();
+    if (m_localMode) {
+        folderId = Center()->GetLocalRootPath();
+        Center()->ClearLocalDirCache();
+    } else {
+        if (folderId.isEmpty())
+            folderId = ModelRequest().cid;
+        if (folderId.isEmpty())
+            folderId = view->GetDirId();
+        RemoveDirThumbs(folderId);
+        Center()->RemoveDirNode(folderId);
+        StoreFolderRequest(folderId);
+        if (folderId != QLatin1String("0") && withToast) {
+            QString error;
+            Requester::GetInstance()->GetFileInfo(folderId, QString(), nullptr, &error);
+            if (!error.isEmpty()) {
+                folderId = QStringLiteral("0");
+                StoreFolderRequest(folderId);
+            }
+        }
+    }
+    if (ModelRequest().cid == folderId) {
+        if (m_viewMode == kColumnMode) {
+            m_columnView->OpenPath(folderId, true);
+        } else {
+            view->SetNavPosition(folderId, 0, true, QString(), QString(), 0);
+            view->HideFindWnd();
+        }
+    }
+    if (withToast) {
+        LoadUserSetting();
+        OnNotifyMessage(QStringLiteral("刷新成功"), 3);
+    }
+}
+
+void FileSystemUI::RefreshView(bool withToast)
+{
+    ReloadFolder(QString(), withToast);
+    CallMainWindow("ReloadLabelList");
+}
+
+void FileSystemUI::OnFilesSaved(QString folderId)
+{
+    CFileView *view = GetCurrentView();
+    if (view && view->GetDirId() == folderId)
+        ReloadFolder(QString(), true);
+    CallMainWindow("ReloadLabelList");
+    OnNotifyMessage(QStringLiteral("转存成功"), 3);
+}
+
+void FileSystemUI::ShowCurrentDir()
+{
+    if (m_localMode)
+        return;
+    m_checkBox->SetChecked(false);
+    CFileView *view = GetCurrentView();
+    if (!view)
+        return;
+    FileListRequest request = view->GetRequest();
+    if (request.cid.isEmpty())
+        request.cid = QStringLiteral("0");
+    request.page = 0;
+    request.viewMode = m_viewMode;
+    StoreRequest(request);
+    view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, request.filterType);
+    view->ClearSelection();
+}
+
+bool FileSystemUI::IsAtRoot()
+{
+    if (m_localMode) {
+        const QString root = Center()->GetLocalRootPath();
+        return root == QLatin1String("root/") || root == QLatin1String("/");
+    }
+    return ModelRequest().cid == QLatin1String("0");
+}
+
+void FileSystemUI::UpdatePathBar()
+{
+    CPathNavigator::Path path;
+    if (m_localMode) {
+        Center()->LoadLocalDir(&path);
+    } else {
+        const FileListRequest request = ModelRequest();
+        if (m_ownerMode == kMainPage && isVisible()) {
+            const bool starred = request.cid == QLatin1String(FilterFolderId)
+                                 && request.filterType == StarredFilterType;
+            CallMainWindow(starred ? "SelectStarItem" : "SelectHomeItem");
+        }
+        QString cid = request.cid;
+        if (IsPseudo(cid))
+            cid = request.scopeId;
+        else
+            CallMainWindow("ClearSearchText");
+        if (cid.isEmpty())
+            return;
+        // The shown folder's copy has the path: a large folder is not copied twice.
+        CFileView *view = GetCurrentView();
+        if (view && view->GetFolder().GetId() == cid && !view->GetFolder().GetPath().isEmpty()) {
+            path = view->GetFolder().GetPath();
+        } else {
+            CDirNode folder;
+            if (!Center()->IsDirNodeExist(cid) || Center()->GetDirNode(cid, &folder) < 0)
+                return;
+            path = folder.GetPath();
+        }
+    }
+    if (path.isEmpty())
+        return;
+    path[0].second = QStringLiteral("根目录");
+    if (m_localMode)
+        path[0].first = QStringLiteral("root/");
+    m_pathBar->SetPath(&path);
+}
+
+void FileSystemUI::LoadUserSetting()
+{
+    if (m_ownerMode != kMainPage) {
+        m_titles[0]->SetHideMode(false);
+        return;
+    }
+    QString validType;
+    int show = 0;
+    if (Requester::GetInstance()->GetUserSetting(&validType, &show) > 0) {
+        Center()->SetHiddenState(validType, show);
+        m_titles[0]->SetHideMode(show != 0);
+        LoadShortcuts(true, true);
+    }
+}
+
+void FileSystemUI::OnShowChange(int showMode)
+{
+    m_titles[0]->SetHideMode(showMode != 0);
+    Center()->ClearDirNodes();
+    if (showMode != 0) {
+        ReloadFolder(QString(), true);
+        CallMainWindow("ReloadLabelList");
+    } else {
+        ReloadFolder(QStringLiteral("0"), true);
+    }
+}
+
+void FileSystemUI::LoadShortcuts(bool fetch, bool delayed)
+{
+    if (!m_shortcutBar)
+        return;
+    if (fetch && delayed) {
+        if (m_shortcutTimer != 0)
+            killTimer(m_shortcutTimer);
+        m_shortcutTimer = startTimer(kShortcutDelayMs);
+        return;
+    }
+    QList<ShortcutInfo> shortcuts;
+    QString error;
+    if (fetch && Requester::GetInstance()->GetShortcutList(&shortcuts, &error))
+        Center()->SetShortcuts(shortcuts);
+    else
+        shortcuts = *Center()->GetShortcuts();
+    QList<ShortcutBarItem> items;
+    for (const ShortcutInfo &shortcut : shortcuts)
+        items.append({shortcut.name, shortcut.id, 0});
+    m_shortcutBar->SetShortcuts(items);
+}
+
+void FileSystemUI::OnShortcutSelected(QString fileId)
+{
+    if (fileId == CShortcutBar::kMoreId)
+        ShowShortcutMenu();
+    else
+        OpenDirById(m_viewMode, fileId);
+}
+
+QMenu *FileSystemUI::BuildShortcutMenu()
+{
+    CFileView *view = GetCurrentView();
+    if (!view)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("customMenu"));
+    menu->setStyleSheet(
+        QStringLiteral("#customMenu{margin:0px; background:#ffffff; border:1px solid #cccccc}"));
+    menu->setWindowFlags(menu->windowFlags() | Qt::Popup);
+    auto *content = new QWidget;
+    content->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    int x = 10;
+    int y = 0;
+    int rowHeight = 0;
+    for (const ShortcutBarItem &entry : m_shortcutBar->GetMoreItems()) {
+        auto *item = new CShortcutItemSimpleUI(
+            content, entry.name, entry.fileId, entry.fileId == view->GetDirId());
+        const int width = item->GetItemWidth();
+        if (x + width + 10 > kMenuWidth) {
+            x = 10;
+            y += rowHeight + 5;
+        }
+        item->setGeometry(x, y, width, CShortcutItemSimpleUI::GetItemHeight());
+        rowHeight = CShortcutItemSimpleUI::GetItemHeight();
+        x += width + 5;
+        connect(item, &CShortcutItemSimpleUI::clickLabel, menu, [this, menu](QString fileId) {
+            menu->close();
+            OpenDirById(m_viewMode, fileId);
+        });
+    }
+    const int contentHeight = y + rowHeight;
+    content->setFixedSize(kMenuWidth - 2, contentHeight);
+    auto *area = new QScrollArea(menu);
+    QString scrollStyle;
+    Center()->GetVScrollBarStyle(&scrollStyle);
+    area->verticalScrollBar()->setStyleSheet(scrollStyle);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    const int areaHeight = contentHeight + 20 > kMenuMaxHeight ? kMenuScrollHeight : contentHeight;
+    area->setGeometry(1, 10, kMenuWidth - 2, areaHeight);
+    menu->setFixedSize(kMenuWidth, qMin(contentHeight + 20, kMenuMaxHeight));
+    return menu;
+}
+
+void FileSystemUI::ShowShortcutMenu()
+{
+    QMenu *menu = BuildShortcutMenu();
+    if (!menu)
+        return;
+    menu->exec(m_shortcutBar->mapToGlobal(
+        QPoint(m_shortcutBar->width() - kMenuWidth, m_shortcutBar->height() + 5)));
+    menu->deleteLater();
+}

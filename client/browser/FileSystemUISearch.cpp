@@ -1,0 +1,374 @@
+// FileSystemUI: search, label search, the filter view, sorting on the service,
+// the check-all box and the keys that reach the page.
+#include "FileSystemUI.h"
+#include "client/api/CRequestHttps.h"
+#include "client/api/RequesterHelpers.h"
+#include "client/browser/CColumWidget.h"
+#include "client/browser/CFileView.h"
+#include "client/core/DataCenter.h"
+#include "client/core/VipLevel.h"
+#include "client/widgets/CFileOptionWidget.h"
+#include "client/widgets/CNavigate.h"
+#include "client/widgets/CPathNavigator.h"
+#include "client/widgets/CToolBar.h"
+#include "client/widgets/OrderTitleItem.h"
+#include "common/CLabelButton.h"
+#include "common/CheckButton.h"
+#include "common/Logger.h"
+#include "common/ServiceHosts.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWidgetAction>
+
+namespace {
+DataCenter *Center()
+{
+    return DataCenter::GetInstance();
+}
+
+// The service's sort keys, in the order of the header's titles.
+const char *const kOrderKeys[] = {"file_name", "file_size", "file_type", "user_ptime"};
+
+bool IsSearchOrFilter(const FileListRequest &request)
+{
+    return request.cid == QLatin1String(SearchFolderId)
+           || request.cid == QLatin1String(FilterFolderId);
+}
+
+int VipLevel()
+{
+    UserInfo user;
+    Center()->GetUserInfo(&user);
+    return GetVipLevel(user.vipMark, user.vipExpire);
+}
+} // namespace
+
+QString FileSystemUI::ScopeOf(const FileListRequest &request) const
+{
+    return IsSearchOrFilter(request) ? request.scopeId : request.cid;
+}
+
+void FileSystemUI::Search(QString text)
+{
+    if (m_localMode)
+        return;
+    if (m_viewMode == kColumnMode)
+        ChangeView(kListMode);
+    CFileView *view = GetCurrentView();
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    text = text.trimmed();
+    if (text.isEmpty()) {
+        ExitSearch();
+        return;
+    }
+    if (VipLevel() == 0 && text.size() < 2) {
+        OnNotifyMessage(QStringLiteral("搜索字符要不少于两个字符"), 1);
+        return;
+    }
+    StartSearch(text);
+}
+
+void FileSystemUI::SearchLabel(QString label)
+{
+    if (m_localMode)
+        return;
+    if (m_viewMode == kColumnMode)
+        ChangeView(kListMode);
+    if (CFileView *view = GetCurrentView())
+        view->setFocus(Qt::OtherFocusReason);
+    const QString key = (label + QLatin1String(LabelSearchMarker)).trimmed();
+    if (label.trimmed().isEmpty()) {
+        ExitSearch();
+        return;
+    }
+    StartSearch(key);
+}
+
+void FileSystemUI::StartSearch(const QString &key)
+{
+    Center()->RemoveDirNode(QLatin1String(SearchFolderId));
+    const FileListRequest current = ModelRequest();
+    FileListRequest request;
+    request.cid = QLatin1String(SearchFolderId);
+    request.scopeId = ScopeOf(current);
+    request.key = key;
+    request.viewMode = m_viewMode;
+    StoreRequest(request);
+    if (CFileView *view = GetCurrentView())
+        view->SetNavPosition(request.cid, 0, true, request.scopeId, key, 0);
+    m_history->Set(request);
+    ShowProgressTip(QStringLiteral("正在搜索中，请稍后..."), 0, true);
+    UpdateNavigatorBar();
+    ClearCurrentSelection();
+}
+
+void FileSystemUI::OnFilter(int type)
+{
+    if (m_viewMode == kColumnMode)
+        ChangeView(kListMode);
+    CFileView *view = GetCurrentView();
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    if (m_filterMenu)
+        m_filterMenu->close();
+    if ((type >= 1 && type <= 6) || type == StarredFilterType) {
+        Center()->RemoveDirNode(QLatin1String(FilterFolderId));
+        const FileListRequest current = ModelRequest();
+        FileListRequest request;
+        request.cid = QLatin1String(FilterFolderId);
+        request.scopeId = ScopeOf(current);
+        request.key = current.key;
+        request.filterType = type;
+        request.viewMode = m_viewMode;
+        StoreRequest(request);
+        if (view)
+            view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, type);
+        m_history->Set(request);
+        ShowProgressTip(QStringLiteral("正在筛选中，请稍后..."), 0, true);
+        UpdateNavigatorBar();
+    } else if (type == 0) {
+        ExitSearch();
+    } else {
+        CallMainWindow("FocusSearchEdit");
+        OnNotifyMessage(QStringLiteral("请输入搜索关键字"), 0);
+    }
+}
+
+void FileSystemUI::OnSearch() {}
+
+QMenu *FileSystemUI::BuildFilterMenu()
+{
+    auto *menu = new QMenu(this);
+    auto *options = new CFileOptionWidget(menu);
+    options->setFixedSize(278, 131);
+    auto *action = new QWidgetAction(menu);
+    action->setDefaultWidget(options);
+    action->setData(9);
+    menu->addAction(action);
+    menu->setObjectName(QStringLiteral("customMenu"));
+    menu->setStyleSheet(
+        QStringLiteral("#customMenu{margin:0px; background:#ffffff; border:1px solid #cccccc}"));
+    menu->setWindowFlags(menu->windowFlags() | Qt::NoDropShadowWindowHint);
+    menu->setFixedSize(280, 133);
+    connect(options, &CFileOptionWidget::filter, this, &FileSystemUI::OnFilter);
+    connect(menu, &QMenu::triggered, this, &FileSystemUI::onMenuTrig);
+    return menu;
+}
+
+void FileSystemUI::ShowFilterMenu()
+{
+    if (m_filterMenu)
+        return;
+    m_filterMenu = BuildFilterMenu();
+    const QPoint corner
+        = m_filterButton->mapToGlobal(QPoint(m_filterButton->width(), m_filterButton->height()));
+    m_filterMenu->exec(corner + QPoint(-278, 10));
+    m_filterMenu->deleteLater();
+    m_filterMenu = nullptr;
+}
+
+// The filter popup holds no command of its own; its widget sends the filter.
+void FileSystemUI::onMenuTrig(QAction *) {}
+
+void FileSystemUI::onTitleStateChanged(int state)
+{
+    if (m_localMode)
+        return;
+    const FileListRequest request = ModelRequest();
+    if (request.cid == QLatin1String(SearchFolderId))
+        return;
+    for (int i = 0; i < 4; ++i) {
+        if (sender() == m_titles[i]) {
+            SortBy(QString::fromLatin1(kOrderKeys[i]), state);
+            return;
+        }
+    }
+}
+
+void FileSystemUI::SortBy(const QString &order, int state)
+{
+    CFileView *view = GetCurrentView();
+    if (!view)
+        return;
+    const FileListRequest request = ModelRequest();
+    const QString fileId
+        = request.cid == QLatin1String(FilterFolderId) ? request.scopeId : view->GetDirId();
+    QString error;
+    if (!SetFileOrder(fileId, order, state, &error)) {
+        OnNotifyMessage(error.isEmpty() ? QStringLiteral("设置排序方式失败！") : error, 2);
+        return;
+    }
+    m_checkBox->SetChecked(false);
+    if (m_commandBar)
+        m_commandBar->SetHasSelection(false);
+    RemoveDirThumbs(request.cid);
+    Center()->RemoveDirNode(request.cid);
+    if (fileId != request.cid)
+        Center()->RemoveDirNode(fileId);
+    FileListRequest first = request;
+    first.page = 0;
+    StoreRequest(first);
+    view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, request.filterType);
+    if (m_viewMode != kColumnMode)
+        view->HideFindWnd();
+}
+
+bool FileSystemUI::SetFileOrder(QString fileId, QString order, int asc, QString *error)
+{
+    const QString body = QStringLiteral("file_id=%1&user_order=%2&user_asc=%3&fc_mix=0")
+                             .arg(RequesterHelpers::QueryValue(fileId),
+                                  RequesterHelpers::QueryValue(order),
+                                  QString::number(asc));
+    LoginInfo login;
+    Center()->GetLoginInfo(&login);
+    QByteArray reply;
+    HttpRequestInfo info;
+    info.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/order"));
+    info.method = 1;
+    info.headers = login.cookies;
+    info.headers.insert(QStringLiteral("Content-Type"),
+                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
+    info.body = body.toUtf8();
+    info.out = &reply;
+    info.encodeBodyAsData = false;
+    info.rewriteUrl = true;
+    info.ecAllowed = true;
+    info.useTimeout = true;
+    CRequestHttps http;
+    const int result = http.Request(info);
+    if (result != 0) {
+        Logger::GetInstance()->Write(LOG_INFO, "FileSystemUI::SetFileOrder failed:%d!", result);
+        *error = QStringLiteral("网络异常, 设置排序模式失败！");
+        return false;
+    }
+    return ParseStateReply(reply, error);
+}
+
+void FileSystemUI::onOrderChanged(QString order, bool asc)
+{
+    if (order.isEmpty()) {
+        for (OrderTitleItem *title : m_titles)
+            title->SetState(-1);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (order != QLatin1String(kOrderKeys[i]))
+            continue;
+        for (int j = 0; j < 4; ++j)
+            m_titles[j]->SetState(j == i ? (asc ? 1 : 0) : -1);
+        return;
+    }
+}
+
+void FileSystemUI::on_checkBox_clicked()
+{
+    if (CFileView *view = GetCurrentView())
+        view->SelectAll(m_checkBox->IsChecked(), true);
+}
+
+void FileSystemUI::SelectAll()
+{
+    if (CFileView *view = GetCurrentView())
+        view->SelectAll(true, true);
+}
+
+void FileSystemUI::StepItems(bool forward, bool extend, bool vertical)
+{
+    CFileView *view = GetCurrentView();
+    if (!view)
+        return;
+    // Up and down cross a whole row of the thumbnail grid.
+    const int step = vertical && m_viewMode == kThumbnailMode ? qMax(1, view->GetColumns()) : 1;
+    if (forward)
+        view->SelectNext(extend, step);
+    else
+        view->SelectPrevious(extend, step);
+}
+
+void FileSystemUI::StepUp(bool extend)
+{
+    StepItems(false, extend, true);
+}
+
+void FileSystemUI::StepDown(bool extend)
+{
+    StepItems(true, extend, true);
+}
+
+void FileSystemUI::StepLeft(bool extend)
+{
+    if (m_viewMode == kColumnMode) {
+        if (m_columnView->isVisible())
+            m_columnView->FocusPrevColumn();
+        return;
+    }
+    StepItems(false, extend, false);
+}
+
+void FileSystemUI::StepRight(bool extend)
+{
+    if (m_viewMode == kColumnMode) {
+        if (m_columnView->isVisible())
+            m_columnView->FocusNextColumn();
+        return;
+    }
+    StepItems(true, extend, false);
+}
+
+void FileSystemUI::GoParentDir()
+{
+    m_pathBar->ClickParent();
+}
+
+void FileSystemUI::OnShortcutActived(QKeyEvent *event, int id)
+{
+    if (!isVisible())
+        return;
+    if (m_ownerMode == kMainPage && !m_localMode) {
+        emit shortcutactive(id);
+        return;
+    }
+    switch (id) {
+    case 10:
+        RefreshView(true);
+        break;
+    case 11:
+        ChangeView(m_viewMode == kListMode ? kColumnMode : m_viewMode - 1);
+        break;
+    case 12:
+        ChangeView(m_viewMode == kColumnMode ? kListMode : m_viewMode + 1);
+        break;
+    case 17:
+        SelectAll();
+        break;
+    case 22:
+        if (CFileView *view = GetCurrentView())
+            view->OpenSelected();
+        break;
+    case 23:
+        GoParentDir();
+        break;
+    case 24:
+    case 30:
+        StepUp(id == 30);
+        break;
+    case 25:
+    case 28:
+        StepLeft(id == 28);
+        break;
+    case 26:
+    case 31:
+        StepDown(id == 31);
+        break;
+    case 27:
+    case 29:
+        StepRight(id == 29);
+        break;
+    default:
+        if (event)
+            event->ignore();
+        break;
+    }
+}
