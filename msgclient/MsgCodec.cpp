@@ -33,24 +33,20 @@ void AppendLe16(QByteArray *out, quint16 value)
     out->append(char(value >> 8));
 }
 
-// The room starts where the codec's length query puts it and doubles up to
-// the bound, so well-compressed bodies still fit.
-bool Inflate(const QByteArray &packed, int room, QByteArray *out)
+// One attempt with room for the most an LZ4 block can give (each of its bytes
+// yields at most 255), never more than the bound. Retrying with ever larger
+// room made every damaged body of a few bytes cost twice the bound in zeroed
+// buffers. The room is left unfilled, so only what is written costs.
+bool Inflate(const QByteArray &packed, QByteArray *out)
 {
-    qint64 size = std::clamp(room, 64, kMaxBodyLength);
-    for (;;) {
-        QByteArray buffer(int(size), '\0');
-        const int used
-            = LZ4_decompress_safe(packed.constData(), buffer.data(), packed.size(), int(size));
-        if (used > 0) {
-            buffer.truncate(used);
-            *out = buffer;
-            return true;
-        }
-        if (used == 0 || size >= kMaxBodyLength)
-            return false;
-        size = std::min<qint64>(size * 2, kMaxBodyLength);
-    }
+    const qint64 room = std::min<qint64>(qint64(packed.size()) * 255, kMaxBodyLength);
+    QByteArray buffer(int(room), Qt::Uninitialized);
+    const int used
+        = LZ4_decompress_safe(packed.constData(), buffer.data(), packed.size(), int(room));
+    if (used <= 0)
+        return false;
+    *out = buffer.left(used);
+    return true;
 }
 } // namespace
 
@@ -209,7 +205,7 @@ int rsp_body_decode(quint8 compressed, const QByteArray &body, QByteArray &out)
         out = plain;
         return 0;
     }
-    if (!Inflate(plain, binding->EncodeLen(body), &out)) {
+    if (!Inflate(plain, &out)) {
         out.clear();
         return -1;
     }

@@ -7,12 +7,22 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <limits>
+
 namespace player {
 
 namespace {
 // Position text ("X1:… Y1:…") may follow the end time.
 const QRegularExpression
     kTiming(QStringLiteral("^(\\d+:\\d+:\\d+,\\d+) --> (\\d+:\\d+:\\d+,\\d+)(\\s.*)?$"));
+
+// A time past what an int of milliseconds holds, or before 0, is unreadable
+// (-1) rather than wrapped to some other moment of the video.
+int Milliseconds(qint64 hours, qint64 minutes, qint64 seconds, qint64 millis)
+{
+    const qint64 ms = ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+    return ms < 0 || ms > std::numeric_limits<int>::max() ? -1 : int(ms);
+}
 
 QString StripMarkup(QString text)
 {
@@ -68,8 +78,9 @@ QString Lyrics::GetText(int ms) const
 {
     if (!m_loaded)
         return QString();
+    // In 64 bits: a late cue and a large sync offset from the service must not wrap.
     for (const Cue &cue : m_cues) {
-        if (cue.start + m_offset <= ms && ms <= cue.end + m_offset)
+        if (qint64(cue.start) + m_offset <= ms && ms <= qint64(cue.end) + m_offset)
             return cue.text;
     }
     return QString();
@@ -158,7 +169,7 @@ int Lyrics::SubRipTime(const QString &text)
     const int millis = parts[1].toInt(&ok[3]);
     if (!ok[0] || !ok[1] || !ok[2] || !ok[3])
         return -1;
-    return millis + (hours * 3600 + minutes * 60 + seconds) * 1000;
+    return Milliseconds(hours, minutes, seconds, millis);
 }
 
 void Lyrics::ReadSubStation(QTextStream &in)
@@ -202,8 +213,8 @@ int Lyrics::SubStationTime(const QString &text)
     const QStringList clock = parts[0].split(QLatin1Char(':'));
     if (clock.size() != 3)
         return -1;
-    const int seconds = clock[0].toInt() * 3600 + clock[1].toInt() * 60 + clock[2].toInt();
-    return seconds * 1000 + parts[1].toInt() * 10;
+    return Milliseconds(
+        clock[0].toInt(), clock[1].toInt(), clock[2].toInt(), qint64(parts[1].toInt()) * 10);
 }
 
 } // namespace player

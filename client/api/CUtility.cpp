@@ -34,6 +34,15 @@ bool IsForbidden(QChar c)
     }
 }
 
+// Qt leaves ".." at the root ("/.." stays); the file system takes it as the root itself.
+QString ResolvedPath(const QString &absolutePath)
+{
+    QString path = QDir::cleanPath(absolutePath);
+    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../")))
+        path.remove(0, 3);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
 bool IsOnlyDotsAndBlanks(const QString &name)
 {
     for (const QChar c : name) {
@@ -144,8 +153,8 @@ bool CUtility::IsPathInside(const QString &folder, const QString &path)
 {
     // Relative texts are taken against the working folder, as the file system would.
     const QDir current = QDir::current();
-    const QString base = QDir::cleanPath(current.absoluteFilePath(folder));
-    const QString full = QDir::cleanPath(current.absoluteFilePath(path));
+    const QString base = ResolvedPath(current.absoluteFilePath(folder));
+    const QString full = ResolvedPath(current.absoluteFilePath(path));
     const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
     return full.size() > prefix.size() && full.startsWith(prefix);
 }

@@ -7,6 +7,7 @@
 #include "client/records/TransferCodes.h"
 #include "common/Clock.h"
 #include "common/Infor.h"
+#include "common/JsonNumbers.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
@@ -205,7 +206,8 @@ void Requester::ParseDownloadInfo(QString taskId,
         CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->localname);
     }
     if (element->filesize == 0)
-        element->filesize = qint64(info.value(QStringLiteral("file_size")).toDouble());
+        element->filesize
+            = JsonNumbers::ToInt64(info.value(QStringLiteral("file_size")).toDouble());
     if (element->sha1.isEmpty())
         element->sha1 = info.value(QStringLiteral("sha1")).toString();
 

@@ -1,6 +1,7 @@
 #include "RequesterHelpers.h"
 
 #include "Requester.h"
+#include "common/JsonNumbers.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -64,7 +65,7 @@ bool RequesterHelpers::IsTrue(const QJsonValue &value)
 qint64 RequesterHelpers::Size(const QJsonValue &value)
 {
     if (value.isDouble())
-        return qint64(value.toDouble());
+        return JsonNumbers::ToInt64(value.toDouble());
     if (value.isString())
         return value.toString().trimmed().toLongLong();
     return 0;

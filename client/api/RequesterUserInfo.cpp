@@ -5,14 +5,13 @@
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
 #include "common/Infor.h"
+#include "common/JsonNumbers.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QUrl>
-
-#include <limits>
 
 namespace {
 Requester::UpgradeVipDialog s_upgradeVipDialog = nullptr;
@@ -38,17 +37,6 @@ int VipMarkOf(const QJsonObject &data)
     return mark3 != 0 ? mark3 : mark;
 }
 
-qint64 TruncatedInt64(double value)
-{
-    // Out of range the plain conversion is undefined.
-    constexpr double kLimit = 9223372036854775807.0;
-    if (value >= kLimit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -kLimit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(value);
-}
-
 void ReadSpace(const QJsonObject &data, UserInfo *info)
 {
     const QJsonObject space
@@ -58,7 +46,7 @@ void ReadSpace(const QJsonObject &data, UserInfo *info)
     // A reply without the figure leaves the caller's value, which tells it apart from none left.
     const QJsonValue remain = space.value(QStringLiteral("byte_size_remain"));
     if (remain.isDouble())
-        info->spaceRemain = TruncatedInt64(remain.toDouble());
+        info->spaceRemain = JsonNumbers::ToInt64(remain.toDouble());
     info->spaceUsedRatio = Text(space, "size_used_percent").toDouble() / 100;
 }
 

@@ -1,11 +1,10 @@
 #include "CFileItem.h"
 
+#include "CachedThumb.h"
 #include "FileRowHost.h"
 #include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
-#include "client/core/SettingManager.h"
-#include "client/core/ThreadManager.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
@@ -15,9 +14,7 @@
 #include "common/Logger.h"
 #include "platform/SystemFileIcon.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -28,8 +25,6 @@ const QString kFolderThumbHash = QStringLiteral("DIRTHUMB");
 const QString kArrow = QStringLiteral(":/img/icon3X/arrow@3x.png");
 const QString kTipStyle
     = QStringLiteral(" QToolTip{color:#555555;background-color:#ffffff;border:0px;}");
-// A cached picture this large on either side is not decoded.
-const int kMaxThumbSide = 10000;
 
 QString Suffix(const QString &name)
 {
@@ -359,37 +354,21 @@ void CFileItem::LoadThumb(const CNode *node, bool large, bool *loaded)
     }
     if (address.isEmpty())
         return;
-    const QString cacheFile = SettingManager::GetInstance()->GetThumbFile(node->GetId());
-    if (cacheFile.isEmpty())
+    QPixmap picture;
+    switch (CachedThumb::Load(node->GetId(), &picture)) {
+    case CachedThumb::Missing:
+        CachedThumb::Fetch(node->GetId(), address, hash, node->GetPickCode());
         return;
-    if (QFileInfo::exists(cacheFile)) {
-        *loaded = ShowCachedThumb(cacheFile, folder, large);
-        return;
-    }
-    ThreadManager *threads = ThreadManager::GetInstance();
-    if (threads->GetThumbThreadCount() >= kMaxThumbThreads)
-        return;
-    const QString parameter
-        = QStringList{node->GetId(), address, hash, node->GetPickCode()}.join(QLatin1Char('@'));
-    threads->StartThread(THREAD_TYPE_THUMB, parameter);
-}
-
-bool CFileItem::ShowCachedThumb(const QString &file, bool cover, bool large)
-{
-    // The thumbnail thread leaves an empty file for a picture refused for its content.
-    if (QFileInfo(file).size() <= 0) {
+    case CachedThumb::Refused:
         m_thumb->setPixmap(Picture(QStringLiteral("weigui"), large));
-        return true;
+        *loaded = true;
+        return;
+    case CachedThumb::Picture:
+        m_thumb->SetFolderCover(folder);
+        m_thumb->setPixmap(picture);
+        *loaded = true;
+        return;
+    case CachedThumb::Unusable:
+        return;
     }
-    QImageReader reader(file);
-    const QSize size = reader.size();
-    if (size.width() >= kMaxThumbSide || size.height() >= kMaxThumbSide)
-        return false;
-    const QPixmap picture(file);
-    if (picture.isNull())
-        return false;
-    const int side = qMin(picture.width(), picture.height());
-    m_thumb->SetFolderCover(cover);
-    m_thumb->setPixmap(picture.copy(0, 0, int(side * 0.8), side));
-    return true;
 }

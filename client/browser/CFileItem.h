@@ -17,9 +17,6 @@ class CFileItem : public CListItem
 {
     Q_OBJECT
 public:
-    // The most thumbnail threads that may run at once.
-    static const int kMaxThumbThreads = 10;
-
     CFileItem(QListWidget *list, int width, int height, int layout);
 
     void SetSelected(bool selected) override;
@@ -51,7 +48,6 @@ private:
     void SetInfoText(const CNode *node);
     void UpdateCheckEnabled();
     QString IconName(const CNode *node);
-    bool ShowCachedThumb(const QString &file, bool cover, bool large);
 
     int m_layout;
     CLabelThumb *m_thumb = nullptr;

@@ -59,7 +59,8 @@ bool FileOperator::ParseRecycleReply(QStringList ids,
         return false;
     bool result = State(object);
     *error = Text(object, "error");
-    if (!perItem)
+    // A refusal of the whole request names no item: its own text stands.
+    if (!perItem || !result)
         return result;
     const QJsonObject data = object.value(QStringLiteral("data")).toObject();
     for (const QString &id : ids) {

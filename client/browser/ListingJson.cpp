@@ -1,5 +1,7 @@
 #include "ListingJson.h"
 
+#include "common/JsonNumbers.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -31,12 +33,12 @@ qint64 ListingJson::TextSize(const QJsonObject &object, const char *key)
 
 int ListingJson::Truncated(const QJsonObject &object, const char *key)
 {
-    return int(Value(object, key).toDouble());
+    return JsonNumbers::ToInt(Value(object, key).toDouble());
 }
 
 qint64 ListingJson::Wide(const QJsonObject &object, const char *key)
 {
-    return qint64(Value(object, key).toDouble());
+    return JsonNumbers::ToInt64(Value(object, key).toDouble());
 }
 
 QString ListingJson::IdText(const QJsonObject &object, const char *key)

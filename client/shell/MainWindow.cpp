@@ -12,6 +12,8 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
+#include "client/records/FileListRequest.h"
+#include "client/share/RecycleUI.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
@@ -40,6 +42,8 @@ constexpr int kLeftBarWidth = 60;
 constexpr int kLeftControlWidth = 174;
 // Navigator entries in index order.
 enum NavigatorEntry { HomeEntry, StarEntry, RecentEntry, TransferEntry, ShareEntry };
+// The shortcut id that shows a folder in the file browser.
+constexpr int kShowFolderShortcut = 1;
 
 struct NavigatorRow
 {
@@ -147,6 +151,7 @@ void MainWindow::InitUi()
     m_leftBar = new CLeftCtrlBar(this);
     SetPage(FilesPage, new FileSystemUI(this, FileSystemUI::kMainPage, false, QStringList()));
     InitFileSettingButton();
+    SetPage(RecyclePage, new RecycleUI(this));
     ShowFileSystemPage();
     m_tray = new MySystemTray(this);
     m_toast = new CTipWindow(this);
@@ -364,8 +369,15 @@ void MainWindow::ShowRecyclePage()
 {
     if (!ShowOnly(RecyclePage))
         return;
-    DataCenter::GetInstance()->SetFileListRequest(
-        QStringLiteral("222_Vyn"), 0, QString(), QString(), 0, 0);
+    auto *page = qobject_cast<RecycleUI *>(m_pages[RecyclePage]);
+    if (!page) {
+        DataCenter::GetInstance()->SetFileListRequest(
+            QString::fromLatin1(RecycleFolderId), 0, QString(), QString(), 0, 0);
+        return;
+    }
+    page->LoadPage();
+    page->UpdateLayout();
+    page->LoadList();
 }
 
 void MainWindow::SelectHomeItem()
@@ -603,10 +615,17 @@ void MainWindow::ShowMoreTools(QPoint pos)
     menu->exec(pos);
 }
 
-void MainWindow::ActivateShortcut(int id)
+void MainWindow::ActivateShortcut(int id, QVariant value)
 {
+    if (id == kShowFolderShortcut && !value.toString().isEmpty()) {
+        SelectHomeItem();
+        ShowFileSystemPage();
+        if (FileSystemUI *files = FilesPageWidget())
+            files->OpenDir(value.toString());
+        return;
+    }
     if (id != 0)
-        OnShortcutActived(id);
+        emit shortcutactive(id);
 }
 
 // Landed code calls this by name; it goes to the document viewer once its

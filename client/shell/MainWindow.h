@@ -4,6 +4,7 @@
 #include "client/widgets/BaseMainWindow.h"
 
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -102,10 +103,9 @@ public:
     static MyMessageBox *BuildPasswordAgeTip(QWidget *parent);
     // The top bar's search; false while there is no files page.
     bool SearchFiles(const QString &text);
-    void ActivateShortcut(int id);
-    // Invokable: lower layers reach it by name. Id 1 with a folder id shows
-    // that folder in the Files page.
-    Q_INVOKABLE void ActivateShortcut(int id, QVariant value);
+    // Id 1 with a folder id shows that folder in the file browser; lower
+    // layers reach it by name.
+    Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
     // Invokable: the task list pages report finished transfers by name.
     Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
     CTransferNotification *Notification() const { return m_notification; }

@@ -1,7 +1,6 @@
 // The main window's transfer page: creating it and the notice, the notice of
-// finished transfers, the page's shortcuts and opening a folder for a page.
+// finished transfers and the page's shortcuts.
 #include "MainWindow.h"
-#include "client/core/DataCenter.h"
 #include "client/transferui/CTransferNotification.h"
 #include "client/transferui/TransferUI.h"
 
@@ -11,7 +10,6 @@
 namespace {
 // Shortcut ids of the keyboard table.
 enum ShortcutId {
-    kFilesWindow = 1,
     kTransferWindow = 2,
     kUploadWindow = 5,
     kDownloadWindow = 6,
@@ -52,18 +50,6 @@ void MainWindow::ShowTransferNotification(int uploads, int downloads)
     const QString text = BuildTransferNotifyText(uploads, downloads);
     if (!text.isEmpty() && m_notification)
         m_notification->ShowMessage(text);
-}
-
-void MainWindow::ActivateShortcut(int id, QVariant value)
-{
-    const QString folderId = value.toString();
-    if (id == kFilesWindow && !folderId.isEmpty()) {
-        DataCenter::GetInstance()->SetFileListRequest(folderId, 0, QString(), QString(), 0, 0);
-        SelectHomeItem();
-        ShowFileSystemPage();
-        return;
-    }
-    ActivateShortcut(id);
 }
 
 bool MainWindow::DispatchTransferShortcut(int id)

@@ -3,6 +3,7 @@
 #include "CSaveDBThread.h"
 #include "CTaskThread.h"
 #include "CTransferManageThread.h"
+#include "CTransferThread.h"
 #include "DownloadQueue.h"
 #include "TaskDirector.h"
 #include "UploadQueue.h"
@@ -20,4 +21,5 @@ void RegisterTransferThreads()
     registry->RegisterCreator(THREAD_TYPE_SAVEDB, [] { return new CSaveDBThread; });
     registry->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                               [] { return new CTransferManageThread; });
+    registry->RegisterCreator(THREAD_TYPE_DOWNLOAD_BLOCK, [] { return new CTransferThread; });
 }

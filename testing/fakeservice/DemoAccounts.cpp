@@ -1,6 +1,7 @@
 #include "DemoAccounts.h"
 
 #include "DemoDrive.h"
+#include "FakeExtractRoutes.h"
 #include "FakeOfflineTasks.h"
 #include "FakePassport.h"
 #include "FakeRouteHelpers.h"
@@ -143,6 +144,7 @@ void StepDemoOfflineTasks(FakeService &service)
 {
     service.Edit([](FakeState &state) {
         FakeOfflineTasks::Step(state, kMainUserId);
+        FakeExtract::Step(state, kMainUserId);
         return 0;
     });
 }

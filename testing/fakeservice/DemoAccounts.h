@@ -26,5 +26,6 @@ void AddDemoMessages(FakeService &service, FakeMsgServer &server);
 // cookie text, for a companion that runs beside the demo.
 QByteArray SignInDemoAccount(FakeService &service);
 
-// The demo clock's tick: the main account's unfinished offline tasks move one step on.
+// The demo clock's tick: the main account's unfinished offline tasks and archive
+// previews move one step on.
 void StepDemoOfflineTasks(FakeService &service);

@@ -1,5 +1,6 @@
 #include "DemoDrive.h"
 
+#include "FakeArchive.h"
 #include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
@@ -359,6 +360,25 @@ void AddOfflineTasks(DriveBuilder &drive, qint64 downloads)
 }
 } // namespace
 
+// A zip, a password zip (its password is in the README) and an archive of a
+// type the service cannot open, to preview and extract.
+void AddArchives(DriveBuilder &drive, qint64 folder)
+{
+    const QList<FakeArchive::Entry> entries{
+        {QStringLiteral("设计稿/首页.png"), false, FakeDriveItems::Picture(11)},
+        {QStringLiteral("设计稿/详情页.png"), false, FakeDriveItems::Picture(12)},
+        {QStringLiteral("会议纪要.txt"), false, "周一例会\n进度正常\n"},
+        {QStringLiteral("预算.xlsx"), false, QByteArray(3000, 'b')}};
+    drive.File(QStringLiteral("项目资料.zip"),
+               FakeArchive::Write(entries, FakeArchive::Format::Zip),
+               folder);
+    drive.File(QStringLiteral("加密资料.zip"),
+               FakeArchive::Write(entries, FakeArchive::Format::Zip, QStringLiteral("vyn2024")),
+               folder);
+    drive.File(
+        QStringLiteral("旧格式.rar"), QByteArray("Rar!\x1a\x07\x00 old").repeated(20), folder);
+}
+
 void AddDemoDrive(FakeService &service, qint64 userId)
 {
     const QList<DemoFile> tracks = DemoTracks();
@@ -387,6 +407,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         drive.File(QStringLiteral("密码提示.txt"), "不要写在这里\n", 0, {{"isp", 1}});
         AddShares(drive, photos, report);
         AddReceived(drive);
+        AddArchives(drive, documents);
         AddOfflineTasks(drive, downloads);
         AddDemoTorrent(state);
         drive.Recycle(QStringLiteral("旧报告.docx"), false, documents, 2);

@@ -32,7 +32,7 @@ QJsonObject FileJson(const FakeEntry &entry)
                     {QStringLiteral("fid"), QString::number(entry.id)},
                     {QStringLiteral("pid"), QString::number(entry.parentId)},
                     {QStringLiteral("sha1"), Sha1Of(entry)},
-                    {QStringLiteral("fs"), double(entry.content.size())}},
+                    {QStringLiteral("fs"), double(FakeDriveItems::Size(entry))}},
                    entry);
 }
 
@@ -107,7 +107,7 @@ QJsonObject DownloadInfo(const FakeEntry &entry, const QString &address)
         {QStringLiteral("can_appeal"), entry.fields.value(QStringLiteral("can_appeal")).toBool()},
         {QStringLiteral("want_appeal_id"), 0}};
     return {{QStringLiteral("file_name"), entry.name},
-            {QStringLiteral("file_size"), double(entry.content.size())},
+            {QStringLiteral("file_size"), double(FakeDriveItems::Size(entry))},
             {QStringLiteral("sha1"), Sha1Of(entry)},
             {QStringLiteral("url"), url}};
 }
@@ -129,10 +129,13 @@ void AnswerAddress(FakeService *service,
         Refuse(reply, 50028, QStringLiteral("no such file"));
         return;
     }
-    const QString address
+    QString address
         = QStringLiteral("http://%1.%2/file/%3?c=2&t=%4")
               .arg(QLatin1String(DriveRoutes::kDownloadLabel), ServiceHosts::MainDomain(), pick)
               .arg(QDateTime::currentSecsSinceEpoch() + 3600);
+    const QString elsewhere = entry->fields.value(QStringLiteral("download_url")).toString();
+    if (!elsewhere.isEmpty())
+        address = elsewhere;
     const QJsonObject info{{QString::number(entry->id), DownloadInfo(*entry, address)}};
     const QByteArray data
         = service->EncodeMessage(request, QJsonDocument(info).toJson(QJsonDocument::Compact));
@@ -148,19 +151,20 @@ void AnswerBytes(FakeService *service,
 {
     const QString pick = QString::fromLatin1(request.path.mid(int(strlen("/file/"))));
     // The address is the only credential: any account's file may be asked for.
-    const QByteArray content = service->Edit([&](FakeState &state) {
+    const FakeEntry file = service->Edit([&](FakeState &state) {
         for (const FakeEntry &entry : state.Entries()) {
             if (!entry.folder && PickCodeOf(entry) == pick)
-                return entry.content;
+                return entry;
         }
-        return QByteArray();
+        return FakeEntry();
     });
     reply.contentType = "application/octet-stream";
     if (request.Cookies().value(kAddressCookie) != AddressSign(secret, pick)) {
         reply.status = 403;
         return;
     }
-    reply.body = content;
+    reply.body = file.content;
+    reply.bodyFile = file.sourceFile;
     // The listener cuts the body to the asked range and answers 416 for one it cannot serve.
     if (!request.Header("Range").isEmpty())
         reply.status = 206;

@@ -9,7 +9,8 @@ class FakeService;
 // newer one lists it before its parent. A key of FakeEntry::fields that a
 // route answers with ("fn", "fid", "pid", "pc", "sha1", "fs") replaces the
 // entry's own value, so that tests can send wrong or missing values; the
-// marks "is_violation", "is_inreview" and "can_appeal" refuse an address.
+// marks "is_violation", "is_inreview" and "can_appeal" refuse an address;
+// "download_url" names another download host (a test's own server).
 namespace DriveRoutes {
 inline constexpr const char *kDownloadLabel = "down";
 

@@ -4,6 +4,7 @@
 #include "EcBodyCodec.h"
 #include "FakeCountries.h"
 #include "FakeDocumentRoutes.h"
+#include "FakeExtractRoutes.h"
 #include "FakeFileInfoRoutes.h"
 #include "FakeFileOperationRoutes.h"
 #include "FakeLabelRoutes.h"
@@ -45,6 +46,7 @@ FakeCloud::FakeCloud()
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
     AddOfflineRoutes(*m_service);
+    AddExtractRoutes(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
     m_passport->AddRoutes();

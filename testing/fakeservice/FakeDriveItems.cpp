@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
@@ -77,7 +78,9 @@ QString FakeDriveItems::UpdateTime(const FakeEntry &entry)
 qint64 FakeDriveItems::Size(const FakeEntry &entry)
 {
     const QVariant stored = entry.fields.value(QStringLiteral("fs"));
-    return stored.isValid() ? stored.toLongLong() : entry.content.size();
+    if (stored.isValid())
+        return stored.toLongLong();
+    return entry.sourceFile.isEmpty() ? entry.content.size() : QFileInfo(entry.sourceFile).size();
 }
 
 QString FakeDriveItems::ThumbUrl(const FakeEntry &entry)

@@ -15,4 +15,7 @@ struct FakeEntry
     QString name;
     QByteArray content;
     QVariantMap fields;
+    // When set, the file's bytes are read from this file on disk instead of
+    // content, so that tests can serve files of hundreds of megabytes.
+    QString sourceFile;
 };

@@ -28,6 +28,18 @@ FakeFault FakeFault::Hanging()
     return Make(Hang);
 }
 
+FakeFault FakeFault::HoldAfter(qint64 bytes)
+{
+    FakeFault fault = Make(HoldBody);
+    fault.bytes = bytes;
+    return fault;
+}
+
+FakeFault FakeFault::WholeBodyForRange()
+{
+    return Make(WholeBody);
+}
+
 FakeFault FakeFault::CutOff()
 {
     return Make(CutBody);

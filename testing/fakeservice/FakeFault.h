@@ -15,6 +15,8 @@ struct FakeFault
         Undecodable, // the final body with one byte changed
         Endless,     // a chunked body that never ends, until the client goes
         HugeLength,  // a Content-Length of a terabyte, the body never ending
+        HoldBody,    // the body stops after `bytes` bytes until the test releases it
+        WholeBody,   // 200 with the whole body, chunked, whatever range was asked
     };
 
     Kind kind = Status;
@@ -22,6 +24,7 @@ struct FakeFault
     int delayMs = 0;
     int count = -1;
     int skip = 0; // matching requests that pass untouched before it applies
+    qint64 bytes = 0;
 
     static FakeFault WithStatus(int status);
     static FakeFault Delayed(int ms);
@@ -31,6 +34,10 @@ struct FakeFault
     static FakeFault UndecodableBody();
     static FakeFault EndlessBody();
     static FakeFault HugeContentLength();
+    // Counted from the first byte the reply sends; FakeService::ReleaseHolds
+    // lets every held body go on.
+    static FakeFault HoldAfter(qint64 bytes);
+    static FakeFault WholeBodyForRange();
     FakeFault Times(int n) const;
     // Lets the first n matching requests through: a fault on a later page.
     FakeFault After(int n) const;

@@ -337,6 +337,8 @@ QJsonObject Revert(FakeState &state, const FakeRequest &request)
     const QList<qint64> ids = IdList(Field(request, "tid"));
     if (ids.isEmpty())
         return Failure(kError, QStringLiteral("参数错误"));
+    if (SpaceUsedUp(state, request.userId))
+        return Failure(kError, QStringLiteral("还原失败，网盘空间不足"));
     QJsonObject results;
     for (qint64 id : ids)
         results.insert(QString::number(id), Restore(state, request.userId, id));

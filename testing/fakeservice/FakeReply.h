@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QString>
+
+#include <functional>
 
 // What a route handler answers. The body goes out as it stands; the service
 // encodes it afterwards when the request came in encoded mode.
@@ -31,6 +34,13 @@ struct FakeReply
     // The body goes out chunked, without a length, and so whole whatever
     // range the request asks for.
     bool chunked = false;
+    // When set, the body is this file's bytes, read as they go out.
+    QString bodyFile;
+    // When 0 or more, the body stops after that many bytes (counted from the
+    // first byte this reply sends) and hold runs; the rest follows when it
+    // returns true, the connection closes when it returns false.
+    qint64 holdAfter = -1;
+    std::function<bool()> hold;
 
     void SetJson(const QJsonObject &object);
     void AddHeader(const QByteArray &name, const QByteArray &value);

@@ -129,3 +129,18 @@ QString FakeRouteHelpers::SizeText(qint64 bytes)
 {
     return QLocale::c().formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
 }
+
+qint64
+FakeRouteHelpers::UsedBytes(const FakeState &state, qint64 userId, const FakeProfile &profile)
+{
+    qint64 used = profile.spaceUsedExtra;
+    for (const FakeEntry &entry : state.Children(userId, 0))
+        used += TreeSize(state, entry);
+    return used;
+}
+
+bool FakeRouteHelpers::SpaceUsedUp(FakeState &state, qint64 userId)
+{
+    const FakeProfile &profile = state.Record(userId).profile;
+    return UsedBytes(state, userId, profile) >= profile.spaceTotal;
+}

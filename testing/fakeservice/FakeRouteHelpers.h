@@ -42,6 +42,10 @@ QString Sha1Hex(const QByteArray &content);
 QString Sha1Of(const FakeEntry &entry);
 // Content bytes of the entry and everything under it.
 qint64 TreeSize(const FakeState &state, const FakeEntry &entry);
+// Bytes the account uses: the drive's entries and the profile's extra.
+qint64 UsedBytes(const FakeState &state, qint64 userId, const FakeProfile &profile);
+// Whether the account has no room left.
+bool SpaceUsedUp(FakeState &state, qint64 userId);
 // The user's entry with that pick code anywhere in the drive, else null.
 FakeEntry *FindByPickCode(FakeState &state, qint64 userId, const QString &pickCode);
 // A byte count as the service shows it, "1.00 TB".

@@ -4,6 +4,7 @@
 #include "common/ServiceHosts.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -323,6 +324,30 @@ bool FakeService::Wait(const FakeFault &fault)
     return !m_stopping;
 }
 
+void FakeService::ReleaseHolds()
+{
+    QMutexLocker lock(&m_stopMutex);
+    ++m_releases;
+    m_stopped.wakeAll();
+}
+
+int FakeService::HeldCount() const
+{
+    QMutexLocker lock(&m_stopMutex);
+    return m_held;
+}
+
+// False when the service stopped before the test released the body.
+bool FakeService::WaitForRelease()
+{
+    QMutexLocker lock(&m_stopMutex);
+    ++m_held;
+    const int releases = m_releases;
+    while (!m_stopping && m_releases == releases)
+        m_stopped.wait(&m_stopMutex);
+    return !m_stopping;
+}
+
 void FakeService::Answer(const FakeRequest &request, FakeReply &reply)
 {
     Handler handler;
@@ -354,7 +379,7 @@ void FakeService::SetGate(std::function<bool(const FakeRequest &, FakeReply &)> 
 void FakeService::Finish(const FakeRequest &request,
                          const BodyCodec &codec,
                          const std::optional<FakeFault> &fault,
-                         FakeReply &reply) const
+                         FakeReply &reply)
 {
     const auto is = [&fault](FakeFault::Kind kind) {
         return fault && fault->kind == kind;
@@ -381,9 +406,24 @@ void FakeService::Finish(const FakeRequest &request,
         reply.announcedLength = is(FakeFault::HugeLength) ? kTerabyte : -1;
     }
     if (is(FakeFault::CutBody)) {
-        if (reply.body.isEmpty())
-            reply.body = QByteArray(64, 'x');
-        reply.sendBytes = reply.body.size() / 2;
+        if (!reply.bodyFile.isEmpty()) {
+            reply.sendBytes = int(qMin<qint64>(QFileInfo(reply.bodyFile).size() / 2, INT_MAX));
+        } else {
+            if (reply.body.isEmpty())
+                reply.body = QByteArray(64, 'x');
+            reply.sendBytes = reply.body.size() / 2;
+        }
+    }
+    if (is(FakeFault::HoldBody)) {
+        reply.holdAfter = fault->bytes;
+        // The service outlives its listeners' handlers, so this stays valid.
+        reply.hold = [this] {
+            return WaitForRelease();
+        };
+    }
+    if (is(FakeFault::WholeBody) && reply.status == 206) {
+        reply.status = 200;
+        reply.chunked = true;
     }
 }
 

@@ -41,6 +41,10 @@ public:
     bool StartTls(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 port = 0);
     quint16 Port() const;
     quint16 TlsPort() const;
+    // Bodies held by a HoldBody fault go on; the number of replies that
+    // reached their hold so far.
+    void ReleaseHolds();
+    int HeldCount() const;
     // Ends hanging and delayed requests, then waits for every handler.
     void Stop();
 
@@ -111,11 +115,12 @@ private:
     void Record(const FakeRequest &request);
     std::optional<FakeFault> TakeFault(const FakeRequest &request);
     bool Wait(const FakeFault &fault);
+    bool WaitForRelease();
     void Answer(const FakeRequest &request, FakeReply &reply);
     void Finish(const FakeRequest &request,
                 const BodyCodec &codec,
                 const std::optional<FakeFault> &fault,
-                FakeReply &reply) const;
+                FakeReply &reply);
     void Log(const FakeRequest &request, const FakeReply &reply);
     std::shared_ptr<const BodyCodec> Codec() const;
 
@@ -133,9 +138,11 @@ private:
     QMutex m_stateMutex;
     FakeState m_state;
 
-    QMutex m_stopMutex;
+    mutable QMutex m_stopMutex; // also the holds
     QWaitCondition m_stopped;
     bool m_stopping = false;
+    int m_releases = 0;
+    int m_held = 0;
 
     std::unique_ptr<HttpListener> m_plain;
     std::unique_ptr<HttpListener> m_tls;

@@ -8,14 +8,6 @@ using namespace FakeRouteHelpers;
 namespace {
 const QString kMessage = QStringLiteral("message");
 
-qint64 UsedBytes(const FakeState &state, qint64 userId, const FakeProfile &profile)
-{
-    qint64 used = profile.spaceUsedExtra;
-    for (const FakeEntry &entry : state.Children(userId, 0))
-        used += TreeSize(state, entry);
-    return used;
-}
-
 QJsonObject Space(const FakeState &state, qint64 userId, const FakeProfile &profile)
 {
     const qint64 used = UsedBytes(state, userId, profile);

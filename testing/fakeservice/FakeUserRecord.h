@@ -156,6 +156,31 @@ struct FakeRecycled
     qint64 deletedAt = 0; // seconds since 1970
 };
 
+// The service's preview of an archive of the drive. Stepping moves a
+// preparing preview (1) on by half until it is ready (4); 6 waits for the
+// password, 7 is a type the service cannot open.
+struct FakeExtractPreview
+{
+    int status = 0;
+    int progress = 0;
+    QString password;
+};
+
+// An extraction into the drive: each progress poll adds `step` percent; at
+// 100 the chosen entries are made under the target folder. A cancel is
+// answered "not yet" `cancelRefusals` times before it takes.
+struct FakeExtractTask
+{
+    QString pickCode;
+    QString password;
+    QString folderPath; // inside the archive, "" for its top level
+    QStringList files;
+    QStringList folders;
+    qint64 targetId = 0;
+    int percent = 0;
+    int cancelRefusals = 2;
+};
+
 // How a folder is listed, as its owner last chose.
 struct FakeFolderOrder
 {
@@ -188,4 +213,11 @@ struct FakeUserRecord
     QList<FakeRecycled> recycleBin;
     // Shows hidden items once typed; empty: the account has set none.
     QString securityKey;
+    // Archive previews by pick code, extractions by id.
+    QMap<QString, FakeExtractPreview> extractPreviews;
+    QMap<int, FakeExtractTask> extractTasks;
+    int nextExtractId = 1;
+    // Entries per extract_info batch at most, and the percent per progress poll.
+    int extractBatch = 500;
+    int extractStep = 50;
 };

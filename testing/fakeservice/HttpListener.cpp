@@ -1,5 +1,7 @@
 #include "HttpListener.h"
 
+#include <QFile>
+
 #include <httplib.h>
 #include <openssl/pem.h>
 
@@ -11,6 +13,7 @@ constexpr size_t kKeepAliveRequests = 1000;
 constexpr std::chrono::seconds kStartWait(5);
 constexpr size_t kEndlessChunk = 64 * 1024;
 constexpr size_t kEndlessBound = size_t(512) * 1024 * 1024;
+constexpr size_t kStreamChunk = 1024 * 1024;
 
 QByteArray Bytes(const std::string &text)
 {
@@ -125,6 +128,111 @@ void SendStalling(const FakeReply &reply, httplib::Response &res)
                              });
 }
 
+// The body of a reply read piece by piece: from memory or from a file on disk.
+class BodySource
+{
+public:
+    explicit BodySource(const FakeReply &reply)
+        : m_memory(reply.body)
+        , m_file(reply.bodyFile)
+    {
+        if (!reply.bodyFile.isEmpty())
+            m_file.open(QIODevice::ReadOnly);
+    }
+
+    size_t Size() const
+    {
+        return m_file.fileName().isEmpty() ? size_t(m_memory.size()) : size_t(m_file.size());
+    }
+
+    bool Write(size_t offset, size_t end, httplib::DataSink &sink)
+    {
+        if (end <= offset)
+            return true;
+        if (m_file.fileName().isEmpty())
+            return sink.write(m_memory.constData() + offset, end - offset);
+        if (!m_file.seek(qint64(offset)))
+            return false;
+        const QByteArray bytes = m_file.read(qint64(end - offset));
+        return !bytes.isEmpty() && sink.write(bytes.constData(), size_t(bytes.size()));
+    }
+
+private:
+    QByteArray m_memory;
+    QFile m_file;
+};
+
+// What a streamed reply has done so far; each provider call runs on the one
+// thread that serves the connection.
+struct StreamState
+{
+    BodySource source;
+    qint64 sendBytes;
+    qint64 holdAfter;
+    std::function<bool()> hold;
+    qint64 first = -1;
+    bool held = false;
+
+    explicit StreamState(const FakeReply &reply)
+        : source(reply)
+        , sendBytes(reply.sendBytes)
+        , holdAfter(reply.holdAfter)
+        , hold(reply.hold)
+    {}
+
+    // Sends the next piece at offset; false closes the connection.
+    bool Next(size_t offset, size_t length, httplib::DataSink &sink)
+    {
+        if (first < 0)
+            first = qint64(offset);
+        size_t end = offset + std::min(length, kStreamChunk);
+        if (sendBytes >= 0) {
+            if (offset >= size_t(sendBytes))
+                return false;
+            end = std::min(end, size_t(sendBytes));
+        }
+        if (holdAfter >= 0 && !held) {
+            const size_t at = size_t(first + holdAfter);
+            if (offset >= at) {
+                held = true;
+                if (!hold || !hold())
+                    return false;
+            } else {
+                end = std::min(end, at);
+            }
+        }
+        return source.Write(offset, end, sink);
+    }
+};
+
+// A body from disk or one that holds: streamed, ranges cut by the server.
+void SendStreamed(const FakeReply &reply, httplib::Response &res)
+{
+    const auto state = std::make_shared<StreamState>(reply);
+    const size_t size = state->source.Size();
+    if (size == 0) {
+        // A provider of no bytes would never end the reply.
+        res.set_content(std::string(), Std(reply.contentType));
+        return;
+    }
+    if (reply.chunked) {
+        res.set_chunked_content_provider(Std(reply.contentType),
+                                         [state, size](size_t offset, httplib::DataSink &sink) {
+                                             if (offset >= size) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return state->Next(offset, size - offset, sink);
+                                         });
+        return;
+    }
+    res.set_content_provider(size,
+                             Std(reply.contentType),
+                             [state](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 return state->Next(offset, length, sink);
+                             });
+}
+
 void ToResponse(const FakeReply &reply, httplib::Response &res)
 {
     res.status = reply.status;
@@ -136,6 +244,10 @@ void ToResponse(const FakeReply &reply, httplib::Response &res)
     }
     if (reply.stallAfter >= 0) {
         SendStalling(reply, res);
+        return;
+    }
+    if (!reply.bodyFile.isEmpty() || reply.holdAfter >= 0) {
+        SendStreamed(reply, res);
         return;
     }
     if (reply.chunked && reply.sendBytes < 0) {

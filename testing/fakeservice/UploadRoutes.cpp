@@ -182,7 +182,7 @@ void Accept(FakeService *service,
             return false;
         if (content) {
             const qint64 id
-                = state.AddEntry({0, init.userId, folderId, false, init.name, *content, {}});
+                = state.AddEntry({0, init.userId, folderId, false, init.name, *content, {}, {}});
             pickCode = FakeRouteHelpers::PickCodeOf(*state.Entry(id));
         }
         return true;

@@ -23,7 +23,7 @@ void ConnectRelay::Accept()
                 return;
             }
             header->append(client->readAll());
-            Route(client, upstream, header.get());
+            Route(client, upstream, header);
         });
         QObject::connect(
             upstream, &QTcpSocket::readyRead, client, [=] { client->write(upstream->readAll()); });
@@ -35,7 +35,9 @@ void ConnectRelay::Accept()
 
 // Once the request's header is whole: a tunnel answers "established" and then
 // carries bytes both ways; a plain request is handed on with its header.
-void ConnectRelay::Route(QTcpSocket *client, QTcpSocket *upstream, QByteArray *header)
+void ConnectRelay::Route(QTcpSocket *client,
+                         QTcpSocket *upstream,
+                         const std::shared_ptr<QByteArray> &header)
 {
     if (!header->contains("\r\n\r\n") || upstream->state() != QAbstractSocket::UnconnectedState)
         return;
@@ -46,12 +48,14 @@ void ConnectRelay::Route(QTcpSocket *client, QTcpSocket *upstream, QByteArray *h
     }
     if (tunnel)
         m_targets << QString::fromLatin1(header->split(' ').value(1));
-    const QByteArray pending = tunnel ? QByteArray() : *header;
-    QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, tunnel, pending] {
+    // What arrives while the upstream connects (a request's body) joins the
+    // header and goes with it.
+    QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, tunnel, header] {
         if (tunnel)
             client->write("HTTP/1.1 200 Connection established\r\n\r\n");
         else
-            upstream->write(pending);
+            upstream->write(*header);
+        header->clear();
     });
     upstream->connectToHost(QHostAddress::LocalHost, tunnel ? m_tlsPort : m_plainPort);
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <memory>
+
 // An HTTP proxy in front of the fake service's two listeners: a CONNECT
 // tunnels to the TLS port; any other request, when a plain port is given,
 // goes unchanged to the plain listener. It runs on the thread that made it.
@@ -17,7 +19,7 @@ public:
 
 private:
     void Accept();
-    void Route(QTcpSocket *client, QTcpSocket *upstream, QByteArray *header);
+    void Route(QTcpSocket *client, QTcpSocket *upstream, const std::shared_ptr<QByteArray> &header);
 
     QTcpServer m_server;
     quint16 m_tlsPort = 0;

@@ -127,6 +127,15 @@ qint64 FakeApi::AddFile(const QString &name,
     return FakeDriveHelpers::AddFile(m_cloud.Service(), kUserId, name, content, parentId, fields);
 }
 
+qint64 FakeApi::AddDiskFile(const QString &name,
+                            const QString &sourceFile,
+                            qint64 parentId,
+                            const QVariantMap &fields)
+{
+    return FakeDriveHelpers::AddDiskFile(
+        m_cloud.Service(), kUserId, name, sourceFile, parentId, fields);
+}
+
 QString FakeApi::PickCode(qint64 entryId)
 {
     return FakeDriveHelpers::PickCode(m_cloud.Service(), entryId);

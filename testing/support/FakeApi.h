@@ -61,6 +61,11 @@ public:
                    const QByteArray &content,
                    qint64 parentId = 0,
                    const QVariantMap &fields = {});
+    // A file served from disk; see FakeDriveHelpers::AddDiskFile.
+    qint64 AddDiskFile(const QString &name,
+                       const QString &sourceFile,
+                       qint64 parentId = 0,
+                       const QVariantMap &fields = {});
     QString PickCode(qint64 entryId);
 
     // The query without the codec's token.

@@ -3,6 +3,9 @@
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 void FakeDriveHelpers::Answer(FakeService &service,
                               const QString &method,
                               const QByteArray &path,
@@ -59,6 +62,38 @@ qint64 FakeDriveHelpers::AddFile(FakeService &service,
         entry.fields = fields;
         return state.AddEntry(entry);
     });
+}
+
+qint64 FakeDriveHelpers::AddDiskFile(FakeService &service,
+                                     qint64 userId,
+                                     const QString &name,
+                                     const QString &sourceFile,
+                                     qint64 parentId,
+                                     const QVariantMap &fields)
+{
+    QVariantMap all = fields;
+    if (!all.contains(QStringLiteral("sha1")))
+        all.insert(QStringLiteral("sha1"), FileSha1(sourceFile));
+    return service.Edit([&](FakeState &state) {
+        FakeEntry entry;
+        entry.userId = userId;
+        entry.parentId = parentId;
+        entry.name = name;
+        entry.sourceFile = sourceFile;
+        entry.fields = all;
+        return state.AddEntry(entry);
+    });
+}
+
+QString FakeDriveHelpers::FileSha1(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex().toUpper());
 }
 
 QString FakeDriveHelpers::PickCode(FakeService &service, qint64 entryId)

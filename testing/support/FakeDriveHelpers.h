@@ -31,5 +31,15 @@ qint64 AddFile(FakeService &service,
                const QByteArray &content,
                qint64 parentId,
                const QVariantMap &fields);
+// A file whose bytes are read from a file on disk as they are served; its
+// size and SHA-1 are taken from it now ("sha1" in fields spares the hashing).
+qint64 AddDiskFile(FakeService &service,
+                   qint64 userId,
+                   const QString &name,
+                   const QString &sourceFile,
+                   qint64 parentId,
+                   const QVariantMap &fields);
+// Upper-case hex SHA-1 of a file on disk; empty when it cannot be read.
+QString FileSha1(const QString &path);
 QString PickCode(FakeService &service, qint64 entryId);
 } // namespace FakeDriveHelpers

@@ -18,6 +18,8 @@ public:
     // Writes a file of the tree, for an absolute path such as "/proc/meminfo".
     bool Write(const QString &path, const QByteArray &content);
     bool Remove(const QString &path);
+    // The folder that stands for "/", for a child process's probes.
+    QString Root() const { return m_dir.path(); }
 
 private:
     // The device's folder under /sys/devices, reached from /sys/dev/block by

@@ -222,6 +222,12 @@ private slots:
         QVERIFY(large.size() > 100 * packed.size());
         QTest::newRow("100:1 compressed body inflates past the first room")
             << ResponseHead("JOOS", 1, true, packed.size()) << packed << 0 << large;
+        const QByteArray zeros(4 * 1024 * 1024, '\0');
+        const QByteArray densest
+            = FakeMsgWire::Response(m_service, m_client, 1, zeros, true).mid(MSG_HEAD::kSize);
+        QVERIFY(zeros.size() > 250 * densest.size());
+        QTest::newRow("the densest LZ4 body inflates whole")
+            << ResponseHead("JOOS", 1, true, densest.size()) << densest << 0 << zeros;
         const QByteArray notLz4 = m_service.EncodeReply(m_client, QByteArray(40, char(0xF0)));
         QTest::newRow("damaged LZ4 clears out")
             << ResponseHead("JOOS", 1, true, notLz4.size()) << notLz4 << -1 << QByteArray();

@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace player;
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -60,6 +62,12 @@ private slots:
         QTest::newRow("an end before the start fails the file")
             << QByteArray("1\n00:00:03,000 --> 00:00:02,000\nback\n\n") << false << QList<int>{2500}
             << QStringList{""};
+        QTest::newRow("the latest time milliseconds hold")
+            << QByteArray("1\n596:31:23,000 --> 596:31:23,647\nlast\n\n") << true
+            << QList<int>{2147483000, 2147483647} << QStringList{"last", "last"};
+        QTest::newRow("a time past what milliseconds hold fails the file")
+            << QByteArray("1\n00:00:01,000 --> 596:31:23,648\nlate\n\n") << false
+            << QList<int>{1000} << QStringList{""};
         QTest::newRow("a second timing line fails the file")
             << QByteArray("1\n00:00:01,000 --> 00:00:02,000\n00:00:01,000 --> 00:00:02,000\nx\n\n")
             << false << QList<int>{1500} << QStringList{""};
@@ -92,6 +100,25 @@ private slots:
         lyrics->Load(lyrics->GetPath());
         QCOMPARE(lyrics->GetOffset(), 0);
         QCOMPARE(lyrics->GetText(11000), QStringLiteral("shifted"));
+    }
+
+    // A cue near the end of what milliseconds hold and an offset that moves it
+    // further are compared without wrapping.
+    void farTimesNeverWrap()
+    {
+        Lyrics *lyrics = Lyrics::GetInstance();
+        lyrics->Load(Write(QStringLiteral("far.srt"), "1\n00:00:00,000 --> 00:00:01,000\nfar\n\n"));
+        lyrics->SetOffset(std::numeric_limits<int>::max() - 500);
+        QCOMPARE(lyrics->GetText(0), QString());
+        QCOMPARE(lyrics->GetText(std::numeric_limits<int>::max()), QStringLiteral("far"));
+        lyrics->Load(Write(QStringLiteral("far.ass"),
+                           "[Events]\n"
+                           "Dialogue: 0,800:00:00.00,800:00:01.00,Default,,0,0,0,,past\n"
+                           "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,near\n"));
+        QCOMPARE(lyrics->Cues().size(), 2);
+        QCOMPARE(lyrics->Cues()[0].start, -1);
+        QCOMPARE(lyrics->Cues()[0].end, -1);
+        QCOMPARE(lyrics->GetText(1500), QStringLiteral("near"));
     }
 
     void subStation()

@@ -7,7 +7,7 @@
 #include <QTextStream>
 
 namespace {
-const QStringList kTestFolders = {"tests", "testing", "bench"};
+const QStringList kTestFolders = {"tests", "testing", "bench", "fuzz"};
 const QStringList kSourceFilters = {"*.h", "*.hpp", "*.c", "*.cc", "*.cpp"};
 
 QString TopFolder(const QString &relative)

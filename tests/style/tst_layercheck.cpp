@@ -99,6 +99,14 @@ private slots:
             << "tests/client/core/tst_a.cpp"
             << "#include \"client/shell/B.h\"\n#include \"testing/support/TestMain.h\"\n"
             << QStringList();
+        QTest::newRow("fuzz targets include anything")
+            << "fuzz/a.cpp"
+            << "#include \"client/shell/B.h\"\n#include \"msgclient/FrameReader.h\"\n"
+            << QStringList();
+        QTest::newRow("product code reaches the fuzz targets")
+            << shell << "#include \"fuzz/FuzzSupport.h\"\n"
+            << QStringList{"client/shell/A.cpp:1: client/shell may not include "
+                           "fuzz/FuzzSupport.h"};
         QTest::newRow("a folder without a row")
             << "client/newthing/A.cpp"
             << "#include \"client/core/DataCenter.h\"\n"
@@ -117,7 +125,10 @@ private slots:
         QVERIFY(Plant(tree, QStringLiteral("client/core/B.h"), QStringLiteral("#pragma once\n")));
         LayerCheck check(tree.path());
         QCOMPARE(Texts(check.Run()), expected);
-        QCOMPARE(check.FilesChecked(), file.startsWith(QLatin1String("tests/")) ? 1 : 2);
+        // Test code is not checked at all.
+        const bool testCode
+            = file.startsWith(QLatin1String("tests/")) || file.startsWith(QLatin1String("fuzz/"));
+        QCOMPARE(check.FilesChecked(), testCode ? 1 : 2);
     }
 
     void table_data()

@@ -89,6 +89,10 @@ private slots:
                                                      << "/dl2/a" << false;
         QTest::newRow("below the file-system root") << "/"
                                                     << "/a" << true;
+        QTest::newRow("above the root is the root itself") << "/"
+                                                           << "/.." << false;
+        QTest::newRow("above the root and down again") << "/x"
+                                                       << "/../../x/a" << true;
         QTest::newRow("relative, inside") << ""
                                           << "a" << true;
         QTest::newRow("relative, outside") << ""

@@ -439,6 +439,9 @@ private slots:
             << QStringList{"1", "2"} << false << oneRefused << true << "";
         QTest::newRow("no ids: the top state")
             << QStringList() << true << Json("{'state':true,'error':''}") << true << "";
+        QTest::newRow("whole request refused: its own text")
+            << QStringList{"1"} << true << Json("{'state':false,'error':'空间不足'}") << false
+            << "空间不足";
         QTest::newRow("not JSON") << QStringList{"1"} << true << QByteArray("x") << false
                                   << "unset";
     }

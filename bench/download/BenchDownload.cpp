@@ -1,0 +1,217 @@
+// Times the engine's download of a 1 GiB sparse file from a local nginx (the
+// headless runner, from the task's start to the verified file) beside curl on
+// one connection and aria2c on four, each anchor checked by SHA-1; prints the
+// ratios, the runner's peak RSS and its phases (transfer, merge, check).
+#include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
+#include "testing/fakeservice/DriveRoutes.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/NginxServer.h"
+#include "testing/support/TestHome.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+constexpr qint64 kSize = 1024LL * 1024 * 1024;
+constexpr int kWaitMs = 900000;
+const QString kName = QStringLiteral("bench.bin");
+
+// Zeros with a stamp every 64 MiB, so that a misplaced range shows in the SHA-1.
+bool WriteSource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(kSize))
+        return false;
+    for (qint64 at = 0; at < kSize; at += 64LL * 1024 * 1024) {
+        if (!file.seek(at) || file.write(QByteArray::number(at).repeated(100)) <= 0)
+            return false;
+    }
+    return true;
+}
+
+// Seconds the command takes, -1 when it fails.
+double Time(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, args);
+    if (!process.waitForFinished(kWaitMs) || process.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+QString OpensslSha1(const QString &path)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("sha1"), QStringLiteral("-r"), path});
+    openssl.waitForFinished(kWaitMs);
+    return QString::fromLatin1(openssl.readAllStandardOutput()).section(' ', 0, 0).toUpper();
+}
+
+struct RunnerResult
+{
+    double seconds = -1;
+    double transfer = 0; // to the last block file's final name
+    double merge = 0;
+    double check = 0;
+    QByteArray peakRss;
+};
+
+RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QString &dest)
+{
+    QTemporaryDir home;
+    LoginInfo login;
+    DataCenter::GetInstance()->GetLoginInfo(&login);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value(QStringLiteral("cookie")));
+    QProcess runner;
+    runner.setProcessEnvironment(env);
+    runner.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    runner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-transferrunner"),
+                 {QStringLiteral("--proxy"),
+                  QString::number(api->Service().Port()),
+                  QStringLiteral("--user"),
+                  QString::number(FakeApi::kUserId),
+                  QStringLiteral("--dest"),
+                  dest,
+                  QStringLiteral("--file"),
+                  QStringLiteral("%1:%2:%3:%4:%5")
+                      .arg(id)
+                      .arg(api->PickCode(id))
+                      .arg(kSize)
+                      .arg(sha1, kName)});
+    RunnerResult result;
+    double firstMerge = -1;
+    double lastMerge = -1;
+    double firstHash = -1;
+    bool finished = false;
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < kWaitMs) {
+        if (!runner.canReadLine() && !runner.waitForReadyRead(1000)
+            && runner.state() == QProcess::NotRunning) {
+            break;
+        }
+        while (runner.canReadLine()) {
+            const QByteArray line = runner.readLine().trimmed();
+            const double now = timer.nsecsElapsed() / 1e9;
+            if (line.startsWith("renamed "))
+                result.transfer = now;
+            else if (line.startsWith("progress merge=") && !line.startsWith("progress merge=0 "))
+                lastMerge = now, firstMerge = firstMerge < 0 ? now : firstMerge;
+            else if (line.startsWith("progress ") && firstHash < 0 && !line.endsWith("hash=0"))
+                firstHash = now;
+            else if (line.startsWith("peak_rss "))
+                result.peakRss = line.mid(9);
+            else if (line.startsWith("done "))
+                finished = line == "done 1", result.seconds = now;
+        }
+        if (result.seconds >= 0)
+            break;
+    }
+    runner.waitForFinished(kWaitMs);
+    if (!finished)
+        result.seconds = -1;
+    result.merge = firstMerge < 0 ? 0 : lastMerge - firstMerge;
+    result.check = firstHash < 0 ? 0 : result.seconds - firstHash;
+    return result;
+}
+
+void Ratio(const char *what, double mine, double theirs, double target)
+{
+    const double ratio = theirs / mine;
+    std::printf("  %-30s %.2f (target >= %.1f)%s\n",
+                what,
+                ratio,
+                target,
+                ratio >= target ? "" : "  BELOW TARGET");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TestHome::Isolate();
+    QApplication app(argc, argv);
+    QTemporaryDir served(QDir::currentPath() + QStringLiteral("/bench-download-XXXXXX"));
+    const QString source = served.path() + QLatin1Char('/') + kName;
+    if (!served.isValid() || !WriteSource(source)) {
+        std::fprintf(stderr, "cannot write the source file\n");
+        return 1;
+    }
+    const QString sha1 = FakeDriveHelpers::FileSha1(source);
+    NginxServer nginx(served.path());
+    FakeApi api;
+    if (!nginx.Start() || !api.IsRunning()) {
+        std::fprintf(stderr, "cannot start nginx or the fake service\n");
+        return 1;
+    }
+    DriveRoutes::Register(&api.Service());
+    const QString url = nginx.Url(kName);
+    const qint64 id = api.AddDiskFile(
+        kName, source, 0, {{"sha1", sha1}, {"download_url", url + QStringLiteral("?c=2")}});
+
+    QTemporaryDir engineDest(QDir::currentPath() + QStringLiteral("/bench-engine-XXXXXX"));
+    const RunnerResult engine = RunEngine(&api, id, sha1, engineDest.path());
+    const bool engineOk
+        = engine.seconds > 0 && FakeDriveHelpers::FileSha1(engineDest.path() + '/' + kName) == sha1;
+    QFile::remove(engineDest.path() + '/' + kName);
+
+    QTemporaryDir curlDest(QDir::currentPath() + QStringLiteral("/bench-curl-XXXXXX"));
+    const QString curlFile = curlDest.path() + QLatin1Char('/') + kName;
+    const double curl
+        = Time(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlFile, url});
+    const double curlCheck = Time(QStringLiteral("openssl"), {QStringLiteral("sha1"), curlFile});
+    const bool curlOk = curl > 0 && OpensslSha1(curlFile) == sha1;
+    QFile::remove(curlFile);
+
+    QTemporaryDir ariaDest(QDir::currentPath() + QStringLiteral("/bench-aria-XXXXXX"));
+    const double aria = Time(QStringLiteral("aria2c"),
+                             {QStringLiteral("-x4"),
+                              QStringLiteral("-s4"),
+                              QStringLiteral("-q"),
+                              QStringLiteral("--file-allocation=none"),
+                              QStringLiteral("--checksum=sha-1=") + sha1.toLower(),
+                              QStringLiteral("-d"),
+                              ariaDest.path(),
+                              QStringLiteral("-o"),
+                              kName,
+                              url});
+
+    const double mb = kSize / 1e6;
+    std::printf("download of 1 GiB from a local nginx, in %s\n", qPrintable(QDir::currentPath()));
+    std::printf("  engine (runner)               %8.0f MB/s  %s\n",
+                mb / engine.seconds,
+                engineOk ? "SHA-1 ok" : "FAILED");
+    std::printf("    phases: transfer %.2f s, merge %.2f s, check %.2f s; peak RSS %s KiB\n",
+                engine.transfer,
+                engine.merge,
+                engine.check,
+                engine.peakRss.constData());
+    // Each anchor's time holds its own check, as the engine's holds its own.
+    const double curlTotal = curl + curlCheck;
+    std::printf("  curl + openssl sha1           %8.0f MB/s  %s (transfer %.2f s, check %.2f s)\n",
+                mb / curlTotal,
+                curlOk ? "SHA-1 ok" : "FAILED",
+                curl,
+                curlCheck);
+    std::printf("  aria2c -x4 -s4 --checksum     %8.0f MB/s  %s\n",
+                mb / aria,
+                aria > 0 ? "SHA-1 ok" : "FAILED");
+    Ratio("engine / aria2c", engine.seconds, aria, 1.0);
+    Ratio("engine / curl", engine.seconds, curlTotal, 0.8);
+    const bool rssOk = engine.peakRss.toLongLong() > 0 && engine.peakRss.toLongLong() < 150 * 1024;
+    std::printf("  peak RSS under 150 MB: %s\n", rssOk ? "yes" : "NO");
+    return engineOk && curlOk && aria > 0 ? 0 : 1;
+}

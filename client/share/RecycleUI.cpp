@@ -1,0 +1,382 @@
+#include "RecycleUI.h"
+
+#include "CRecycleView.h"
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/core/VipLevel.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/UserInfo.h"
+#include "client/widgets/CPromptNothing.h"
+#include "client/widgets/CToolBar.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "common/CheckButton.h"
+#include "common/MyMessageBox.h"
+#include "common/ServiceHosts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimerEvent>
+
+#include <memory>
+
+namespace {
+const QString kBin = QString::fromLatin1(RecycleFolderId);
+const QString kDefaultTip = QStringLiteral("文件保留15天后自动删除。升级VIP延长至30天");
+int s_tipRetryMs = RecycleUI::kTipRetryMs;
+
+QString VipPage()
+{
+    return ServiceHosts::Url(ServiceHosts::kVip, QStringLiteral("/"));
+}
+
+QLabel *HeaderLabel(QWidget *parent, const char *name, const QString &text, Qt::Alignment align)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(align);
+    return label;
+}
+} // namespace
+
+RecycleUI::RecycleUI(QWidget *parent)
+    : QWidget(parent)
+{
+    CreateForm();
+    m_prompt = new CPromptNothing(this);
+    m_prompt->SetText(QStringLiteral("暂无文件"));
+    m_prompt->hide();
+    m_toast = new CTipWindow(this);
+    m_toast->hide();
+    CreateTopButtons();
+    CreateToolBar();
+    m_view = new CRecycleView(this, 40, 40);
+    ConnectView();
+}
+
+void RecycleUI::SetTipRetryForTest(int ms)
+{
+    s_tipRetryMs = ms;
+}
+
+void RecycleUI::CreateForm()
+{
+    m_form = new QWidget(this);
+    m_form->setObjectName(QStringLiteral("RecycleUI"));
+    m_form->setStyleSheet(
+        QStringLiteral("background-color: transparent;\ncolor:#555555;\nborder:none;"));
+    m_line = new QFrame(m_form);
+    m_line->setObjectName(QStringLiteral("line"));
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setStyleSheet(QStringLiteral("border:1px solid #dddddd;"));
+    m_header = CreateHeader();
+    m_tip = new QLabel(kDefaultTip, m_form);
+    m_tip->setObjectName(QStringLiteral("labelTip"));
+    m_tip->setStyleSheet(QStringLiteral("color:#999999;"));
+}
+
+QWidget *RecycleUI::CreateHeader()
+{
+    auto *header = new QWidget(m_form);
+    header->setObjectName(QStringLiteral("widget_fileheader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral(
+        "#widget_fileheader{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
+        "y2:0, stop:0 rgba(225, 225, 225, 100), stop:1 rgba(225, 225, 225, 100));}"));
+    auto *box = new QHBoxLayout(header);
+    box->setObjectName(QStringLiteral("horizontalLayout_header"));
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addSpacerItem(new QSpacerItem(15, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_checkBox = new CheckButton(header);
+    m_checkBox->setObjectName(QStringLiteral("checkBox"));
+    m_checkBox->setFixedSize(14, 14);
+    m_checkBox->SetChecked(false);
+    box->addWidget(m_checkBox);
+    box->addSpacerItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_headerIcon = HeaderLabel(header, "labelIcon", QString(), Qt::AlignCenter);
+    m_headerIcon->setFixedSize(22, 22);
+    box->addWidget(m_headerIcon);
+    const Qt::Alignment centred = Qt::AlignCenter;
+    m_headerName = HeaderLabel(header, "labelName", QStringLiteral("名称"), Qt::AlignLeft);
+    box->addWidget(m_headerName);
+    m_headerPosition = HeaderLabel(header, "labelPosition", QStringLiteral("原位置"), centred);
+    box->addWidget(m_headerPosition);
+    box->addWidget(
+        HeaderLabel(header, "labelSize", QStringLiteral("大小"), Qt::AlignRight | Qt::AlignVCenter),
+        1);
+    box->addWidget(HeaderLabel(header, "labelType", QStringLiteral("类型"), centred), 1);
+    box->addWidget(HeaderLabel(header, "labelModifyTime", QStringLiteral("删除时间"), centred), 1);
+    box->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    connect(m_checkBox, &CheckButton::clicked, this, &RecycleUI::on_checkBox_clicked);
+    return header;
+}
+
+void RecycleUI::CreateTopButtons()
+{
+    m_back = new CLabelButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->SetText(QStringLiteral("返回"));
+    m_back->SetIconSize(16);
+    m_back->SetBackgroundImages(QStringLiteral("top_left"),
+                                QStringLiteral("top_left_blue"),
+                                QStringLiteral("top_left_blue"));
+    m_title = new CLabelButton(this);
+    m_title->SetText(QStringLiteral("回收站"));
+    m_title->SetTextColors(QColor(0x55, 0x55, 0x55), QColor(0x55, 0x55, 0x55));
+    m_title->SetBottomBar(true);
+    m_title->SetEnabled(false);
+    m_refresh = new CLabelButton(this);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->SetText(QStringLiteral("刷新"));
+    m_empty = new CLabelButton(this);
+    m_empty->setObjectName(QStringLiteral("emptyButton"));
+    m_empty->SetText(QStringLiteral("清空"));
+    const QColor text(0x55, 0x55, 0x55);
+    const QColor blue(0x27, 0x77, 0xf8);
+    m_back->SetTextColors(text, blue);
+    for (CLabelButton *button : {m_refresh, m_empty}) {
+        button->SetColors(
+            Qt::white, QColor(0xf0, 0xf6, 0xff), QColor(0xe1, 0xec, 0xff), text, blue);
+        button->SetBorderColors(QColor(0xdd, 0xdd, 0xdd), blue);
+        button->SetRadius(4);
+        button->setAlignment(Qt::AlignCenter);
+    }
+    for (CLabelButton *button : {m_back, m_refresh, m_empty})
+        connect(button, &CLabelButton::clicked, this, &RecycleUI::OnBtnClick);
+    if (UpdateRetentionTip())
+        m_tipTimerId = startTimer(s_tipRetryMs);
+}
+
+void RecycleUI::CreateToolBar()
+{
+    m_toolBar = new CToolBar(this);
+    ToolItemInfo revert;
+    revert.command = kRevert;
+    revert.text = QStringLiteral("还原");
+    revert.icon = QStringLiteral("huishouzhan_huanyuan_blue");
+    m_toolBar->AddItem(revert);
+    ToolItemInfo remove;
+    remove.command = kDelete;
+    remove.text = QStringLiteral("删除");
+    remove.icon = QStringLiteral("Navigator_Delete_select");
+    m_toolBar->AddItem(remove);
+    m_toolBar->SetHasSelection(false);
+    connect(m_toolBar, &CToolBar::selected, this, &RecycleUI::OnToolSelected);
+}
+
+void RecycleUI::ConnectView()
+{
+    connect(m_view, &CRecycleView::notifyMessage, this, &RecycleUI::OnNotifyMessage);
+    connect(m_view, &CListView::selectChange, this, &RecycleUI::OnSelectChange);
+    connect(m_view, &CListView::shortcutActived, this, &RecycleUI::OnShortcutActived);
+    connect(m_view, &CListView::empty, this, &RecycleUI::OnEmpty);
+}
+
+bool RecycleUI::UpdateRetentionTip()
+{
+    UserInfo user;
+    DataCenter::GetInstance()->GetUserInfo(&user);
+    if (user.userId.isEmpty())
+        return true;
+    if (GetVipLevel(user.vipMark, user.vipExpire) == 0) {
+        m_tip->setText(QStringLiteral("文件保留15天后自动删除。<a href=\"%1\" "
+                                      "style=\"color:rgb(36,173,255);text-decoration:none;\">"
+                                      "升级VIP</a>延长至30天")
+                           .arg(VipPage()));
+        connect(
+            m_tip,
+            &QLabel::linkActivated,
+            this,
+            [](const QString &link) { OpenUrl(link, QString()); },
+            Qt::UniqueConnection);
+    } else {
+        m_tip->setText(QStringLiteral("文件保留30天后自动删除"));
+    }
+    m_tip->setFixedWidth(GetHtmlTextWidth(m_tip->text()) + 5);
+    return false;
+}
+
+void RecycleUI::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+void RecycleUI::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_tipTimerId && m_tipTimerId != 0) {
+        OnTipTimer();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+void RecycleUI::OnTipTimer()
+{
+    if (UpdateRetentionTip())
+        return;
+    if (m_tipTimerId != 0)
+        killTimer(m_tipTimerId);
+    m_tipTimerId = 0;
+    UpdateLayout();
+}
+
+void RecycleUI::LoadPage()
+{
+    m_checkBox->SetChecked(false);
+    m_view->ClearSelection();
+    DataCenter::GetInstance()->SetFileListRequest(kBin, 0, QString(), QString(), 0, 0);
+    m_toolBar->SetHasSelection(false);
+}
+
+void RecycleUI::LoadList()
+{
+    m_view->LoadRecycleBin();
+}
+
+void RecycleUI::Refresh()
+{
+    m_checkBox->SetChecked(false);
+    m_view->ClearSelection();
+    m_toolBar->SetHasSelection(false);
+    DataCenter::GetInstance()->RemoveDirNode(kBin);
+    m_view->RequestFolder(kBin);
+    m_view->SetNavPosition(kBin, 0, true);
+    OnNotifyMessage(QStringLiteral("刷新成功"), 3);
+}
+
+void RecycleUI::SelectAll()
+{
+    m_view->SelectAll(true, true);
+}
+
+void RecycleUI::DeleteForever()
+{
+    m_view->DeleteSelected();
+}
+
+void RecycleUI::OpenSelected()
+{
+    m_view->OpenSelectedPosition();
+}
+
+void RecycleUI::SelectPrevious(bool extend)
+{
+    m_view->SelectPrevious(extend, 1);
+}
+
+void RecycleUI::SelectNext(bool extend)
+{
+    m_view->SelectNext(extend, 1);
+}
+
+void RecycleUI::OnBtnClick()
+{
+    QObject *button = sender();
+    if (button == m_refresh) {
+        Refresh();
+    } else if (button == m_empty) {
+        m_view->EmptyRecycleBin();
+    } else if (button == m_back) {
+        if (QWidget *main = FindMainWindow())
+            QMetaObject::invokeMethod(main, "ShowFileSystemPage");
+    }
+}
+
+void RecycleUI::OnToolSelected(int command)
+{
+    if (command == kRevert) {
+        MyMessageBox box(
+            this, QStringLiteral("信息提示"), QStringLiteral("确认要还原选中的文件吗？"));
+        if (box.exec() == QDialog::Accepted)
+            m_view->RevertSelected();
+    } else if (command == kDelete) {
+        m_view->DeleteSelected();
+    }
+}
+
+void RecycleUI::OnNotifyMessage(QString msg, int type)
+{
+    if (msg.contains(QStringLiteral("空间不足"))) {
+        ShowSpaceFullBox();
+        return;
+    }
+    m_toast->SetText(msg, type);
+    m_toast->ShowTip();
+}
+
+MyMessageBox *RecycleUI::BuildSpaceFullBox(QWidget *parent)
+{
+    auto *box = new MyMessageBox(
+        parent, QStringLiteral("信息提示"), QStringLiteral("抱歉，还原失败！网盘空间不足！"));
+    box->setObjectName(QStringLiteral("spaceFullBox"));
+    box->SetTipText(QStringLiteral("请释放适量的空间或扩容您的网盘，以便文件顺利还原。"));
+    box->SetConfirmText(QStringLiteral("扩容空间"));
+    return box;
+}
+
+void RecycleUI::ShowSpaceFullBox()
+{
+    std::unique_ptr<MyMessageBox> box(BuildSpaceFullBox(this));
+    if (box->exec() == QDialog::Accepted)
+        OpenUrl(VipPage(), QString());
+}
+
+void RecycleUI::OnSelectChange(bool allSelected, int selectNum)
+{
+    m_checkBox->SetChecked(allSelected);
+    m_toolBar->SetHasSelection(selectNum > 0);
+}
+
+void RecycleUI::OnShortcutActived(QKeyEvent *, int id)
+{
+    if (!isVisible())
+        return;
+    if (QWidget *main = FindMainWindow())
+        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+}
+
+void RecycleUI::OnEmpty(int, bool isempty)
+{
+    m_prompt->setVisible(isempty);
+    m_checkBox->setEnabled(!isempty);
+    if (isempty)
+        m_checkBox->SetChecked(false);
+}
+
+void RecycleUI::on_checkBox_clicked()
+{
+    m_view->SelectAll(m_checkBox->IsChecked(), true);
+}
+
+void RecycleUI::UpdateLayout()
+{
+    const int w = width();
+    const int h = height();
+    m_form->setGeometry(0, 0, w, h);
+    m_line->setGeometry(0, 56, w - 1, 1);
+    m_back->setGeometry(10, 15, 70, 26);
+    m_title->setGeometry(85, 15, 60, 26);
+    m_refresh->setGeometry(15, 68, 60, 26);
+    m_empty->setGeometry(85, 68, 60, 26);
+    m_toolBar->setGeometry(160, 68, m_toolBar->GetTotalWidth(), 26);
+    m_tip->move(w - m_tip->width() - 15, 72);
+    m_header->setGeometry(0, 105, w, 30);
+    LayoutHeader(w);
+    m_view->setGeometry(0, 135, w - 5, h - 140);
+    m_view->UpdateLayout();
+    m_toast->setGeometry(w - 332, h - 35, 330, 35);
+    m_toast->UpdatePosition();
+    m_prompt->setGeometry(m_view->geometry());
+    m_prompt->raise();
+    m_toast->raise();
+}
+
+void RecycleUI::LayoutHeader(int width)
+{
+    m_headerName->setFixedWidth(qMax(0, (width - 110) / 3));
+    m_headerName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_headerPosition->setFixedWidth(200);
+}

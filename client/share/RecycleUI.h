@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QWidget>
+
+class CLabelButton;
+class CPromptNothing;
+class CRecycleView;
+class CTipWindow;
+class CToolBar;
+class CheckButton;
+class MyMessageBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+
+// The recycle-bin page of the main window: back, refresh and empty buttons,
+// restore and delete commands, the retention tip by VIP level, the column
+// header with its select-all box, the list and its empty prompt, and the
+// page's toast.
+class RecycleUI : public QWidget
+{
+    Q_OBJECT
+public:
+    // Tool-bar commands.
+    static const int kRevert = 30;
+    static const int kDelete = 31;
+    static const int kTipRetryMs = 1000;
+
+    explicit RecycleUI(QWidget *parent);
+
+    void LoadPage();
+    void UpdateLayout();
+    void LoadList();
+    void Refresh();
+    void SelectAll();
+    void DeleteForever();
+    void OpenSelected();
+    void SelectPrevious(bool extend);
+    void SelectNext(bool extend);
+    // The box of a restore refused for lack of space, not yet shown.
+    static MyMessageBox *BuildSpaceFullBox(QWidget *parent);
+    // True while the tip still waits for the user information.
+    bool UpdateRetentionTip();
+
+    CRecycleView *GetView() const { return m_view; }
+    QLabel *GetTip() const { return m_tip; }
+    CPromptNothing *GetPrompt() const { return m_prompt; }
+    CheckButton *GetCheckBox() const { return m_checkBox; }
+    CToolBar *GetToolBar() const { return m_toolBar; }
+    CTipWindow *GetToast() const { return m_toast; }
+    bool IsTipTimerActive() const { return m_tipTimerId != 0; }
+    // The tip timer's period; tests shorten it or tick it by hand.
+    static void SetTipRetryForTest(int ms);
+    void TipTickForTest() { OnTipTimer(); }
+
+public slots:
+    void OnBtnClick();
+    void OnToolSelected(int command);
+    void OnNotifyMessage(QString msg, int type);
+    void OnSelectChange(bool allSelected, int selectNum);
+    void OnShortcutActived(QKeyEvent *event, int id);
+    void OnEmpty(int mode, bool isempty);
+    void on_checkBox_clicked();
+
+protected:
+    // The main window places its pages; the page places its children.
+    void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void CreateForm();
+    QWidget *CreateHeader();
+    void CreateTopButtons();
+    void CreateToolBar();
+    void ConnectView();
+    void OnTipTimer();
+    void ShowSpaceFullBox();
+    void LayoutHeader(int width);
+
+    QWidget *m_form = nullptr;
+    QFrame *m_line = nullptr;
+    QWidget *m_header = nullptr;
+    CheckButton *m_checkBox = nullptr;
+    QLabel *m_headerIcon = nullptr;
+    QLabel *m_headerName = nullptr;
+    QLabel *m_headerPosition = nullptr;
+    QLabel *m_tip = nullptr;
+    CPromptNothing *m_prompt = nullptr;
+    CTipWindow *m_toast = nullptr;
+    CLabelButton *m_back = nullptr;
+    CLabelButton *m_title = nullptr;
+    CLabelButton *m_refresh = nullptr;
+    CLabelButton *m_empty = nullptr;
+    CToolBar *m_toolBar = nullptr;
+    CRecycleView *m_view = nullptr;
+    int m_tipTimerId = 0;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "client/core/CPowerSaveBlocker.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferElementInfo.h"
+#include "common/CBaseThread.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QEventLoop;
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QTimer;
+
+// Moves one block of a file element (thread id "<block id>_<direction>"):
+// looks the block up in the task store, makes sure the element has its
+// address, checks what an earlier run left, runs the block's segments one
+// request after the other on its own event loop, finishes a single-block
+// element itself and writes the block's final status back to the store,
+// where the manager thread picks it up. Records are shared only through the
+// store; Quit is the one call made from another thread.
+class CTransferThread : public CBaseThread
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kDownloadSegment = 209715200;
+    static constexpr int kStallMs = 30000;
+
+    CTransferThread();
+    ~CTransferThread() override;
+
+    void Quit() override;
+
+    // A request that moves no byte for this long fails as a network error;
+    // 0 restores the default.
+    static void SetStallMsForTest(int ms);
+    // Called on the block thread once a block file has its final name and
+    // before the store learns of it; empty removes it.
+    static void SetBlockFileHookForTest(std::function<void(const QString &blockId)> hook);
+
+protected:
+    void run() override;
+
+private slots:
+    void onReadyRead();
+    void onFinished();
+    void onError(QNetworkReply::NetworkError code);
+    void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+
+private:
+    // The frame both directions share (CTransferThread.cpp).
+    bool ParseThreadId();
+    void PrepareTransfer(TransferBlockInfo &block, TransferElementInfo &element);
+    void WaitForFirstBlock(TransferBlockInfo &block, TransferElementInfo &element);
+    void CheckResume(TransferBlockInfo &block, const TransferElementInfo &element);
+    void CreateSegments(TransferBlockInfo &block);
+    void InitNetwork(const TransferBlockInfo &block, const TransferElementInfo &element);
+    void ReleaseNetwork();
+    void HandleNetRequest(QString *etag);
+    void TerminateTransfer();
+    void FailRequest(int error);
+    bool LogNetError(int code);
+    int EndTransfer(int error, bool elementFinished);
+    void ReadBlock(TransferBlockInfo *block);
+    void SaveBlock(const TransferBlockInfo &block);
+    void SetBlockStatus(TransferBlockInfo &block, int status);
+    void SetBlockError(int error);
+    void RefreshElement();
+    int CheckSegmentNo(const TransferBlockInfo &block);
+    void LogBlock(const TransferBlockInfo &block);
+    static void ApplySslConfiguration(QNetworkRequest *request);
+    void RefreshPowerSave();
+    bool IsUpload() const;
+
+    // The download path (CTransferThreadDownload.cpp).
+    int HandleDownload(TransferBlockInfo &block, TransferElementInfo element);
+    bool GetSegmentRange(int index, qint64 *begin, qint64 *end);
+    void SendRangeRequest(qint64 begin, qint64 end);
+    qint64 ReadData(const TransferBlockInfo &block, int *error);
+    int CheckRangeReply();
+    void AdjustReadBuffer(bool *throttled);
+    void FinishBlockFile(const TransferBlockInfo &block);
+    bool VerifyDownloadBlock(TransferBlockInfo block);
+    bool VerifyElement(const TransferElementInfo &element);
+    int FinishElement(TransferElementInfo element, bool *finished);
+
+    std::atomic_bool m_quit{false};
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkRequest *m_request = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QEventLoop *m_loop = nullptr;
+    QMutex m_loopMutex; // m_loop, as Quit reaches it from another thread
+    QTimer *m_stallTimer = nullptr;
+    int m_curSegNo = 0;
+    qint64 m_partSent = 0;
+    QString m_blockId;
+    QString m_taskId;
+    int m_blockNo = -1;
+    int m_transferType = 0;
+    qint64 m_perSegSize = 0;
+    qint64 m_firstTotal = -1;
+    QFile m_file;
+    QString m_drive;
+    CPowerSaveBlocker m_powerSaveBlocker;
+    bool m_blockSleep = false;
+
+    // The range the request in flight asked for, and whether its status
+    // and Content-Range were checked.
+    qint64 m_askedBegin = 0;
+    qint64 m_askedEnd = -1;
+    bool m_replyChecked = false;
+};

@@ -1,0 +1,446 @@
+// CTransferThread: the download path of a block.
+#include "CTransferThread.h"
+#include "ReadThrottle.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+constexpr int kReadPauseMs = 100;
+constexpr int kLoggedBody = 512;
+QMutex s_hookMutex;
+std::function<void(const QString &)> s_blockFileHook;
+
+Logger *Log()
+{
+    return Logger::GetInstance();
+}
+
+QString TmpPath(const TransferBlockInfo &block)
+{
+    return block.path + block.blockid + QStringLiteral(".tmp");
+}
+
+QString DatPath(const TransferBlockInfo &block)
+{
+    return block.path + block.blockid + QStringLiteral(".dat");
+}
+
+// The first byte a 206 reply's "Content-Range: bytes B-E/T" says it holds; -1 when unreadable.
+qint64 ContentRangeStart(const QByteArray &header)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Puts a block file back to loaded bytes: true when it now holds them.
+bool FitToLoaded(const QString &path, qint64 loaded, const char *shorter, const char *failed)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size == loaded)
+        return true;
+    if (size < loaded) {
+        Log()->Write(LOG_INFO, "%s", shorter);
+        return false;
+    }
+    if (!QFile::resize(path, loaded)) {
+        Log()->Write(LOG_INFO, "%s", failed);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInfo element)
+{
+    Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::HandleDownload");
+    CheckResume(block, element);
+    const int colon = element.path.indexOf(QLatin1String(":/"));
+    m_drive = colon > 0 ? element.path.left(colon + 1) : CUtility::GetDriveText(element.path);
+    InitNetwork(block, element);
+    int error = 0;
+    for (int i = 0; i < block.segments.size(); ++i) {
+        if (m_quit)
+            break;
+        m_curSegNo = i;
+        qint64 begin = 0;
+        qint64 end = 0;
+        if (!GetSegmentRange(i, &begin, &end)) {
+            Log()->Write(LOG_DEBUG, "[infor]loaded data not in %d", m_curSegNo);
+            continue;
+        }
+        SendRangeRequest(begin, end);
+        HandleNetRequest(nullptr);
+        ReadBlock(&block);
+        error = block.error;
+        if (block.segments.isEmpty()) {
+            Log()->Write(LOG_INFO, "download, segment is empty");
+            break;
+        }
+        if (error != 0) {
+            Log()->Write(LOG_DEBUG, "[error]seg download, %d %x %x", i, block.error, block.status);
+            break;
+        }
+    }
+    ReadBlock(&block);
+    if (error == 0 && !m_quit && block.loaded < block.blocksize) {
+        // A reply that ended early without an error left the block short.
+        Log()->Write(LOG_INFO,
+                     "block short, loaded:%lld size:%lld",
+                     static_cast<long long>(block.loaded),
+                     static_cast<long long>(block.blocksize));
+        error = TRANSFER_ERROR_SEGMENT_TRANSFER;
+        SetBlockError(error);
+    }
+    bool finished = false;
+    if (error != 0) {
+        element.status = ELEMENT_STATUS_FAILED;
+        element.error = error;
+        DataCenter::GetInstance()->SaveElementInfo(IsUpload(), m_blockId, element);
+    } else if (block.filesize == block.loaded) {
+        error = FinishElement(element, &finished);
+    }
+    return EndTransfer(error, finished);
+}
+
+int CTransferThread::FinishElement(TransferElementInfo element, bool *finished)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    if (block.blocksize == 0) {
+        QDir().mkpath(block.path);
+        QFile empty(DatPath(block));
+        empty.open(QIODevice::WriteOnly);
+    }
+    if (element.filesize == 0)
+        data->GetElementInfo(IsUpload(), m_blockId, &element);
+    QList<TransferBlockInfo> blocks;
+    data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    if (blocks.size() < 2 && !CUtility::Merge(blocks, &element, &m_quit)) {
+        element.status = ELEMENT_STATUS_FAILED;
+        element.error = TRANSFER_ERROR_MERGE;
+        data->SaveElementInfo(IsUpload(), m_blockId, element);
+        SetBlockError(TRANSFER_ERROR_MERGE);
+        return TRANSFER_ERROR_MERGE;
+    }
+    if (!VerifyElement(element)) {
+        element.status = ELEMENT_STATUS_FAILED;
+        element.error = TRANSFER_ERROR_INTEGRITY;
+        data->SaveElementInfo(IsUpload(), m_blockId, element);
+        SetBlockError(TRANSFER_ERROR_INTEGRITY);
+        return TRANSFER_ERROR_INTEGRITY;
+    }
+    element.status = ELEMENT_STATUS_FINISHED;
+    data->SaveElementInfo(IsUpload(), m_blockId, element);
+    *finished = true;
+    return 0;
+}
+
+bool CTransferThread::GetSegmentRange(int index, qint64 *begin, qint64 *end)
+{
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    if (block.blockid.isEmpty() || index < 0 || index >= block.segments.size())
+        return false;
+    const TransferSegmentInfo &segment = block.segments.at(index);
+    *begin = segment.begin;
+    *end = segment.end;
+    const qint64 position = block.begin + block.loaded;
+    if (segment.begin <= position && (position <= segment.end || segment.end < 0)) {
+        *begin = position;
+        Log()->Write(LOG_DEBUG, "[infor]in seg:%d", index);
+        return true;
+    }
+    return false;
+}
+
+void CTransferThread::SendRangeRequest(qint64 begin, qint64 end)
+{
+    QByteArray range;
+    if (end >= 0) {
+        range = QByteArray("bytes=") + QByteArray::number(begin) + '-' + QByteArray::number(end);
+        m_request->setRawHeader("Range", range);
+    } else {
+        m_request->setRawHeader("Range", QByteArray());
+    }
+    m_askedBegin = begin;
+    m_askedEnd = end;
+    m_replyChecked = false;
+    m_reply = m_manager->get(*m_request);
+    bool throttled = false;
+    AdjustReadBuffer(&throttled);
+    Log()->Write(LOG_DEBUG, "range:%s", range.constData());
+}
+
+int CTransferThread::CheckRangeReply()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    bool fits = false;
+    if (status == 206) {
+        fits = ContentRangeStart(m_reply->rawHeader("Content-Range")) == m_askedBegin;
+    } else if (status == 200) {
+        // The whole body: right only when the whole file was asked for.
+        fits = m_askedBegin == 0 && (m_askedEnd < 0 || m_askedEnd + 1 >= block.filesize);
+    }
+    if (!fits) {
+        Log()->Write(LOG_INFO,
+                     "reply does not fit the range, status:%d range:%s asked:%lld",
+                     status,
+                     m_reply->rawHeader("Content-Range").constData(),
+                     static_cast<long long>(m_askedBegin));
+        return TRANSFER_ERROR_TRANSFER;
+    }
+    m_replyChecked = true;
+    return 0;
+}
+
+void CTransferThread::onReadyRead()
+{
+    if (m_quit || !m_reply)
+        return;
+    m_stallTimer->start();
+    RefreshElement();
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    if (block.segments.isEmpty()) {
+        Log()->Write(LOG_INFO, "read data, segment is empty");
+        return;
+    }
+    int error = CheckSegmentNo(block);
+    qint64 written = 0;
+    if (error == 0) {
+        written = ReadData(block, &error);
+        if (error == 0) {
+            block.segments[m_curSegNo].loaded += written;
+            block.loaded += written;
+        }
+    }
+    if (error != 0) {
+        block.error = error;
+        if (m_reply) {
+            TerminateTransfer();
+            Log()->Write(LOG_INFO, "[error]read:%x", error);
+        }
+    }
+    if (written != 0 || error != 0)
+        SaveBlock(block);
+    const qint64 limit = SettingManager::GetInstance()->GetDownloadSpeed();
+    if (limit != 0)
+        QThread::msleep(kReadPauseMs);
+    bool throttled = false;
+    AdjustReadBuffer(&throttled);
+    if (throttled && limit == 0)
+        QThread::msleep(kReadPauseMs);
+}
+
+qint64 CTransferThread::ReadData(const TransferBlockInfo &block, int *error)
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status > 300) {
+        QByteArray body = m_reply->readAll().left(kLoggedBody);
+        // Error pages are text; anything else is not fit for the log.
+        for (char &byte : body) {
+            if (byte < 0x20 || byte > 0x7e)
+                byte = '.';
+        }
+        Log()->Write(LOG_INFO, "ReadData, http error code:%d %s", status, body.constData());
+        return 0;
+    }
+    if (!m_replyChecked) {
+        *error = CheckRangeReply();
+        if (*error != 0)
+            return 0;
+    }
+    QDir().mkpath(block.path);
+    const QString name = TmpPath(block);
+    if (m_file.fileName() != name || !m_file.isOpen()) {
+        m_file.close();
+        m_file.setFileName(name);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            *error = TRANSFER_ERROR_FILE_OPEN;
+            Log()->Write(LOG_INFO, "block file open failed !!!");
+            return 0;
+        }
+    }
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return 0;
+    const qint64 before = m_file.size();
+    qint64 written = m_file.write(data);
+    const qint64 after = m_file.size();
+    if (written == data.size()) {
+        *error = 0;
+    } else {
+        written = 0;
+        *error = TRANSFER_ERROR_FILE_WRITE;
+        Log()->Write(LOG_ERROR, "write data lost");
+    }
+    if (after - before != written)
+        Log()->Write(LOG_INFO, "write speed is not synchronize !!!");
+    return written;
+}
+
+void CTransferThread::AdjustReadBuffer(bool *throttled)
+{
+    *throttled = false;
+    if (!m_reply)
+        return;
+    const qint64 current = m_reply->readBufferSize();
+    DataCenter *data = DataCenter::GetInstance();
+    ReadThrottle::Sample sample;
+    sample.memoryPercent = data->GetMemoryPercent();
+    sample.diskPercent = data->GetDiskBusyCount(m_drive);
+    sample.availableMib = data->GetAvailableMemory();
+    sample.modifiedMib = data->GetModifiedMemory();
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    const ReadThrottle::Result result = ReadThrottle::BufferSize(
+        SettingManager::GetInstance()->GetDownloadSpeed(), block.filesize, m_taskId, sample);
+    *throttled = result.throttled;
+    if (result.throttled) {
+        Log()->Write(LOG_INFO,
+                     "mem-pecent:%d disk-percent:%d modifiedSize:%lld modifiedPercent:%lld, "
+                     "percent:%.2f",
+                     sample.memoryPercent,
+                     sample.diskPercent,
+                     static_cast<long long>(sample.modifiedMib),
+                     static_cast<long long>(result.modifiedPercent),
+                     result.factor);
+    }
+    if (result.size != current)
+        m_reply->setReadBufferSize(result.size);
+}
+
+void CTransferThread::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    Q_UNUSED(bytesReceived)
+    m_stallTimer->start();
+    if (m_firstTotal == -1) {
+        m_firstTotal = bytesTotal;
+        TransferBlockInfo block;
+        ReadBlock(&block);
+        if (block.filesize == 0 && bytesTotal > 0) {
+            // The store had no size for the file when the task was made.
+            DataCenter *data = DataCenter::GetInstance();
+            block.filesize = bytesTotal;
+            SaveBlock(block);
+            int files = 0;
+            int folders = 0;
+            qint64 size = 0;
+            data->GetTaskSize(IsUpload(), m_taskId, &files, &folders, &size);
+            data->SetTaskSize(IsUpload(), m_taskId, files, folders, bytesTotal);
+            TransferElementInfo element;
+            if (data->GetElementInfo(IsUpload(), m_blockId, &element) >= 1
+                && element.filesize == 0) {
+                element.filesize = bytesTotal;
+                data->SaveElementInfo(IsUpload(), m_blockId, element);
+            }
+        }
+    }
+    RefreshPowerSave();
+}
+
+void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
+{
+    const QString tmp = TmpPath(block);
+    const qint64 size = QFileInfo::exists(tmp) ? QFileInfo(tmp).size() : 0;
+    if (size != block.loaded)
+        return;
+    m_file.close();
+    const QString dat = DatPath(block);
+    if (QFileInfo::exists(tmp))
+        QFile::remove(dat);
+    if (!QFile::rename(tmp, dat)) {
+        Log()->Write(LOG_INFO, "[warning]rename tmp file failed.");
+        return;
+    }
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hook = s_blockFileHook;
+    }
+    if (hook)
+        hook(block.blockid);
+}
+
+void CTransferThread::SetBlockFileHookForTest(std::function<void(const QString &)> hook)
+{
+    QMutexLocker lock(&s_hookMutex);
+    s_blockFileHook = std::move(hook);
+}
+
+bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
+{
+    const QString tmp = TmpPath(block);
+    const QString dat = DatPath(block);
+    const QString target = block.path + block.localname;
+    if (QFileInfo::exists(dat)) {
+        if (QFileInfo(dat).size() == block.blocksize) {
+            // Renamed before the store learnt of it: the block is whole.
+            QFile::remove(tmp);
+            if (block.loaded != block.blocksize) {
+                block.loaded = block.blocksize;
+                SaveBlock(block);
+            }
+            return true;
+        }
+        // Anything else is partial again.
+        QFile::remove(tmp);
+        QFile::rename(dat, tmp);
+    }
+    bool ok = false;
+    qint64 measured = 0;
+    if (QFileInfo::exists(tmp)) {
+        measured = QFileInfo(tmp).size();
+        ok = FitToLoaded(
+            tmp, block.loaded, "tmp file size < block loaded!", "tmp file resize failed!");
+        if (ok && block.blocksize > 0 && block.loaded == block.blocksize)
+            FinishBlockFile(block);
+    } else if (block.loaded == 0) {
+        ok = true; // nothing to resume
+    } else if (block.loaded == block.blocksize) {
+        ok = QFileInfo(target).size() == block.filesize && QFileInfo::exists(target);
+        if (!ok)
+            Log()->Write(LOG_INFO, "loaded = block size, but block file is not exist!");
+    } else if (block.loaded == block.filesize) {
+        ok = QFileInfo(target).size() == block.filesize && QFileInfo::exists(target);
+        if (!ok)
+            Log()->Write(LOG_INFO, "loaded = file size, but file is not exist!");
+    } else {
+        Log()->Write(LOG_INFO, "tmp and dat file are not exist!!!");
+    }
+    if (!ok) {
+        Log()->Write(LOG_INFO,
+                     "verify failed, fileSize:%lld loaded:%lld",
+                     static_cast<long long>(measured),
+                     static_cast<long long>(block.loaded));
+        // The block starts again from its begin: no byte of before may stay.
+        QFile::remove(tmp);
+    }
+    return ok;
+}
+
+bool CTransferThread::VerifyElement(const TransferElementInfo &element)
+{
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    if (blocks.size() < 2)
+        return CUtility::IntegrityVerify(m_transferType, m_taskId, element, &m_quit);
+    // The manager checks it after its merge.
+    return true;
+}

@@ -1,0 +1,196 @@
+#include "TransferRunner.h"
+
+#include "client/api/CUtility.h"
+#include "client/core/CodecConfig.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
+#include "client/transfer/CSaveDBThread.h"
+#include "client/transfer/CTransferThread.h"
+#include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TaskDirector.h"
+#include "client/transfer/TransferThreads.h"
+#include "common/StringEncrypt.h"
+#include "platform/SystemFiles.h"
+
+#include <QFile>
+#include <QNetworkProxy>
+#include <QSemaphore>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr int kPollMs = 100;
+constexpr int kLoadWaitMs = 30000;
+// Polls without a running task before the runner calls it a day: the queue
+// starts a readied task within one of its turns.
+constexpr int kIdlePolls = 20;
+
+QSemaphore &Release()
+{
+    static QSemaphore semaphore;
+    return semaphore;
+}
+
+void Say(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+// The most memory the process held, in KiB, as the kernel counts it.
+QByteArray PeakRssKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return "-1";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).simplified().split(' ').value(0);
+    }
+    return "-1";
+}
+} // namespace
+
+TransferRunner::TransferRunner(const Options &options)
+    : m_options(options)
+{
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &TransferRunner::Poll);
+}
+
+void TransferRunner::Configure()
+{
+    SettingManager *settings = SettingManager::GetInstance();
+    settings->SetUseHttps(false);
+    settings->SetEncodeRequests(true);
+    settings->SetAwayModeBlockSleep(false);
+    StringEncrypt::Configure(CodecConfig(settings));
+    StringEncrypt::GetInstance()->Init();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_options.proxyPort));
+    DataCenter::GetInstance()->SetLoginInfo(
+        {{QStringLiteral("cookie"), m_options.cookie}}, m_options.userId, 0);
+    if (!m_options.systemRoot.isEmpty())
+        SystemFiles::SetRootForTest(m_options.systemRoot);
+    if (m_options.cycleMs > 0)
+        CSaveDBThread::SetCycleMsForTest(m_options.cycleMs);
+    CUtility::SetChunkHookForTest([](const TransferElementInfo &element) {
+        Say(QStringLiteral("progress merge=%1 hash=%2")
+                .arg(element.mergeprogress)
+                .arg(element.hashprogress)
+                .toLatin1());
+    });
+    const bool hold = m_options.holdRenamed;
+    CTransferThread::SetBlockFileHookForTest([hold](const QString &blockId) {
+        Say("renamed " + blockId.toLatin1());
+        if (hold)
+            Release().acquire();
+    });
+}
+
+bool TransferRunner::Start()
+{
+    Configure();
+    RegisterTransferThreads();
+    ThreadManager *threads = ThreadManager::GetInstance();
+    threads->Init();
+    threads->StartThread(THREAD_TYPE_SAVEDB, QStringLiteral("savedb"));
+    DataCenter *data = DataCenter::GetInstance();
+    // The save thread loads the download store, queues its tasks, then loads the upload store.
+    for (int waited = 0; !data->IsTransferLoaded(true); waited += 10) {
+        if (waited > kLoadWaitMs)
+            return false;
+        QThread::msleep(10);
+    }
+    Say("store " + (SettingManager::GetInstance()->GetUserPath() + "/download.db").toUtf8());
+    DownloadQueue::GetInstance()->ReadyAll();
+    for (const QString &spec : qAsConst(m_options.files)) {
+        if (!AddDownload(spec, false))
+            return false;
+    }
+    for (const QString &spec : qAsConst(m_options.folders)) {
+        if (!AddDownload(spec, true))
+            return false;
+    }
+    // Every line on stdin lets one held block thread go on.
+    m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_input, &QSocketNotifier::activated, this, [this] {
+        char buffer[256];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            m_input->setEnabled(false);
+            return;
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] == '\n')
+                Release().release();
+        }
+    });
+    m_poll.start();
+    return true;
+}
+
+bool TransferRunner::AddDownload(const QString &spec, bool folder)
+{
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    if (parts.size() < 5)
+        return false;
+    CFileNode node;
+    node.SetType(folder ? 0 : 1);
+    node.SetId(parts.at(0));
+    node.SetPickCode(parts.at(1));
+    node.SetSize(parts.at(2).toLongLong());
+    node.SetSha1(parts.at(3));
+    node.SetName(parts.mid(4).join(QLatin1Char(':')));
+    node.SetParentId(QStringLiteral("0"));
+    return TaskDirector::GetInstance()->NewTransfer(
+        TRANSFER_DOWNLOAD, m_options.dest, node, QStringLiteral("0"), false, QString());
+}
+
+void TransferRunner::ReportDisk()
+{
+    const int disk
+        = DataCenter::GetInstance()->GetDiskBusyCount(CUtility::GetDriveText(m_options.dest));
+    if (disk != m_lastDisk)
+        Say("disk " + QByteArray::number(disk));
+    m_lastDisk = disk;
+}
+
+void TransferRunner::Poll()
+{
+    ReportDisk();
+    QList<TransferFileInfo> tasks;
+    DataCenter::GetInstance()->GetAllTasks(false, &tasks);
+    bool running = false;
+    for (const TransferFileInfo &task : qAsConst(tasks)) {
+        const bool ended = task.status == TASK_STATUS_STOPPED
+                           || task.status == TASK_STATUS_FILE_FINISHED
+                           || task.status == TASK_STATUS_FOLDER_FINISHED;
+        running = running || !ended
+                  || !ThreadManager::GetInstance()->IsThreadFinished(
+                      THREAD_TYPE_TRANSFER_MANAGE, task.taskid + QStringLiteral("_0"));
+    }
+    m_idlePolls = running ? 0 : m_idlePolls + 1;
+    if (m_idlePolls < kIdlePolls)
+        return;
+    m_poll.stop();
+    bool allFinished = true;
+    for (const TransferFileInfo &task : qAsConst(tasks)) {
+        const bool finished = task.status == TASK_STATUS_FILE_FINISHED
+                              || task.status == TASK_STATUS_FOLDER_FINISHED;
+        allFinished = allFinished && finished;
+        Say(QStringLiteral("task %1 %2 %3")
+                .arg(task.taskid)
+                .arg(task.status)
+                .arg(task.error)
+                .toUtf8());
+    }
+    Say("peak_rss " + PeakRssKib());
+    Say(QByteArray("done ") + (allFinished ? "1" : "0"));
+    emit Finished(allFinished ? 0 : 1);
+}

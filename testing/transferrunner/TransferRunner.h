@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+
+// The transfer engine without a window, for tests that kill it and for the
+// download benchmark: signs in with a session of the fake service, runs the
+// queue threads and the save thread (which loads the store and restores its
+// tasks), resumes every stored task, adds the asked downloads, and quits
+// once no task is left to run. It reports on stdout, one line each:
+// "store <path>", "renamed <block id>", "disk <percent>", "progress merge=<m>
+// hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>", "done <all
+// finished>".
+class TransferRunner : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        quint16 proxyPort = 0;
+        QString userId;
+        QString cookie;
+        QString dest;
+        // "<id>:<pick code>:<size>:<sha1>:<name>" of a file, or
+        // "<id>:<pick code>:0::<name>" of a folder when folder is set.
+        QStringList files;
+        QStringList folders;
+        QString systemRoot;
+        int cycleMs = 0;
+        // Each block thread stops after naming its ".dat" file, before the
+        // store learns of it, until a line arrives on stdin.
+        bool holdRenamed = false;
+    };
+
+    explicit TransferRunner(const Options &options);
+    // False when the store did not load.
+    bool Start();
+
+signals:
+    void Finished(int code);
+
+private:
+    void Configure();
+    bool AddDownload(const QString &spec, bool folder);
+    void Poll();
+    void ReportDisk();
+
+    Options m_options;
+    QTimer m_poll;
+    QSocketNotifier *m_input = nullptr;
+    int m_lastDisk = -1;
+    int m_idlePolls = 0;
+};

@@ -1,0 +1,58 @@
+#include "TransferRunner.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs the transfer engine's downloads without a window. The session "
+                       "cookie comes in the environment variable VYN_RUNNER_COOKIE."));
+    parser.addHelpOption();
+    const QCommandLineOption proxy(QStringLiteral("proxy"), "Fake service port.", "port");
+    const QCommandLineOption user(QStringLiteral("user"), "Signed-in user id.", "id");
+    const QCommandLineOption dest(QStringLiteral("dest"), "Download folder.", "folder");
+    const QCommandLineOption file(
+        QStringLiteral("file"), "A file to download: id:pick:size:sha1:name.", "spec");
+    const QCommandLineOption folder(
+        QStringLiteral("folder"), "A folder to download: id:pick:0::name.", "spec");
+    const QCommandLineOption root(
+        QStringLiteral("system-root"), "Where the probes read /proc and /sys.", "folder");
+    const QCommandLineOption cycle(QStringLiteral("cycle-ms"), "The save thread's cycle.", "ms");
+    const QCommandLineOption hold(QStringLiteral("hold-renamed"),
+                                  "Hold each block after its file got its final name, until a "
+                                  "line arrives on stdin.");
+    parser.addOptions({proxy, user, dest, file, folder, root, cycle, hold});
+    parser.process(app);
+
+    TransferRunner::Options options;
+    options.proxyPort = quint16(parser.value(proxy).toUInt());
+    options.userId = parser.value(user);
+    options.cookie = QString::fromLocal8Bit(qgetenv("VYN_RUNNER_COOKIE"));
+    options.dest = parser.value(dest);
+    if (!options.dest.endsWith(QLatin1Char('/')))
+        options.dest += QLatin1Char('/');
+    options.files = parser.values(file);
+    options.folders = parser.values(folder);
+    options.systemRoot = parser.value(root);
+    options.cycleMs = parser.value(cycle).toInt();
+    options.holdRenamed = parser.isSet(hold);
+    TransferRunner runner(options);
+    QObject::connect(&runner, &TransferRunner::Finished, [](int code) {
+        // Worker threads are not stopped: every record is already in the store.
+        std::fflush(stdout);
+        _exit(code);
+    });
+    if (!runner.Start()) {
+        std::fprintf(stderr, "vyn-transferrunner: could not start\n");
+        return 2;
+    }
+    return app.exec();
+}

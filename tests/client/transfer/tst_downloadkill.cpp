@@ -1,0 +1,316 @@
+#include "DownloadSource.h"
+#include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/TransferCodes.h"
+#include "client/transfer/CTransferThread.h"
+#include "testing/fakeservice/DriveRoutes.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/SystemFilesFixture.h"
+#include "testing/support/TestMain.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr int kStepWaitMs = 120000;
+constexpr int kRunWaitMs = 600000;
+constexpr int kBusyDisk = 90;
+const QString kFile = QStringLiteral("big.bin");
+
+enum Point { HoldBlock0, HoldBoth, Renamed, Merging, Checking };
+
+// Kernel disk counters whose I/O time grows as fast as the clock while busy
+// is set: a disk that is 100 % busy for the child's probes.
+class BusyDisk
+{
+public:
+    explicit BusyDisk(SystemFilesFixture *system)
+        : m_system(system)
+    {
+        m_clock.start();
+        // A quarter of the memory in use, little of it modified: no pressure but the disk's.
+        m_system->Write("/proc/meminfo",
+                        "MemTotal: 16000000 kB\nMemAvailable: 12000000 kB\nDirty: 1000 kB\n"
+                        "Writeback: 0 kB\n");
+        Write(0);
+        m_thread = std::thread([this] {
+            qint64 ticks = 0;
+            qint64 last = m_clock.elapsed();
+            while (!m_stop) {
+                const qint64 now = m_clock.elapsed();
+                if (busy)
+                    ticks += now - last;
+                last = now;
+                Write(ticks);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~BusyDisk()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    std::atomic_bool busy{false};
+
+private:
+    // Replaced whole, never seen half written: a probe that cannot read the
+    // counters stops probing for good.
+    void Write(qint64 ticks)
+    {
+        QSaveFile file(m_system->Root() + QStringLiteral("/proc/diskstats"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("   8       0 sda 0 0 0 0 0 0 0 0 0 " + QByteArray::number(ticks) + " 0\n");
+            file.commit();
+        }
+    }
+
+    SystemFilesFixture *m_system;
+    QElapsedTimer m_clock;
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
+} // namespace
+
+// The headless runner, a child process, is killed with SIGKILL at chosen
+// points of a two-block download; the next start must end with the file's
+// bytes, and the store must never call the file finished before it is.
+class TestDownloadKill : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_served;
+    DownloadSource m_source;
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_dest;
+    std::unique_ptr<SystemFilesFixture> m_system;
+    std::unique_ptr<BusyDisk> m_disk;
+    QProcess m_runner;
+    QStringList m_lines;
+    QString m_store;
+    qint64 m_fileId = 0;
+
+    QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
+
+    void StartRunner(bool addTask, bool holdRenamed)
+    {
+        QStringList args{QStringLiteral("--proxy"),
+                         QString::number(m_api->Service().Port()),
+                         QStringLiteral("--user"),
+                         QString::number(FakeApi::kUserId),
+                         QStringLiteral("--dest"),
+                         m_dest->path(),
+                         QStringLiteral("--system-root"),
+                         m_system->Root(),
+                         QStringLiteral("--cycle-ms"),
+                         QStringLiteral("200")};
+        if (addTask) {
+            args << QStringLiteral("--file")
+                 << QStringLiteral("%1:%2:%3:%4:%5")
+                        .arg(m_fileId)
+                        .arg(m_api->PickCode(m_fileId))
+                        .arg(m_source.size)
+                        .arg(m_source.sha1, kFile);
+        }
+        if (holdRenamed)
+            args << QStringLiteral("--hold-renamed");
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value("cookie"));
+        m_runner.setProcessEnvironment(env);
+        m_runner.setProcessChannelMode(QProcess::SeparateChannels);
+        m_runner.setReadChannel(QProcess::StandardOutput);
+        m_runner.setStandardErrorFile(QProcess::nullDevice());
+        m_lines.clear();
+        m_runner.start(QCoreApplication::applicationDirPath() + "/vyn-transferrunner", args);
+        QVERIFY(m_runner.waitForStarted());
+        const QString store = WaitForLine(
+            [](const QString &line) { return line.startsWith(QLatin1String("store ")); });
+        QVERIFY(!store.isEmpty());
+        m_store = store.mid(6);
+    }
+
+    // The first line of the runner's (from now on) that matches; empty when
+    // none came in time or the runner ended.
+    QString WaitForLine(const std::function<bool(const QString &)> &matches,
+                        int timeoutMs = kStepWaitMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            while (m_runner.canReadLine()) {
+                const QString line = QString::fromUtf8(m_runner.readLine()).trimmed();
+                m_lines << line;
+                if (matches(line))
+                    return line;
+            }
+            if (m_runner.state() == QProcess::NotRunning && !m_runner.canReadLine())
+                return QString();
+            m_runner.waitForReadyRead(100);
+        }
+        return QString();
+    }
+
+    static int Value(const QString &line, const QString &key)
+    {
+        const int at = line.indexOf(key + QLatin1Char('='));
+        return at < 0 ? -1 : line.mid(at + key.size() + 1).section(QLatin1Char(' '), 0, 0).toInt();
+    }
+
+    void Kill()
+    {
+        m_runner.kill();
+        QVERIFY(m_runner.waitForFinished(30000));
+    }
+
+    // Read-only, as a viewer of the store file would: a finished task or
+    // element is only ever beside the right bytes.
+    void CheckStore()
+    {
+        bool finished = false;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery tasks(QStringLiteral("select status from file"), db);
+            while (tasks.next()) {
+                const int status = tasks.value(0).toInt();
+                finished = finished || status == TASK_STATUS_FILE_FINISHED
+                           || status == TASK_STATUS_FOLDER_FINISHED;
+            }
+            QSqlQuery elements(QStringLiteral("select status from element"), db);
+            while (elements.next())
+                finished = finished || elements.value(0).toInt() == ELEMENT_STATUS_FINISHED;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        if (finished)
+            QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+    }
+
+    void ReachPoint(Point point)
+    {
+        if (point == HoldBlock0 || point == HoldBoth) {
+            const int held = point == HoldBlock0 ? 1 : 2;
+            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= held, kStepWaitMs);
+            return;
+        }
+        const auto renamed = [](const QString &line) {
+            return line.startsWith(QLatin1String("renamed "));
+        };
+        QVERIFY(!WaitForLine(renamed).isEmpty());
+        if (point == Renamed)
+            return;
+        QVERIFY(!WaitForLine(renamed).isEmpty());
+        // Both blocks wait before telling the store: make the disk busy, so
+        // that the product's own pauses slow the merge and the check down.
+        m_disk->busy = true;
+        const QString busy = WaitForLine([](const QString &line) {
+            return line.startsWith(QLatin1String("disk ")) && line.mid(5).toInt() > kBusyDisk;
+        });
+        QVERIFY2(!busy.isEmpty(), qPrintable(m_lines.join(QLatin1Char('\n'))));
+        m_runner.write("\n\n");
+        const QString key = point == Merging ? QStringLiteral("merge") : QStringLiteral("hash");
+        QVERIFY(!WaitForLine([&](const QString &line) {
+                     const int percent = Value(line, key);
+                     return line.startsWith(QLatin1String("progress ")) && percent > 0
+                            && percent < 100;
+                 }).isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_served.isValid());
+        const qint64 segment = CTransferThread::kDownloadSegment;
+        const qint64 size = 2 * segment + 1;
+        m_source = DownloadSource::Make(
+            m_served.path(), kFile, size, {0, segment - 16, size / 2 - 16, size - 4096}, 7);
+        QVERIFY(!m_source.sha1.isEmpty());
+    }
+
+    void init()
+    {
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        DriveRoutes::Register(&m_api->Service());
+        m_fileId = m_api->AddDiskFile(kFile,
+                                      m_served.path() + QLatin1Char('/') + kFile,
+                                      0,
+                                      {{QStringLiteral("sha1"), m_source.sha1}});
+        m_home = std::make_unique<QTemporaryDir>();
+        m_dest = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid() && m_dest->isValid());
+        m_system = std::make_unique<SystemFilesFixture>();
+        m_disk = std::make_unique<BusyDisk>(m_system.get());
+    }
+
+    void cleanup()
+    {
+        if (m_runner.state() != QProcess::NotRunning) {
+            m_runner.kill();
+            m_runner.waitForFinished(30000);
+        }
+        m_disk.reset();
+        m_system.reset();
+        m_api.reset();
+        m_dest.reset();
+        m_home.reset();
+    }
+
+    void resumesAfterKill_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::newRow("mid-segment of block 0") << int(HoldBlock0);
+        QTest::newRow("mid-segment of both blocks") << int(HoldBoth);
+        QTest::newRow("block file named, store not told") << int(Renamed);
+        QTest::newRow("during the merge") << int(Merging);
+        QTest::newRow("during the final check") << int(Checking);
+    }
+
+    void resumesAfterKill()
+    {
+        QFETCH(int, point);
+        if (point == HoldBlock0 || point == HoldBoth) {
+            FakeFault fault = FakeFault::HoldAfter(32 * kMiB);
+            m_api->Service().SetFault(QStringLiteral("GET"),
+                                      QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                      "/file/*",
+                                      point == HoldBlock0 ? fault.Times(1) : fault);
+        }
+        StartRunner(true, point == Renamed || point == Merging || point == Checking);
+        ReachPoint(Point(point));
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        m_disk->busy = false;
+        CheckStore();
+
+        StartRunner(false, false);
+        QVERIFY(m_runner.waitForFinished(kRunWaitMs));
+        while (m_runner.canReadLine())
+            m_lines << QString::fromUtf8(m_runner.readLine()).trimmed();
+        QVERIFY2(m_lines.contains(QStringLiteral("done 1")), qPrintable(m_lines.join('\n')));
+        CheckStore();
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+    }
+};
+
+VYN_TEST_MAIN(TestDownloadKill)
+#include "tst_downloadkill.moc"
