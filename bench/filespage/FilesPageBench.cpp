@@ -1,8 +1,9 @@
 // Opens a folder of 1,000 and one of 100,000 entries on the files page, with
 // the file-system thread loading them from the fake service, and scrolls each
 // to its end as pages arrive. Prints side by side the time to the first rows
-// and the longest stall of the GUI thread (the longest gap between the ticks
-// of a 5 ms timer, less 5 ms) from the first click to the last row.
+// (the median of several cold opens) and the longest stall of the GUI thread
+// (the longest gap between the ticks of a 5 ms timer, less 5 ms) from the
+// click to the last row.
 #include "client/browser/CFileSystemThread.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -26,6 +28,8 @@ constexpr qint64 kUserId = 10001;
 constexpr int kSmall = 1000;
 constexpr int kLarge = 100000;
 constexpr int kProbeMs = 5;
+// Cold opens per size; the median counts.
+constexpr int kRounds = 7;
 // A folder that never finishes loading ends the run.
 constexpr qint64 kGiveUpMs = 15 * 60 * 1000;
 
@@ -88,40 +92,89 @@ private:
     qint64 m_longest = 0;
 };
 
+// Waits, handling events, until the view lists something or time runs out.
+bool WaitForRows(CFileView *view, const QElapsedTimer &clock)
+{
+    while (view->GetEntriesForTest().isEmpty() && clock.elapsed() < kGiveUpMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !view->GetEntriesForTest().isEmpty();
+}
+
+// Goes from an empty folder to the measured one with nothing cached, as a
+// click on the path bar does (no service call of the page's own); the time
+// to its first rows.
+double OpenCold(FileSystemUI *page, const QString &start, const QString &cid)
+{
+    DataCenter::GetInstance()->ClearDirNodes();
+    page->OnPathClicked(start);
+    QElapsedTimer clock;
+    clock.start();
+    CFileView *view = page->GetListView();
+    // The view has left the measured folder: its rows are the start's (none).
+    while ((view->GetFolder().GetId() != start || !view->GetEntriesForTest().isEmpty())
+           && clock.elapsed() < kGiveUpMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    DataCenter::GetInstance()->ClearDirNodes();
+    clock.restart();
+    page->OnPathClicked(cid);
+    return WaitForRows(view, clock) ? clock.nsecsElapsed() / 1e6 : -1;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 Figures Measure(FakeService &service, int entries)
 {
+    // The start is an empty folder: the thread has no sub-folders to load ahead.
+    const QString start = service.Edit([](FakeState &state) {
+        return QString::number(
+            FakeRouteHelpers::AddFolder(state, kUserId, 0, QStringLiteral("start")));
+    });
     const QString cid = QString::number(AddFolder(service, entries));
-    DataCenter::GetInstance()->ClearDirNodes();
     QWidget host;
     host.resize(1235, 764);
     auto *page = new FileSystemUI(&host, FileSystemUI::kMainPage, false, QStringList());
     page->UpdateLayout();
     host.show();
     CFileView *view = page->GetListView();
+    Figures figures;
+    // The thread's idle pause puts each first page anywhere in a 200 ms window.
+    QList<double> firstRows;
+    for (int round = 0; round < kRounds; ++round)
+        firstRows.append(OpenCold(page, start, cid));
+    figures.firstRowsMs = Median(firstRows);
     StallProbe probe;
     probe.Start();
     QElapsedTimer clock;
     clock.start();
-    // The path bar's way in: no service call of the page's own.
-    page->OnPathClicked(cid);
-    Figures figures;
-    while (view->GetEntriesForTest().isEmpty() && clock.elapsed() < kGiveUpMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    figures.firstRowsMs = clock.nsecsElapsed() / 1e6;
+    OpenCold(page, start, cid);
     QScrollBar *bar = view->findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
     QElapsedTimer scrolled;
     scrolled.start();
+    qint64 reported = 0;
     while (view->GetEntriesForTest().size() < entries && clock.elapsed() < kGiveUpMs) {
+        if (clock.elapsed() - reported >= 10000) {
+            reported = clock.elapsed();
+            std::fprintf(stderr,
+                         "bench: %d of %d rows after %lld s\n",
+                         int(view->GetEntriesForTest().size()),
+                         entries,
+                         reported / 1000);
+        }
         // A user dragging to the end as each page arrives.
         if (bar && scrolled.elapsed() >= 20) {
             bar->setValue(bar->maximum());
             scrolled.restart();
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     figures.stallMs = probe.StallMs();
     figures.totalS = clock.elapsed() / 1e3;
-    figures.ok = view->GetEntriesForTest().size() == entries;
+    figures.ok = view->GetEntriesForTest().size() == entries && !firstRows.contains(-1);
     return figures;
 }
 } // namespace
