@@ -29,6 +29,7 @@ public:
     void SetBorderColors(const QColor &normal, const QColor &hover);
     void SetRadius(double radius);
     void SetBottomBar(bool on);
+    bool HasBottomBar() const { return m_bottomBar; }
 
     void SetBackgroundImages(const QString &normal,
                              const QString &hover,
@@ -52,6 +53,7 @@ public:
     void ResetState();
     void SetNoHandCursor();
     void SetBadgeCount(int count);
+    int GetBadgeCount() const { return m_badgeCount; }
 
 signals:
     void clicked();

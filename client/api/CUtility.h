@@ -71,6 +71,8 @@ public:
     // the store locked or broken. The first two give up after 100 passes.
     static void WaitAllTransferQuit(QStringList threadIds);
     static void WaitTransferQuit(QString threadId);
+    // Whether no thread of that id (nor one of its block threads) is left.
+    static bool IsTransferQuit(QString threadId);
     // A new manager's wait for an earlier one of its id, until it is gone or
     // stopRequested says the new one is to quit itself.
     static void WaitSameTransferQuit(QString threadId, std::function<bool()> stopRequested);

@@ -119,6 +119,12 @@ void CUtility::WaitTransferQuit(QString threadId)
     LogTimeOut();
 }
 
+bool CUtility::IsTransferQuit(QString threadId)
+{
+    ThreadManager::GetInstance()->ClearFinishedThreads();
+    return !StillStopping(threadId, 0);
+}
+
 void CUtility::WaitSameTransferQuit(QString threadId, std::function<bool()> stopRequested)
 {
     Infor trace(LOG_DEBUG, "CTransferManageThread::WaitSameTransferQuit");

@@ -23,9 +23,23 @@ void CTransferData::Init(int direction, QString databasePath)
 
 int CTransferData::TaskIndex(const QString &taskId) const
 {
+    if (m_indexStale) {
+        m_index.clear();
+        m_index.reserve(m_tasks.size());
+        // Backwards: of two tasks with one id the first is found, as a scan finds it.
+        for (int i = m_tasks.size() - 1; i >= 0; --i)
+            m_index.insert(m_tasks.at(i).Info().taskid, i);
+        m_indexStale = false;
+    }
+    const int hint = m_index.value(taskId, -1);
+    if (hint >= 0 && hint < m_tasks.size() && m_tasks.at(hint).Info().taskid == taskId)
+        return hint;
+    // A task given another id by a replace: the index is rebuilt next time.
     for (int i = 0; i < m_tasks.size(); ++i) {
-        if (m_tasks.at(i).Info().taskid == taskId)
+        if (m_tasks.at(i).Info().taskid == taskId) {
+            m_indexStale = true;
             return i;
+        }
     }
     return -1;
 }
@@ -71,6 +85,25 @@ void CTransferData::GetTaskList(QList<TransferFileInfo> *out)
     out->clear();
     for (const StoredTask &task : qAsConst(m_tasks))
         out->append(task.Info());
+}
+
+void CTransferData::GetTaskEntries(QList<TransferTaskEntry> *out)
+{
+    out->clear();
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    out->reserve(m_tasks.size());
+    for (const StoredTask &task : qAsConst(m_tasks)) {
+        const TransferFileInfo &info = task.Info();
+        out->append({info.taskid,
+                     info.name,
+                     info.type,
+                     info.filesize,
+                     info.loaded,
+                     info.status,
+                     info.speed});
+    }
 }
 
 int CTransferData::GetTaskCount()
@@ -196,6 +229,8 @@ bool CTransferData::UpdateTask(QString taskId, TransferFileInfo task)
     }
     SaveTask(task, false);
     m_tasks.append(StoredTask(task, m_direction));
+    if (!m_indexStale)
+        m_index.insert(task.taskid, m_tasks.size() - 1);
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include "UploadRowMirror.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/records/TransferTaskEntry.h"
 #include "common/CData.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
@@ -41,6 +43,8 @@ public:
     // Tasks.
     bool GetTask(QString taskId, TransferFileInfo *out);
     void GetTaskList(QList<TransferFileInfo> *out);
+    // Every task in store order, without its elements.
+    void GetTaskEntries(QList<TransferTaskEntry> *out);
     int GetTaskCount();
     int GetActiveTaskCount();
     void GetTaskStatus(QString taskId, int *status);
@@ -139,6 +143,10 @@ private:
     int m_direction = 0;
     TransferDatabase m_database;
     QList<StoredTask> m_tasks;
+    // Task id to position in m_tasks: a hint checked on every use, rebuilt
+    // after tasks are removed or loaded.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexStale = true;
     QList<TransferBlockInfo> m_blocks;
     std::atomic<bool> m_loaded{false};
     // Set by a failed commit; the next save writes every row again.

@@ -40,6 +40,7 @@ bool CTransferData::Load(const RowsSink &sink)
     m_tasks.clear();
     for (const TransferFileInfo &task : qAsConst(tasks))
         m_tasks.append(StoredTask(task, m_direction));
+    m_indexStale = true;
     m_blocks = blocks;
     if (sink)
         sink(targets, md5s);
@@ -166,8 +167,10 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
                 TransferStatements::RemoveFileFromDB(query, taskId);
             TransferStatements::RemoveAllElementFromDB(query, taskId);
         });
-        if (!keepTask)
+        if (!keepTask) {
             m_tasks.removeAt(i);
+            m_indexStale = true;
+        }
     }
     return true;
 }

@@ -243,6 +243,11 @@ void DataCenter::GetAllTasks(bool isUpload, QList<TransferFileInfo> *out)
     Store(isUpload).GetTaskList(out);
 }
 
+void DataCenter::GetTaskEntries(bool isUpload, QList<TransferTaskEntry> *out)
+{
+    Store(isUpload).GetTaskEntries(out);
+}
+
 bool DataCenter::GetTaskInfo(bool isUpload, QString taskId, TransferFileInfo *out)
 {
     return Store(isUpload).GetTask(taskId, out);

@@ -12,6 +12,7 @@
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/records/TransferOperateInfo.h"
+#include "client/records/TransferTaskEntry.h"
 #include "client/records/UserInfo.h"
 
 #include <QMap>
@@ -109,6 +110,8 @@ public:
     int GetTaskCount(bool isUpload);
     int CountTasks(bool isUpload);
     void GetAllTasks(bool isUpload, QList<TransferFileInfo> *out);
+    // Light copies of every task, for the lists.
+    void GetTaskEntries(bool isUpload, QList<TransferTaskEntry> *out);
     bool GetTaskInfo(bool isUpload, QString taskId, TransferFileInfo *out);
     bool SaveTaskInfo(bool isUpload, QString taskId, TransferFileInfo task);
     bool FindSameTask(bool isUpload, TransferFileInfo task, QString *taskId);

@@ -14,6 +14,7 @@
 #include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/share/RecycleUI.h"
+#include "client/transferui/TransferUI.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
@@ -160,6 +161,7 @@ void MainWindow::InitUi()
     connect(m_labelPanel, &CFileLabelWidget::showStar, this, &MainWindow::OnShowStar);
     connect(m_labelPanel, &CFileLabelWidget::showLabel, this, &MainWindow::OnShowLabel);
     PlaceOnScreen();
+    InitTransfers();
 }
 
 void MainWindow::InitNavigator()
@@ -427,6 +429,12 @@ void MainWindow::OnCheckView(int type)
         return;
     ShowOnly(TransferPage);
     m_navigator->SelectIndex(TransferEntry);
+    if (TransferUI *transfers = Transfers()) {
+        if (type == 0)
+            transfers->ShowUploadPage();
+        else if (type == 1)
+            transfers->ShowDownloadPage();
+    }
 }
 
 void MainWindow::ShowNotifyMessage(QString msg, int type)
@@ -513,6 +521,11 @@ void MainWindow::UpdateTransferCount()
     const int uploads = data->CountTasks(true);
     const int linkTasks = data->GetLinkTaskCount();
     m_leftBar->SetTransferCount(downloads + uploads + linkTasks);
+    if (TransferUI *transfers = Transfers()) {
+        transfers->SetDownloadBadgeCount(downloads);
+        transfers->SetUploadBadgeCount(uploads);
+        transfers->SetLinkTaskBadgeCount(linkTasks);
+    }
 }
 
 QString MainWindow::BuildTransferNotifyText(int uploads, int downloads)

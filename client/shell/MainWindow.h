@@ -16,6 +16,7 @@ class CLeftCtrlBar;
 class CProgressBar;
 class CTipWindow;
 class CTopCtrlBar;
+class CTransferNotification;
 class ChineseVerifyDialog;
 class MyMessageBox;
 class MySystemTray;
@@ -25,6 +26,7 @@ class QLabel;
 class QMenu;
 class QSessionManager;
 class SettingDialog;
+class TransferUI;
 
 // What tests replace: the screen area the window is placed in, the timer
 // periods, and how the process starts again and ends.
@@ -104,6 +106,11 @@ public:
     // Id 1 with a folder id shows that folder in the file browser; lower
     // layers reach it by name.
     Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
+    // Invokable: the task list pages report finished transfers by name.
+    Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
+    CTransferNotification *Notification() const { return m_notification; }
+    // The transfer page, unless another widget was set in its place.
+    TransferUI *Transfers() const;
     void LayoutTitleBar() override;
     CTopCtrlBar *TopBar() const { return m_topBar; }
     CLeftCtrlBar *LeftBar() const { return m_leftBar; }
@@ -189,6 +196,9 @@ private:
     void InitFileSettingButton();
     void PlaceOnScreen();
     void InitTimers();
+    void InitTransfers();
+    // The transfer page's shortcuts; false when it is not visible.
+    bool DispatchTransferShortcut(int id);
     void ConnectSignals();
     void ScheduleStartupWork();
     void LayoutLeftPanel();
@@ -230,6 +240,7 @@ private:
     ChineseVerifyDialog *m_verifyDialog = nullptr;
     MyMessageBox *m_netErrorBox = nullptr;
     SettingDialog *m_settingDialog = nullptr;
+    CTransferNotification *m_notification = nullptr;
 
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;

@@ -12,6 +12,7 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/transferui/TransferUI.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/MyMessageBox.h"
@@ -79,6 +80,8 @@ void MainWindow::HandleExit()
     State().exitRan = true;
     if (m_tray)
         m_tray->Hide();
+    if (TransferUI *transfers = Transfers())
+        transfers->StopTransfer();
     RemovePreviewTasks(false);
     RemovePreviewTasks(true);
     SaveTransfers();
@@ -225,6 +228,8 @@ void MainWindow::OnSessionEnd()
 void MainWindow::commitData(QSessionManager &)
 {
     Infor trace(LOG_INFO, "MainWindow_MainWindow::commitData");
+    if (TransferUI *transfers = Transfers())
+        transfers->StopTransfer();
     SaveTransfers();
 }
 

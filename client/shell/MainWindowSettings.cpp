@@ -62,6 +62,8 @@ void MainWindow::OnShortcutActived(int id)
         onsettingclicked();
     } else if (id == kRecycleKey) {
         ShowRecyclePage();
+    } else if (DispatchTransferShortcut(id)) {
+        return;
     } else if (IsPageVisible(RecyclePage)) {
         if (auto *recycle = qobject_cast<RecycleUI *>(m_pages[RecyclePage]))
             DispatchToRecyclePage(recycle, id);

@@ -1,0 +1,119 @@
+// CTransferListView: the rows' buttons and status links.
+#include "CTransferItem.h"
+#include "CTransferListView.h"
+#include "TranfersDetailWnd.h"
+#include "TransferOperations.h"
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/widgets/QStatusLabel.h"
+#include "common/CLabelButton.h"
+#include "common/Logger.h"
+#include "common/ServiceHosts.h"
+
+#include <QDateTime>
+
+namespace {
+const char *const kUploadAppealPath = "/?ct=public_share&ac=appeal&showType=uploadBatch";
+const char *const kDownloadAppealPath = "/?ct=public_share&ac=appeal&source=3";
+const char *const kSpacePath = "/order/mycoupon/?t=space";
+} // namespace
+
+void CTransferListView::OnStop()
+{
+    auto *button = qobject_cast<CLabelButton *>(sender());
+    if (!button)
+        return;
+    button->ResetState();
+    const QString id = button->GetData().toString();
+    const auto *row = static_cast<CTransferItem *>(GetItemById(id));
+    HandleAction(id, row ? row->GetMode() : -1);
+    UpdateRows();
+}
+
+void CTransferListView::HandleAction(const QString &id, int mode)
+{
+    TransferFileInfo task;
+    if (id.isEmpty()
+        || !DataCenter::GetInstance()->GetTaskInfo(m_direction == TRANSFER_UPLOAD, id, &task)) {
+        return;
+    }
+    const bool stopped = task.status == TASK_STATUS_STOPPED;
+    if (mode == 0 && !stopped) {
+        Logger::GetInstance()->Write(LOG_DEBUG, "click stop");
+        TransferOperations::Push(OPERATE_STOP, m_direction, id);
+    } else if (mode == 1 && stopped) {
+        Logger::GetInstance()->Write(LOG_DEBUG, "click start");
+        TransferOperations::Push(OPERATE_READY, m_direction, id);
+    } else if (mode == 2) {
+        CListView::OpenItem(id);
+        if (m_direction == TRANSFER_UPLOAD)
+            Trigger(kOpenCloudFolder, QStringLiteral("打开云目录"));
+        else
+            Trigger(kOpenLocalFolder, QStringLiteral("打开目录"));
+    }
+}
+
+void CTransferListView::OnDelete()
+{
+    auto *button = qobject_cast<CLabelButton *>(sender());
+    if (!button)
+        return;
+    const QString id = button->GetData().toString();
+    bool deleteLocal = false;
+    if (!TransferOperations::ConfirmDelete(
+            this, QStringLiteral("确定删除所选任务？"), m_direction, &deleteLocal)
+        || id.isEmpty()) {
+        return;
+    }
+    TransferOperations::Remove({id}, m_direction, deleteLocal);
+    Refresh(false);
+    ClearSelection();
+}
+
+void CTransferListView::OnViewDetail()
+{
+    const auto *line = qobject_cast<QStatusLabel *>(sender());
+    if (line)
+        OpenDetailLink(line->GetData().toString(), line->GetLinkText());
+}
+
+void CTransferListView::OpenDetailLink(const QString &id, const QString &link)
+{
+    if (link == QLatin1String("扩容")) {
+        OpenUrl(ServiceHosts::Url(ServiceHosts::kVip, QString::fromLatin1(kSpacePath)), QString());
+    } else if (link == QLatin1String("立即升级")) {
+        OpenUrl(ServiceHosts::Url(ServiceHosts::kVip), QString());
+    } else if (link == QLatin1String("申诉")) {
+        OpenAppeal(id);
+    } else if (!id.isEmpty()) {
+        TranfersDetailWnd window(nullptr);
+        window.SetTitle(QStringLiteral("传输详情"));
+        window.SetTask(id, m_direction);
+        window.exec();
+    }
+}
+
+void CTransferListView::OpenAppeal(const QString &id)
+{
+    TransferFileInfo task;
+    DataCenter::GetInstance()->GetTaskInfo(m_direction == TRANSFER_UPLOAD, id, &task);
+    if (task.type != 1 || task.failed.isEmpty())
+        return;
+    const QStringList parts = task.failed.first().message.split(QStringLiteral("@@@"));
+    if (parts.size() < 2)
+        return;
+    if (m_direction == TRANSFER_UPLOAD) {
+        OpenUrl(
+            QStringLiteral("%1&%2&time=%3")
+                .arg(ServiceHosts::Url(ServiceHosts::kWeb, QString::fromLatin1(kUploadAppealPath)),
+                     parts.at(1))
+                .arg(QDateTime::currentSecsSinceEpoch()),
+            QString());
+    } else {
+        OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QString::fromLatin1(kDownloadAppealPath))
+                    + parts.at(1),
+                QString());
+    }
+}

@@ -1,0 +1,131 @@
+#include "CTransferNotification.h"
+
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/widgets/ImageButton.h"
+#include "common/StyledBackground.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+
+namespace {
+int s_hideMs = CTransferNotification::kHideMs;
+const char *const kShowLink = "<font color=\"#2777F8\"><u>显示</u></font>";
+} // namespace
+
+CTransferNotification::CTransferNotification(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::ToolTip);
+    setFixedSize(kWidth, kHeight);
+    setObjectName(QStringLiteral("notify"));
+    setStyleSheet(QStringLiteral("#notify{background:#ffffff; border:1px solid #555555}"));
+    m_logo = new QLabel(this);
+    m_logo->setGeometry(10, 10, 48, 48);
+    m_logo->setScaledContents(true);
+    QPixmap *logo = nullptr;
+    DataCenter::GetInstance()->GetPixmap(QStringLiteral("Vynlogo"), &logo, false);
+    if (logo)
+        m_logo->setPixmap(*logo);
+    m_link = new ImageButton(this);
+    m_link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_link->setTextFormat(Qt::RichText);
+    m_link->setCursor(Qt::PointingHandCursor);
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_message->setStyleSheet(QStringLiteral("color:#555555"));
+    SetLinkText(QString::fromUtf8(kShowLink));
+    connect(m_link, &ImageButton::clicked, this, &CTransferNotification::OnBtnClick);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    PlaceOnScreen(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    hide();
+}
+
+CTransferNotification::~CTransferNotification()
+{
+    StopHideTimer();
+}
+
+void CTransferNotification::SetHideDelayForTest(int ms)
+{
+    s_hideMs = ms > 0 ? ms : kHideMs;
+}
+
+void CTransferNotification::SetLinkText(const QString &html)
+{
+    m_link->setText(html);
+    const int textWidth = GetHtmlTextWidth(html);
+    m_link->setGeometry(kWidth - textWidth - 15, 1, textWidth + 2, kHeight - 2);
+    const int left = m_logo->geometry().right() + 1 + 10;
+    m_message->setGeometry(left, 1, m_link->x() - 10 - left, kHeight - 2);
+}
+
+void CTransferNotification::PlaceOnScreen(const QRect &available)
+{
+    move(available.x() + available.width() - kWidth - 1,
+         available.y() + available.height() - kHeight - 1);
+}
+
+void CTransferNotification::ShowMessage(const QString &text)
+{
+    SetLinkText(QString::fromUtf8(kShowLink));
+    m_message->setText(text);
+    StopHideTimer();
+    m_hideTimerId = startTimer(s_hideMs);
+    show();
+}
+
+void CTransferNotification::OnBtnClick()
+{
+    emit check(-1);
+    StopHideTimer();
+    hide();
+}
+
+void CTransferNotification::StopHideTimer()
+{
+    if (m_hideTimerId != 0)
+        killTimer(m_hideTimerId);
+    m_hideTimerId = 0;
+}
+
+void CTransferNotification::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_hideTimerId || m_hideTimerId == 0)
+        return;
+    StopHideTimer();
+    hide();
+}
+
+void CTransferNotification::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || isMaximized() || isFullScreen())
+        return;
+    m_windowPos = pos();
+    m_pressPos = event->globalPos();
+    m_dragging = true;
+}
+
+void CTransferNotification::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        move(m_windowPos + event->globalPos() - m_pressPos);
+}
+
+void CTransferNotification::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+}
+
+void CTransferNotification::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    PaintStyledBackground(this, painter);
+}

@@ -1,0 +1,334 @@
+// FileTransferUI: the form, the tool row, the header and the prompts.
+#include "FileTransferUI.h"
+
+#include "CTransferListView.h"
+#include "TransferOperations.h"
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/records/TransferCodes.h"
+#include "client/widgets/CPromptNothing.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "common/CheckButton.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTimerEvent>
+
+namespace {
+constexpr int kStatusWidth = 350;
+constexpr int kOperateWidth = 105;
+// The row's columns of fixed width and their spacing, as the rows count them.
+constexpr int kFixedColumns = 580;
+
+const char *const kAllTexts[] = {"全部停止", "全部开始", "全部删除"};
+const char *const kSelectionTexts[] = {"停止", "开始", "删除"};
+
+QLabel *HeaderLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QPixmap Icon(const char *name)
+{
+    QPixmap *pixmap = nullptr;
+    DataCenter::GetInstance()->GetPixmap(QString::fromLatin1(name), &pixmap, false);
+    return pixmap ? *pixmap : QPixmap();
+}
+} // namespace
+
+FileTransferUI::FileTransferUI(QWidget *parent, int direction)
+    : QWidget(parent)
+    , m_direction(direction)
+{
+    BuildForm();
+    CreateButtons();
+    LoadIcons();
+    m_loadTimerId = startTimer(kLoadTimerMs, Qt::CoarseTimer);
+    CreateList();
+    m_toast = new CTipWindow(this);
+    m_prompt = new CPromptNothing(this);
+    m_prompt->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+    m_prompt->hide();
+}
+
+FileTransferUI::~FileTransferUI() = default;
+
+bool FileTransferUI::IsUpload() const
+{
+    return m_direction == TRANSFER_UPLOAD;
+}
+
+QString FileTransferUI::DirectionText() const
+{
+    return IsUpload() ? QStringLiteral("上传") : QStringLiteral("下载");
+}
+
+void FileTransferUI::BuildForm()
+{
+    setObjectName(QStringLiteral("FileTransferUI"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(744, 570);
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("widget_fileheader"));
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    m_header->setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
+    auto *layout = new QHBoxLayout(m_header);
+    layout->setObjectName(QStringLiteral("horizontalLayout_header"));
+    layout->setSpacing(5);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addSpacerItem(new QSpacerItem(17, 24, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    m_checkBox = new CheckButton(m_header);
+    m_checkBox->setObjectName(QStringLiteral("checkBox"));
+    layout->addWidget(m_checkBox);
+    layout->addWidget(HeaderLabel(m_header, "labelIcon", QString()));
+    layout->addWidget(HeaderLabel(m_header, "labelName", QStringLiteral("名称")), 3);
+    QLabel *size = HeaderLabel(m_header, "labelSize", QStringLiteral("大小"));
+    size->setAlignment(Qt::AlignCenter);
+    layout->addWidget(size, 2);
+    layout->addWidget(HeaderLabel(m_header, "labelStatus", QStringLiteral("状态")));
+    layout->addWidget(HeaderLabel(m_header, "labelOperate", QStringLiteral("操作")));
+    m_totalSpeed = new QLabel(QStringLiteral("总速度: 12.5MB/S"), this);
+    m_totalSpeed->setObjectName(QStringLiteral("labelTotalSpeed"));
+    m_totalSpeed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_totalSpeed->setStyleSheet(QStringLiteral("color:#555555;"));
+    connect(m_checkBox, &CheckButton::clicked, this, &FileTransferUI::on_checkBox_clicked);
+}
+
+void FileTransferUI::CreateButtons()
+{
+    const char *const texts[] = {"全部停止", "全部开始", "全部删除", "清空已完成"};
+    const char *const names[] = {"btnStop", "btnStart", "btnDelete", "btnClear"};
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new CLabelButton(this);
+        button->setObjectName(QString::fromLatin1(names[i]));
+        button->SetText(QString::fromUtf8(texts[i]));
+        button->setAlignment(Qt::AlignCenter);
+        button->SetColors(Qt::white,
+                          QColor(0x00, 0x73, 0xff),
+                          QColor(0x00, 0x73, 0xff),
+                          QColor(0x55, 0x55, 0x55),
+                          Qt::white);
+        button->SetBorderColors(QColor(0xce, 0xce, 0xce), QColor(0x00, 0x73, 0xff));
+        connect(button, &CLabelButton::clicked, this, &FileTransferUI::OnBtnClick);
+        m_buttons[i] = button;
+    }
+}
+
+void FileTransferUI::LoadIcons()
+{
+    m_iconStop = Icon("zanting");
+    m_iconStart = Icon("kaishi");
+    m_iconOpen = Icon("dakai");
+    m_iconDelete = Icon("shanchu");
+}
+
+void FileTransferUI::CreateList()
+{
+    m_list = new CTransferListView(this, 64, 64, m_direction);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &CTransferListView::notifyMessage, this, &FileTransferUI::OnNotifyMessage);
+    connect(m_list, &CTransferListView::triggered, this, &FileTransferUI::onMenuTrig);
+    connect(m_list, &CListView::selectChange, this, &FileTransferUI::OnSelectChange);
+    connect(m_list,
+            &QWidget::customContextMenuRequested,
+            this,
+            &FileTransferUI::OnCustomContextMenuRequested);
+    connect(m_list, &CTransferListView::transferSuccess, this, &FileTransferUI::OnTransferSuccess);
+    connect(m_list, &CListView::shortcutActived, this, &FileTransferUI::OnShortcutActived);
+    FitHeader();
+}
+
+void FileTransferUI::FitHeader()
+{
+    m_checkBox->SetChecked(false);
+    m_checkBox->setFixedSize(14, 14);
+    m_header->findChild<QLabel *>(QStringLiteral("labelIcon"))->setFixedSize(22, 22);
+    m_header->findChild<QLabel *>(QStringLiteral("labelStatus"))->setFixedWidth(kStatusWidth);
+    m_header->findChild<QLabel *>(QStringLiteral("labelOperate"))->setFixedWidth(kOperateWidth);
+}
+
+void FileTransferUI::UpdateLayout()
+{
+    const int w = width();
+    const int h = height();
+    m_buttons[0]->setGeometry(15, 12, 75, 26);
+    m_buttons[1]->setGeometry(100, 12, 75, 26);
+    m_buttons[2]->setGeometry(185, 12, 75, 26);
+    m_buttons[3]->setGeometry(270, 12, 90, 26);
+    m_totalSpeed->setGeometry(w - 170, 10, 150, 28);
+    m_header->setGeometry(0, 49, w - 1, 30);
+    m_list->setGeometry(0, 79, w - 5, h - 95);
+    m_list->UpdateLayout();
+    // The name column as wide as the rows' (their list is 12 pixels narrower).
+    const int listWidth = m_list->width() - 12;
+    m_header->findChild<QLabel *>(QStringLiteral("labelName"))
+        ->setFixedWidth(qMax(0, (listWidth - kFixedColumns) * 2 / 3));
+    m_toast->UpdatePosition();
+    m_prompt->setGeometry(m_list->geometry());
+    m_prompt->UpdateLayout();
+}
+
+void FileTransferUI::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+void FileTransferUI::Reset(bool resetTools, bool resetList)
+{
+    m_list->Refresh(resetList);
+    if (resetTools) {
+        m_checkBox->SetChecked(false);
+        SetToolTexts(false);
+    }
+}
+
+void FileTransferUI::SetToolTexts(bool forSelection)
+{
+    for (int i = 0; i < 3; ++i)
+        m_buttons[i]->SetText(QString::fromUtf8(forSelection ? kSelectionTexts[i] : kAllTexts[i]));
+}
+
+void FileTransferUI::SelectAll()
+{
+    m_list->SelectAll(true, true);
+}
+
+void FileTransferUI::OpenSelected()
+{
+    m_list->OpenSelected();
+}
+
+void FileTransferUI::DeleteSelected()
+{
+    if (!m_list->GetSelectedIds().isEmpty())
+        DeleteTasks(false);
+}
+
+void FileTransferUI::StopAll()
+{
+    TransferOperations::Push(OPERATE_STOP, m_direction, QString::fromLatin1(ALL_TASKS_ID));
+}
+
+void FileTransferUI::SelectPrevious(bool extend)
+{
+    m_list->SelectPrevious(extend, 1);
+}
+
+void FileTransferUI::SelectNext(bool extend)
+{
+    m_list->SelectNext(extend, 1);
+}
+
+void FileTransferUI::SetTotalSpeed(float speed)
+{
+    m_totalSpeed->setText(QStringLiteral("总速度: ")
+                          + QString::asprintf("%.2fMB/S", double(speed)));
+}
+
+void FileTransferUI::on_checkBox_clicked()
+{
+    m_list->SelectAll(m_checkBox->IsChecked(), true);
+}
+
+void FileTransferUI::OnSelectChange(bool allSelected, int selectNum)
+{
+    m_checkBox->SetChecked(allSelected);
+    SetToolTexts(selectNum > 0 && !allSelected);
+}
+
+void FileTransferUI::OnBtnClick()
+{
+    QObject *button = sender();
+    if (button == m_buttons[0]) {
+        StopTasks();
+    } else if (button == m_buttons[1]) {
+        StartTasks();
+    } else if (button == m_buttons[2]) {
+        // Nothing selected: every row is selected, visibly, and asked about.
+        if (m_list->GetSelectedIds().isEmpty()) {
+            m_list->SelectAll(true, true);
+            DeleteTasks(true);
+        } else {
+            DeleteTasks(false);
+        }
+    } else if (button == m_buttons[3]) {
+        ClearFinished();
+    }
+}
+
+void FileTransferUI::OnNotifyMessage(QString msg, int type)
+{
+    Toast(msg, type);
+}
+
+void FileTransferUI::Toast(const QString &text, int kind)
+{
+    m_toast->SetText(text, kind);
+    m_toast->ShowTip();
+}
+
+void FileTransferUI::OnEmpty(int mode, bool isempty)
+{
+    Q_UNUSED(mode)
+    if (!m_prompt)
+        return;
+    m_prompt->setVisible(isempty);
+    m_checkBox->setEnabled(!isempty);
+    if (isempty) {
+        if (DataCenter::GetInstance()->IsTransferLoaded(IsUpload()))
+            m_prompt->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+        m_checkBox->SetChecked(false);
+    }
+    for (CLabelButton *button : m_buttons)
+        button->SetEnabled(!isempty);
+}
+
+void FileTransferUI::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_loadTimerId && m_loadTimerId != 0)
+        OnLoadTick();
+    QWidget::timerEvent(event);
+}
+
+void FileTransferUI::OnLoadTick()
+{
+    DataCenter *center = DataCenter::GetInstance();
+    if (!center->IsTransferLoaded(IsUpload())) {
+        m_prompt->SetText(QStringLiteral("%1任务正在加载中...（删除无用任务可提高加载速度）")
+                              .arg(DirectionText()));
+        return;
+    }
+    killTimer(m_loadTimerId);
+    m_loadTimerId = 0;
+    if (center->GetTaskCount(IsUpload()) == 0)
+        m_prompt->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+}
+
+void FileTransferUI::OnTransferSuccess(int count)
+{
+    if (count <= 0)
+        return;
+    // The main window sits above this library: reach it by name.
+    if (QWidget *main = FindMainWindow()) {
+        QMetaObject::invokeMethod(main,
+                                  "ShowTransferNotification",
+                                  Q_ARG(int, IsUpload() ? count : 0),
+                                  Q_ARG(int, IsUpload() ? 0 : count));
+    }
+}
+
+void FileTransferUI::OnShortcutActived(QKeyEvent *event, int id)
+{
+    Q_UNUSED(event)
+    if (!isVisible())
+        return;
+    if (QWidget *main = FindMainWindow())
+        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+}

@@ -1,0 +1,63 @@
+#include "TransferOperations.h"
+
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "common/Logger.h"
+#include "common/MyMessageBox.h"
+
+void TransferOperations::Push(
+    int operate, int direction, const QString &id, const QStringList &ids, bool deleteLocal)
+{
+    TransferOperateInfo op;
+    op.id = id;
+    op.operate = operate;
+    op.type = direction;
+    op.ids = ids;
+    op.deletelocal = deleteLocal;
+    DataCenter::GetInstance()->PushTransferOperate(op);
+}
+
+QString TransferOperations::ManagerThreadId(const QString &taskId, int direction)
+{
+    return taskId + QLatin1Char('_') + QString::number(direction);
+}
+
+QStringList TransferOperations::Remove(const QStringList &ids, int direction, bool deleteLocal)
+{
+    Push(OPERATE_STOP, direction, QString(), ids);
+    QStringList threadIds;
+    ThreadManager *threads = ThreadManager::GetInstance();
+    for (const QString &id : ids) {
+        const QString threadId = ManagerThreadId(id, direction);
+        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, threadId);
+        threadIds.append(threadId);
+    }
+    CUtility::WaitAllTransferQuit(threadIds);
+    QStringList removed;
+    for (const QString &id : ids) {
+        if (CUtility::IsTransferQuit(ManagerThreadId(id, direction))) {
+            removed.append(id);
+        } else {
+            Logger::GetInstance()->Write(
+                LOG_ERROR, "task manager still running, not removed: %s", qPrintable(id));
+        }
+    }
+    Push(OPERATE_REMOVE, direction, QString(), removed, deleteLocal && direction == 0);
+    return removed;
+}
+
+bool TransferOperations::ConfirmDelete(QWidget *parent,
+                                       const QString &text,
+                                       int direction,
+                                       bool *deleteLocal)
+{
+    MyMessageBox box(parent, QStringLiteral("删除提示"), text);
+    const bool offer = direction == TRANSFER_DOWNLOAD;
+    if (offer)
+        box.SetCheckText(QStringLiteral("同时删除本地文件"));
+    const bool accepted = box.exec() == QDialog::Accepted;
+    *deleteLocal = offer && box.IsChecked();
+    return accepted;
+}

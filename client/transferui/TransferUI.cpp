@@ -1,0 +1,312 @@
+#include "TransferUI.h"
+
+#include "FileTransferUI.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/records/TransferCodes.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QThread>
+
+namespace {
+const char *const kTabTexts[] = {"上传", "下载", "接收", "云下载"};
+const char *const kTabNames[] = {"btnUpload", "btnDownload", "btnReceive", "btnLinkTask"};
+constexpr int kTabTop = 56;
+
+// A hosted page's operation, called by its signature when the page has it.
+bool CallHosted(QWidget *page,
+                const char *signature,
+                QGenericReturnArgument result = QGenericReturnArgument(),
+                QGenericArgument first = QGenericArgument(),
+                QGenericArgument second = QGenericArgument())
+{
+    if (!page || page->metaObject()->indexOfMethod(signature) < 0)
+        return false;
+    const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
+    return QMetaObject::invokeMethod(page, name.constData(), result, first, second);
+}
+
+QWidget *EmptyPage(QWidget *parent, const char *name)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    page->hide();
+    return page;
+}
+} // namespace
+
+TransferUI::TransferUI(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("transferui"));
+    setWindowTitle(QStringLiteral("Form"));
+    setStyleSheet(QStringLiteral("color:#555555;\nborder:none;"));
+    m_line = new QFrame(this);
+    m_line->setObjectName(QStringLiteral("line"));
+    m_line->setStyleSheet(QStringLiteral("border:1px solid #dddddd;"));
+    m_line->setFrameShadow(QFrame::Sunken);
+    m_line->setFrameShape(QFrame::HLine);
+    m_toast = new CTipWindow(this);
+    CreateTabs();
+    m_uploadUI = new FileTransferUI(this, TRANSFER_UPLOAD);
+    m_uploadUI->hide();
+    m_downloadUI = new FileTransferUI(this, TRANSFER_DOWNLOAD);
+    m_downloadUI->hide();
+    m_receiveUI = EmptyPage(this, "ReceiveUI");
+    m_linkTaskUI = EmptyPage(this, "LinkTaskUI");
+    ShowUploadPage();
+}
+
+TransferUI::~TransferUI() = default;
+
+void TransferUI::CreateTabs()
+{
+    for (int tab = 0; tab < TabCount; ++tab) {
+        auto *button = new CLabelButton(this);
+        button->setObjectName(QString::fromLatin1(kTabNames[tab]));
+        button->SetText(QString::fromUtf8(kTabTexts[tab]));
+        button->setAlignment(Qt::AlignCenter);
+        button->SetTextColors(QColor(0x55, 0x55, 0x55), QColor(0x55, 0x55, 0x55));
+        QFont font = button->font();
+        font.setPointSize(QApplication::font().pointSize());
+        button->setFont(font);
+        button->setGeometry(10 + 90 * tab, 0, 70, kTabTop);
+        connect(button, &CLabelButton::clicked, this, &TransferUI::OnBtnClick);
+        m_tabs[tab] = button;
+    }
+}
+
+QWidget *TransferUI::Page(Tab tab) const
+{
+    switch (tab) {
+    case UploadTab:
+        return m_uploadUI;
+    case DownloadTab:
+        return m_downloadUI;
+    case ReceiveTab:
+        return m_receiveUI;
+    default:
+        return m_linkTaskUI;
+    }
+}
+
+QWidget *TransferUI::VisiblePage() const
+{
+    for (Tab tab : {DownloadTab, UploadTab, ReceiveTab, LinkTaskTab}) {
+        if (!Page(tab)->isHidden())
+            return Page(tab);
+    }
+    return nullptr;
+}
+
+void TransferUI::ShowTab(Tab tab)
+{
+    for (int other = 0; other < TabCount; ++other) {
+        m_tabs[other]->SetBottomBar(other == tab);
+        if (other != tab)
+            Page(Tab(other))->hide();
+    }
+    QWidget *page = Page(tab);
+    if (tab == UploadTab || tab == DownloadTab) {
+        auto *taskPage = static_cast<FileTransferUI *>(page);
+        taskPage->UpdateLayout();
+        taskPage->show();
+        taskPage->Reset(true, true);
+        return;
+    }
+    CallHosted(page, "UpdateView()");
+    CallHosted(page, "UpdateLayout()");
+    page->show();
+}
+
+void TransferUI::ShowUploadPage()
+{
+    ShowTab(UploadTab);
+}
+
+void TransferUI::ShowDownloadPage()
+{
+    ShowTab(DownloadTab);
+}
+
+void TransferUI::ShowReceivePage()
+{
+    ShowTab(ReceiveTab);
+}
+
+void TransferUI::ShowLinkTaskPage()
+{
+    ShowTab(LinkTaskTab);
+}
+
+void TransferUI::OnBtnClick()
+{
+    for (int tab = 0; tab < TabCount; ++tab) {
+        if (sender() == m_tabs[tab])
+            ShowTab(Tab(tab));
+    }
+}
+
+void TransferUI::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+// The main window places this widget in its page area; the pages fill it
+// under the tabs.
+void TransferUI::UpdateLayout()
+{
+    const int w = width();
+    const int h = height();
+    m_line->setGeometry(0, kTabTop, w - 1, 1);
+    for (int tab = 0; tab < TabCount; ++tab)
+        Page(Tab(tab))->setGeometry(0, kTabTop + 1, w, h - kTabTop - 1);
+    m_uploadUI->UpdateLayout();
+    m_downloadUI->UpdateLayout();
+    CallHosted(m_receiveUI, "UpdateLayout()");
+    CallHosted(m_linkTaskUI, "UpdateLayout()");
+    m_toast->UpdatePosition();
+}
+
+void TransferUI::SetBadge(Tab tab, int count)
+{
+    if (m_tabs[tab]->isVisible())
+        m_tabs[tab]->SetBadgeCount(count);
+}
+
+void TransferUI::SetUploadBadgeCount(int count)
+{
+    SetBadge(UploadTab, count);
+}
+
+void TransferUI::SetDownloadBadgeCount(int count)
+{
+    SetBadge(DownloadTab, count);
+}
+
+void TransferUI::SetLinkTaskBadgeCount(int count)
+{
+    SetBadge(LinkTaskTab, count);
+}
+
+template<typename TaskAction>
+void TransferUI::ForVisible(TaskAction onTaskPage, const char *hostedMethod)
+{
+    QWidget *page = VisiblePage();
+    if (!page || !page->isVisible())
+        return;
+    if (page == m_uploadUI || page == m_downloadUI)
+        onTaskPage(static_cast<FileTransferUI *>(page));
+    else if (hostedMethod)
+        CallHosted(page, hostedMethod);
+}
+
+void TransferUI::DeleteSelected()
+{
+    ForVisible([](FileTransferUI *page) { page->DeleteSelected(); }, "DeleteSelected()");
+}
+
+void TransferUI::OpenSelected()
+{
+    ForVisible([](FileTransferUI *page) { page->OpenSelected(); }, "OpenSelected()");
+}
+
+void TransferUI::Refresh()
+{
+    ForVisible([](FileTransferUI *page) { page->Reset(true, true); }, "Refresh()");
+}
+
+void TransferUI::UpdateView()
+{
+    ForVisible([](FileTransferUI *page) { page->Reset(true, true); }, "UpdateView()");
+}
+
+void TransferUI::SelectAll()
+{
+    ForVisible([](FileTransferUI *page) { page->SelectAll(); }, "SelectAll()");
+}
+
+void TransferUI::CopyLink()
+{
+    if (VisiblePage() == m_linkTaskUI && m_linkTaskUI->isVisible())
+        CallHosted(m_linkTaskUI, "CopyLink()");
+}
+
+void TransferUI::SelectPrevious(bool extend)
+{
+    QWidget *page = VisiblePage();
+    if (page == m_uploadUI || page == m_downloadUI)
+        static_cast<FileTransferUI *>(page)->SelectPrevious(extend);
+    else if (page == m_linkTaskUI)
+        CallHosted(page, "SelectPrevious(bool)", QGenericReturnArgument(), Q_ARG(bool, extend));
+}
+
+void TransferUI::SelectNext(bool extend)
+{
+    QWidget *page = VisiblePage();
+    if (page == m_uploadUI || page == m_downloadUI)
+        static_cast<FileTransferUI *>(page)->SelectNext(extend);
+    else if (page == m_linkTaskUI)
+        CallHosted(page, "SelectNext(bool)", QGenericReturnArgument(), Q_ARG(bool, extend));
+}
+
+bool TransferUI::IsShareLink(const QString &text)
+{
+    bool result = false;
+    CallHosted(
+        m_receiveUI, "IsShareLink(QString)", Q_RETURN_ARG(bool, result), Q_ARG(QString, text));
+    return result;
+}
+
+QString TransferUI::OpenShareLink(const QString &text, bool fromClipboard)
+{
+    QString result;
+    CallHosted(m_receiveUI,
+               "OpenShareLink(QString,bool)",
+               Q_RETURN_ARG(QString, result),
+               Q_ARG(QString, text),
+               Q_ARG(bool, fromClipboard));
+    return result;
+}
+
+void TransferUI::StopTransfer()
+{
+    Infor trace(LOG_DEBUG, "TransferUI::StopTransfer");
+    m_downloadUI->StopAll();
+    m_uploadUI->StopAll();
+    // The queue threads take the two stops before the caller stops the queues.
+    QThread::msleep(kStopWaitMs);
+}
+
+void TransferUI::SetReceiveUI(QWidget *page)
+{
+    ReplaceHosted(&m_receiveUI, page, ReceiveTab);
+}
+
+void TransferUI::SetLinkTaskUI(QWidget *page)
+{
+    ReplaceHosted(&m_linkTaskUI, page, LinkTaskTab);
+}
+
+void TransferUI::ReplaceHosted(QWidget **slot, QWidget *page, Tab tab)
+{
+    const bool shown = !(*slot)->isHidden();
+    delete *slot;
+    *slot = page ? page : EmptyPage(this, tab == ReceiveTab ? "ReceiveUI" : "LinkTaskUI");
+    (*slot)->setParent(this);
+    (*slot)->hide();
+    UpdateLayout();
+    if (shown)
+        ShowTab(tab);
+}
+
+void TransferUI::OnNotifyMessage(QString msg, int type)
+{
+    m_toast->SetText(msg, type);
+    m_toast->ShowTip();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QWidget>
+
+class CLabelButton;
+class CTipWindow;
+class FileTransferUI;
+class QFrame;
+
+// The transfer area of the main window: four tabs (上传, 下载, 接收, 云下载)
+// over four pages, one visible at a time: the upload and download task pages,
+// the received-shares page and the offline-task page. The last two are built
+// by layers of their own and handed in (SetReceiveUI, SetLinkTaskUI); until
+// then their tabs show an empty page. Their operations are reached by name:
+// UpdateView, UpdateLayout, Refresh, DeleteSelected, OpenSelected, SelectAll,
+// SelectPrevious(bool), SelectNext(bool), CopyLink (offline tasks),
+// IsShareLink(QString) and OpenShareLink(QString,bool) (received shares).
+class TransferUI : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Tab { UploadTab, DownloadTab, ReceiveTab, LinkTaskTab, TabCount };
+    static const int kStopWaitMs = 500;
+
+    explicit TransferUI(QWidget *parent);
+    ~TransferUI() override;
+
+    void ShowUploadPage();
+    void ShowDownloadPage();
+    void ShowReceivePage();
+    void ShowLinkTaskPage();
+    void UpdateLayout();
+    void UpdateView();
+
+    // Only while the tabs are shown.
+    void SetUploadBadgeCount(int count);
+    void SetDownloadBadgeCount(int count);
+    void SetLinkTaskBadgeCount(int count);
+
+    // Keyboard shortcuts, for the visible page only.
+    void DeleteSelected();
+    void OpenSelected();
+    void Refresh();
+    void SelectAll();
+    void CopyLink();
+    void SelectPrevious(bool extend);
+    void SelectNext(bool extend);
+
+    bool IsShareLink(const QString &text);
+    QString OpenShareLink(const QString &text, bool fromClipboard);
+    // Stops every transfer before exit: a stop of all downloads and of all
+    // uploads, then a pause so that the queues take them.
+    void StopTransfer();
+
+    // The hosted pages; the previous one is deleted.
+    void SetReceiveUI(QWidget *page);
+    void SetLinkTaskUI(QWidget *page);
+
+    FileTransferUI *UploadPage() const { return m_uploadUI; }
+    FileTransferUI *DownloadPage() const { return m_downloadUI; }
+    QWidget *ReceivePage() const { return m_receiveUI; }
+    QWidget *LinkTaskPage() const { return m_linkTaskUI; }
+    CLabelButton *TabButton(Tab tab) const { return m_tabs[tab]; }
+    CTipWindow *Toast() const { return m_toast; }
+    // The page of the visible tab.
+    QWidget *VisiblePage() const;
+
+public slots:
+    void OnBtnClick();
+    void OnNotifyMessage(QString msg, int type);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateTabs();
+    void ShowTab(Tab tab);
+    QWidget *Page(Tab tab) const;
+    void ReplaceHosted(QWidget **slot, QWidget *page, Tab tab);
+    void SetBadge(Tab tab, int count);
+    // The visible page acts; the task pages directly, the hosted ones by name.
+    template<typename TaskAction>
+    void ForVisible(TaskAction onTaskPage, const char *hostedMethod);
+
+    QFrame *m_line = nullptr;
+    CLabelButton *m_tabs[TabCount] = {};
+    FileTransferUI *m_uploadUI = nullptr;
+    FileTransferUI *m_downloadUI = nullptr;
+    QWidget *m_receiveUI = nullptr;
+    QWidget *m_linkTaskUI = nullptr;
+    CTipWindow *m_toast = nullptr;
+};

@@ -1,0 +1,289 @@
+#include "TransferTasks.h"
+#include "client/api/CUtility.h"
+#include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
+#include "client/transferui/CTransferItem.h"
+#include "client/transferui/CTransferListView.h"
+#include "client/transferui/TransferOperations.h"
+#include "common/CBaseThread.h"
+#include "common/CLabelButton.h"
+#include "common/CheckButton.h"
+#include "common/MyMessageBox.h"
+#include "testing/support/DialogTest.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace TransferTasks;
+
+namespace {
+// A task manager that ignores stop requests until the test lets it go.
+QSemaphore s_release;
+
+class StuckManager : public CBaseThread
+{
+public:
+    void run() override
+    {
+        CBaseThread::run();
+        s_release.acquire();
+    }
+};
+} // namespace
+
+class TestTransferList : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_page;
+    CTransferListView *m_view = nullptr;
+    QStringList m_boxes;
+
+    void MakeView(int direction)
+    {
+        m_page = std::make_unique<QWidget>();
+        m_page->resize(1100, 600);
+        m_view = new CTransferListView(m_page.get(), 64, 64, direction);
+        m_view->setGeometry(0, 0, 1095, 580);
+        m_page->show();
+        m_view->UpdateLayout();
+    }
+
+    QStringList RowIds()
+    {
+        QStringList ids;
+        m_view->GetItemIds(&ids);
+        return ids;
+    }
+
+    CTransferItem *Row(const QString &id)
+    {
+        return static_cast<CTransferItem *>(m_view->GetItemById(id));
+    }
+
+    // Answers the next question: accept (ticking the option when offered) or cancel.
+    void AnswerPrompt(bool accept)
+    {
+        DialogTest::WhenModal<MyMessageBox>([this, accept](MyMessageBox *box) {
+            auto *option = box->findChild<CheckButton *>(QStringLiteral("tickBox"));
+            m_boxes.append(box->findChild<QLabel *>(QStringLiteral("textLabel"))->text()
+                           + (option->isHidden() ? QString() : QStringLiteral("|option")));
+            if (!option->isHidden())
+                option->SetChecked(true);
+            if (accept)
+                box->accept();
+            else
+                box->reject();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        // The view's own tick stays out of the way: the tests tick by hand.
+        CTransferListView::SetTickPeriodForTest(3600 * 1000);
+        CUtility::SetWaitPassMsForTest(1);
+        ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
+                                                      [] { return new StuckManager; });
+        OpenStores(QStringLiteral("81"));
+    }
+
+    void init() { Clear(); }
+
+    void cleanup()
+    {
+        m_page.reset();
+        m_boxes.clear();
+    }
+
+    // Running tasks first, each group newest first; preview tasks ("pdf")
+    // are neither listed nor counted.
+    void ordersRunningFirst()
+    {
+        Add(0, QStringLiteral("s1"), TASK_STATUS_STOPPED);
+        Add(0, QStringLiteral("r1"), TASK_STATUS_TRANSFERRING);
+        Add(0, QStringLiteral("w1"), TASK_STATUS_WAITING);
+        Add(0, QStringLiteral("doc-pdf"), TASK_STATUS_FILE_FINISHED);
+        Add(0, QStringLiteral("r2"), TASK_STATUS_TRANSFERRING);
+        Add(0, QStringLiteral("f1"), TASK_STATUS_FILE_FINISHED);
+        Add(0, QStringLiteral("g1"), TASK_STATUS_FOLDER_FINISHED, QString(), 0);
+        Add(1, QStringLiteral("u1"), TASK_STATUS_FILE_FINISHED);
+        MakeView(0);
+        m_view->Refresh(true);
+        QCOMPARE(RowIds(), QStringList({"r2", "r1", "g1", "f1", "w1", "s1"}));
+        QCOMPARE(m_view->CountFinished(), 2);
+        QCOMPARE(m_view->GetLastFinished(), 2);
+        // The store changes: a reload follows it and keeps the order rule.
+        SetStatus(0, QStringLiteral("s1"), TASK_STATUS_TRANSFERRING);
+        m_view->Refresh(false);
+        QCOMPARE(RowIds(), QStringList({"r2", "r1", "s1", "g1", "f1", "w1"}));
+    }
+
+    // The first tick after loading takes the count; completions after it
+    // are announced once, together.
+    void announcesCompletionsOnce()
+    {
+        Add(1, QStringLiteral("a"), TASK_STATUS_TRANSFERRING);
+        Add(1, QStringLiteral("b"), TASK_STATUS_TRANSFERRING);
+        Add(1, QStringLiteral("c"), TASK_STATUS_FILE_FINISHED);
+        Add(1, QStringLiteral("x-pdf"), TASK_STATUS_TRANSFERRING);
+        MakeView(1);
+        QSignalSpy success(m_view, &CTransferListView::transferSuccess);
+        m_view->TickForTest();
+        QCOMPARE(success.count(), 0);
+        SetStatus(1, QStringLiteral("a"), TASK_STATUS_FILE_FINISHED);
+        SetStatus(1, QStringLiteral("b"), TASK_STATUS_FOLDER_FINISHED);
+        SetStatus(1, QStringLiteral("x-pdf"), TASK_STATUS_FILE_FINISHED);
+        m_view->TickForTest();
+        QCOMPARE(success.count(), 1);
+        QCOMPARE(success.at(0).at(0).toInt(), 2);
+        m_view->TickForTest();
+        QCOMPARE(success.count(), 1);
+    }
+
+    // Deleted finished tasks lower the count, so the next completion is
+    // still announced.
+    void countFollowsDeletions()
+    {
+        Add(0, QStringLiteral("a"), TASK_STATUS_FILE_FINISHED);
+        Add(0, QStringLiteral("b"), TASK_STATUS_FILE_FINISHED);
+        Add(0, QStringLiteral("c"), TASK_STATUS_TRANSFERRING);
+        MakeView(0);
+        QSignalSpy success(m_view, &CTransferListView::transferSuccess);
+        m_view->TickForTest();
+        // The engine applies the remove record on its own schedule.
+        DataCenter::GetInstance()->RemoveTasksFromDB(false, {QStringLiteral("a")}, false);
+        m_view->TickForTest();
+        QCOMPARE(success.count(), 0);
+        SetStatus(0, QStringLiteral("c"), TASK_STATUS_FILE_FINISHED);
+        m_view->TickForTest();
+        QCOMPARE(success.count(), 1);
+        QCOMPARE(success.at(0).at(0).toInt(), 1);
+    }
+
+    void actionButton_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<int>("triggered");
+        QTest::newRow("running download stops") << 0 << 1 << QStringList{"2:t::0"} << -1;
+        QTest::newRow("waiting upload stops") << 1 << 0 << QStringList{"2:t::0"} << -1;
+        QTest::newRow("stopped download starts") << 0 << 2 << QStringList{"1:t::0"} << -1;
+        QTest::newRow("finished download opens its folder") << 0 << 8 << QStringList() << 3;
+        QTest::newRow("finished upload opens its cloud folder") << 1 << 16 << QStringList() << 9;
+    }
+
+    void actionButton()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, status);
+        QFETCH(QStringList, records);
+        QFETCH(int, triggered);
+        Add(direction, QStringLiteral("t"), status);
+        MakeView(direction);
+        m_view->Refresh(true);
+        QSignalSpy actions(m_view, &CTransferListView::triggered);
+        int code = -1;
+        connect(m_view, &CTransferListView::triggered, this, [&code](QAction *action) {
+            code = action->data().toInt();
+        });
+        DialogTest::Click(Row(QStringLiteral("t"))->GetAction());
+        QCOMPARE(DescribeAll(direction), records);
+        QCOMPARE(code, triggered);
+        QCOMPARE(m_view->GetSelectedIds(),
+                 triggered < 0 ? QStringList() : QStringList{QStringLiteral("t")});
+    }
+
+    void deleteButton_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("download, local files too")
+            << 0 << "确定删除所选任务？|option" << QStringList{"2::t:0", "3::t:1"};
+        QTest::newRow("upload, no option")
+            << 1 << "确定删除所选任务？" << QStringList{"2::t:0", "3::t:0"};
+    }
+
+    void deleteButton()
+    {
+        QFETCH(int, direction);
+        QFETCH(QString, box);
+        QFETCH(QStringList, records);
+        Add(direction, QStringLiteral("t"), TASK_STATUS_TRANSFERRING);
+        MakeView(direction);
+        m_view->Refresh(true);
+        AnswerPrompt(true);
+        DialogTest::Click(Row(QStringLiteral("t"))->GetDelete());
+        QCOMPARE(m_boxes, QStringList{box});
+        QCOMPARE(DescribeAll(direction), records);
+    }
+
+    void cancelledDeleteSendsNothing()
+    {
+        Add(0, QStringLiteral("t"), TASK_STATUS_TRANSFERRING);
+        MakeView(0);
+        m_view->Refresh(true);
+        AnswerPrompt(false);
+        DialogTest::Click(Row(QStringLiteral("t"))->GetDelete());
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(DescribeAll(0).isEmpty());
+    }
+
+    // A manager that has not ended after the wait keeps its task: removing
+    // files under it would corrupt the task. Deleting again removes it.
+    void removesOnlyEndedManagers()
+    {
+        const QString stuck = TransferOperations::ManagerThreadId(QStringLiteral("a"), 0);
+        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE, stuck));
+        const QStringList removed
+            = TransferOperations::Remove({QStringLiteral("a"), QStringLiteral("b")}, 0, true);
+        QCOMPARE(removed, QStringList{QStringLiteral("b")});
+        QCOMPARE(DescribeAll(0), QStringList({"2::a,b:0", "3::b:1"}));
+        s_release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(CUtility::IsTransferQuit(stuck), 10000);
+        QCOMPARE(TransferOperations::Remove({QStringLiteral("a")}, 0, false),
+                 QStringList{QStringLiteral("a")});
+        QCOMPARE(DescribeAll(0), QStringList({"2::a:0", "3::a:0"}));
+    }
+
+    // A click on a name opens the task: files as files, folders as folders.
+    void openItem_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("code");
+        QTest::newRow("download file") << 0 << 1 << 4;
+        QTest::newRow("download folder") << 0 << 0 << 3;
+        QTest::newRow("upload folder") << 1 << 0 << 9;
+    }
+
+    void openItem()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, type);
+        QFETCH(int, code);
+        Add(direction, QStringLiteral("t"), TASK_STATUS_STOPPED, QString(), type);
+        MakeView(direction);
+        m_view->Refresh(true);
+        int opened = -1;
+        connect(m_view, &CTransferListView::triggered, this, [&opened](QAction *action) {
+            opened = action->data().toInt();
+        });
+        m_view->OpenItem(QStringLiteral("t"));
+        QCOMPARE(opened, code);
+        QCOMPARE(m_view->GetSelectedIds(), QStringList{QStringLiteral("t")});
+    }
+};
+
+VYN_TEST_MAIN(TestTransferList)
+#include "tst_transferlist.moc"
