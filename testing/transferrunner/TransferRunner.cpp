@@ -109,12 +109,12 @@ bool TransferRunner::Start()
     }
     Say("store " + (SettingManager::GetInstance()->GetUserPath() + "/download.db").toUtf8());
     DownloadQueue::GetInstance()->ReadyAll();
-    for (const QString &spec : qAsConst(m_options.files)) {
-        if (!AddDownload(spec, false))
+    for (const QString &entry : qAsConst(m_options.files)) {
+        if (!AddDownload(entry, false))
             return false;
     }
-    for (const QString &spec : qAsConst(m_options.folders)) {
-        if (!AddDownload(spec, true))
+    for (const QString &entry : qAsConst(m_options.folders)) {
+        if (!AddDownload(entry, true))
             return false;
     }
     // Every line on stdin lets one held block thread go on.
@@ -135,9 +135,9 @@ bool TransferRunner::Start()
     return true;
 }
 
-bool TransferRunner::AddDownload(const QString &spec, bool folder)
+bool TransferRunner::AddDownload(const QString &entry, bool folder)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = entry.split(QLatin1Char(':'));
     if (parts.size() < 5)
         return false;
     CFileNode node;

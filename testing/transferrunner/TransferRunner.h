@@ -46,7 +46,7 @@ signals:
 
 private:
     void Configure();
-    bool AddDownload(const QString &spec, bool folder);
+    bool AddDownload(const QString &entry, bool folder);
     void Poll();
     void ReportDisk();
 

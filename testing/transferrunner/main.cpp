@@ -20,9 +20,9 @@ int main(int argc, char **argv)
     const QCommandLineOption user(QStringLiteral("user"), "Signed-in user id.", "id");
     const QCommandLineOption dest(QStringLiteral("dest"), "Download folder.", "folder");
     const QCommandLineOption file(
-        QStringLiteral("file"), "A file to download: id:pick:size:sha1:name.", "spec");
+        QStringLiteral("file"), "A file to download: id:pick:size:sha1:name.", "entry");
     const QCommandLineOption folder(
-        QStringLiteral("folder"), "A folder to download: id:pick:0::name.", "spec");
+        QStringLiteral("folder"), "A folder to download: id:pick:0::name.", "entry");
     const QCommandLineOption root(
         QStringLiteral("system-root"), "Where the probes read /proc and /sys.", "folder");
     const QCommandLineOption cycle(QStringLiteral("cycle-ms"), "The save thread's cycle.", "ms");
