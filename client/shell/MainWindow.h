@@ -167,6 +167,8 @@ public slots:
     void onlogout(uint8_t passive, QString msg);
     // Creates the settings window once and shows it, re-read, every time.
     void onsettingclicked() override;
+    // The shortcut-folder settings, modal.
+    void onfileSettingclicked();
     void OnShortcutActived(int id) override;
     void ontransferclicked();
     void RefreshFilePage();
