@@ -319,8 +319,14 @@ void MainWindow::SetPage(Page page, QWidget *widget)
     widget->hide();
     if (m_layoutReady)
         PlacePages();
-    if (auto *files = qobject_cast<FileSystemUI *>(widget))
+    if (auto *files = qobject_cast<FileSystemUI *>(widget)) {
         connect(files, &FileSystemUI::shortcutactive, this, &MainWindow::shortcutactive);
+        // Drops, the command line and companions' uploads become upload tasks there.
+        connect(this,
+                &MainWindow::selectedPath,
+                files,
+                qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles));
+    }
 }
 
 bool MainWindow::IsPageVisible(Page page) const

@@ -68,7 +68,8 @@ public:
     void ShowFileSystemPage();
     void ShowTransferPage();
     void ShowSharePage();
-    void ShowRecyclePage();
+    // Invokable: the files page's more menu reaches it by name.
+    Q_INVOKABLE void ShowRecyclePage();
     // Invokable: the files page reaches these by name.
     Q_INVOKABLE void SelectHomeItem();
     Q_INVOKABLE void SelectStarItem();
