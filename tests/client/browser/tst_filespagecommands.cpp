@@ -17,6 +17,7 @@
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/MyMenu.h"
 #include "client/widgets/ShortcutManager.h"
+#include "common/CLabelButton.h"
 #include "common/CTipWindow.h"
 #include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
@@ -817,6 +818,30 @@ private slots:
             QCOMPARE(task.targetid, expected);
         QCOMPARE(m_window->calls,
                  given.isEmpty() ? QStringList{"notify 0 已成功添加到上传列表"} : QStringList());
+    }
+
+    void uploadButtonPicksLocalFiles()
+    {
+        QTemporaryDir disk;
+        const QString file = disk.filePath(QStringLiteral("照片.jpg"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("jpeg");
+        out.close();
+        Center()->SetLocalRootPath(disk.path() + QLatin1Char('/'));
+        FileSystemUI &page = Page();
+        const auto pick = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) {
+            CFileView *view = picker->GetPage()->GetCurrentView();
+            QTRY_VERIFY(view->GetItemById(file));
+            view->SetItemSelected(file, true);
+            picker->OnBtnClick();
+        });
+        QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
+        const QList<TransferFileInfo> tasks = Uploads();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().fileid, file);
+        QCOMPARE(tasks.first().targetid, QStringLiteral("0"));
+        Center()->SetLocalRootPath(QStringLiteral("root/"));
     }
 
     void uploadSkipsFilteredNames()
