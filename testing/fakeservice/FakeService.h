@@ -73,6 +73,7 @@ public:
     bool WaitForRequests(int count, int timeoutMs) const;
 
     void SetCodec(std::shared_ptr<const BodyCodec> codec);
+    std::shared_ptr<const BodyCodec> Codec() const;
     // A reply field encoded with the message key of a "data=" request.
     QByteArray EncodeMessage(const FakeRequest &request, const QByteArray &plain) const;
 
@@ -122,7 +123,6 @@ private:
                 const std::optional<FakeFault> &fault,
                 FakeReply &reply);
     void Log(const FakeRequest &request, const FakeReply &reply);
-    std::shared_ptr<const BodyCodec> Codec() const;
 
     mutable QMutex m_routesMutex; // routes, faults, codec, log sink
     QList<Route> m_routes;
