@@ -159,8 +159,7 @@ int CUtility::ListUploadedParts(const TransferElementInfo &element,
         return -2;
     QString listedUploadId;
     QList<UploadedPartInfo *> listed;
-    const int result
-        = GetPartList(QString::fromStdString(response.body), listedUploadId, listed);
+    const int result = GetPartList(QString::fromStdString(response.body), listedUploadId, listed);
     if (listedUploadId == element.uploadid && !listedUploadId.isEmpty()) {
         qDeleteAll(parts);
         parts = listed;
@@ -251,7 +250,8 @@ bool CUtility::CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElement
     }
     QString message;
     int code = 0;
-    Requester::GetInstance()->ParseUploadCallback(QString::fromStdString(response.body), &message, &code);
+    Requester::GetInstance()->ParseUploadCallback(
+        QString::fromStdString(response.body), &message, &code);
     element.errorcode = code;
     element.message = message;
     return message.isEmpty() && code == 0;

@@ -12,8 +12,11 @@ constexpr unsigned char kOuterPad = 0x5C;
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 } // namespace
 
-void CUtility::HmacSha1(
-    unsigned char *out, const unsigned char *key, int keyLength, const unsigned char *data, int dataLength)
+void CUtility::HmacSha1(unsigned char *out,
+                        const unsigned char *key,
+                        int keyLength,
+                        const unsigned char *data,
+                        int dataLength)
 {
     QByteArray keyBytes(reinterpret_cast<const char *>(key), qMax(keyLength, 0));
     Sha1Context sha1;
@@ -65,8 +68,8 @@ std::string CUtility::GmtDate()
 {
     // The storage reads English names only, whatever the user's locale.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QString text
-        = english.toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
+    const QString text = english.toString(QDateTime::currentDateTimeUtc(),
+                                          QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
     return (text + QStringLiteral(" GMT")).toStdString();
 }
 

@@ -168,7 +168,8 @@ bool CUtility::InitUpload(QString taskId,
                                      QString(),
                                      topupload);
     }
-    ok = ok && !url.isEmpty() && Requester::GetInstance()->InitResumableUpload(url, body, reply) > 0;
+    ok = ok && !url.isEmpty()
+         && Requester::GetInstance()->InitResumableUpload(url, body, reply) > 0;
     if (ok) {
         data->SetTaskSha1(taskId, element->sha1);
         if (Accepted(taskId, blockId, chain, *reply))

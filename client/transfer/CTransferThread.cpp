@@ -169,6 +169,11 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
 
 void CTransferThread::PrepareUpload(TransferElementInfo &element)
 {
+    // The blocks the manager cut decide how the upload is initiated and completed.
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    if (!blocks.isEmpty())
+        element.blockcount = blocks.size();
     if (element.callbackurl.isEmpty()) {
         CUtility::QuickUpload(m_transferType, m_taskId, m_blockId, &element, &m_quit);
         if (element.status == ELEMENT_STATUS_FAILED) {

@@ -148,7 +148,8 @@ void CTransferThread::SendPart(const TransferBlockInfo &block,
         Log()->Write(LOG_INFO, "upload segment md5 is empty, maybe read data failed");
     }
     if (etag.isEmpty() || etag != md5) {
-        Log()->Write(LOG_INFO, "[error]eTag is empty or verify failed: %s", etag.toUtf8().constData());
+        Log()->Write(
+            LOG_INFO, "[error]eTag is empty or verify failed: %s", etag.toUtf8().constData());
         return;
     }
     TransferBlockInfo current;
@@ -204,7 +205,8 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
         return;
     }
     m_reply = m_manager->put(*m_request, data);
-    *md5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+    *md5 = QString::fromLatin1(
+        QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
     if (data.size() != segment.segsize)
         Log()->Write(LOG_INFO, "read size != real size");
 }

@@ -2,13 +2,13 @@
 
 #include "FakeCaptcha.h"
 #include "FakeMessageRoutes.h"
+#include "FakeObjectStore.h"
 #include "FakePassport.h"
 #include "FakePlay.h"
 #include "FakeQrcode.h"
 #include "FakeService.h"
 #include "FakeSigning.h"
 #include "FakeTwoStep.h"
-#include "FakeObjectStore.h"
 #include "FakeUpgrade.h"
 
 #include <memory>

@@ -6,9 +6,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -41,10 +41,11 @@ void Fail(FakeReply &reply, int status, const QString &code, const QString &mess
 {
     reply.status = status;
     reply.contentType = "application/xml";
-    reply.body = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>%1</Code>\n"
-                                "  <Message>%2</Message>\n</Error>\n")
-                     .arg(code, message.toHtmlEscaped())
-                     .toUtf8();
+    reply.body
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>%1</Code>\n"
+                         "  <Message>%2</Message>\n</Error>\n")
+              .arg(code, message.toHtmlEscaped())
+              .toUtf8();
 }
 
 void Xml(FakeReply &reply, const QString &text)
@@ -55,7 +56,8 @@ void Xml(FakeReply &reply, const QString &text)
 
 QString Md5Hex(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 // Raw query pairs in the order sent, nothing decoded.
@@ -243,8 +245,7 @@ bool FakeObjectStore::Authorised(const FakeRequest &request, FakeReply &reply)
                                            QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
     QDateTime utc = date;
     utc.setTimeSpec(Qt::UTC);
-    if (!date.isValid()
-        || qAbs(utc.secsTo(QDateTime::currentDateTimeUtc())) > kAllowedSkewSecs) {
+    if (!date.isValid() || qAbs(utc.secsTo(QDateTime::currentDateTimeUtc())) > kAllowedSkewSecs) {
         Fail(reply, 403, QStringLiteral("RequestTimeTooSkewed"), QStringLiteral("bad date"));
         return false;
     }
@@ -296,8 +297,8 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
     const bool lose = m_lostParts.fetch_sub(1) > 0;
     if (!lose) {
         QFile file(PartPath(uploadId, number));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !WriteSparse(file, request.body)
-            || !EndAt(file)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !WriteSparse(file, request.body) || !EndAt(file)) {
             Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("part not stored"));
             return;
         }
@@ -365,7 +366,10 @@ bool FakeObjectStore::Assemble(const QString &uploadId,
         }
         while (!in.atEnd()) {
             if (!WriteSparse(out, in.read(4 * 1024 * 1024))) {
-                Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("object not written"));
+                Fail(reply,
+                     500,
+                     QStringLiteral("InternalError"),
+                     QStringLiteral("object not written"));
                 return false;
             }
         }
@@ -408,11 +412,17 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
     }
     for (int i = 0; i < parts.size(); ++i) {
         if (i > 0 && parts.at(i).first <= parts.at(i - 1).first) {
-            Fail(reply, 400, QStringLiteral("InvalidPartOrder"), QStringLiteral("parts out of order"));
+            Fail(reply,
+                 400,
+                 QStringLiteral("InvalidPartOrder"),
+                 QStringLiteral("parts out of order"));
             return;
         }
         if (upload.etags.value(parts.at(i).first) != parts.at(i).second) {
-            Fail(reply, 400, QStringLiteral("InvalidPart"), QStringLiteral("part missing or changed"));
+            Fail(reply,
+                 400,
+                 QStringLiteral("InvalidPart"),
+                 QStringLiteral("part missing or changed"));
             return;
         }
     }
@@ -439,7 +449,8 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
     body.replace(QStringLiteral("${bucket}"), QString::fromLatin1(kBucket));
     body.replace(QStringLiteral("${object}"), upload.object);
     body.replace(QStringLiteral("${size}"), QString::number(size));
-    body.replace(QStringLiteral("${etag}"), Md5Hex(QByteArray::number(parts.size()) + uploadId.toLatin1()));
+    body.replace(QStringLiteral("${etag}"),
+                 Md5Hex(QByteArray::number(parts.size()) + uploadId.toLatin1()));
     for (auto it = vars.constBegin(); it != vars.constEnd(); ++it)
         body.replace(QStringLiteral("${%1}").arg(it.key()), it.value().toString());
     {
@@ -449,7 +460,10 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
     for (int number : upload.etags.keys())
         QFile::remove(PartPath(uploadId, number));
     if (callback.value(QStringLiteral("callbackUrl")).toString().isEmpty()) {
-        Xml(reply, QStringLiteral("<CompleteMultipartUploadResult><Key>%1</Key></CompleteMultipartUploadResult>\n").arg(upload.object.toHtmlEscaped()));
+        Xml(reply,
+            QStringLiteral(
+                "<CompleteMultipartUploadResult><Key>%1</Key></CompleteMultipartUploadResult>\n")
+                .arg(upload.object.toHtmlEscaped()));
         return;
     }
     UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, reply);

@@ -1,8 +1,8 @@
 #include "UploadRoutes.h"
 
+#include "BodyCodec.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
-#include "BodyCodec.h"
 #include "common/ServiceHosts.h"
 
 #include <QCryptographicHash>
@@ -76,9 +76,7 @@ void Answer(FakeReply &reply, int statuscode, const QString &message, QJsonObjec
 void AnswerToken(FakeService *service, const FakeRequest &request, FakeReply &reply)
 {
     const QString n = QString::number(++s_tokens);
-    const FakeOssKey key{QStringLiteral("secret") + n + RandomHex(8),
-                         QStringLiteral("token") + n + RandomHex(8),
-                         request.userId};
+    const FakeOssKey key{QStringLiteral("secret") + n, QStringLiteral("token") + n, request.userId};
     service->Edit([&](FakeState &state) {
         state.AddOssKey(QStringLiteral("STS.id") + n, key);
         return true;
@@ -182,7 +180,8 @@ QJsonObject UploadFields(const InitRequest &init, const QString &target, const Q
 {
     const QJsonObject callback{
         {QStringLiteral("callbackUrl"),
-         ServiceHosts::Url(ServiceHosts::kUploadBroker, QString::fromLatin1(UploadRoutes::kCallbackPath))},
+         ServiceHosts::Url(ServiceHosts::kUploadBroker,
+                           QString::fromLatin1(UploadRoutes::kCallbackPath))},
         {QStringLiteral("callbackBody"),
          QStringLiteral("bucket=${bucket}&object=${object}&etag=${etag}&size=${size}"
                         "&pick_code=${x:pick_code}&user_id=${x:user_id}&target=${x:target}")}};
@@ -225,7 +224,8 @@ void Accept(FakeService *service,
             const qint64 id = state.AddEntry(entry);
             pickCode = FakeRouteHelpers::PickCodeOf(*state.Entry(id));
         } else {
-            state.SetPendingUpload(object, {init.userId, folderId, init.name, init.sha1, init.size});
+            state.SetPendingUpload(object,
+                                   {init.userId, folderId, init.name, init.sha1, init.size});
         }
         return true;
     });
@@ -252,8 +252,10 @@ bool Vouched(FakeService *service, const FakeRequest &request, const InitRequest
 {
     const QString userKey = service->Edit(
         [&](FakeState &state) { return state.Record(init.userId).profile.userKey; });
-    const QString expected = UploadRoutes::ExpectedSig(
-        QString::number(init.userId), userKey, request.form.value(QStringLiteral("fileid")), init.target);
+    const QString expected = UploadRoutes::ExpectedSig(QString::number(init.userId),
+                                                       userKey,
+                                                       request.form.value(QStringLiteral("fileid")),
+                                                       init.target);
     if (init.sig != expected)
         return false;
     BodyCodec::UploadFields fields;
@@ -378,10 +380,11 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
     });
     if (code != 0) {
         QFile::remove(objectFile);
-        reply.SetJson({{QStringLiteral("state"), false},
-                       {QStringLiteral("code"), code},
-                       {QStringLiteral("message"),
-                        code == 409 ? QStringLiteral("文件校验失败") : QStringLiteral("上传已失效")}});
+        reply.SetJson(
+            {{QStringLiteral("state"), false},
+             {QStringLiteral("code"), code},
+             {QStringLiteral("message"),
+              code == 409 ? QStringLiteral("文件校验失败") : QStringLiteral("上传已失效")}});
         return;
     }
     reply.SetJson({{QStringLiteral("state"), true},
@@ -415,10 +418,9 @@ void UploadRoutes::Register(FakeService *service, const Options &options)
                                           QString::fromLatin1(kTokenPath))}});
         },
         FakeService::Access::Open);
-    service->AddRoute(
-        get, broker, kTokenPath, [service](const FakeRequest &q, FakeReply &r) {
-            AnswerToken(service, q, r);
-        });
+    service->AddRoute(get, broker, kTokenPath, [service](const FakeRequest &q, FakeReply &r) {
+        AnswerToken(service, q, r);
+    });
     service->AddRoute(QStringLiteral("POST"),
                       broker,
                       kInitPath,

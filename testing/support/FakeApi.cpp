@@ -1,7 +1,5 @@
 #include "FakeApi.h"
 
-#include "client/records/UserInfo.h"
-
 #include "ConnectRelay.h"
 #include "FakeDriveHelpers.h"
 #include "client/api/Requester.h"

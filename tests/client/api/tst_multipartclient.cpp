@@ -45,7 +45,8 @@ QString PutPart(const TransferElementInfo &element, int number, const QByteArray
                               element.uploadid.toStdString(),
                               number,
                               endpoint.toStdString());
-    ObjectStorageSigner::Sign({id.toStdString(), secret.toStdString(), token.toStdString()}, request);
+    ObjectStorageSigner::Sign({id.toStdString(), secret.toStdString(), token.toStdString()},
+                              request);
     QNetworkAccessManager manager;
     QNetworkRequest sent(QUrl(QStringLiteral("http://%1%2?%3")
                                   .arg(QString::fromStdString(request.Host()),
@@ -64,7 +65,8 @@ QString PutPart(const TransferElementInfo &element, int number, const QByteArray
 
 QString Md5(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 TransferBlockInfo BlockWith(const QStringList &etags)
@@ -107,7 +109,8 @@ private:
         element.targetid = QStringLiteral("0");
         element.blockcount = blocks;
         UploadInitInfo reply;
-        if (!CUtility::InitUpload(QStringLiteral("t") + name, QStringLiteral("b1"), &element, &reply))
+        if (!CUtility::InitUpload(
+                QStringLiteral("t") + name, QStringLiteral("b1"), &element, &reply))
             return {};
         element.bucket = reply.bucket;
         element.objectid = reply.object;
@@ -137,12 +140,14 @@ private slots:
     {
         const CompleteMultipartUploadRequest request(
             "b", "o", "U1", {{1, "AA"}, {2, "\"B&B\""}, {10, ""}}, "E");
-        QCOMPARE(QByteArray::fromStdString(request.Body()),
-                 QByteArray("<CompleteMultipartUpload>\n"
-                            "  <Part>\n    <PartNumber>1</PartNumber>\n    <ETag>AA</ETag>\n  </Part>\n"
-                            "  <Part>\n    <PartNumber>2</PartNumber>\n    <ETag>\"B&B\"</ETag>\n  </Part>\n"
-                            "  <Part>\n    <PartNumber>10</PartNumber>\n    <ETag></ETag>\n  </Part>\n"
-                            "</CompleteMultipartUpload>\n"));
+        QCOMPARE(
+            QByteArray::fromStdString(request.Body()),
+            QByteArray(
+                "<CompleteMultipartUpload>\n"
+                "  <Part>\n    <PartNumber>1</PartNumber>\n    <ETag>AA</ETag>\n  </Part>\n"
+                "  <Part>\n    <PartNumber>2</PartNumber>\n    <ETag>\"B&B\"</ETag>\n  </Part>\n"
+                "  <Part>\n    <PartNumber>10</PartNumber>\n    <ETag></ETag>\n  </Part>\n"
+                "</CompleteMultipartUpload>\n"));
         QCOMPARE(QByteArray::fromStdString(ObjectStorageSigner::CanonicalResource(request)),
                  QByteArray("/b/o?uploadId=U1"));
         QCOMPARE(QByteArray::fromStdString(request.GetHeader("content-type")),
@@ -155,11 +160,13 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("body first, comma and two spaces")
-            << QByteArray("u") << QByteArray("b") << QByteArray("{\"callbackBody\":\"b\",  \"callbackUrl\":\"u\"}");
+            << QByteArray("u") << QByteArray("b")
+            << QByteArray("{\"callbackBody\":\"b\",  \"callbackUrl\":\"u\"}");
         QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray("{}");
         QTest::newRow("quotes and backslashes escaped")
             << QByteArray("http://h/c?a=\"1\"") << QByteArray("x=${object}\\\n")
-            << QByteArray("{\"callbackBody\":\"x=${object}\\\\\\u000a\",  \"callbackUrl\":\"http://h/c?a=\\\"1\\\"\"}");
+            << QByteArray("{\"callbackBody\":\"x=${object}\\\\\\u000a\",  "
+                          "\"callbackUrl\":\"http://h/c?a=\\\"1\\\"\"}");
     }
 
     void callbackTexts()
@@ -189,19 +196,21 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("uploadId");
         QTest::addColumn<QStringList>("parts");
-        QTest::newRow("quotes removed, bad parts dropped")
-            << QStringLiteral("<ListPartsResult><UploadId>U</UploadId>"
-                              "<Part><PartNumber>2</PartNumber><ETag>\"AB\"</ETag><Size>5</Size></Part>"
-                              "<Part><PartNumber>3</PartNumber><ETag>'CD'</ETag><Size>7</Size></Part>"
-                              "<Part><ETag>EF</ETag><Size>1</Size></Part>"
-                              "<Part><PartNumber>0</PartNumber><ETag>EF</ETag></Part>"
-                              "<Part><PartNumber>4</PartNumber><ETag>\"\"</ETag></Part>"
-                              "<Part><PartNumber>x</PartNumber><ETag>GH</ETag></Part>"
-                              "</ListPartsResult>")
-            << 1 << QStringLiteral("U") << QStringList{"2:AB:5", "3:CD:7"};
-        QTest::newRow("no parts") << QStringLiteral("<ListPartsResult><UploadId>U</UploadId></ListPartsResult>")
+        QTest::newRow("quotes removed, bad parts dropped") << QStringLiteral(
+            "<ListPartsResult><UploadId>U</UploadId>"
+            "<Part><PartNumber>2</PartNumber><ETag>\"AB\"</ETag><Size>5</Size></Part>"
+            "<Part><PartNumber>3</PartNumber><ETag>'CD'</ETag><Size>7</Size></Part>"
+            "<Part><ETag>EF</ETag><Size>1</Size></Part>"
+            "<Part><PartNumber>0</PartNumber><ETag>EF</ETag></Part>"
+            "<Part><PartNumber>4</PartNumber><ETag>\"\"</ETag></Part>"
+            "<Part><PartNumber>x</PartNumber><ETag>GH</ETag></Part>"
+            "</ListPartsResult>") << 1 << QStringLiteral("U")
+                                                           << QStringList{"2:AB:5", "3:CD:7"};
+        QTest::newRow("no parts") << QStringLiteral(
+            "<ListPartsResult><UploadId>U</UploadId></ListPartsResult>")
                                   << 1 << QStringLiteral("U") << QStringList();
-        QTest::newRow("not xml") << QStringLiteral("{\"state\":true}") << -1 << QString() << QStringList();
+        QTest::newRow("not xml") << QStringLiteral("{\"state\":true}") << -1 << QString()
+                                 << QStringList();
         QTest::newRow("empty") << QString() << -1 << QString() << QStringList();
     }
 
@@ -217,7 +226,8 @@ private slots:
         QCOMPARE(id, uploadId);
         QStringList texts;
         for (const UploadedPartInfo *part : qAsConst(list))
-            texts << QStringLiteral("%1:%2:%3").arg(part->partNumber).arg(part->etag).arg(part->size);
+            texts
+                << QStringLiteral("%1:%2:%3").arg(part->partNumber).arg(part->etag).arg(part->size);
         qDeleteAll(list);
         QCOMPARE(texts, parts);
     }
@@ -228,16 +238,19 @@ private slots:
         QTest::addColumn<int>("blocks");
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QByteArray>("contentType");
-        QTest::newRow("one block, sequential") << "a.doc" << 1 << QByteArray("sequential&uploads")
-                                               << QByteArray("application/msword");
-        QTest::newRow("two blocks") << "a.bin" << 2 << QByteArray("uploads") << QByteArray("application/octet-stream");
-        QTest::newRow("look-up is case-sensitive") << "report.PDF" << 1 << QByteArray("sequential&uploads")
-                                                   << QByteArray("application/octet-stream");
+        QTest::newRow("one block, sequential")
+            << "a.doc" << 1 << QByteArray("sequential&uploads") << QByteArray("application/msword");
+        QTest::newRow("two blocks")
+            << "a.bin" << 2 << QByteArray("uploads") << QByteArray("application/octet-stream");
+        QTest::newRow("look-up is case-sensitive")
+            << "report.PDF" << 1 << QByteArray("sequential&uploads")
+            << QByteArray("application/octet-stream");
         QTest::newRow("last extension") << "archive.tar.gz" << 1 << QByteArray("sequential&uploads")
                                         << QByteArray("application/octet-stream");
         QTest::newRow("no extension") << "README" << 1 << QByteArray("sequential&uploads")
                                       << QByteArray("application/octet-stream");
-        QTest::newRow("mapped") << "clip.mp4" << 2 << QByteArray("uploads") << QByteArray("video/mp4");
+        QTest::newRow("mapped") << "clip.mp4" << 2 << QByteArray("uploads")
+                                << QByteArray("video/mp4");
     }
 
     void initiation()
@@ -287,12 +300,16 @@ private slots:
         QCOMPARE(element.errorcode, 0);
 
         const FakeRequest completion = StoreRequests(*m_api).last();
-        QVERIFY(completion.body.contains("<PartNumber>3</PartNumber>\n    <ETag>" + etags.at(2).toLatin1()));
-        QCOMPARE(completion.Header("x-oss-hash-sha1"), blocks == 1 ? element.sha1.toLatin1() : QByteArray());
-        const QJsonObject callback = QJsonDocument::fromJson(Decoded(completion.Header("x-oss-callback"))).object();
+        QVERIFY(completion.body.contains("<PartNumber>3</PartNumber>\n    <ETag>"
+                                         + etags.at(2).toLatin1()));
+        QCOMPARE(completion.Header("x-oss-hash-sha1"),
+                 blocks == 1 ? element.sha1.toLatin1() : QByteArray());
+        const QJsonObject callback
+            = QJsonDocument::fromJson(Decoded(completion.Header("x-oss-callback"))).object();
         QCOMPARE(callback.value("callbackUrl").toString(), element.callbackurl);
         QCOMPARE(callback.value("callbackBody").toString(), element.callbackbody);
-        const QJsonObject vars = QJsonDocument::fromJson(Decoded(completion.Header("x-oss-callback-var"))).object();
+        const QJsonObject vars
+            = QJsonDocument::fromJson(Decoded(completion.Header("x-oss-callback-var"))).object();
         QCOMPARE(vars.value("x:user_id").toString(), QString::number(FakeApi::kUserId));
         for (const FakeRequest &request : StoreRequests(*m_api))
             QVERIFY(request.Header("Cookie").isEmpty());
@@ -342,15 +359,16 @@ private slots:
         QCOMPARE(parts.at(1)->size, qint64(5));
 
         // Another upload's listing leaves the caller's list alone.
-        m_api->Service().AddRoute(QStringLiteral("GET"),
-                                  FakeObjectStore::Host(),
-                                  "/" + element.objectid.toUtf8(),
-                                  [](const FakeRequest &, FakeReply &reply) {
-                                      reply.body = "<ListPartsResult><UploadId>OTHER</UploadId><Part>"
-                                                   "<PartNumber>1</PartNumber><ETag>\"X\"</ETag>"
-                                                   "</Part></ListPartsResult>";
-                                  },
-                                  FakeService::Access::Open);
+        m_api->Service().AddRoute(
+            QStringLiteral("GET"),
+            FakeObjectStore::Host(),
+            "/" + element.objectid.toUtf8(),
+            [](const FakeRequest &, FakeReply &reply) {
+                reply.body = "<ListPartsResult><UploadId>OTHER</UploadId><Part>"
+                             "<PartNumber>1</PartNumber><ETag>\"X\"</ETag>"
+                             "</Part></ListPartsResult>";
+            },
+            FakeService::Access::Open);
         QCOMPARE(CUtility::ListUploadedParts(element, parts), 1);
         QCOMPARE(parts.size(), 2);
         m_api->Service().SetFault("GET", FakeObjectStore::Host(), "/*", FakeFault::WithStatus(500));
@@ -390,8 +408,11 @@ private slots:
         QVERIFY(CUtility::InitMultipartUpload(element));
         QString id, secret, endpoint, token;
         DataCenter::GetInstance()->GetOssToken(&id, &secret, &endpoint, &token);
-        UploadPartRequest request(element.bucket.toStdString(), element.objectid.toStdString(),
-                                  element.uploadid.toStdString(), 1, endpoint.toStdString());
+        UploadPartRequest request(element.bucket.toStdString(),
+                                  element.objectid.toStdString(),
+                                  element.uploadid.toStdString(),
+                                  1,
+                                  endpoint.toStdString());
         if (what == "date")
             request.SetHeader("Date", "Mon, 01 Jan 2001 00:00:00 GMT");
         ObjectStorageSigner::Sign({id.toStdString(),
@@ -404,7 +425,8 @@ private slots:
                                            QString::fromStdString(request.Path()),
                                            QString::fromStdString(request.Query()))));
         for (const auto &header : request.GetHeaders())
-            sent.setRawHeader(QByteArray::fromStdString(header.first), QByteArray::fromStdString(header.second));
+            sent.setRawHeader(QByteArray::fromStdString(header.first),
+                              QByteArray::fromStdString(header.second));
         QNetworkReply *reply = manager.put(sent, QByteArray("abc"));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -1,6 +1,6 @@
 #include "client/api/CUtility.h"
-#include "client/api/ObjectStorageSigner.h"
 #include "client/api/ObjectStorageRequest.h"
+#include "client/api/ObjectStorageSigner.h"
 #include "testing/support/TestMain.h"
 
 #include <QLocale>
@@ -60,7 +60,8 @@ private slots:
                            << QByteArray("effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
         QTest::newRow("3") << QByteArray(20, '\xaa') << QByteArray(50, '\xdd')
                            << QByteArray("125d7342b9ac11cd91a39af48aa17b4f63f175d3");
-        QTest::newRow("4") << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819")
+        QTest::newRow("4") << QByteArray::fromHex(
+            "0102030405060708090a0b0c0d0e0f10111213141516171819")
                            << QByteArray(50, '\xcd')
                            << QByteArray("4c9007f4026250c6bc8414f9bf50c86c2d7235da");
         QTest::newRow("5") << QByteArray(20, '\x0c') << QByteArray("Test With Truncation")
@@ -142,8 +143,8 @@ private slots:
         QTest::newRow("no bucket") << QByteArray() << QByteArray("k") << QByteArray("E")
                                    << QByteArray("/k") << QByteArray("/k");
         QTest::newRow("verbatim, nothing encoded")
-            << QByteArray("b") << QByteArray("a b/ü?") << QByteArray("b.E")
-            << QByteArray("/a b/ü?") << QByteArray("/b/a b/ü?");
+            << QByteArray("b") << QByteArray("a b/ü?") << QByteArray("b.E") << QByteArray("/a b/ü?")
+            << QByteArray("/b/a b/ü?");
     }
 
     void derivation()
@@ -168,8 +169,8 @@ private slots:
         QTest::newRow("part upload") << Pairs{{"uploadId", "X"}, {"partNumber", "3"}}
                                      << QByteArray("/b/o?partNumber=3&uploadId=X");
         QTest::newRow("empty value") << Pairs{{"uploads", ""}} << QByteArray("/b/o?uploads");
-        QTest::newRow("byte order") << Pairs{{"uploads", ""}, {"sequential", ""}}
-                                    << QByteArray("/b/o?sequential&uploads");
+        QTest::newRow("byte order")
+            << Pairs{{"uploads", ""}, {"sequential", ""}} << QByteArray("/b/o?sequential&uploads");
         QTest::newRow("unsigned names left out")
             << Pairs{{"max-parts", "5"}, {"uploadId", "X"}, {"UploadId", "Y"}}
             << QByteArray("/b/o?uploadId=X");
@@ -190,20 +191,22 @@ private slots:
         QTest::addColumn<Pairs>("headers");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("case folded, first wins")
-            << Pairs{{"X-OSS-Meta", "one"}, {"x-oss-meta", "two"}} << QByteArray("x-oss-meta:one\n");
+            << Pairs{{"X-OSS-Meta", "one"}, {"x-oss-meta", "two"}}
+            << QByteArray("x-oss-meta:one\n");
         QTest::newRow("sorted by name")
             << Pairs{{"x-oss-z", "1"}, {"x-oss-a", "2"}} << QByteArray("x-oss-a:2\nx-oss-z:1\n");
         QTest::newRow("other headers give no line")
             << Pairs{{"Content-Type", "t"}, {"X-Oss", "v"}, {"x-ossa", "w"}} << QByteArray();
-        QTest::newRow("values as stored") << Pairs{{"x-oss-v", " a  b "}}
-                                          << QByteArray("x-oss-v: a  b \n");
+        QTest::newRow("values as stored")
+            << Pairs{{"x-oss-v", " a  b "}} << QByteArray("x-oss-v: a  b \n");
     }
 
     void canonicalHeaders()
     {
         QFETCH(Pairs, headers);
         QFETCH(QByteArray, text);
-        QCOMPARE(Bytes(ObjectStorageSigner::CanonicalHeaders(Request("b", "o", {}, headers))), text);
+        QCOMPARE(Bytes(ObjectStorageSigner::CanonicalHeaders(Request("b", "o", {}, headers))),
+                 text);
     }
 
     void headerOperations()
@@ -228,10 +231,10 @@ private slots:
                                                  << QByteArray("tok") << QByteArray("secret");
         QTest::newRow("no token") << QByteArray("Tue, 01 Dec 2026 08:05:09 GMT") << QByteArray()
                                   << QByteArray("secret");
-        QTest::newRow("empty date replaced") << QByteArray("") << QByteArray("tok")
-                                             << QByteArray("secret");
-        QTest::newRow("empty secret") << QByteArray("Tue, 01 Dec 2026 08:05:09 GMT")
-                                      << QByteArray("tok") << QByteArray();
+        QTest::newRow("empty date replaced")
+            << QByteArray("") << QByteArray("tok") << QByteArray("secret");
+        QTest::newRow("empty secret")
+            << QByteArray("Tue, 01 Dec 2026 08:05:09 GMT") << QByteArray("tok") << QByteArray();
         QTest::newRow("secret of 65 bytes") << QByteArray("Tue, 01 Dec 2026 08:05:09 GMT")
                                             << QByteArray("tok") << QByteArray(65, 's');
     }
@@ -280,8 +283,9 @@ private slots:
         request.AddHeader("Content-MD5", "md5");
         request.AddHeader("Date", "D");
         request.AddHeader("x-oss-callback", "cb");
-        QCOMPARE(Bytes(ObjectStorageSigner::StringToSign(request)),
-                 QByteArray("POST\nmd5\napplication/octet-stream\nD\nx-oss-callback:cb\n/b/o?uploads"));
+        QCOMPARE(
+            Bytes(ObjectStorageSigner::StringToSign(request)),
+            QByteArray("POST\nmd5\napplication/octet-stream\nD\nx-oss-callback:cb\n/b/o?uploads"));
     }
 
     void gmtDate_data()
@@ -299,12 +303,14 @@ private slots:
         QLocale::setDefault(locale);
         const QByteArray date = Bytes(CUtility::GmtDate());
         QLocale::setDefault(before);
-        static const QRegularExpression form(QStringLiteral(
-            "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
-            " \\d{4} \\d\\d:\\d\\d:\\d\\d GMT$"));
+        static const QRegularExpression form(
+            QStringLiteral("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
+                           "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
+                           " \\d{4} \\d\\d:\\d\\d:\\d\\d GMT$"));
         QVERIFY2(form.match(QString::fromLatin1(date)).hasMatch(), date.constData());
-        const QDateTime parsed = QLocale(QLocale::English).toDateTime(
-            QString::fromLatin1(date.left(date.size() - 4)), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
+        const QDateTime parsed = QLocale(QLocale::English)
+                                     .toDateTime(QString::fromLatin1(date.left(date.size() - 4)),
+                                                 QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
         QDateTime utc = parsed;
         utc.setTimeSpec(Qt::UTC);
         QVERIFY(qAbs(utc.secsTo(QDateTime::currentDateTimeUtc())) < 5);

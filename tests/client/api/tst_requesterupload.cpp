@@ -213,8 +213,9 @@ private slots:
         const QString target = made.isEmpty() ? Target(folder) : targets.join('/');
         QCOMPARE(info.target, target);
         QCOMPARE(info.bucket, QStringLiteral("vyn-fake-bucket"));
-        QVERIFY(info.object.startsWith(
-            QStringLiteral("%1/%2/").arg(FakeApi::kUserId).arg(FakeRouteHelpers::Sha1Hex(content))));
+        QVERIFY(info.object.startsWith(QStringLiteral("%1/%2/")
+                                           .arg(FakeApi::kUserId)
+                                           .arg(FakeRouteHelpers::Sha1Hex(content))));
         QVERIFY(info.callbackUrl.startsWith(ServiceHosts::Url(ServiceHosts::kUploadBroker)));
         QVERIFY(info.callbackBody.contains("${object}"));
         QCOMPARE(info.callbackVars, CallbackVars(target.section('/', -1), QString()));

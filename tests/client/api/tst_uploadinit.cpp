@@ -89,7 +89,8 @@ private slots:
     {
         TransferElementInfo element = Element(QStringLiteral("top file.txt"), "top level");
         const QString task = TaskId();
-        QVERIFY(CUtility::QuickUpload(TRANSFER_UPLOAD, task, QStringLiteral("b1"), &element, nullptr));
+        QVERIFY(
+            CUtility::QuickUpload(TRANSFER_UPLOAD, task, QStringLiteral("b1"), &element, nullptr));
         QCOMPARE(element.sha1, FakeRouteHelpers::Sha1Hex("top level"));
         QCOMPARE(element.targetid, QStringLiteral("U_1_0"));
         QCOMPARE(element.bucket, QString::fromLatin1(FakeObjectStore::kBucket));
@@ -97,8 +98,17 @@ private slots:
         QVERIFY(!element.callbackurl.isEmpty());
         const FakeRequest sent = InitRequests(*m_api).value(0);
         QCOMPARE(Keys(sent.plainBody),
-                 QStringList({"appid", "appversion", "fileid", "filename", "filesize", "sig", "t",
-                              "target", "topupload", "userid", "token"}));
+                 QStringList({"appid",
+                              "appversion",
+                              "fileid",
+                              "filename",
+                              "filesize",
+                              "sig",
+                              "t",
+                              "target",
+                              "topupload",
+                              "userid",
+                              "token"}));
         QCOMPARE(sent.form.value("filename"), QStringLiteral("top file.txt"));
         QVERIFY(sent.plainBody.contains("filename=top%20file.txt&"));
         QString rest;
@@ -115,7 +125,8 @@ private slots:
             content.append(char(i * 31 + 7));
         m_api->AddFile(QStringLiteral("held.bin"), content);
         TransferElementInfo element = Element(QStringLiteral("copy.bin"), content);
-        QVERIFY(CUtility::QuickUpload(TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
+        QVERIFY(CUtility::QuickUpload(
+            TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
         QCOMPARE(element.status, ELEMENT_STATUS_FINISHED);
         QCOMPARE(element.error, 0);
         const QList<FakeRequest> sent = InitRequests(*m_api);
@@ -148,7 +159,8 @@ private slots:
         QCOMPARE(element.errorcode, 703);
         QCOMPARE(element.message, QStringLiteral("上传校验失败"));
         QString rest;
-        QCOMPARE(DataCenter::GetInstance()->LockUploadPath(task, QStringLiteral("dir/"), &rest, QString()),
+        QCOMPARE(DataCenter::GetInstance()->LockUploadPath(
+                     task, QStringLiteral("dir/"), &rest, QString()),
                  (QPair<QString, QString>()));
         QCOMPARE(InitRequests(*m_api).size(), 1);
     }
@@ -170,7 +182,8 @@ private slots:
         options.refused = {{FakeRouteHelpers::Sha1Hex(content), appeal}};
         UploadRoutes::Register(&m_api->Service(), options);
         TransferElementInfo element = Element(QStringLiteral("bad.bin"), content);
-        QVERIFY(!CUtility::QuickUpload(TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
+        QVERIFY(!CUtility::QuickUpload(
+            TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
         QCOMPARE(element.status, ELEMENT_STATUS_FAILED);
         QCOMPARE(element.error, TRANSFER_ERROR_NO_PARAMETERS);
         QCOMPARE(element.errorcode, 414);
@@ -186,7 +199,8 @@ private slots:
         TransferElementInfo y = Element(QStringLiteral("A/y.txt"), "y");
         x.sha1 = FakeRouteHelpers::Sha1Hex("x");
         y.sha1 = FakeRouteHelpers::Sha1Hex("y");
-        m_api->Service().SetFault("POST", "uplb", UploadRoutes::kInitPath, FakeFault::Delayed(400).Times(1));
+        m_api->Service().SetFault(
+            "POST", "uplb", UploadRoutes::kInitPath, FakeFault::Delayed(400).Times(1));
         bool okX = false;
         bool okY = false;
         QScopedPointer<QThread> first(QThread::create([&] {
@@ -220,7 +234,8 @@ private slots:
     {
         const QString task = TaskId();
         QString rest;
-        DataCenter::GetInstance()->LockUploadPath(task, QStringLiteral("B/"), &rest, QStringLiteral("other"));
+        DataCenter::GetInstance()->LockUploadPath(
+            task, QStringLiteral("B/"), &rest, QStringLiteral("other"));
         TransferElementInfo element = Element(QStringLiteral("B/z.txt"), "z");
         element.sha1 = FakeRouteHelpers::Sha1Hex("z");
         std::atomic_bool stop{false};
@@ -233,7 +248,8 @@ private slots:
         QVERIFY(!CUtility::InitUpload(task, QStringLiteral("b1"), &element, &reply, &stop));
         QVERIFY(stopper->wait(10000));
         QVERIFY(InitRequests(*m_api).isEmpty());
-        DataCenter::GetInstance()->UnlockUploadPath(task, QStringLiteral("B/"), QStringLiteral("other"));
+        DataCenter::GetInstance()->UnlockUploadPath(
+            task, QStringLiteral("B/"), QStringLiteral("other"));
     }
 
     void forgedRequestsRefused_data()
@@ -282,7 +298,8 @@ private slots:
         element.bucket = QStringLiteral("kept-bucket");
         element.objectid = QStringLiteral("kept/object");
         element.uploadid = QStringLiteral("KEPT");
-        QVERIFY(CUtility::QuickUpload(TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
+        QVERIFY(CUtility::QuickUpload(
+            TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
         QCOMPARE(element.bucket, QStringLiteral("kept-bucket"));
         QCOMPARE(element.objectid, QStringLiteral("kept/object"));
         QCOMPARE(element.uploadid, QStringLiteral("KEPT"));
@@ -294,7 +311,8 @@ private slots:
     {
         TransferElementInfo element = Element(QStringLiteral("gone.bin"), "gone");
         QFile::remove(element.fileid);
-        QVERIFY(!CUtility::QuickUpload(TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
+        QVERIFY(!CUtility::QuickUpload(
+            TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr));
         QCOMPARE(element.status, ELEMENT_STATUS_FAILED);
         QCOMPARE(element.error, TRANSFER_ERROR_INIT);
         QVERIFY(InitRequests(*m_api).isEmpty());
