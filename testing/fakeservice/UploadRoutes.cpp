@@ -215,6 +215,14 @@ void Accept(FakeService *service,
         if (!PlaceFolders(state, init, &targets, &folderId))
             return false;
         if (content) {
+            // The same bytes under the same name are already there: nothing to add.
+            for (const FakeEntry *child : state.ChildEntries(init.userId, folderId)) {
+                if (!child->folder && child->name == init.name
+                    && FakeRouteHelpers::Sha1Of(*child) == init.sha1) {
+                    pickCode = FakeRouteHelpers::PickCodeOf(*child);
+                    return true;
+                }
+            }
             FakeEntry entry = *content;
             entry.id = 0;
             entry.userId = init.userId;
