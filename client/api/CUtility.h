@@ -178,6 +178,8 @@ public:
     // "Tue, 01 Dec 2026 08:05:09 GMT" in English whatever the locale.
     static std::string GmtDate();
     static void ToLowerAscii(std::string &text);
+    // Upper-case hex MD5 (OpenSSL's), the ETag object storage gives a part.
+    static QString Md5Upper(const QByteArray &bytes);
 
     // ---- Object-storage multipart client (CUtilityMultipart.cpp) ----
     // Sends a signed GET or POST: 0 success, below 0 failure, 1 quit.

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <openssl/evp.h>
+
 namespace {
 constexpr int kHmacBlock = 64;
 constexpr unsigned char kInnerPad = 0x36;
@@ -79,4 +81,14 @@ void CUtility::ToLowerAscii(std::string &text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     }
+}
+
+QString CUtility::Md5Upper(const QByteArray &bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_md5(), nullptr)
+        != 1)
+        return QString();
+    return QString::fromLatin1(HexEncodeUpper(digest, int(length)));
 }

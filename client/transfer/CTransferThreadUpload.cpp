@@ -8,7 +8,6 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -205,8 +204,7 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
         return;
     }
     m_reply = m_manager->put(*m_request, data);
-    *md5 = QString::fromLatin1(
-        QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+    *md5 = CUtility::Md5Upper(data);
     if (data.size() != segment.segsize)
         Log()->Write(LOG_INFO, "read size != real size");
 }

@@ -1,5 +1,6 @@
 #include "FakeObjectStore.h"
 
+#include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "UploadRoutes.h"
 #include "common/ServiceHosts.h"
@@ -17,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include <map>
+#include <openssl/evp.h>
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
@@ -56,8 +58,11 @@ void Xml(FakeReply &reply, const QString &text)
 
 QString Md5Hex(const QByteArray &bytes)
 {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_md5(), nullptr);
     return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+        QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper());
 }
 
 // Raw query pairs in the order sent, nothing decoded.
@@ -430,15 +435,11 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
     if (!Assemble(uploadId, parts, target, reply))
         return;
     const QByteArray announcedSha1 = request.Header("x-oss-hash-sha1");
-    if (!announcedSha1.isEmpty()) {
-        QFile file(target);
-        QCryptographicHash sha1(QCryptographicHash::Sha1);
-        if (!file.open(QIODevice::ReadOnly) || !sha1.addData(&file)
-            || sha1.result().toHex().toUpper() != announcedSha1.toUpper()) {
-            QFile::remove(target);
-            Fail(reply, 400, QStringLiteral("InvalidDigest"), QStringLiteral("sha1 differs"));
-            return;
-        }
+    if (!announcedSha1.isEmpty()
+        && FakeRouteHelpers::FileSha1Hex(target).toLatin1() != announcedSha1.toUpper()) {
+        QFile::remove(target);
+        Fail(reply, 400, QStringLiteral("InvalidDigest"), QStringLiteral("sha1 differs"));
+        return;
     }
     QJsonObject callback;
     QJsonObject vars;

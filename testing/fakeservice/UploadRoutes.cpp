@@ -361,13 +361,8 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
 {
     const QMap<QString, QString> form = FakeRequest::ParseForm(body);
     const QString object = form.value(QStringLiteral("object"));
-    QString sha1;
-    QFile file(objectFile);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
-        sha1 = QString::fromLatin1(hash.result().toHex().toUpper());
-    const qint64 size = file.size();
-    file.close();
+    const QString sha1 = FakeRouteHelpers::FileSha1Hex(objectFile);
+    const qint64 size = QFileInfo(objectFile).size();
     QString pickCode;
     const int code = service->Edit([&](FakeState &state) {
         const FakePendingUpload *pending = state.PendingUpload(object);
