@@ -88,6 +88,7 @@ private:
                        int index,
                        const ObjectStorageRequest &request,
                        QString *md5);
+    void ForgetPartProgress(int index);
     void SetRequestHeaders(const QMap<QString, QString> &headers);
     bool VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element);
     bool MergeUpload(TransferElementInfo &element);

@@ -68,6 +68,7 @@ int CTransferThread::HandleUpload(TransferBlockInfo &block, TransferElementInfo 
         if (!block.segments.at(i).etag.isEmpty()) {
             Log()->Write(LOG_INFO, "this seg : %d, has uploaded", partNumber);
         } else {
+            ForgetPartProgress(i);
             Log()->Write(LOG_DEBUG, "----------->>> upload page:%d", partNumber);
             UploadPartRequest request(bucket, object, uploadId, partNumber, Utf8(endpoint));
             ObjectStorageSigner::Sign(credentials, request);
@@ -207,6 +208,19 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
     *md5 = CUtility::Md5Upper(data);
     if (data.size() != segment.segsize)
         Log()->Write(LOG_INFO, "read size != real size");
+}
+
+void CTransferThread::ForgetPartProgress(int index)
+{
+    // A part sent again counts its bytes again: what its last try counted
+    // goes, or the block would seem to hold more than the file.
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    if (index >= block.segments.size() || block.segments.at(index).loaded == 0)
+        return;
+    block.loaded = qMax<qint64>(0, block.loaded - block.segments.at(index).loaded);
+    block.segments[index].loaded = 0;
+    SaveBlock(block);
 }
 
 void CTransferThread::SetRequestHeaders(const QMap<QString, QString> &headers)

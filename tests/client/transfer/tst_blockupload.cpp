@@ -268,6 +268,12 @@ private slots:
         QCOMPARE(drive.size(), 1);
         QCOMPARE(DriveSha1(drive.first()), m_sources.value("three.bin").sha1);
         QVERIFY(StoreRequests("PUT").size() > 2);
+        // A part left open resumes under the same upload; a completion that
+        // failed (a lost part) starts the element over.
+        int initiations = 0;
+        for (const FakeRequest &post : StoreRequests("POST"))
+            initiations += post.params.contains("uploads");
+        QCOMPARE(initiations, fault == "lost" ? 2 : 1);
     }
 
     // Object storage refuses a part: the element fails (such a refusal is
