@@ -14,6 +14,7 @@
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeThumbnailRoutes.h"
+#include "FakeTorrentRoutes.h"
 #include "FakeUserInfoRoutes.h"
 #include "FakeWatchHistoryRoutes.h"
 #include "UploadRoutes.h"
@@ -47,6 +48,7 @@ FakeCloud::FakeCloud()
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
     AddOfflineRoutes(*m_service);
+    FakeTorrentRoutes::Register(*m_service);
     AddExtractRoutes(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
