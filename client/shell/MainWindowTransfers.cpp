@@ -1,6 +1,7 @@
 // The main window's transfer page: creating it and the notice, the notice of
 // finished transfers and the page's shortcuts.
 #include "MainWindow.h"
+#include "client/share/ReceiveUI.h"
 #include "client/transferui/CTransferNotification.h"
 #include "client/transferui/TransferUI.h"
 
@@ -29,7 +30,9 @@ enum ShortcutId {
 
 void MainWindow::InitTransfers()
 {
-    SetPage(TransferPage, new TransferUI(this));
+    auto *transfers = new TransferUI(this);
+    transfers->SetReceiveUI(new ReceiveUI(transfers));
+    SetPage(TransferPage, transfers);
     m_notification = new CTransferNotification(this);
     const MainWindowEnvironment &env = Environment();
     if (env.availableGeometry) {
