@@ -12,7 +12,8 @@ ListHeaderRow::ListHeaderRow(QWidget *parent, const QList<Caption> &captions)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "#widget_fileheader{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
-        "y2:0, stop:0 rgba(225, 225, 225, 100), stop:1 rgba(225, 225, 225, 100));}"));
+        "y2:0, stop:0 rgba(225, 225, 225, 100), stop:1 rgba(225, 225, 225, 100));}"
+        "#widget_fileheader QLabel{background:transparent;}"));
     auto *box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addSpacerItem(new QSpacerItem(15, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));

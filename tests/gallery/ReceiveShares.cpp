@@ -56,12 +56,13 @@ void Prepare()
             FakeShare share;
             share.fileIds = {trip, plan, budget};
             share.receiveCode = QStringLiteral("k9m2");
-            share.expireTime = 1767225600;
+            share.expireTime = 1893456000;
             FakeUserRecord &sharer = state.Record(kSharer);
             sharer.shares.insert(QStringLiteral("normal00001"), share);
             share.state = 0;
             sharer.shares.insert(QStringLiteral("review00001"), share);
             share.state = 7;
+            share.expireTime = 1700000000;
             sharer.shares.insert(QStringLiteral("expire00001"), share);
             const qint64 inbox = Add(state, FakeApi::kUserId, 0, QStringLiteral("收到的资料"), -1);
             const qint64 slides

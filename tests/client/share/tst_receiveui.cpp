@@ -217,7 +217,8 @@ private slots:
         SeedHistory(150);
         ShowPage();
         QCOMPARE(ShownNames().size(), 100);
-        QScrollBar *bar = m_page->GetView()->findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QScrollBar *bar
+            = m_page->GetView()->findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
         bar->setValue(bar->maximum() / 2 + 1);
         FileListRequest request;
         DataCenter::GetInstance()->GetFileListRequest(&request);
