@@ -13,15 +13,19 @@
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/CustomButton.h"
+#include "client/widgets/MyMenu.h"
 #include "client/widgets/OrderTitleItem.h"
 #include "common/CLabelButton.h"
 #include "common/CTipWindow.h"
 #include "common/CheckButton.h"
+#include "common/Logger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QTimerEvent>
 
 FileSystemUI::FileSystemUI(QWidget *parent, int ownerMode, bool localMode, QStringList extensions)
@@ -50,6 +54,7 @@ FileSystemUI::FileSystemUI(QWidget *parent, int ownerMode, bool localMode, QStri
         m_commandBar = new CToolBar(m_navigator);
         m_commandBar->setObjectName(QStringLiteral("commandBar"));
         m_commandBar->SetHasSelection(false);
+        BuildCommandBar();
         connect(
             m_progressTip, &CTipDialog::closed, this, &FileSystemUI::OnNotifyTipCloseBtnClicked);
     }
@@ -196,6 +201,8 @@ void FileSystemUI::UpdateLayout()
         m_closeButton->setGeometry(w - 34, 17, 22, 22);
         m_okButton->setGeometry(w - 60, 72, 50, 22);
     }
+    if (m_uploadMenu)
+        m_uploadMenu->setGeometry(55, 40, 85, m_uploadMenu->GetMenuHeight());
     m_line->setGeometry(0, 56, w - 1, 1);
     m_backButton->setGeometry(11, 73, 16, 16);
     m_forwardButton->setGeometry(37, 73, 16, 16);
@@ -402,7 +409,15 @@ void FileSystemUI::OnSelectChange(bool allSelected, int selectNum)
 void FileSystemUI::OnBtnClick()
 {
     QObject *button = sender();
-    if (button == m_backButton) {
+    if (button == m_closeButton) {
+        // The subtitle picker (given extensions) is kept for its next request.
+        if (QWidget *window = parentWidget()) {
+            if (m_extensions.isEmpty())
+                window->close();
+            else
+                window->hide();
+        }
+    } else if (button == m_backButton) {
         GoBack();
     } else if (button == m_forwardButton) {
         GoForward();
@@ -410,8 +425,20 @@ void FileSystemUI::OnBtnClick()
         RefreshView(true);
         if (m_ownerMode != kMainPage && m_newFolderButton)
             m_newFolderButton->SetEnabled(true);
-    } else if (button == m_newFolderButton && !m_newFolderButton->text().isEmpty()) {
-        ExitSearch();
+    } else if (button == m_uploadButton) {
+        Upload(QStringList(), QString(), false);
+    } else if (button == m_newFolderButton) {
+        if (!m_newFolderButton->text().isEmpty()) {
+            ExitSearch();
+        } else if (CFileView *view = NewFolderView()) {
+            m_newFolderButton->SetEnabled(false);
+            Logger::GetInstance()->Write(LOG_DEBUG, "create new folder start");
+            view->NewFolder();
+        }
+    } else if (button == m_moreButton) {
+        QMenu *menu = BuildMoreMenu();
+        if (menu)
+            ShowMenu(menu, m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height() + 5)));
     } else if (button == m_filterButton) {
         if (CFileView *view = GetCurrentView())
             view->SelectAll(false, true);
@@ -445,8 +472,74 @@ void FileSystemUI::CallMainWindow(const char *method)
         QMetaObject::invokeMethod(window, method);
 }
 
+// The list view when it shows, else the column the commands act on.
+CFileView *FileSystemUI::NewFolderView()
+{
+    if (m_listView->isVisibleTo(this))
+        return m_listView;
+    return m_columnView->GetCurrentView();
+}
+
+bool FileSystemUI::CallMainWindowWith(const char *method,
+                                      const QVariantList &args,
+                                      QVariant *result)
+{
+    if (m_ownerMode != kMainPage)
+        return false;
+    QWidget *window = FindMainWindow();
+    if (!window)
+        return false;
+    const QMetaObject *meta = window->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod candidate = meta->method(i);
+        if (candidate.name() != method || candidate.parameterCount() != args.size())
+            continue;
+        // QVariant parameters take the value as it is; others converted.
+        QVariantList values = args;
+        QGenericArgument arguments[10];
+        for (int j = 0; j < values.size(); ++j) {
+            const int type = candidate.parameterType(j);
+            if (type == QMetaType::QVariant) {
+                arguments[j] = QGenericArgument("QVariant", &values[j]);
+                continue;
+            }
+            if (!values[j].convert(type))
+                return false;
+            arguments[j] = QGenericArgument(candidate.parameterTypes().at(j).constData(),
+                                            values[j].constData());
+        }
+        QVariant returned;
+        QGenericReturnArgument returnArgument;
+        if (result && candidate.returnType() != QMetaType::Void) {
+            returned = QVariant(candidate.returnType(), nullptr);
+            returnArgument = QGenericReturnArgument(candidate.typeName(), returned.data());
+        }
+        const bool invoked = candidate.invoke(window,
+                                              Qt::DirectConnection,
+                                              returnArgument,
+                                              arguments[0],
+                                              arguments[1],
+                                              arguments[2],
+                                              arguments[3],
+                                              arguments[4],
+                                              arguments[5],
+                                              arguments[6],
+                                              arguments[7],
+                                              arguments[8],
+                                              arguments[9]);
+        if (invoked && result)
+            *result = returned;
+        return invoked;
+    }
+    return false;
+}
+
 void FileSystemUI::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_exportTimer && m_exportTimer != 0) {
+        PollExport();
+        return;
+    }
     if (event->timerId() == m_shortcutTimer && m_shortcutTimer != 0) {
         killTimer(m_shortcutTimer);
         m_shortcutTimer = 0;

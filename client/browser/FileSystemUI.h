@@ -3,6 +3,7 @@
 #include "client/records/FileListRequest.h"
 
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 class CColumWidget;
@@ -12,11 +13,13 @@ class CNavigate;
 class CPathNavigator;
 class CPromptNothing;
 class CShortcutBar;
+class CNetPathWnd;
 class CTipDialog;
 class CTipWindow;
 class CToolBar;
 class CheckButton;
 class MyMenu;
+class MyMessageBox;
 class OrderTitleItem;
 class QAction;
 class QFrame;
@@ -45,6 +48,13 @@ public:
     static constexpr int kColumnMode = 3;
     // The shortcut bar is fetched again this long after a change.
     static constexpr int kShortcutDelayMs = 1000;
+    // Items one copy, move, paste, export or shortcut change may take.
+    static constexpr int kMaxBatchItems = 1000;
+    // Copies and moves of more items than this show a wait tip first.
+    static constexpr int kWaitTipItems = 500;
+    // The directory-tree export is polled this often, then given up.
+    static constexpr int kExportPollMs = 1000;
+    static constexpr int kExportPolls = 5;
 
     FileSystemUI(QWidget *parent, int ownerMode, bool localMode, QStringList extensions);
     ~FileSystemUI() override;
@@ -59,6 +69,8 @@ public:
     void UpdateNavigatorBar();
     void ShowProgressTip(QString text, int kind, bool closable);
     static bool ParseStateReply(QByteArray reply, QString *error);
+    // The browser's one current page request, which the file-system thread loads.
+    static void StoreRequest(const FileListRequest &request);
 
     // Navigation, refresh, path bar and shortcuts (FileSystemUINavigation.cpp).
     void OpenDir(QString id);
@@ -76,6 +88,42 @@ public:
     void GoForward();
     // The popup of the shortcuts the bar has no room for; not yet shown.
     QMenu *BuildShortcutMenu();
+
+    // Commands and menus (FileSystemUICommands.cpp). The menus are built
+    // here and shown by their callers; null where none opens.
+    QMenu *BuildContextMenu(bool fromToolbar);
+    QMenu *BuildMoreMenu();
+    QMenu *BuildLabelMenu();
+    void ShowContextMenu(bool fromToolbar);
+    void OpenSelected();
+    void ShowProperty();
+    void DeleteSelected();
+    void StarSelected();
+
+    // Copy, move, share, shortcut folders, export and hidden mode
+    // (FileSystemUIOperations.cpp).
+    bool CheckSelection(int kind, CFileView **viewOut, QStringList *idsOut);
+    bool CheckFolderSelection(int kind, CFileView **viewOut, QStringList *idsOut);
+    // True when every copy succeeded.
+    bool CopyFiles(QString sourceId, QStringList ids, QStringList targetIds);
+    bool MoveFiles(QString sourceId, QStringList ids, QStringList targetIds);
+    void CopySelected();
+    void CutSelected();
+    void PasteFiles();
+    void MoveTo();
+    void CopyTo();
+    void ShareSelected();
+    void SetFolderShortcut(bool add);
+    void ExportDirTree();
+    void PollExport();
+    void ToggleHiddenMode();
+    // The confirmations, not yet shown.
+    MyMessageBox *BuildShareConfirm(const QString &warning);
+    MyMessageBox *BuildNoKeyNotice();
+
+    // Uploads and the subtitle picker (FileSystemUIUpload.cpp).
+    void Upload(QStringList paths, QString targetId, bool fromShellBackup);
+    void SelectSubtitles(QString videoId);
 
     // Search, filter, order and keys (FileSystemUISearch.cpp).
     void Search(QString text);
@@ -113,6 +161,15 @@ public:
     CheckButton *GetCheckBox() const { return m_checkBox; }
     OrderTitleItem *GetTitle(int column) const { return m_titles[column]; }
     QMenu *GetFilterMenu() const { return m_filterMenu; }
+    CLabelButton *GetUploadButton() const { return m_uploadButton; }
+    CLabelButton *GetMoreButton() const { return m_moreButton; }
+    MyMenu *GetUploadMenu() const { return m_uploadMenu; }
+    CNetPathWnd *GetSubtitlePicker() const { return m_subtitlePicker; }
+    QString GetSubtitleVideoId() const { return m_subtitleVideoId; }
+    QStringList GetClipboardIds() const { return m_clipboardIds; }
+    int GetClipboardKind() const { return m_clipboardKind; }
+    bool IsExportPolling() const { return m_exportTimer != 0; }
+    int GetExportPolls() const { return m_exportPolls; }
 
 signals:
     void shortcutactive(int id);
@@ -137,6 +194,13 @@ public slots:
     void on_checkBox_clicked();
     void OnShortcutActived(QKeyEvent *event, int id);
     void onMenuTrig(QAction *action);
+    void OnToolSelected(int command);
+    void OnCustomContextMenuRequested(QPoint point);
+    void OnOperateFiles(int type, QString parent, QString ids);
+    void OnShowVerify();
+    void OnSelectedFiles(QStringList paths, QString id, bool fromShellBackup);
+    void OnSelectedFiles(QStringList paths, QString id);
+    void OnSelSubtitles(QString id, QString srcdir, QString pid, QString sid);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -155,7 +219,6 @@ private:
     void SetExitLook(const QString &text);
 
     FileListRequest ModelRequest() const;
-    void StoreRequest(const FileListRequest &request);
     FileListRequest StoreFolderRequest(const QString &id);
     void ShowPosition(const FileListRequest &request, bool refresh);
     void ShowListPosition(const FileListRequest &request);
@@ -171,6 +234,27 @@ private:
     void ShowShortcutMenu();
     void ShowFilterMenu();
     void CallMainWindow(const char *method);
+    // The main window's method of that name and argument count, when it has
+    // one; result receives what it returned.
+    bool
+    CallMainWindowWith(const char *method, const QVariantList &args, QVariant *result = nullptr);
+    void NotifyMainWindow(const QString &msg, int type);
+
+    CFileView *NewFolderView();
+    void BuildCommandBar();
+    void BuildUploadMenu();
+    bool RunViewCommand(CFileView *view, int command);
+    bool RunPageCommand(CFileView *view, int command);
+    void ShowMenu(QMenu *menu, QPoint at);
+    QPoint LabelMenuPosition() const;
+    bool CheckIds(int kind, bool folders, CFileView **viewOut, QStringList *idsOut);
+    void TakeClipboard(int kind);
+    void ShowViewAgain(CFileView *view);
+    QStringList PickFolder(bool local);
+    void StopExportPoll();
+    QString UploadTarget();
+    bool UploadFitsLimits(int count);
+    void ReportUpload(int handed, bool filtered, const QString &targetId, bool fromShell);
 
     CPromptNothing *m_emptyPrompt = nullptr;
     CFileView *m_listView = nullptr;
@@ -200,6 +284,7 @@ private:
     QStringList m_clipboardIds;
     QString m_clipboardSource;
     QStringList m_extensions;
+    CNetPathWnd *m_subtitlePicker = nullptr;
     QString m_subtitleVideoId;
     int m_exportId = 0;
     int m_exportTimer = 0;

@@ -154,6 +154,7 @@ void FileSystemUI::BuildButtons()
                                  QStringLiteral("Down_white"));
         m_uploadButton->SetColors(kUploadNormal, kUploadHover, kUploadHover, Qt::white, Qt::white);
         m_uploadButton->SetText(QStringLiteral("上传"));
+        BuildUploadMenu();
     } else {
         m_uploadButton->hide();
         m_caption = new QLabel(this);

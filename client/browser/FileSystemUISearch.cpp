@@ -169,9 +169,6 @@ void FileSystemUI::ShowFilterMenu()
     m_filterMenu = nullptr;
 }
 
-// The filter popup holds no command of its own; its widget sends the filter.
-void FileSystemUI::onMenuTrig(QAction *) {}
-
 void FileSystemUI::onTitleStateChanged(int state)
 {
     if (m_localMode)

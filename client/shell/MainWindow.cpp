@@ -202,6 +202,7 @@ void MainWindow::InitFileSettingButton()
     m_fileSetting->SetColors(
         Qt::white, Qt::white, Qt::white, QColor(0x55, 0x55, 0x55), QColor(0x27, 0x77, 0xf8));
     m_fileSetting->SetBorderColors(QColor(0xce, 0xce, 0xce), QColor(0x00, 0x73, 0xff));
+    connect(m_fileSetting, &CLabelButton::clicked, this, &MainWindow::onfileSettingclicked);
 }
 
 void MainWindow::PlaceOnScreen()
@@ -318,8 +319,14 @@ void MainWindow::SetPage(Page page, QWidget *widget)
     widget->hide();
     if (m_layoutReady)
         PlacePages();
-    if (auto *files = qobject_cast<FileSystemUI *>(widget))
+    if (auto *files = qobject_cast<FileSystemUI *>(widget)) {
         connect(files, &FileSystemUI::shortcutactive, this, &MainWindow::shortcutactive);
+        // Drops, the command line and companions' uploads become upload tasks there.
+        connect(this,
+                &MainWindow::selectedPath,
+                files,
+                qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles));
+    }
 }
 
 bool MainWindow::IsPageVisible(Page page) const

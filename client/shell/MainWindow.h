@@ -68,7 +68,8 @@ public:
     void ShowFileSystemPage();
     void ShowTransferPage();
     void ShowSharePage();
-    void ShowRecyclePage();
+    // Invokable: the files page's more menu reaches it by name.
+    Q_INVOKABLE void ShowRecyclePage();
     // Invokable: the files page reaches these by name.
     Q_INVOKABLE void SelectHomeItem();
     Q_INVOKABLE void SelectStarItem();
@@ -169,6 +170,8 @@ public slots:
     void onlogout(uint8_t passive, QString msg);
     // Creates the settings window once and shows it, re-read, every time.
     void onsettingclicked() override;
+    // The shortcut-folder settings, modal.
+    void onfileSettingclicked();
     void OnShortcutActived(int id) override;
     void ontransferclicked();
     void RefreshFilePage();

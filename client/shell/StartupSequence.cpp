@@ -8,12 +8,14 @@
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
 #include "client/browser/BrowserThreads.h"
+#include "client/browser/CNetPathDlg.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/login/LoginThreads.h"
+#include "client/share/CNetPackageExtractDialog.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/widgets/WidgetSetup.h"
@@ -108,6 +110,10 @@ void InstallLayerHooks()
     RegisterBrowserThreads();
     RegisterTransferThreads();
     InstallDownloadQueueHooks();
+    CNetPackageExtractDialog::SetFolderPicker([](QWidget *parent) {
+        CNetPathDlg picker(parent, false, QStringList());
+        return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
+    });
 }
 
 bool InitProcessServices(QApplication &app, SettingManager *settings)

@@ -42,6 +42,8 @@ public:
     CNode *GetDataById(const QString &id) const;
     void GetItemIds(QStringList *ids) const;
     QStringList GetSelectedIds() const { return m_selectedIds; }
+    // Whether a row lies under pos (in the view's coordinates).
+    bool HasItemAt(const QPoint &pos) const { return !RowIdAt(pos).isEmpty(); }
     bool HasFocus() const;
 
     void SelectAll(bool select, bool notify);

@@ -1,0 +1,85 @@
+#include "NetPathForm.h"
+
+#include "client/api/Requester.h"
+#include "client/browser/CFileView.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
+#include "client/widgets/CListItem.h"
+#include "client/widgets/ShortcutManager.h"
+#include "common/Logger.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+void NetPathForm::SetupUi(QWidget *window)
+{
+    if (window->objectName().isEmpty())
+        window->setObjectName(QStringLiteral("CNetPathWnd"));
+    window->resize(705, 539);
+    window->setStyleSheet(QStringLiteral(
+        "#CNetPathWnd\n{\nbackground-color: rgb(255, 255, 255);\nborder:1px solid #666666;\n}"));
+    window->setWindowTitle(QStringLiteral("Form"));
+}
+
+FileListRequest NetPathForm::CurrentRequest()
+{
+    FileListRequest request;
+    DataCenter::GetInstance()->GetFileListRequest(&request);
+    return request;
+}
+
+QString NetPathForm::RestoreLastFolder()
+{
+    SettingManager *settings = SettingManager::GetInstance();
+    QString cid = settings->GetLastSelectedCid();
+    if (cid.isEmpty())
+        cid = QStringLiteral("0");
+    if (cid != QLatin1String("0")) {
+        CDirNode folder;
+        folder.SetId(cid);
+        QString error;
+        if (Requester::GetInstance()->GetDetailInfor(&folder, &error) < 0) {
+            Logger::GetInstance()->Write(
+                LOG_INFO, "last selected folder %s is gone", qPrintable(cid));
+            settings->SetLastSelectedCid(QStringLiteral("0"));
+            cid = QStringLiteral("0");
+        }
+    }
+    return cid;
+}
+
+FileSystemUI *NetPathForm::CreatePage(QWidget *window, bool local, const QStringList &extensions)
+{
+    if (!local) {
+        FileListRequest request;
+        request.cid = RestoreLastFolder();
+        FileSystemUI::StoreRequest(request);
+    }
+    auto *page = new FileSystemUI(window, FileSystemUI::kPicker, local, extensions);
+    page->setGeometry(1, 1, window->width() - 2, window->height() - 2);
+    return page;
+}
+
+QStringList NetPathForm::SelectedIds(FileSystemUI *page)
+{
+    QStringList ids;
+    if (CFileView *view = page->GetCurrentView())
+        view->GetSelectedItems(&ids);
+    return ids;
+}
+
+NetPathForm::KeyAction NetPathForm::HandleKey(FileSystemUI *page, QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return Confirm;
+    // The keypad flag says where a key sits, not what was held with it.
+    const int modifiers = int(event->modifiers() & ~Qt::KeypadModifier);
+    const int id = ShortcutManager::GetInstance()->GetShortcutId(modifiers, event->key());
+    if (id == 0)
+        return Unhandled;
+    page->OnShortcutActived(event, id);
+    return Forwarded;
+}

@@ -1,0 +1,863 @@
+// The files page's commands offscreen against the fake service: the menus
+// over different selections, the toolbar, copy, cut and paste, copy and move
+// to a chosen folder, the share check, the export poll, hidden mode, uploads
+// into the transfer engine's store and the subtitle picker.
+#include "../transfer/TransferEngineFixture.h"
+#include "FilesPageFixture.h"
+#include "client/browser/CNetPathDlg.h"
+#include "client/browser/CNetPathWnd.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/core/SettingManager.h"
+#include "client/login/SafeVerifyWnd.h"
+#include "client/records/TransferCodes.h"
+#include "client/transfer/CTransferQueue.h"
+#include "client/widgets/CMenuWidget.h"
+#include "client/widgets/CPromptNothing.h"
+#include "client/widgets/CTipDialog.h"
+#include "client/widgets/CToolBar.h"
+#include "client/widgets/MyMenu.h"
+#include "client/widgets/ShortcutManager.h"
+#include "common/CTipWindow.h"
+#include "common/MyMessageBox.h"
+#include "common/ServiceHosts.h"
+#include "resources/VynResources.h"
+#include "testing/fakeservice/FakeService.h"
+#include "testing/fakeservice/FakeState.h"
+#include "testing/support/DialogTest.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidgetAction>
+
+using namespace FileViewFixture;
+using namespace FilesPageFixture;
+
+// Stands for the main window, which the page finds by its class name and
+// reaches by method names.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    bool linkTaskAdded = true;
+
+    Q_INVOKABLE void ShowNotifyMessage(QString msg, int type)
+    {
+        calls.append(QStringLiteral("notify %1 %2").arg(type).arg(msg));
+    }
+    Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant())
+    {
+        calls.append(QStringLiteral("shortcut %1%2").arg(id).arg(value.toString()));
+    }
+    Q_INVOKABLE void SendUploadSuccess(QString sid) { calls.append("subtitle " + sid); }
+    Q_INVOKABLE void
+    StartDocViewer(QString fileId, QString name, QString pickCode, QString, QString)
+    {
+        calls.append(QStringLiteral("document %1 %2 %3").arg(fileId, name, pickCode));
+    }
+    Q_INVOKABLE bool NewLinkTask()
+    {
+        calls.append(QStringLiteral("link task"));
+        return linkTaskAdded;
+    }
+    Q_INVOKABLE void ShowRecyclePage() { calls.append(QStringLiteral("recycle")); }
+};
+
+namespace {
+const int kWait = 20000;
+
+QString ToastText(FileSystemUI &page)
+{
+    for (QLabel *label : page.GetToast()->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            return label->text();
+    }
+    return QString();
+}
+
+QStringList EntryTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->text());
+    return texts;
+}
+
+QString LabelTexts(QWidget *widget)
+{
+    QString text;
+    for (QLabel *label : widget->findChildren<QLabel *>())
+        text += label->text();
+    return text;
+}
+
+// Acts once on the first modal dialog of type T while the returned timer lives.
+template<typename T>
+std::unique_ptr<QTimer> WatchModal(std::function<void(T *)> handle)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(20);
+    QTimer *raw = timer.get();
+    QObject::connect(raw, &QTimer::timeout, [raw, handle] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            raw->stop();
+            handle(dialog);
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+QList<TransferFileInfo> Uploads()
+{
+    QList<TransferFileInfo> tasks;
+    Center()->GetAllTasks(true, &tasks);
+    return tasks;
+}
+} // namespace
+
+class TestFilesPageCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<MainWindow> m_window;
+    FileSystemUI *m_page = nullptr;
+    QTemporaryDir m_disk;
+
+    FileSystemUI &Page()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->resize(1235, 764);
+        m_page = new FileSystemUI(m_window.get(), FileSystemUI::kMainPage, false, QStringList());
+        m_page->UpdateLayout();
+        m_window->show();
+        m_page->show();
+        return *m_page;
+    }
+
+    QString Folder(const QString &name, const QString &parent = QStringLiteral("0"))
+    {
+        return QString::number(m_api->AddFolder(name, parent.toLongLong()));
+    }
+
+    QString File(const QString &name, const QString &parent, const QVariantMap &fields = {})
+    {
+        return QString::number(m_api->AddFile(name, "x", parent.toLongLong(), fields));
+    }
+
+    // The names the fake drive holds in a folder, sorted.
+    QStringList DriveNames(const QString &folder)
+    {
+        return m_api->Service().Edit([&](FakeState &state) {
+            QStringList names;
+            for (const FakeEntry &entry : state.Children(FakeApi::kUserId, folder.toLongLong()))
+                names.append(entry.name);
+            names.sort();
+            return names;
+        });
+    }
+
+    static bool Shows(CFileView *view, const QString &cid)
+    {
+        return view && view->GetFolder().GetId() == cid && view->GetFolder().IsPageLoaded(0)
+               && !view->IsLoadTimerRunningForTest();
+    }
+
+    CFileView *Open(FileSystemUI &page, const QString &folder)
+    {
+        page.OpenDir(folder);
+        CFileView *view = page.GetCurrentView();
+        if (!QTest::qWaitFor([&] { return Shows(view, folder); }, kWait))
+            return nullptr;
+        return view;
+    }
+
+    static void Select(CFileView *view, const QStringList &ids)
+    {
+        view->ClearSelection();
+        for (const QString &id : ids)
+            view->SetItemSelected(id, true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_disk.isValid());
+        InitVynResources();
+        CTipWindow::SetTiming({0, 60000, 60000, 0, 0});
+        ShortcutManager::GetInstance()->Init(nullptr);
+        TransferEngineFixture::LoadStores();
+    }
+
+    void init()
+    {
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        Center()->ClearDirNodes();
+        Center()->SetFileListRequest(QStringLiteral("0"), 0, QString(), QString(), 0, 0);
+        Center()->SetHiddenState(QStringLiteral("0"), 0);
+        Center()->SetShortcuts({});
+        SettingManager::GetInstance()->SetLastSelectedCid(QStringLiteral("0"));
+        SetVip(true);
+        TransferEngineFixture::ResetQueues();
+        TransferEngineFixture::Queue(TRANSFER_UPLOAD)->Pause();
+        m_worker = std::make_unique<Worker>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_page = nullptr;
+        m_worker.reset();
+        TransferEngineFixture::ResetQueues();
+        QStringList ids;
+        for (const TransferFileInfo &task : Uploads())
+            ids.append(task.taskid);
+        Center()->RemoveTasksFromDB(true, ids, false);
+        m_api.reset();
+    }
+
+    void contextMenus_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("fromToolbar");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("one restricted file")
+            << "restricted" << false << QStringList{"删除", "属性"} << QSize(150, 62);
+        QTest::newRow("a plain file") << "file" << false
+                                      << QStringList{"打开",
+                                                     "下载",
+                                                     "分享",
+                                                     "删除",
+                                                     "重命名",
+                                                     "星标",
+                                                     "标签",
+                                                     "移动",
+                                                     "复制到",
+                                                     "加密隐藏",
+                                                     "属性"}
+                                      << QSize(150, 332);
+        QTest::newRow("a plain file, from the toolbar")
+            << "file" << true << QStringList{"移动", "复制到", "加密隐藏", "属性"}
+            << QSize(150, 122);
+        QTest::newRow("a file of search results") << "search" << false
+                                                  << QStringList{"打开",
+                                                                 "打开原目录",
+                                                                 "下载",
+                                                                 "分享",
+                                                                 "删除",
+                                                                 "重命名",
+                                                                 "星标",
+                                                                 "标签",
+                                                                 "移动",
+                                                                 "复制到",
+                                                                 "加密隐藏",
+                                                                 "属性"}
+                                                  << QSize(150, 362);
+        QTest::newRow("a shortcut folder and another")
+            << "shortcuts" << true
+            << QStringList{"移动", "复制到", "加密隐藏", "设为分类", "取消分类", "目录树", "属性"}
+            << QSize(150, 212);
+        QTest::newRow("all starred") << "starred" << false
+                                     << QStringList{"打开",
+                                                    "下载",
+                                                    "分享",
+                                                    "删除",
+                                                    "重命名",
+                                                    "取消星标",
+                                                    "标签",
+                                                    "移动",
+                                                    "复制到",
+                                                    "加密隐藏",
+                                                    "属性"}
+                                     << QSize(150, 332);
+        QTest::newRow("all hidden")
+            << "hidden" << true << QStringList{"移动", "复制到", "取消加密", "属性"}
+            << QSize(150, 122);
+    }
+
+    void contextMenus()
+    {
+        QFETCH(QString, selection);
+        QFETCH(bool, fromToolbar);
+        QFETCH(QStringList, entries);
+        QFETCH(QSize, size);
+        const QString folder = Folder(QStringLiteral("资料"));
+        QStringList ids;
+        if (selection == QLatin1String("restricted")) {
+            ids << File(QStringLiteral("审核中.mp4"), folder, {{"ic", "1"}});
+        } else if (selection == QLatin1String("starred")) {
+            ids << File(QStringLiteral("a.txt"), folder, {{"ism", "1"}})
+                << File(QStringLiteral("b.txt"), folder, {{"ism", "1"}});
+        } else if (selection == QLatin1String("hidden")) {
+            m_api->Service().Edit(
+                [](FakeState &state) { state.Record(FakeApi::kUserId).profile.show = "1"; });
+            ids << File(QStringLiteral("密.txt"), folder, {{"isp", 1}});
+        } else if (selection == QLatin1String("shortcuts")) {
+            ids << Folder(QStringLiteral("常用"), folder) << Folder(QStringLiteral("其他"), folder);
+        } else {
+            ids << File(QStringLiteral("报告.docx"), folder);
+        }
+        FileSystemUI &page = Page();
+        // After the page's own fetch of the shortcut folders.
+        if (selection == QLatin1String("shortcuts"))
+            Center()->SetShortcuts({{QStringLiteral("常用"), ids.first(), 1}});
+        CFileView *view = nullptr;
+        if (selection == QLatin1String("search")) {
+            Open(page, folder);
+            page.Search(QStringLiteral("报告"));
+            view = page.GetCurrentView();
+            QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(ids.first()), kWait);
+        } else {
+            view = Open(page, folder);
+        }
+        QVERIFY(view);
+        Select(view, ids);
+        std::unique_ptr<QMenu> menu(page.BuildContextMenu(fromToolbar));
+        QVERIFY(menu);
+        QCOMPARE(EntryTexts(menu.get()), entries);
+        QCOMPARE(menu->size(), size);
+        QCOMPARE(menu->objectName(), QStringLiteral("customMenu"));
+    }
+
+    void noMenuOverAnEmptyFolder()
+    {
+        const QString folder = Folder(QStringLiteral("空"));
+        FileSystemUI &page = Page();
+        QVERIFY(Open(page, folder));
+        QTRY_VERIFY_WITH_TIMEOUT(page.GetEmptyPrompt()->isVisible(), kWait);
+        QVERIFY(!page.BuildContextMenu(false));
+    }
+
+    void moreMenuFollowsHiddenMode_data()
+    {
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("hidden mode off") << 0 << "进入隐藏模式";
+        QTest::newRow("hidden mode on") << 1 << "退出隐藏模式";
+    }
+
+    void moreMenuFollowsHiddenMode()
+    {
+        QFETCH(int, hidden);
+        QFETCH(QString, entry);
+        FileSystemUI &page = Page();
+        Center()->SetHiddenState(QStringLiteral("1"), hidden);
+        std::unique_ptr<QMenu> menu(page.BuildMoreMenu());
+        QCOMPARE(EntryTexts(menu.get()), (QStringList{"回收站", entry}));
+        QCOMPARE(menu->size(), QSize(148, 62));
+        menu->actions().first()->trigger();
+        QCOMPARE(m_window->calls, QStringList{"recycle"});
+    }
+
+    void labelMenu()
+    {
+        FileSystemUI &page = Page();
+        std::unique_ptr<QMenu> menu(page.BuildLabelMenu());
+        QCOMPARE(EntryTexts(menu.get()),
+                 (QStringList{"批量添加", "批量重设", "批量替换", "批量移除"}));
+        QCOMPARE(menu->size(), QSize(130, 122));
+    }
+
+    void toolbarFollowsTheSelection_data()
+    {
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<bool>("restricted");
+        QTest::newRow("plain") << QVariantMap() << false;
+        QTest::newRow("restricted") << QVariantMap{{"ic", "1"}} << true;
+    }
+
+    void toolbarFollowsTheSelection()
+    {
+        QFETCH(QVariantMap, fields);
+        QFETCH(bool, restricted);
+        const QString folder = Folder(QStringLiteral("资料"));
+        const QString file = File(QStringLiteral("a.txt"), folder, fields);
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, folder);
+        QVERIFY(view);
+        CToolBar *bar = page.GetCommandBar();
+        const int fullWidth = [&] {
+            for (int command : {1, 2, 4, 5, 17})
+                bar->SetItemHidden(command, false);
+            return bar->GetTotalWidth();
+        }();
+        Select(view, {file});
+        QVERIFY(bar->HasSelection());
+        QCOMPARE(bar->GetTotalWidth() < fullWidth, restricted);
+        view->ClearSelection();
+        QVERIFY(!bar->HasSelection());
+    }
+
+    void starTurnsIntoUnstar()
+    {
+        const QString folder = Folder(QStringLiteral("资料"));
+        const QString file = File(QStringLiteral("a.txt"), folder);
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, folder);
+        QVERIFY(view);
+        Select(view, {file});
+        page.OnToolSelected(5);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().Edit([&](FakeState &state) {
+            return state.Entry(file.toLongLong())->fields.value("ism").toString() == "1";
+        }),
+                                 kWait);
+        // The bar now offers unstar for the rest of that selection.
+        Select(view, {file});
+        page.GetCommandBar()->SetStarState(1);
+        page.OnToolSelected(6);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().Edit([&](FakeState &state) {
+            return state.Entry(file.toLongLong())->fields.value("ism").toString() != "1";
+        }),
+                                 kWait);
+    }
+
+    void cloudDownloadEntry_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("added") << true << "添加云下载成功！";
+        QTest::newRow("cancelled") << false << "";
+    }
+
+    void cloudDownloadEntry()
+    {
+        QFETCH(bool, added);
+        QFETCH(QString, toast);
+        FileSystemUI &page = Page();
+        m_window->linkTaskAdded = added;
+        emit page.GetUploadMenu()->triggered(51);
+        QCOMPARE(m_window->calls, QStringList{"link task"});
+        QCOMPARE(ToastText(page), toast);
+    }
+
+    void selectionLimit_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("1000 to move") << 1000 << 0 << true << "";
+        QTest::newRow("1001 to move") << 1001 << 0 << false << "移动文件(夹)个数不能超过1000";
+        QTest::newRow("1001 to copy") << 1001 << 1 << false << "复制文件(夹)个数不能超过1000";
+    }
+
+    void selectionLimit()
+    {
+        QFETCH(int, count);
+        QFETCH(int, kind);
+        QFETCH(bool, passes);
+        QFETCH(QString, toast);
+        LocalFolder folder(QStringLiteral("901"));
+        for (int i = 0; i < count; ++i)
+            folder.AddFile(QString::number(5000 + i), QStringLiteral("f%1.txt").arg(i));
+        folder.Put();
+        FileSystemUI &page = Page();
+        CFileView *view = page.GetCurrentView();
+        view->SetNavPosition(QStringLiteral("901"), 0, true, QString(), QString(), 0);
+        view->SelectAll(true, true);
+        CFileView *checked = nullptr;
+        QStringList ids;
+        QCOMPARE(page.CheckSelection(kind, &checked, &ids), passes);
+        QCOMPARE(ids.size(), count);
+        QCOMPARE(ToastText(page), toast);
+    }
+
+    void pasteTwice_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QStringList>("inSource");
+        QTest::addColumn<int>("copiesInTarget");
+        QTest::newRow("cut pastes once") << true << QStringList() << 1;
+        QTest::newRow("copy pastes again") << false << QStringList{"计划.txt"} << 2;
+    }
+
+    void pasteTwice()
+    {
+        QFETCH(bool, cut);
+        QFETCH(QStringList, inSource);
+        QFETCH(int, copiesInTarget);
+        const QString source = Folder(QStringLiteral("来源"));
+        const QString target = Folder(QStringLiteral("目标"));
+        const QString file = File(QStringLiteral("计划.txt"), source);
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, source);
+        QVERIFY(view);
+        Select(view, {file});
+        if (cut)
+            page.CutSelected();
+        else
+            page.CopySelected();
+        QCOMPARE(page.GetClipboardIds(), QStringList{file});
+        QVERIFY(Open(page, target));
+        page.PasteFiles();
+        page.PasteFiles();
+        QStringList copies;
+        for (int i = 0; i < copiesInTarget; ++i)
+            copies.append(QStringLiteral("计划.txt"));
+        QCOMPARE(DriveNames(target), copies);
+        QCOMPARE(DriveNames(source), inSource);
+        QCOMPARE(page.GetClipboardIds().isEmpty(), cut);
+        QCOMPARE(ModelRequest().cid, target);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetCurrentView(), target), kWait);
+        QCOMPARE(page.GetCurrentView()->GetFolder().GetChildren().size(), copiesInTarget);
+    }
+
+    void copyToTwoTargetsMoveToTheFirst()
+    {
+        const QString source = Folder(QStringLiteral("来源"));
+        const QString first = Folder(QStringLiteral("甲"));
+        const QString second = Folder(QStringLiteral("乙"));
+        const QString file = File(QStringLiteral("图.png"), source);
+        FileSystemUI &page = Page();
+        LocalFolder(first).Put();
+        LocalFolder(second).Put();
+        QVERIFY(page.CopyFiles(source, {file}, {first, second}));
+        QCOMPARE(DriveNames(first), QStringList{"图.png"});
+        QCOMPARE(DriveNames(second), QStringList{"图.png"});
+        QVERIFY(!Center()->IsDirNodeExist(first));
+        QVERIFY(!Center()->IsDirNodeExist(second));
+        QCOMPARE(ToastText(page), QStringLiteral("文件复制成功"));
+        QVERIFY(page.MoveFiles(source, {file}, {second, first}));
+        QCOMPARE(DriveNames(second), (QStringList{"图.png", "图.png"}));
+        QCOMPARE(DriveNames(source), QStringList());
+        QCOMPARE(ToastText(page), QStringLiteral("文件移动成功"));
+    }
+
+    void failedCopyIsReported()
+    {
+        const QString source = Folder(QStringLiteral("来源"));
+        const QString file = File(QStringLiteral("图.png"), source);
+        FileSystemUI &page = Page();
+        QVERIFY(!page.CopyFiles(source, {file}, {QStringLiteral("987654")}));
+        QVERIFY(!ToastText(page).isEmpty());
+        QVERIFY(ToastText(page) != QStringLiteral("文件复制成功"));
+        QVERIFY(!page.MoveFiles(source, {file}, {}));
+    }
+
+    void moveToAChosenFolder()
+    {
+        const QString source = Folder(QStringLiteral("来源"));
+        const QString target = Folder(QStringLiteral("归档"));
+        const QString file = File(QStringLiteral("旧.txt"), source);
+        File(QStringLiteral("留下.txt"), source);
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, source);
+        QVERIFY(view);
+        Select(view, {file});
+        SettingManager::GetInstance()->SetLastSelectedCid(target);
+        DialogTest::WhenModal<CNetPathDlg>([](CNetPathDlg *picker) { picker->OnBtnClick(); });
+        page.MoveTo();
+        QCOMPARE(DriveNames(target), QStringList{"旧.txt"});
+        QCOMPARE(DriveNames(source), QStringList{"留下.txt"});
+        QCOMPARE(ModelRequest().cid, source);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, source), kWait);
+        QCOMPARE(ShownNames(*view), QStringList{"留下.txt"});
+    }
+
+    void cancelledPickerChangesNothing()
+    {
+        const QString source = Folder(QStringLiteral("来源"));
+        const QString file = File(QStringLiteral("旧.txt"), source);
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, source);
+        QVERIFY(view);
+        Select(view, {file});
+        DialogTest::WhenModal<CNetPathDlg>([](CNetPathDlg *picker) { picker->reject(); });
+        page.CopyTo();
+        QCOMPARE(DriveNames(source), QStringList{"旧.txt"});
+        QCOMPARE(ModelRequest().cid, source);
+    }
+
+    void shareCheck_data()
+    {
+        QTest::addColumn<int>("shareErrno");
+        QTest::addColumn<bool>("confirmShown");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << 4100014 << false << "文件含违规内容，不能分享";
+        QTest::newRow("allowed") << 0 << true << "";
+    }
+
+    void shareCheck()
+    {
+        QFETCH(int, shareErrno);
+        QFETCH(bool, confirmShown);
+        QFETCH(QString, toast);
+        const QString folder = Folder(QStringLiteral("资料"));
+        const QString file = File(QStringLiteral("a.txt"), folder, {{"share_errno", shareErrno}});
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, folder);
+        QVERIFY(view);
+        Select(view, {file});
+        bool shown = false;
+        QString text;
+        const auto watch = WatchModal<MyMessageBox>([&](MyMessageBox *box) {
+            shown = true;
+            text = LabelTexts(box);
+            box->reject();
+        });
+        page.ShareSelected();
+        QCOMPARE(shown, confirmShown);
+        QCOMPARE(ToastText(page), toast);
+        if (confirmShown)
+            QVERIFY(text.contains(QStringLiteral("确定分享文件吗？")));
+        QVERIFY(m_api->RequestsTo("GET", "/pc/user/allow_protocol").isEmpty());
+    }
+
+    void exportPolls_data()
+    {
+        QTest::addColumn<int>("pendingPolls");
+        QTest::addColumn<int>("polls");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("ready at the third poll") << 2 << 3 << true;
+        QTest::newRow("given up after five") << 10 << 5 << false;
+    }
+
+    void exportPolls()
+    {
+        QFETCH(int, pendingPolls);
+        QFETCH(int, polls);
+        QFETCH(bool, opened);
+        const QString folder = Folder(QStringLiteral("项目"));
+        Folder(QStringLiteral("子目录"), folder);
+        FileSystemUI &page = Page();
+        CFileView *view = page.GetCurrentView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(folder), kWait);
+        Select(view, {folder});
+        page.ExportDirTree();
+        QVERIFY(page.IsExportPolling());
+        QVERIFY(page.GetProgressTip()->isVisible());
+        m_api->Service().Edit([&](FakeState &state) {
+            for (FakeExport &job : state.Record(FakeApi::kUserId).exports)
+                job.pendingPolls = pendingPolls;
+        });
+        int made = 0;
+        while (page.IsExportPolling() && made < 10) {
+            page.PollExport();
+            ++made;
+        }
+        QCOMPARE(made, polls);
+        QCOMPARE(m_window->calls.size(), opened ? 1 : 0);
+        if (opened)
+            QVERIFY(m_window->calls.first().startsWith(QStringLiteral("document ")));
+        QCOMPARE(page.GetExportPolls(), 0);
+    }
+
+    void hiddenMode_data()
+    {
+        QTest::addColumn<QString>("accountKey");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("hiddenAfter");
+        QTest::newRow("no key set") << ""
+                                    << "" << 0;
+        QTest::newRow("a wrong key") << "2468"
+                                     << "1357" << 0;
+        QTest::newRow("the right key") << "2468"
+                                       << "2468" << 1;
+    }
+
+    void hiddenMode()
+    {
+        QFETCH(QString, accountKey);
+        QFETCH(QString, typed);
+        QFETCH(int, hiddenAfter);
+        // The folder listings are not what this is about.
+        m_worker.reset();
+        QVERIFY(m_api->ServeTls({ServiceHosts::Host(ServiceHosts::kPassport)}));
+        m_api->Service().Edit(
+            [&](FakeState &state) { state.Record(FakeApi::kUserId).securityKey = accountKey; });
+        FileSystemUI &page = Page();
+        Center()->SetHiddenState(accountKey.isEmpty() ? "0" : "1", 0);
+        QString noticeText;
+        const auto notice = WatchModal<MyMessageBox>([&](MyMessageBox *box) {
+            noticeText = LabelTexts(box);
+            box->reject();
+        });
+        const auto verify = WatchModal<SafeVerifyWnd>([&](SafeVerifyWnd *dialog) {
+            DialogTest::Child<QLineEdit>(dialog, "oldlineEdit")->setText(typed);
+            dialog->accept();
+        });
+        page.ToggleHiddenMode();
+        QString flag;
+        int hidden = -1;
+        Center()->GetHiddenState(&flag, &hidden);
+        QCOMPARE(hidden, hiddenAfter);
+        if (accountKey.isEmpty())
+            QVERIFY(noticeText.contains(QStringLiteral("您还没有设置安全密钥")));
+        if (hiddenAfter == 0)
+            return;
+        // And off again, without the key.
+        page.ToggleHiddenMode();
+        Center()->GetHiddenState(&flag, &hidden);
+        QCOMPARE(hidden, 0);
+    }
+
+    void uploadTargets_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the folder shown") << "folder"
+                                          << ""
+                                          << "folder";
+        QTest::newRow("search results: their scope") << "search"
+                                                     << ""
+                                                     << "folder";
+        QTest::newRow("the root") << "root"
+                                  << ""
+                                  << "0";
+        QTest::newRow("a given target") << "root"
+                                        << "4242"
+                                        << "4242";
+    }
+
+    void uploadTargets()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        const QString folder = Folder(QStringLiteral("上传"));
+        File(QStringLiteral("计划.txt"), folder);
+        FileSystemUI &page = Page();
+        if (where != QLatin1String("root"))
+            QVERIFY(Open(page, folder));
+        if (where == QLatin1String("search"))
+            page.Search(QStringLiteral("计划"));
+        if (expected == QLatin1String("folder"))
+            expected = folder;
+        const QString file = m_disk.filePath(QStringLiteral("笔记.txt"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("note");
+        out.close();
+        page.Upload({file, m_disk.path() + QStringLiteral("/")}, given, false);
+        const QList<TransferFileInfo> tasks = Uploads();
+        QCOMPARE(tasks.size(), 2);
+        for (const TransferFileInfo &task : tasks)
+            QCOMPARE(task.targetid, expected);
+        QCOMPARE(m_window->calls,
+                 given.isEmpty() ? QStringList{"notify 0 已成功添加到上传列表"} : QStringList());
+    }
+
+    void uploadSkipsFilteredNames()
+    {
+        FileSystemUI &page = Page();
+        const QString file = m_disk.filePath(QStringLiteral("thumbs.db"));
+        QFile(file).open(QIODevice::WriteOnly);
+        const QStringList filter = SettingManager::GetInstance()->GetUploadFilter();
+        SettingManager::GetInstance()->SetUploadFilter({QStringLiteral("thumbs.db")});
+        page.Upload({file}, QString(), false);
+        SettingManager::GetInstance()->SetUploadFilter(filter);
+        QVERIFY(Uploads().isEmpty());
+        QCOMPARE(m_window->calls, QStringList{"notify 0 文件被过滤，请检查上传过滤规则"});
+    }
+
+    void uploadLimits_data()
+    {
+        QTest::addColumn<int>("paths");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("over the per-add limit") << 501 << 0 << "一次添加任务不能超过500个";
+        QTest::newRow("over the list limit") << 2 << 4999 << "任务列表总数不能超出5000个";
+    }
+
+    void uploadLimits()
+    {
+        QFETCH(int, paths);
+        QFETCH(int, listed);
+        QFETCH(QString, warning);
+        for (int i = 0; i < listed; ++i)
+            TransferEngineFixture::SaveTask(TRANSFER_UPLOAD, QStringLiteral("u%1").arg(i), 1);
+        FileSystemUI &page = Page();
+        QStringList list;
+        for (int i = 0; i < paths; ++i)
+            list.append(m_disk.filePath(QStringLiteral("f%1.txt").arg(i)));
+        page.Upload(list, QString(), false);
+        QCOMPARE(Uploads().size(), listed);
+        QCOMPARE(m_window->calls, QStringList{"notify 1 " + warning});
+    }
+
+    void uploadStopsAtTheTopOfTheTree_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::newRow("the file system's root") << "/";
+        QTest::newRow("the tree's root") << "root/";
+    }
+
+    void uploadStopsAtTheTopOfTheTree()
+    {
+        QFETCH(QString, top);
+        FileSystemUI &page = Page();
+        const QString file = m_disk.filePath(QStringLiteral("先.txt"));
+        QFile(file).open(QIODevice::WriteOnly);
+        page.Upload(
+            {file, top + QStringLiteral("home/"), m_disk.filePath("后.txt")}, QString(), false);
+        QCOMPARE(Uploads().size(), 1);
+        QCOMPARE(ToastText(page), QStringLiteral("请选择正确的路径"));
+        QVERIFY(m_window->calls.isEmpty());
+    }
+
+    void uploadFromTheShellShowsTheUploadPage()
+    {
+        FileSystemUI &page = Page();
+        const QString folder = m_disk.path() + QStringLiteral("/");
+        page.Upload({folder}, QStringLiteral("0"), true);
+        const QList<TransferFileInfo> tasks = Uploads();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(m_window->calls, (QStringList{"notify 0 已成功添加到上传列表", "shortcut 5"}));
+    }
+
+    void subtitlePickerIsReused()
+    {
+        FileSystemUI &page = Page();
+        page.SelectSubtitles(QStringLiteral("111"));
+        CNetPathWnd *picker = page.GetSubtitlePicker();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->GetPid(), QStringLiteral("111"));
+        picker->close();
+        QVERIFY(picker->isHidden());
+        page.SelectSubtitles(QStringLiteral("222"));
+        QCOMPARE(page.GetSubtitlePicker(), picker);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(page.GetSubtitleVideoId(), QStringLiteral("222"));
+    }
+
+    void chosenSubtitleIsCopiedQuietly_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("copied") << true << QStringList{"subtitle KEY___srt"};
+        QTest::newRow("copy failed") << false << QStringList();
+    }
+
+    void chosenSubtitleIsCopiedQuietly()
+    {
+        QFETCH(bool, targetExists);
+        QFETCH(QStringList, calls);
+        const QString subtitles = Folder(QStringLiteral("字幕"));
+        const QString file = File(QStringLiteral("电影.srt"), subtitles);
+        const QString video
+            = targetExists ? Folder(QStringLiteral("电影")) : QStringLiteral("98765");
+        FileSystemUI &page = Page();
+        page.SelectSubtitles(video);
+        emit page.GetSubtitlePicker()->selSubtitles(file, subtitles, video, "KEY___srt");
+        QCOMPARE(m_window->calls, calls);
+        if (targetExists)
+            QCOMPARE(DriveNames(video), QStringList{"电影.srt"});
+        QCOMPARE(ToastText(page), QString());
+    }
+};
+
+VYN_TEST_MAIN(TestFilesPageCommands)
+#include "tst_filespagecommands.moc"

@@ -1,0 +1,413 @@
+// The cloud folder picker and the subtitle picker offscreen against the fake
+// service, with the file-system thread loading what their pages ask for.
+#include "FilesPageFixture.h"
+#include "client/browser/CNetPathDlg.h"
+#include "client/browser/CNetPathWnd.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/core/SettingManager.h"
+#include "client/widgets/ShortcutManager.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "resources/VynResources.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/fakeservice/FakeService.h"
+#include "testing/fakeservice/FakeState.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace FileViewFixture;
+using namespace FilesPageFixture;
+
+namespace {
+const int kWait = 20000;
+
+bool Shows(CFileView *view, const QString &cid)
+{
+    return view && view->GetFolder().GetId() == cid && view->GetFolder().IsPageLoaded(0)
+           && !view->IsLoadTimerRunningForTest();
+}
+
+QString ToastText(FileSystemUI *page)
+{
+    for (QLabel *label : page->GetToast()->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            return label->text();
+    }
+    return QString();
+}
+
+// A press on a row away from its name, so that nothing opens.
+void PressRow(CFileView *view, const QString &id, Qt::KeyboardModifiers modifiers)
+{
+    auto *list = view->findChild<QListWidget *>();
+    QListWidgetItem *item = view->GetItemById(id)->GetListItem();
+    const QRect rect = list->visualItemRect(item);
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, modifiers, QPoint(rect.right() - 20, rect.center().y()));
+}
+} // namespace
+
+class TestNetPathDlg : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<Worker> m_worker;
+
+    QString Folder(const QString &name, const QString &parent = QStringLiteral("0"))
+    {
+        return QString::number(m_api->AddFolder(name, parent.toLongLong()));
+    }
+
+    static CFileView *View(FileSystemUI *page) { return page->GetCurrentView(); }
+
+    static void Choose(const QString &cid)
+    {
+        SettingManager::GetInstance()->SetLastSelectedCid(cid);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitVynResources();
+        CTipWindow::SetTiming({0, 60000, 60000, 0, 0});
+        ShortcutManager::GetInstance()->Init(nullptr);
+    }
+
+    void init()
+    {
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        Center()->ClearDirNodes();
+        Center()->SetFileListRequest(QStringLiteral("0"), 0, QString(), QString(), 0, 0);
+        Center()->SetHiddenState(QStringLiteral("0"), 0);
+        Choose(QStringLiteral("0"));
+        SetVip(true);
+        m_worker = std::make_unique<Worker>();
+    }
+
+    void cleanup()
+    {
+        m_worker.reset();
+        m_api.reset();
+    }
+
+    void opensOnTheFolderChosenLast_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("opensInIt");
+        QTest::newRow("still there") << false << true;
+        QTest::newRow("deleted since") << true << false;
+    }
+
+    void opensOnTheFolderChosenLast()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, opensInIt);
+        const QString chosen = Folder(QStringLiteral("视频"));
+        Folder(QStringLiteral("照片"));
+        {
+            CNetPathDlg dialog(nullptr, false, QStringList());
+            dialog.show();
+            QTRY_VERIFY_WITH_TIMEOUT(Shows(View(dialog.GetPage()), "0"), kWait);
+            PressRow(View(dialog.GetPage()), chosen, Qt::NoModifier);
+            dialog.OnBtnClick();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.GetSelectedPath(), QStringList{chosen});
+        }
+        QCOMPARE(SettingManager::GetInstance()->GetLastSelectedCid(), chosen);
+        if (deleted)
+            m_api->Service().Edit(
+                [&](FakeState &state) { state.RemoveEntry(chosen.toLongLong()); });
+        CNetPathDlg again(nullptr, false, QStringList());
+        again.show();
+        const QString expected = opensInIt ? chosen : QStringLiteral("0");
+        QCOMPARE(ModelRequest().cid, expected);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(again.GetPage()), expected), kWait);
+        QCOMPARE(SettingManager::GetInstance()->GetLastSelectedCid(), expected);
+    }
+
+    void confirmChooses_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("folder shown, no row selected") << "shown";
+        QTest::newRow("search page, no row selected") << "search";
+        QTest::newRow("a selected folder row wins") << "row";
+    }
+
+    void confirmChooses()
+    {
+        QFETCH(QString, situation);
+        const QString parent = Folder(QStringLiteral("资料"));
+        const QString child = Folder(QStringLiteral("资料备份"), parent);
+        Choose(parent);
+        CNetPathDlg dialog(nullptr, false, QStringList());
+        dialog.show();
+        FileSystemUI *page = dialog.GetPage();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), parent), kWait);
+        QString expected = parent;
+        if (situation == QLatin1String("search")) {
+            page->Search(QStringLiteral("资料"));
+            QCOMPARE(ModelRequest().cid, QStringLiteral("000_Vyn"));
+        } else if (situation == QLatin1String("row")) {
+            PressRow(View(page), child, Qt::NoModifier);
+            expected = child;
+        }
+        dialog.OnBtnClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.GetSelectedPath(), QStringList{expected});
+        QCOMPARE(SettingManager::GetInstance()->GetLastSelectedCid(), expected);
+    }
+
+    void nothingChosenKeepsTheDialogOpenButReturnAccepts()
+    {
+        CNetPathDlg dialog(nullptr, false, QStringList());
+        dialog.show();
+        FileSystemUI *page = dialog.GetPage();
+        // Results without the folder searched in, and a view that shows no folder.
+        Center()->SetFileListRequest(QStringLiteral("000_Vyn"), 0, QString(), QString(), 0, 0);
+        View(page)->SetNavPosition(QString(), 0, true, QString(), QString(), 0);
+        dialog.OnBtnClick();
+        QCOMPARE(dialog.result(), 0);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.GetSelectedPath().isEmpty());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.GetSelectedPath().isEmpty());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("firstRowSelected");
+        QTest::newRow("Return confirms") << int(Qt::Key_Return) << true << false << false;
+        QTest::newRow("Enter confirms") << int(Qt::Key_Enter) << true << false << false;
+        QTest::newRow("Escape rejects") << int(Qt::Key_Escape) << false << false << false;
+        QTest::newRow("a shortcut reaches the page") << int(Qt::Key_Down) << false << true << true;
+        QTest::newRow("another key does nothing") << int(Qt::Key_Z) << false << true << false;
+    }
+
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+        QFETCH(bool, open);
+        QFETCH(bool, firstRowSelected);
+        const QString only = Folder(QStringLiteral("唯一"));
+        CNetPathDlg dialog(nullptr, false, QStringList());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(dialog.GetPage()), "0"), kWait);
+        QTest::keyClick(&dialog, Qt::Key(key));
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(dialog.isVisible(), open);
+        QCOMPARE(View(dialog.GetPage())->GetSelectedIds(),
+                 firstRowSelected ? QStringList{only} : QStringList());
+        if (accepted)
+            QCOMPARE(dialog.GetSelectedPath(), QStringList{"0"});
+    }
+
+    void closeButtonRejects()
+    {
+        CNetPathDlg dialog(nullptr, false, QStringList());
+        dialog.show();
+        QTest::mouseClick(dialog.GetPage()->GetCloseButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void theFilesPageGetsItsRequestBack()
+    {
+        const QString other = Folder(QStringLiteral("别处"));
+        Choose(other);
+        Center()->SetFileListRequest(QStringLiteral("4711"), 0, QString(), QString(), 0, 1);
+        {
+            CNetPathDlg dialog(nullptr, false, QStringList());
+            QCOMPARE(ModelRequest().cid, other);
+        }
+        QCOMPARE(ModelRequest().cid, QStringLiteral("4711"));
+        QCOMPARE(ModelRequest().viewMode, 1);
+    }
+
+    void selectionModes_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("cloud: one row") << false << 1;
+        QTest::newRow("local: both, in selection order") << true << 2;
+    }
+
+    void selectionModes()
+    {
+        QFETCH(bool, local);
+        QFETCH(int, chosen);
+        QTemporaryDir disk;
+        QString first;
+        QString second;
+        if (local) {
+            QDir(disk.path()).mkdir(QStringLiteral("甲"));
+            QDir(disk.path()).mkdir(QStringLiteral("乙"));
+            Center()->SetLocalRootPath(disk.path() + QLatin1Char('/'));
+            first = disk.path() + QStringLiteral("/乙/");
+            second = disk.path() + QStringLiteral("/甲/");
+        } else {
+            second = Folder(QStringLiteral("甲"));
+            first = Folder(QStringLiteral("乙"));
+        }
+        CNetPathDlg dialog(nullptr, local, QStringList());
+        dialog.show();
+        CFileView *view = View(dialog.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(first) && view->GetItemById(second), kWait);
+        PressRow(view, first, Qt::NoModifier);
+        PressRow(view, second, Qt::ControlModifier);
+        dialog.OnBtnClick();
+        const QStringList expected = chosen == 2 ? QStringList{first, second} : QStringList{second};
+        QCOMPARE(dialog.GetSelectedPath(), expected);
+        if (local)
+            QCOMPARE(SettingManager::GetInstance()->GetLastSelectedCid(), QStringLiteral("0"));
+    }
+
+    void headings_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("folder") << false << QStringList() << "选择目标文件夹:";
+        QTest::newRow("local") << true << QStringList() << "选择文件或文件夹:";
+        QTest::newRow("subtitle") << false << QStringList{".srt", ".ass", ".saa"}
+                                  << "选择字幕文件:";
+    }
+
+    void headings()
+    {
+        QFETCH(bool, local);
+        QFETCH(QStringList, extensions);
+        QFETCH(QString, heading);
+        std::unique_ptr<QWidget> window;
+        if (extensions.isEmpty())
+            window = std::make_unique<CNetPathDlg>(nullptr, local, extensions);
+        else
+            window = std::make_unique<CNetPathWnd>(nullptr, local, extensions);
+        QCOMPARE(window->objectName(), QStringLiteral("CNetPathWnd"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Vyn文件"));
+        QCOMPARE(window->size(), QSize(800, 700));
+        QCOMPARE(window->minimumSize(), QSize(550, 350));
+        auto *caption = window->findChild<QLabel *>(QStringLiteral("captionLabel"));
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), heading);
+    }
+
+    void subtitleChoice_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("upper-case .ASS") << "Movie.ASS"
+                                         << "___ass";
+        QTest::newRow(".srt") << "电影.srt"
+                              << "___srt";
+        QTest::newRow("not a subtitle") << "notes.txt"
+                                        << "";
+    }
+
+    void subtitleChoice()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, ending);
+        const QByteArray content = "1\n00:00:01,000 --> 00:00:02,000\n" + name.toUtf8();
+        const QString folder = Folder(QStringLiteral("字幕"));
+        const QString file = QString::number(m_api->AddFile(name, content, folder.toLongLong()));
+        Choose(folder);
+        CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
+        window.SetPid(QStringLiteral("video-7"));
+        window.show();
+        CFileView *view = View(window.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
+        // The picker lists subtitles only; a file of another kind is chosen by id.
+        view->SetItemSelected(file, true);
+        QSignalSpy chosen(&window, &CNetPathWnd::selSubtitles);
+        window.OnBtnClick();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), file);
+        QCOMPARE(chosen.at(0).at(1).toString(), folder);
+        QCOMPARE(chosen.at(0).at(2).toString(), QStringLiteral("video-7"));
+        QCOMPARE(chosen.at(0).at(3).toString(), FakeRouteHelpers::Sha1Hex(content) + ending);
+        QVERIFY(window.isHidden());
+    }
+
+    void subtitleWindowWarnsWithoutAFile_data()
+    {
+        QTest::addColumn<bool>("folderSelected");
+        QTest::newRow("a folder selected") << true;
+        QTest::newRow("nothing selected") << false;
+    }
+
+    void subtitleWindowWarnsWithoutAFile()
+    {
+        QFETCH(bool, folderSelected);
+        const QString inner = Folder(QStringLiteral("第一季"));
+        m_api->AddFile(QStringLiteral("电影.srt"), "s", 0);
+        CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
+        window.show();
+        CFileView *view = View(window.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, "0"), kWait);
+        if (folderSelected)
+            PressRow(view, inner, Qt::NoModifier);
+        QSignalSpy chosen(&window, &CNetPathWnd::selSubtitles);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(window.isVisible());
+        QCOMPARE(ToastText(window.GetPage()), QStringLiteral("请选择一个字幕文件"));
+    }
+
+    void subtitleWindowHidesAndKeepsItsPage()
+    {
+        const QString season = Folder(QStringLiteral("第二季"));
+        m_api->AddFile(QStringLiteral("Movie.ASS"), "a", season.toLongLong());
+        CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
+        window.show();
+        FileSystemUI *page = window.GetPage();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), "0"), kWait);
+        page->OpenDir(season);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), season), kWait);
+        // The files page behind moves on while the window is hidden.
+        QTest::mouseClick(page->GetCloseButton(), Qt::LeftButton);
+        QVERIFY(window.isHidden());
+        Center()->SetFileListRequest(QStringLiteral("4711"), 0, QString(), QString(), 0, 1);
+        window.close();
+        QVERIFY(window.isHidden());
+        window.show();
+        QCOMPARE(ModelRequest().cid, season);
+        QCOMPARE(View(page)->GetDirId(), season);
+        window.hide();
+        QCOMPARE(ModelRequest().cid, QStringLiteral("4711"));
+    }
+
+    void otherKeysLeaveTheSubtitleWindowAlone()
+    {
+        const QString file = QString::number(m_api->AddFile(QStringLiteral("电影.srt"), "s", 0));
+        CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
+        window.show();
+        CFileView *view = View(window.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, "0"), kWait);
+        PressRow(view, file, Qt::NoModifier);
+        QSignalSpy chosen(&window, &CNetPathWnd::selSubtitles);
+        QTest::keyClick(&window, Qt::Key_Z);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(window.isVisible());
+        QCOMPARE(view->GetSelectedIds(), QStringList{file});
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+    }
+};
+
+VYN_TEST_MAIN(TestNetPathDlg)
+#include "tst_netpathdlg.moc"

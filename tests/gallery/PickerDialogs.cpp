@@ -1,0 +1,59 @@
+// Gallery entries of the cloud pickers: the folder dialog on a Chinese folder
+// tree with one folder selected, and the subtitle window listing two
+// subtitles and a folder.
+#include "Gallery.h"
+#include "GalleryService.h"
+#include "SampleFolder.h"
+#include "client/browser/CFileView.h"
+#include "client/browser/CNetPathDlg.h"
+#include "client/browser/CNetPathWnd.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/core/SettingManager.h"
+
+namespace {
+// Shows what the model holds at once, instead of on the view's next poll.
+void Fill(FileSystemUI *page)
+{
+    page->GetListView()->FillData();
+    page->OnUpdatePath();
+    page->UpdateLayout();
+}
+
+QWidget *FolderDialog()
+{
+    GalleryService::Api();
+    SettingManager::GetInstance()->SetLastSelectedCid(QStringLiteral("0"));
+    SampleFolder::Put(QStringLiteral("0"),
+                      QStringLiteral("根目录"),
+                      {{"f1", "工作资料", 0},
+                       {"f2", "手机相册", 0},
+                       {"f3", "家庭照片", 0},
+                       {"f4", "学习笔记", 0},
+                       {"f5", "影视收藏", 0},
+                       {"f6", "项目归档", 0},
+                       {"x1", "会议记录.docx", 48128}});
+    auto *dialog = new CNetPathDlg(nullptr, false, QStringList());
+    Fill(dialog->GetPage());
+    dialog->GetPage()->GetListView()->SetItemSelected(QStringLiteral("f3"), true);
+    return dialog;
+}
+
+QWidget *SubtitleWindow()
+{
+    GalleryService::Api();
+    SettingManager::GetInstance()->SetLastSelectedCid(QStringLiteral("0"));
+    SampleFolder::Put(QStringLiteral("0"),
+                      QStringLiteral("根目录"),
+                      {{"s1", "第一季", 0},
+                       {"s2", "电影.srt", 40960},
+                       {"s3", "Movie.ASS", 52224},
+                       {"s4", "notes.txt", 1024}});
+    auto *window = new CNetPathWnd(nullptr, false, {".srt", ".ass", ".saa"});
+    Fill(window->GetPage());
+    window->GetPage()->GetListView()->SetItemSelected(QStringLiteral("s2"), true);
+    return window;
+}
+} // namespace
+
+VYN_GALLERY("netpath_folder_dialog", FolderDialog);
+VYN_GALLERY("netpath_subtitle_window", SubtitleWindow);
