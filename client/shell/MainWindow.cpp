@@ -478,6 +478,13 @@ void MainWindow::RefreshFilePage()
         files->RefreshView(false);
 }
 
+void MainWindow::RefreshFolder(QString folderId)
+{
+    FileSystemUI *files = FilesPageWidget();
+    if (files && !files->isHidden())
+        files->OnFilesSaved(folderId);
+}
+
 bool MainWindow::SearchFiles(const QString &text)
 {
     FileSystemUI *files = FilesPageWidget();

@@ -107,6 +107,8 @@ public:
     // Id 1 with a folder id shows that folder in the file browser; lower
     // layers reach it by name.
     Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
+    // After items were saved into that folder from elsewhere (a received share).
+    Q_INVOKABLE void RefreshFolder(QString folderId);
     // Invokable: the task list pages report finished transfers by name.
     Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
     CTransferNotification *Notification() const { return m_notification; }

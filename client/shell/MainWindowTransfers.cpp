@@ -1,6 +1,7 @@
 // The main window's transfer page: creating it and the notice, the notice of
 // finished transfers and the page's shortcuts.
 #include "MainWindow.h"
+#include "client/share/ReceiveUI.h"
 #include "client/transferui/CTransferNotification.h"
 #include "client/transferui/LinkTaskUI.h"
 #include "client/transferui/TransferUI.h"
@@ -31,6 +32,7 @@ enum ShortcutId {
 void MainWindow::InitTransfers()
 {
     auto *transfers = new TransferUI(this);
+    transfers->SetReceiveUI(new ReceiveUI(transfers));
     SetPage(TransferPage, transfers);
     transfers->SetLinkTaskUI(new LinkTaskUI(transfers));
     m_notification = new CTransferNotification(this);

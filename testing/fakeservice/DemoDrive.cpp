@@ -236,7 +236,7 @@ void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
     album.receiveCode = QStringLiteral("8x4k");
     album.createTime = drive.DaysAgo(2);
     album.receiveCount = 12;
-    record.shares.insert(QStringLiteral("sw1a2b3c"), album);
+    record.shares.insert(QStringLiteral("sw1a2b3c4d5"), album);
     FakeShare document;
     document.fileIds = {report};
     document.receiveCode = QStringLiteral("q7m2");
@@ -244,7 +244,7 @@ void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
     document.expireTime = drive.DaysAgo(-2);
     document.duration = QStringLiteral("7");
     document.autoRenewal = true;
-    record.shares.insert(QStringLiteral("sd4e5f6g"), document);
+    record.shares.insert(QStringLiteral("sd4e5f6g7h8"), document);
     FakeShare expired;
     expired.fileIds = {photos, report};
     expired.receiveCode = QStringLiteral("z9y8");
@@ -252,7 +252,7 @@ void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
     expired.expireTime = drive.DaysAgo(33);
     expired.duration = QStringLiteral("7");
     expired.state = 3;
-    record.shares.insert(QStringLiteral("sx7h8i9j"), expired);
+    record.shares.insert(QStringLiteral("sx7h8i9j0k1"), expired);
 }
 
 void AddReceived(DriveBuilder &drive)

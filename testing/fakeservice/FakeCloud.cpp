@@ -11,6 +11,7 @@
 #include "FakeListRoutes.h"
 #include "FakeListingRoutes.h"
 #include "FakeOfflineRoutes.h"
+#include "FakeReceiveRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeThumbnailRoutes.h"
@@ -38,6 +39,7 @@ FakeCloud::FakeCloud()
     AddShortcutRoutes(*m_service);
     AddLabelRoutes(*m_service);
     AddShareRoutes(*m_service);
+    AddReceiveRoutes(*m_service);
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);
     AddFileOperationRoutes(*m_service);

@@ -167,3 +167,35 @@ bool FakeRouteHelpers::SpaceUsedUp(FakeState &state, qint64 userId)
     const FakeProfile &profile = state.Record(userId).profile;
     return UsedBytes(state, userId, profile) >= profile.spaceTotal;
 }
+
+qint64 FakeRouteHelpers::CopyTree(FakeState &state,
+                                  const FakeEntry &source,
+                                  qint64 userId,
+                                  qint64 parentId)
+{
+    FakeEntry copy = source;
+    copy.userId = userId;
+    copy.parentId = parentId;
+    const QList<FakeEntry> children = state.Children(source.userId, source.id);
+    const qint64 id = state.AddEntry(copy);
+    for (const FakeEntry &child : children)
+        CopyTree(state, child, userId, id);
+    return id;
+}
+
+QString FakeRouteHelpers::ShareTitle(FakeState &state, qint64 ownerId, const FakeShare &share)
+{
+    if (!share.title.isEmpty() || share.fileIds.isEmpty())
+        return share.title;
+    const FakeEntry *first = OwnEntry(state, ownerId, share.fileIds.first());
+    const QString name = first ? first->name : QString();
+    return share.fileIds.size() == 1
+               ? name
+               : QStringLiteral("%1等%2个文件").arg(name).arg(share.fileIds.size());
+}
+
+int FakeRouteHelpers::ShareStateNow(const FakeState &state, const FakeShare &share)
+{
+    const bool live = share.state == 0 || share.state == 1 || share.state == 8;
+    return live && share.expireTime > 0 && share.expireTime <= state.Now() ? 7 : share.state;
+}

@@ -30,6 +30,13 @@ QStringList FormValues(const QByteArray &body, const QByteArray &name);
 
 // A new folder of the user; its id.
 qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name);
+// Copies the entry and everything below it, bytes included, under new ids
+// into the folder of that account; the copy's id.
+qint64 CopyTree(FakeState &state, const FakeEntry &source, qint64 userId, qint64 parentId);
+// The title a share list shows: the share's own, else named after its items.
+QString ShareTitle(FakeState &state, qint64 ownerId, const FakeShare &share);
+// The share's state as of the service's clock: a live share past its expiry is 7.
+int ShareStateNow(const FakeState &state, const FakeShare &share);
 // The user's own entry of that id, else null.
 FakeEntry *OwnEntry(FakeState &state, qint64 userId, qint64 id);
 // Moves an entry of the drive into its owner's recycle bin, remembering the

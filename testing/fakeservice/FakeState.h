@@ -70,6 +70,14 @@ public:
 
     // The account's record, made with the default labels on first use.
     FakeUserRecord &Record(qint64 userId);
+    // The share of that code, of whichever account made it, and its owner;
+    // null when no account has it.
+    FakeShare *FindShare(const QString &code, qint64 *ownerId);
+
+    // The service's clock in seconds since 1970: the real time unless a test
+    // or the demo set it.
+    qint64 Now() const;
+    void SetNow(qint64 seconds) { m_now = seconds; }
 
     // Torrents the service can describe, by info hash.
     void AddTorrent(const FakeTorrent &torrent);
@@ -107,4 +115,5 @@ private:
     QMap<QString, FakeTorrent> m_torrents;
     QMap<QString, FakeOssKey> m_ossKeys;
     QMap<QString, FakePendingUpload> m_pendingUploads;
+    qint64 m_now = 0;
 };
