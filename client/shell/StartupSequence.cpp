@@ -18,6 +18,7 @@
 #include "client/share/CNetPackageExtractDialog.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
+#include "client/transferui/NewLinkTaskDialog.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/AppFont.h"
 #include "common/Logger.h"
@@ -113,6 +114,13 @@ void InstallLayerHooks()
     CNetPackageExtractDialog::SetFolderPicker([](QWidget *parent) {
         CNetPathDlg picker(parent, false, QStringList());
         return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
+    });
+    NewLinkTaskDialog::SetFolderPicker([](QWidget *parent, QString *folderId) {
+        CNetPathDlg picker(parent, false, QStringList());
+        if (picker.exec() != QDialog::Accepted || picker.GetSelectedPath().isEmpty())
+            return false;
+        *folderId = picker.GetSelectedPath().constFirst();
+        return true;
     });
 }
 
