@@ -120,6 +120,11 @@ public:
     // Invokable: the task list pages report finished transfers by name.
     Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
     CTransferNotification *Notification() const { return m_notification; }
+    // The offline-task page's new-task dialog; whether it was accepted
+    // (false while there is no such page).
+    Q_INVOKABLE bool NewLinkTask();
+    // The offline-task page reloads when it is visible.
+    Q_INVOKABLE void RefreshLinkTaskPage();
     // The transfer page, unless another widget was set in its place.
     TransferUI *Transfers() const;
     void LayoutTitleBar() override;

@@ -2,6 +2,7 @@
 // of finished transfers.
 #include "MainWindow.h"
 #include "client/transferui/CTransferNotification.h"
+#include "client/transferui/LinkTaskUI.h"
 #include "client/transferui/TransferUI.h"
 
 #include <QGuiApplication>
@@ -9,7 +10,9 @@
 
 void MainWindow::InitTransfers()
 {
-    SetPage(TransferPage, new TransferUI(this));
+    auto *transfers = new TransferUI(this);
+    SetPage(TransferPage, transfers);
+    transfers->SetLinkTaskUI(new LinkTaskUI(transfers));
     m_notification = new CTransferNotification(this);
     const MainWindowEnvironment &env = Environment();
     if (env.availableGeometry) {
@@ -23,6 +26,21 @@ void MainWindow::InitTransfers()
 TransferUI *MainWindow::Transfers() const
 {
     return qobject_cast<TransferUI *>(m_pages[TransferPage]);
+}
+
+bool MainWindow::NewLinkTask()
+{
+    TransferUI *transfers = Transfers();
+    auto *page = transfers ? qobject_cast<LinkTaskUI *>(transfers->LinkTaskPage()) : nullptr;
+    return page && page->ShowNewLinkTaskDialog();
+}
+
+void MainWindow::RefreshLinkTaskPage()
+{
+    TransferUI *transfers = Transfers();
+    auto *page = transfers ? qobject_cast<LinkTaskUI *>(transfers->LinkTaskPage()) : nullptr;
+    if (page && page->isVisible())
+        page->UpdateView();
 }
 
 void MainWindow::ShowTransferNotification(int uploads, int downloads)

@@ -4,6 +4,7 @@
 #include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
+#include "FakeTorrentFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -319,6 +320,15 @@ void AddEndedOfflineTasks(DriveBuilder &drive, qint64 downloads)
     tasks.first().url.clear();
 }
 
+QList<FakeOfflineFile> DemoTorrentFiles()
+{
+    return {{QStringLiteral("说明.txt"), 1024, 1},
+            {QStringLiteral("_____padding_file_0_"), 512, 0},
+            {QStringLiteral("安装包/编辑器.tar.gz"), 65536, 1},
+            {QStringLiteral("安装包/浏览器.tar.gz"), 131072, 1},
+            {QStringLiteral("截图/界面.png"), 16384, 0}};
+}
+
 // A torrent the offline-task host can describe, with a pad entry.
 void AddDemoTorrent(FakeState &state)
 {
@@ -389,6 +399,11 @@ void AddArchives(DriveBuilder &drive, qint64 folder)
         QStringLiteral("旧格式.rar"), QByteArray("Rar!\x1a\x07\x00 old").repeated(20), folder);
 }
 
+QByteArray DemoTorrentFile()
+{
+    return FakeTorrentFile::Write(QStringLiteral("开源软件合集"), DemoTorrentFiles());
+}
+
 void AddDemoDrive(FakeService &service, qint64 userId)
 {
     const QList<DemoFile> tracks = DemoTracks();
@@ -420,6 +435,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         AddArchives(drive, documents);
         AddOfflineTasks(drive, downloads);
         AddDemoTorrent(state);
+        drive.File(QStringLiteral("开源软件合集.torrent"), DemoTorrentFile(), downloads);
         drive.Recycle(QStringLiteral("旧报告.docx"), false, documents, 2);
         drive.Recycle(QStringLiteral("临时"), true, 0, 6);
         drive.Recycle(QStringLiteral("截图.png"), false, photos, 12);

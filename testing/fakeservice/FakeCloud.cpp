@@ -14,6 +14,7 @@
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeThumbnailRoutes.h"
+#include "FakeTorrentRoutes.h"
 #include "FakeUserInfoRoutes.h"
 #include "FakeWatchHistoryRoutes.h"
 #include "UploadRoutes.h"
@@ -29,6 +30,7 @@ FakeCloud::FakeCloud()
     , m_messages(std::make_unique<FakeMessageRoutes>())
     , m_play(std::make_unique<FakePlay>(player::PlayKeys::kDefaultKeyB))
     , m_upgrade(std::make_unique<FakeUpgrade>())
+    , m_objectStore(std::make_unique<FakeObjectStore>(*m_service))
 {
     m_service->SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(m_service.get());
@@ -46,6 +48,7 @@ FakeCloud::FakeCloud()
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
     AddOfflineRoutes(*m_service);
+    FakeTorrentRoutes::Register(*m_service);
     AddExtractRoutes(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
@@ -58,6 +61,7 @@ FakeCloud::FakeCloud()
     m_qrcode->AddRoutes(*m_service);
     m_messages->AddRoutes(*m_service);
     m_upgrade->AddRoutes(*m_service);
+    m_objectStore->AddRoutes();
 }
 
 FakeCloud::~FakeCloud()
