@@ -5,6 +5,7 @@
 #include "ShutdownManager.h"
 #include "UpgradeDlg.h"
 #include "client/api/CUtility.h"
+#include "client/api/ObjectStorageSigner.h"
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
 #include "client/browser/BrowserThreads.h"
@@ -148,6 +149,7 @@ bool InitProcessServices(QApplication &app, SettingManager *settings)
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();
     dataCenter->GetWebUserAgent();
+    InitOssSubResources();
     NoteVirtualMachine();
     // Last: this starts the task-queue threads.
     RegisterLoginThreads();

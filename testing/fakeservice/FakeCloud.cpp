@@ -30,6 +30,7 @@ FakeCloud::FakeCloud()
     , m_messages(std::make_unique<FakeMessageRoutes>())
     , m_play(std::make_unique<FakePlay>(player::PlayKeys::kDefaultKeyB))
     , m_upgrade(std::make_unique<FakeUpgrade>())
+    , m_objectStore(std::make_unique<FakeObjectStore>(*m_service))
 {
     m_service->SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(m_service.get());
@@ -60,6 +61,7 @@ FakeCloud::FakeCloud()
     m_qrcode->AddRoutes(*m_service);
     m_messages->AddRoutes(*m_service);
     m_upgrade->AddRoutes(*m_service);
+    m_objectStore->AddRoutes();
 }
 
 FakeCloud::~FakeCloud()

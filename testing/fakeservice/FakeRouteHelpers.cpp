@@ -3,7 +3,10 @@
 #include "common/ServiceHosts.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLocale>
+
+#include <openssl/evp.h>
 
 FakeService::Handler FakeRouteHelpers::StateRoute(FakeService &service, Answer answer)
 {
@@ -94,6 +97,26 @@ QString FakeRouteHelpers::Sha1Hex(const QByteArray &content)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QString FakeRouteHelpers::FileSha1Hex(const QString &path)
+{
+    QFile file(path);
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    bool ok
+        = file.open(QIODevice::ReadOnly) && EVP_DigestInit_ex(context, EVP_sha1(), nullptr) == 1;
+    while (ok && !file.atEnd()) {
+        const QByteArray piece = file.read(4 * 1024 * 1024);
+        ok = !piece.isEmpty()
+             && EVP_DigestUpdate(context, piece.constData(), size_t(piece.size())) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1;
+    EVP_MD_CTX_free(context);
+    return ok ? QString::fromLatin1(
+               QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper())
+              : QString();
 }
 
 QString FakeRouteHelpers::Sha1Of(const FakeEntry &entry)

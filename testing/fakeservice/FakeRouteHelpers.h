@@ -38,6 +38,8 @@ void MoveToBin(FakeState &state, qint64 id, qint64 deletedAt);
 QString PickCodeOf(const FakeEntry &entry);
 // Upper-case hex SHA-1, as the service names files.
 QString Sha1Hex(const QByteArray &content);
+// Upper-case hex SHA-1 of a file's bytes; empty when it cannot be read.
+QString FileSha1Hex(const QString &path);
 // The entry's stored "sha1" field, else the SHA-1 of its content.
 QString Sha1Of(const FakeEntry &entry);
 // Content bytes of the entry and everything under it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeEntry.h"
+#include "FakeUploadRecords.h"
 #include "FakeUserRecord.h"
 
 #include <QByteArray>
@@ -74,6 +75,27 @@ public:
     void AddTorrent(const FakeTorrent &torrent);
     const FakeTorrent *Torrent(const QString &infoHash) const;
 
+    // Upload bookkeeping shared by the broker and the object store.
+    void AddOssKey(const QString &accessKeyId, const FakeOssKey &key)
+    {
+        m_ossKeys.insert(accessKeyId, key);
+    }
+    const FakeOssKey *OssKey(const QString &accessKeyId) const
+    {
+        const auto it = m_ossKeys.constFind(accessKeyId);
+        return it == m_ossKeys.constEnd() ? nullptr : &*it;
+    }
+    void SetPendingUpload(const QString &object, const FakePendingUpload &upload)
+    {
+        m_pendingUploads.insert(object, upload);
+    }
+    const FakePendingUpload *PendingUpload(const QString &object) const
+    {
+        const auto it = m_pendingUploads.constFind(object);
+        return it == m_pendingUploads.constEnd() ? nullptr : &*it;
+    }
+    void RemovePendingUpload(const QString &object) { m_pendingUploads.remove(object); }
+
 private:
     int FindSession(const QMap<QByteArray, QByteArray> &cookies) const;
 
@@ -83,4 +105,6 @@ private:
     qint64 m_nextEntryId = 1;
     QMap<qint64, FakeUserRecord> m_records;
     QMap<QString, FakeTorrent> m_torrents;
+    QMap<QString, FakeOssKey> m_ossKeys;
+    QMap<QString, FakePendingUpload> m_pendingUploads;
 };
