@@ -3,6 +3,7 @@
 #include "ShareRowStart.h"
 #include "ShareStateText.h"
 #include "client/records/CNode.h"
+#include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
 #include "common/CheckButton.h"

@@ -4,6 +4,7 @@
 #include "ShareStateText.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CNode.h"
+#include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
 #include "common/CheckButton.h"

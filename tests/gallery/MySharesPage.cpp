@@ -114,6 +114,9 @@ QWidget *Page(bool filled, const QList<int> &selected)
     page->GetView()->CheckData();
     for (int row : selected)
         page->GetView()->SetItemSelected(QString::fromLatin1(kSamples[row].code), true);
+    // The list tells a page that is not shown yet nothing of its selection.
+    if (!selected.isEmpty())
+        page->OnSelectChange(false, selected.size());
     return page;
 }
 } // namespace

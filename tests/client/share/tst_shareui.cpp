@@ -8,6 +8,7 @@
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/FolderPageWaiter.h"
+#include "common/CLabelButton.h"
 #include "common/CTipWindow.h"
 #include "common/CheckButton.h"
 #include "testing/support/DialogTest.h"
