@@ -1,9 +1,6 @@
 // CShareView: the commands that change shares on the service.
 #include "CShareView.h"
-#if __has_include("CVisitCodeWnd.h")
 #include "CVisitCodeWnd.h"
-#define HAVE_VISIT 1
-#endif
 #include "ShareStateText.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -28,16 +25,12 @@ bool CShareView::ChangeSelectedCode()
         return false;
     if (first->GetPickCode().isEmpty())
         return ChangeCode(QString());
-#ifdef HAVE_VISIT
     CVisitCodeWnd editor(this, ids.size() == 1 ? first->GetPickCode() : QString());
     if (ids.size() > 1)
         editor.SetBatchMode();
     if (editor.exec() != QDialog::Accepted)
         return false;
     return ChangeCode(editor.GetNewCode());
-#else
-    return false;
-#endif
 }
 
 bool CShareView::ChangeCode(QString code)

@@ -4,10 +4,7 @@
 #include "client/core/SettingManager.h"
 #include "client/share/CShareItem.h"
 #include "client/share/CShareView.h"
-#if __has_include("client/share/CVisitCodeWnd.h")
 #include "client/share/CVisitCodeWnd.h"
-#define HAVE_VISIT 1
-#endif
 #include "client/share/ShareFileDialog.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/FolderPageWaiter.h"
@@ -330,7 +327,6 @@ private slots:
         QVERIFY(ReloadRequested());
     }
 
-#ifdef HAVE_VISIT
     void changingCodesOpensTheEditor_data()
     {
         QTest::addColumn<QStringList>("selection");
@@ -415,7 +411,6 @@ private slots:
         QCOMPARE(ShownIds(), QStringList{QStringLiteral("s1")});
     }
 
-#endif
     void automaticRenewalFlipsTheRow()
     {
         m_shares->Add(QStringLiteral("s1"), QStringLiteral("active"), MyShareFixture::kNow - 10);
