@@ -7,6 +7,7 @@
 #include "client/share/ShareFileWnd.h"
 #include "common/CTipWindow.h"
 #include "common/CheckButton.h"
+#include "common/ServiceHosts.h"
 #include "resources/VynResources.h"
 #include "testing/fakeservice/FakeShareCreateRoutes.h"
 #include "testing/support/DialogTest.h"
@@ -30,6 +31,11 @@ constexpr qint64 kDay = 86400;
 QString Expiry(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy年MM月dd日 hh:mm"));
+}
+
+QString ShareUrl(const QString &code)
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/s/") + code);
 }
 
 QByteArray ShareReply(const QJsonObject &data)
@@ -266,8 +272,8 @@ private slots:
         QVERIFY(Child<QWidget>("widget_receivecode")->isHidden());
         QCOMPARE(Text("receivecode"), stored.receiveCode);
         QCOMPARE(Link(),
-                 QStringLiteral("http://www.vyn.example/s/%1?password=%2&#访问码:%2")
-                     .arg(code, stored.receiveCode));
+                 ShareUrl(code)
+                     + QStringLiteral("?password=%1&#访问码:%1").arg(stored.receiveCode));
         const QList<FakeRequest> sent = m_api->RequestsTo("POST", "/pc/share/send");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().form.value("ignore_warn"), QStringLiteral("1"));
@@ -343,9 +349,7 @@ private slots:
         QVERIFY(!customRadio->isHidden());
         QVERIFY(customRadio->isChecked());
         QCOMPARE(m_dialog->GetCodeGroup()->checkedId(), 2);
-        QCOMPARE(
-            Link(),
-            QStringLiteral("http://www.vyn.example/s/%1?password=ab12&#访问码:ab12").arg(code));
+        QCOMPARE(Link(), ShareUrl(code) + QStringLiteral("?password=ab12&#访问码:ab12"));
         // Back to the service's code.
         systemRadio->click();
         QCOMPARE(Stored(code).receiveCode, system);
@@ -377,7 +381,7 @@ private slots:
         QVERIFY(last.form.contains("receive_code"));
         QCOMPARE(last.form.value("receive_code"), QString());
         QCOMPARE(Stored(code).receiveCode, QString());
-        QCOMPARE(Link(), QStringLiteral("http://www.vyn.example/s/") + code);
+        QCOMPARE(Link(), ShareUrl(code));
         QVERIFY(Child<QWidget>("widget_receivecode")->isHidden());
         QVERIFY(Switch("checkAutotoken")->isHidden());
         QCOMPARE(Switch("checkBindReceiveCode")->x(), Child<QWidget>("widget_receivecode")->x());
