@@ -203,7 +203,7 @@ void ShareFileWnd::onClickReceiveBtn()
     if (ApplyReceiveCode(CurrentReceiveCode(), &error)) {
         ShowToast(QStringLiteral("变更成功"), CTipWindow::Success);
         m_appliedCode = checked;
-        m_textEdit->setText(BuildLinkText(false));
+        ShowLink();
         return;
     }
     ShowToast(error.isEmpty() ? QStringLiteral("变更失败") : error, CTipWindow::Error);
@@ -227,7 +227,7 @@ void ShareFileWnd::on_btnChangeVerifycode_clicked()
     m_customRadio->setText(code);
     m_customRadio->setChecked(true);
     m_appliedCode = 2;
-    m_textEdit->setText(BuildLinkText(false));
+    ShowLink();
 }
 
 void ShareFileWnd::on_checkBindReceiveCode_clicked()
@@ -243,5 +243,5 @@ void ShareFileWnd::on_checkBindReceiveCode_clicked()
 
 void ShareFileWnd::on_checkAutotoken_clicked()
 {
-    m_textEdit->setText(BuildLinkText(false));
+    ShowLink();
 }

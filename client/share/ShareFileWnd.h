@@ -78,6 +78,8 @@ private:
     void BuildDurationOptions(const QJsonObject &options, const QString &durationText);
     void PlaceDurationOptions();
     void UpdateCodeArea();
+    // The link field shows the link from its start.
+    void ShowLink();
     void SetExpiryRowHidden(bool hide);
     void SetCustomCodeHidden(bool hide);
     void ShowExpiry(qint64 seconds);

@@ -68,7 +68,7 @@ void ShareFileWnd::FillShareInfo(const QJsonObject &data, bool renewing)
     m_shareCode = Text(data, "share_code");
     FillReceiveCode(data);
     m_shareUrl = Text(data, "share_url");
-    m_textEdit->setText(BuildLinkText(false));
+    ShowLink();
     ApplyDuration();
 }
 
@@ -178,6 +178,12 @@ QString ShareFileWnd::BuildLinkText(bool withName) const
     return text;
 }
 
+void ShareFileWnd::ShowLink()
+{
+    m_textEdit->setText(BuildLinkText(false));
+    m_textEdit->setCursorPosition(0);
+}
+
 void ShareFileWnd::UpdateCodeArea()
 {
     const bool on = m_bindCode->IsChecked();
@@ -186,7 +192,7 @@ void ShareFileWnd::UpdateCodeArea()
     m_autoTokenCaption->setVisible(on);
     m_autoToken->setVisible(on);
     m_bindCode->move(m_codeWidget->x() + (on ? m_codeWidget->width() : 0), m_bindCode->y());
-    m_textEdit->setText(BuildLinkText(false));
+    ShowLink();
 }
 
 void ShareFileWnd::SetExpiryRowHidden(bool hide)

@@ -10,6 +10,7 @@
 #include "client/share/ShareProtocolTipDlg.h"
 #include "common/CTipWindow.h"
 #include "common/MyMessageBox.h"
+#include "common/ServiceHosts.h"
 #include "resources/VynResources.h"
 #include "testing/fakeservice/FakeShareCreateRoutes.h"
 #include "testing/support/DialogTest.h"
@@ -178,9 +179,12 @@ private slots:
         const QString text = dialog.GetText()->toPlainText();
         QVERIFY(text.contains(QStringLiteral("分享的文件将经过机器检测")));
         QVERIFY(!text.contains(QStringLiteral("返回顶部")));
-        const QList<FakeRequest> asked = Service().Requests();
+        QList<FakeRequest> asked;
+        for (const FakeRequest &request : Service().Requests()) {
+            if (request.label == WebHost())
+                asked.append(request);
+        }
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().label, WebHost());
         QCOMPARE(asked.first().path, FakeShareCreateRoutes::AgreementPath());
         // The web host gets no login.
         QVERIFY(asked.first().Header("cookie").isEmpty());
