@@ -13,6 +13,7 @@
 #include "FakeOfflineRoutes.h"
 #include "FakeReceiveRoutes.h"
 #include "FakeShareCreateRoutes.h"
+#include "FakeShareListRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeThumbnailRoutes.h"
@@ -51,6 +52,7 @@ FakeCloud::FakeCloud()
     FakeDocumentRoutes::Register(*m_service);
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
+    AddShareListRoutes(*m_service);
     AddOfflineRoutes(*m_service);
     FakeTorrentRoutes::Register(*m_service);
     AddExtractRoutes(*m_service);
