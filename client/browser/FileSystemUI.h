@@ -113,6 +113,8 @@ public:
     void MoveTo();
     void CopyTo();
     void ShareSelected();
+    // The notice and the agreement before the first share; true to go on.
+    bool PassShareAgreement();
     void SetFolderShortcut(bool add);
     void ExportDirTree();
     void PollExport();

@@ -6,9 +6,11 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/FileOperator.h"
+#include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/SafeVerifyWnd.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
@@ -212,13 +214,49 @@ void FileSystemUI::ShareSelected()
     CFileView *view = GetCurrentView();
     if (!view || view->GetSelectedIds().isEmpty())
         return;
+    const QStringList ids = view->GetSelectedIds();
     QString warning;
     if (view->SendShare(&warning) == 1) {
         OnNotifyMessage(warning, 2);
         return;
     }
+    if (!PassShareAgreement())
+        return;
     QScopedPointer<MyMessageBox> box(BuildShareConfirm(warning));
-    box->exec();
+    if (box->exec() != QDialog::Accepted)
+        return;
+    const ShareDialogs::Dialogs &dialogs = ShareDialogs::Installed();
+    if (dialogs.share) {
+        LoginInfo login;
+        Center()->GetLoginInfo(&login);
+        QString error;
+        // A warned pre-check left files out: the share's own size is the true one.
+        dialogs.share(this, JoinIds(ids), login.cookies, login.userId, &error, !warning.isEmpty());
+        if (!error.isEmpty())
+            OnNotifyMessage(error, 1);
+    }
+    Center()->RemoveDirNode(QString::fromLatin1(ShareFolderId));
+}
+
+bool FileSystemUI::PassShareAgreement()
+{
+    if (!ShareDialogs::AgreementNeeded())
+        return true;
+    const ShareDialogs::Dialogs &dialogs = ShareDialogs::Installed();
+    if (!dialogs.notice || !dialogs.agreement || !dialogs.notice(this))
+        return false;
+    QString error;
+    const int agreed = dialogs.agreement(this, &error);
+    if (agreed < 0)
+        OnNotifyMessage(error, 2);
+    if (agreed <= 0)
+        return false;
+    if (Requester::GetInstance()->SetAllowShareProtocol() < 0) {
+        OnNotifyMessage(QStringLiteral("网络异常，分享失败！"), 2);
+        return false;
+    }
+    ShareDialogs::SetAgreementNeeded(false);
+    return true;
 }
 
 MyMessageBox *FileSystemUI::BuildShareConfirm(const QString &warning)

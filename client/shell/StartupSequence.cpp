@@ -17,6 +17,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/login/LoginThreads.h"
+#include "client/share/ShareDialogSetup.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transferui/NewLinkTaskDialog.h"
@@ -112,6 +113,7 @@ void InstallLayerHooks()
     RegisterBrowserThreads();
     RegisterTransferThreads();
     InstallDownloadQueueHooks();
+    InstallShareDialogs();
     // Every dialog that saves into the drive (extraction, received shares) picks here.
     CloudFolderPicker::Install([](QWidget *parent) {
         CNetPathDlg picker(parent, false, QStringList());

@@ -12,6 +12,7 @@
 #include "FakeListingRoutes.h"
 #include "FakeOfflineRoutes.h"
 #include "FakeReceiveRoutes.h"
+#include "FakeShareCreateRoutes.h"
 #include "FakeShareListRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
@@ -40,6 +41,7 @@ FakeCloud::FakeCloud()
     AddShortcutRoutes(*m_service);
     AddLabelRoutes(*m_service);
     AddShareRoutes(*m_service);
+    FakeShareCreateRoutes::Register(*m_service);
     AddReceiveRoutes(*m_service);
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);

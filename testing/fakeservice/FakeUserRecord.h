@@ -29,6 +29,12 @@ struct FakeShare
     bool autoRenewal = false;
     QString receiveCode;
     bool customCode = false;
+    // The code the service chose and the last one the owner chose; either
+    // may be the receive code, or neither when the share has none.
+    QString systemCode;
+    QString customReceiveCode;
+    // Torrent files of the shared items that the share leaves out.
+    QList<qint64> leftOutIds;
     // What the share list shows; an empty title names the first shared item.
     QList<qint64> fileIds;
     QString title;

@@ -113,6 +113,45 @@ private slots:
         QCOMPARE(ShareOf(*m_api, "s1").receiveCode, QString());
     }
 
+    void receiveCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<bool>("newSystemCode");
+        QTest::newRow("empty removes the code") << "" << 1 << "" << false << false;
+        QTest::newRow("1 asks the service for a new code")
+            << "1" << 1 << "<system>" << false << true;
+        QTest::newRow("the service's own code") << "sys1" << 1 << "sys1" << false << false;
+        QTest::newRow("four letters or digits") << "Ab12" << 1 << "Ab12" << true << false;
+        QTest::newRow("five characters refused") << "ab123" << -1 << "old1" << true << false;
+        QTest::newRow("other characters refused") << "ab-1" << -1 << "old1" << true << false;
+    }
+
+    void receiveCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, result);
+        QFETCH(QString, stored);
+        QFETCH(bool, custom);
+        QFETCH(bool, newSystemCode);
+        m_api->Service().Edit([](FakeState &state) {
+            FakeShare share;
+            share.systemCode = QStringLiteral("sys1");
+            share.receiveCode = share.customReceiveCode = QStringLiteral("old1");
+            share.customCode = true;
+            state.Record(FakeApi::kUserId).shares.insert(QStringLiteral("s1"), share);
+        });
+        QCOMPARE(m_requester->SetShareReceiveCode({"s1"}, code), result);
+        const FakeShare share = ShareOf(*m_api, "s1");
+        QCOMPARE(share.systemCode != QStringLiteral("sys1"), newSystemCode);
+        QCOMPARE(share.receiveCode,
+                 stored == QLatin1String("<system>") ? share.systemCode : stored);
+        QCOMPARE(share.systemCode.size(), 4);
+        QCOMPARE(share.customCode, custom);
+    }
+
     void keepsTheAgreement()
     {
         QVERIFY(m_requester->isAllowShareProtocol());

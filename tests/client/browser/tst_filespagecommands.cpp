@@ -7,6 +7,7 @@
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/ShareDialogs.h"
 #include "client/core/SettingManager.h"
 #include "client/login/SafeVerifyWnd.h"
 #include "client/records/TransferCodes.h"
@@ -668,6 +669,9 @@ private slots:
         QFETCH(QString, toast);
         const QString folder = Folder(QStringLiteral("资料"));
         const QString file = File(QStringLiteral("a.txt"), folder, {{"share_errno", shareErrno}});
+        m_api->Service().Edit(
+            [](FakeState &state) { state.Record(FakeApi::kUserId).shareAgreementAccepted = true; });
+        ShareDialogs::ForgetAgreementForTest();
         FileSystemUI &page = Page();
         CFileView *view = Open(page, folder);
         QVERIFY(view);
@@ -684,7 +688,8 @@ private slots:
         QCOMPARE(ToastText(page), toast);
         if (confirmShown)
             QVERIFY(text.contains(QStringLiteral("确定分享文件吗？")));
-        QVERIFY(m_api->RequestsTo("GET", "/pc/user/allow_protocol").isEmpty());
+        // A refused pre-check ends the command before the agreement is looked up.
+        QCOMPARE(m_api->RequestsTo("GET", "/pc/user/allow_protocol").size(), confirmShown ? 1 : 0);
     }
 
     void exportPolls_data()

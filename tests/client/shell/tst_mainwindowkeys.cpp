@@ -5,6 +5,7 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/FileOperator.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/share/CRecycleView.h"
 #include "client/share/CShareView.h"
@@ -392,6 +393,10 @@ private slots:
         CFileView *view = files->GetListView();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
         view->SetItemSelected(view->GetEntriesForTest().first()->GetId(), true);
+        // Agreed before: Alt+S comes straight to the confirmation.
+        m_api->Service().Edit(
+            [](FakeState &state) { state.Record(FakeApi::kUserId).shareAgreementAccepted = true; });
+        ShareDialogs::ForgetAgreementForTest();
         m_api->Service().ClearRequests();
         QString opened;
         auto *answer = new QTimer(&m_answerers);
