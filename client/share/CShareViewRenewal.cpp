@@ -1,14 +1,10 @@
 // CShareView: renewing expired shares through the share dialog.
 #include "CShareView.h"
+#include "ShareFileWnd.h"
 #include "client/core/DataCenter.h"
 #include "client/records/LoginInfo.h"
 #include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
-
-#if __has_include("ShareFileWnd.h")
-#include "ShareFileWnd.h"
-#define HAVE_SHARE_FILE_WND 1
-#endif
 
 bool CShareView::RenewShares(const QStringList &ids)
 {
@@ -20,7 +16,6 @@ bool CShareView::RenewShares(const QStringList &ids)
                           QStringLiteral("/static/plug/public_share/protocol_share.html")));
     if (box.exec() != QDialog::Accepted)
         return false;
-#ifdef HAVE_SHARE_FILE_WND
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
     QString codes;
@@ -35,8 +30,5 @@ bool CShareView::RenewShares(const QStringList &ids)
         dialog.exec();
     else
         emit notifyMessage(QStringLiteral("续期成功"), 3);
-#else
-    Q_UNUSED(ids);
-#endif
     return true;
 }

@@ -6,6 +6,7 @@
 #include "client/share/CShareView.h"
 #include "client/share/CVisitCodeWnd.h"
 #include "client/share/ShareFileDialog.h"
+#include "client/share/ShareFileWnd.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "common/MyMessageBox.h"
@@ -469,6 +470,73 @@ private slots:
         QVERIFY(m_dialogs.isEmpty());
         QVERIFY(Updates().isEmpty());
         QVERIFY(m_toasts->isEmpty());
+    }
+
+    // Renewal asks first, then renews only the expired shares of the
+    // selection: one through the share dialog, several with a toast.
+    void renewalTakesOnlyTheExpired_data()
+    {
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("renewed");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("expired and active") << QStringList{"s1", "s2"} << true << "s1," << true;
+        QTest::newRow("two expired") << QStringList{"s1", "s3"} << true << "s1,s3," << false;
+        QTest::newRow("declined") << QStringList{"s1", "s2"} << false << "" << false;
+    }
+
+    void renewalTakesOnlyTheExpired()
+    {
+        QFETCH(QStringList, selection);
+        QFETCH(bool, confirm);
+        QFETCH(QString, renewed);
+        QFETCH(bool, dialog);
+        m_shares->Add(QStringLiteral("s1"), QStringLiteral("expired"), MyShareFixture::kNow - 10);
+        m_shares->Add(QStringLiteral("s2"), QStringLiteral("active"), MyShareFixture::kNow - 20);
+        m_shares->Add(QStringLiteral("s3"), QStringLiteral("expired"), MyShareFixture::kNow - 30);
+        Load();
+        Select(selection);
+        AnswerBoxes({confirm});
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&shown] {
+            if (auto *wnd = qobject_cast<ShareFileWnd *>(QApplication::activeModalWidget())) {
+                shown = true;
+                wnd->reject();
+            }
+        });
+        watch.start();
+        QCOMPARE(m_view->SetAutoRenewal(CShareView::kRenew), confirm ? 1 : 0);
+        QCOMPARE(m_dialogs, QStringList{QStringLiteral("确定续期分享？")});
+        const QList<FakeRequest> sent
+            = m_api.RequestsTo(QStringLiteral("POST"), "/pc/share/reshare");
+        if (!confirm) {
+            QVERIFY(sent.isEmpty());
+            return;
+        }
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().form.value("share_code"), renewed);
+        QCOMPARE(shown, dialog);
+        if (!dialog)
+            QCOMPARE(LastToast(), QStringLiteral("续期成功"));
+        for (const QString &code : renewed.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            QVERIFY(m_shares->Share(code).expireTime > MyShareFixture::kNow);
+        QCOMPARE(m_shares->Share(QStringLiteral("s2")).expireTime,
+                 MyShareFixture::kNow + 7 * 86400);
+        QVERIFY(ReloadRequested());
+    }
+
+    void refusedRenewalWarns()
+    {
+        m_shares->Add(QStringLiteral("s1"), QStringLiteral("expired"));
+        Load();
+        Select({QStringLiteral("s1")});
+        m_shares->Reset();
+        AnswerBoxes({true});
+        QCOMPARE(m_view->SetAutoRenewal(CShareView::kRenew), 1);
+        QCOMPARE(LastToast(), QStringLiteral("分享不存在"));
+        QCOMPARE(m_toasts->last().at(1).toInt(), 1);
     }
 
     void cancelRemovesTheRows_data()
