@@ -101,6 +101,7 @@ MainWindow::MainWindow(QWidget *parent)
     (new WindowStyle(this))->Attach(this);
     InitUi();
     InitTimers();
+    InitCompanionChannels();
     ConnectSignals();
     m_layoutReady = true;
     LayoutTitleBar();
@@ -325,6 +326,7 @@ void MainWindow::SetPage(Page page, QWidget *widget)
                 &MainWindow::selectedPath,
                 files,
                 qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles));
+        connect(this, &MainWindow::operateFiles, files, &FileSystemUI::OnOperateFiles);
     }
 }
 
@@ -633,7 +635,3 @@ void MainWindow::ActivateShortcut(int id, QVariant value)
     if (id != 0)
         emit shortcutactive(id);
 }
-
-// Landed code calls this by name; it goes to the document viewer once its
-// channel exists.
-void MainWindow::SendExitAppeal(QString) {}
