@@ -86,6 +86,7 @@ private:
     void HandleRecord(const DocViewerInfo &record);
     void AddHistory(const DocEntry &entry);
     void ShowEntry(const DocEntry &entry);
+    void Navigate(const QUrl &url);
     void PutCookies(const QString &cookieText);
     void PollPreview();
     void CheckLocalFile();
@@ -124,6 +125,8 @@ private:
     QString m_pageUserAgent;
     QString m_pageData;
     QString m_recordUrl;
+    bool m_clearing = false;
+    QUrl m_afterClear;
 };
 
 // The viewer's main window among the top-level widgets; null when there is none.

@@ -11,6 +11,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
+#include <utility>
+
 namespace docviewer {
 namespace {
 const QString kLocalFileWait = QStringLiteral("正在生成预览...");
@@ -50,7 +52,7 @@ void MainWindow::HandleRecord(const DocViewerInfo &record)
         break;
     case DocRequest::LoadAddress:
         PutCookies(request.cookieText);
-        m_view->load(DocAddress::WebUrl(entry.url));
+        Navigate(DocAddress::WebUrl(entry.url));
         BringToFront();
         break;
     case DocRequest::Nothing:
@@ -75,6 +77,8 @@ void MainWindow::ShowEntry(const DocEntry &entry)
     m_lastMessage.clear();
     if (!entry.name.isEmpty()) {
         m_view->stop();
+        m_clearing = true;
+        m_afterClear.clear();
         m_view->load(QUrl(QStringLiteral("about::blank")));
     }
     if (!m_url.isEmpty()) {
@@ -96,14 +100,24 @@ void MainWindow::ShowEntry(const DocEntry &entry)
 bool MainWindow::LoadUrl(const QString &address)
 {
     if (!DocAddress::IsLocalPdf(address)) {
-        m_view->load(DocAddress::WebUrl(address));
+        Navigate(DocAddress::WebUrl(address));
         return true;
     }
     const QString path = DocAddress::LocalPath(address);
     if (!QFileInfo::exists(path))
         return false;
-    m_view->load(QUrl::fromLocalFile(path));
+    Navigate(QUrl::fromLocalFile(path));
     return true;
+}
+
+// The engine can drop a load started while the blank page that clears the
+// old one is still on its way: that page then stays. Such a load waits.
+void MainWindow::Navigate(const QUrl &url)
+{
+    if (m_clearing)
+        m_afterClear = url;
+    else
+        m_view->load(url);
 }
 
 void MainWindow::PutCookies(const QString &cookieText)
@@ -166,6 +180,12 @@ void MainWindow::onLoadStarted()
 void MainWindow::onLoadFinished(bool ok)
 {
     Q_UNUSED(ok)
+    if (m_clearing && m_view->url().scheme() == QLatin1String("about")) {
+        m_clearing = false;
+        if (!m_afterClear.isEmpty())
+            m_view->load(std::exchange(m_afterClear, QUrl()));
+        return;
+    }
     // The main client has made the data safe inside this string literal.
     if (!m_pageData.isEmpty() && m_recordUrl.contains(kReportPage))
         m_view->page()->runJavaScript(QStringLiteral("getListData(\"%1\"); ").arg(m_pageData));

@@ -4,6 +4,7 @@
 #include "Intervals.h"
 #include "MsgClient.h"
 #include "ReconnectBackoff.h"
+#include "common/JsonNumbers.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
@@ -27,7 +28,7 @@ qint64 ReadNumber(const QJsonValue &value)
         return value.toString().toLongLong();
     if (value.isBool())
         return value.toBool() ? 1 : 0;
-    return qint64(value.toDouble());
+    return JsonNumbers::ToInt64(value.toDouble());
 }
 
 bool ParseObject(const QByteArray &text, QJsonObject &object, QJsonParseError &error)
@@ -50,7 +51,7 @@ void ReadVip(const QJsonObject &data, MsgRecord &record)
     record.vipLevel = mark.toInt();
     if (record.vipLevel == 0 && !mark.toString().isEmpty())
         record.vipLevel = mark.toString().toInt();
-    record.vipExpiry = qint64(first.value(QStringLiteral("expire")).toDouble());
+    record.vipExpiry = JsonNumbers::ToInt64(first.value(QStringLiteral("expire")).toDouble());
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "CRequestHttps.h"
 #include "Requester.h"
 #include "RequesterShared.h"
+#include "common/JsonNumbers.h"
 
 #include <QJsonArray>
 
@@ -21,7 +22,7 @@ CFileNode *ReadRecord(const QJsonObject &record)
     node->SetId(Text(record, "file_id"));
     node->SetDefinition(record.value(QStringLiteral("vdi")).toInt());
     const int current = qMax(0, record.value(QStringLiteral("current_time")).toInt());
-    const int playLong = int(record.value(QStringLiteral("play_long")).toDouble());
+    const int playLong = JsonNumbers::ToInt(record.value(QStringLiteral("play_long")).toDouble());
     node->SetLastPosition(current);
     node->SetPlayLong(playLong);
     node->SetPlayedEnd(playLong == current || record.value(QStringLiteral("played_end")).toBool());

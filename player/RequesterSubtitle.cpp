@@ -9,16 +9,20 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <limits>
+
 namespace player {
 
 using namespace RequesterShared;
 
 namespace {
-// "sync_time" comes as a decimal text or as a number.
+// "sync_time" comes as a decimal text or as a number. The player negates it
+// into the cue offset, so the lowest int (which has no negation) is kept out.
 int SyncTime(const QJsonValue &value)
 {
     const QString text = value.toString();
-    return text.isEmpty() ? value.toInt() : text.toInt(nullptr, 10);
+    const int time = text.isEmpty() ? value.toInt() : text.toInt(nullptr, 10);
+    return qMax(time, -std::numeric_limits<int>::max());
 }
 
 SubtitleInfo ReadSubtitle(const QJsonObject &entry, const QString &autoloadSid)

@@ -2,6 +2,7 @@
 #include "CRequestHttps.h"
 #include "Requester.h"
 #include "RequesterShared.h"
+#include "common/JsonNumbers.h"
 #include "common/ServiceHosts.h"
 
 #include <QJsonArray>
@@ -26,7 +27,9 @@ bool PostForState(const QString &path, const QByteArray &body)
 QString IdText(const QJsonValue &value)
 {
     const QString text = value.toString();
-    return text.isEmpty() && value.isDouble() ? QString::number(qint64(value.toDouble())) : text;
+    return text.isEmpty() && value.isDouble()
+               ? QString::number(JsonNumbers::ToInt64(value.toDouble()))
+               : text;
 }
 } // namespace
 

@@ -10,6 +10,11 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+
+class ObjectStorageRequest;
+struct ObjectStorageResponse;
+struct UploadInitInfo;
 
 // Static helpers of the transfer engine that the browser and the views share;
 // none keeps state. It sits on the API because the free cloud space is asked of
@@ -158,6 +163,74 @@ public:
                                  QList<TransferElementInfo> *folders,
                                  qint64 *total,
                                  const std::atomic_bool *quit);
+
+    // ---- Object-storage signing helpers (CUtilityOss.cpp) ----
+    // HMAC-SHA1 (RFC 2104) into out[20]; a key over 64 bytes is hashed first.
+    static void HmacSha1(unsigned char *out,
+                         const unsigned char *key,
+                         int keyLength,
+                         const unsigned char *data,
+                         int dataLength);
+    // Base64 (RFC 4648) with "=" padding and no line breaks; the second form
+    // writes no terminating zero and returns the characters written.
+    static std::string Base64Encode(const unsigned char *bytes, int length);
+    static int Base64EncodeTo(const unsigned char *bytes, int length, char *out);
+    // "Tue, 01 Dec 2026 08:05:09 GMT" in English whatever the locale.
+    static std::string GmtDate();
+    static void ToLowerAscii(std::string &text);
+    // Upper-case hex MD5 (OpenSSL's), the ETag object storage gives a part.
+    static QString Md5Upper(const QByteArray &bytes);
+
+    // ---- Object-storage multipart client (CUtilityMultipart.cpp) ----
+    // Sends a signed GET or POST: 0 success, below 0 failure, 1 quit.
+    static int SendObjectStorageRequest(const ObjectStorageRequest &request,
+                                        const std::string &body,
+                                        ObjectStorageResponse *response);
+    // "https" or "http", as the API's HTTPS switch says.
+    static QString ObjectStorageScheme();
+    // True when the element has an upload id afterwards.
+    static bool InitMultipartUpload(TransferElementInfo &element);
+    // -1 without credentials, -2 when the request failed, else GetPartList's
+    // result; parts is replaced only when the listed upload id is the element's.
+    static int ListUploadedParts(const TransferElementInfo &element,
+                                 QList<UploadedPartInfo *> &parts);
+    // 1 for well-formed XML (appending its parts), -1 otherwise.
+    static int GetPartList(QString xml, QString &uploadId, QList<UploadedPartInfo *> &parts);
+    // Completes with the segments' ETags numbered 1, 2, ... in block and
+    // segment order; true only when the service's callback answer accepts.
+    static bool CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElementInfo &element);
+
+    // ---- Upload initialisation with the broker (CUtilityUploadInit.cpp) ----
+    // Hashes the element when needed and asks the broker: true when the
+    // element holds upload parameters or is finished (a quick upload).
+    static bool QuickUpload(int direction,
+                            QString taskId,
+                            QString blockId,
+                            TransferElementInfo *element,
+                            const std::atomic_bool *stop);
+    static bool InitUpload(QString taskId,
+                           QString blockId,
+                           TransferElementInfo *element,
+                           UploadInitInfo *reply,
+                           const std::atomic_bool *stop = nullptr);
+    // The broker's address with the form in *body; empty (and an empty body)
+    // when the token cannot be made.
+    static QString BuildInitUploadRequest(QString fileName,
+                                          qint64 fileSize,
+                                          QString fileId,
+                                          QString target,
+                                          QString path,
+                                          QString signVal,
+                                          QString signKey,
+                                          QString *body,
+                                          QString signCheck,
+                                          int topupload);
+    // 40 upper-case hex digits the broker checks the request by.
+    static QString GetUploadSig(QByteArray userId,
+                                QByteArray userKey,
+                                const QByteArray &fileId,
+                                const QByteArray &extra,
+                                const QByteArray &target);
 
     // Sleeps ms on the calling thread; the transfer engine's pauses go
     // through it so that tests can replace it, told what the pause is for.

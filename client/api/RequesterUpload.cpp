@@ -3,6 +3,7 @@
 #include "Requester.h"
 #include "RequesterHelpers.h"
 #include "common/Infor.h"
+#include "common/JsonNumbers.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
@@ -79,8 +80,8 @@ bool Requester::GetUploadLimit(qint64 *size, int *count)
         || !IsTrue(object.value(QStringLiteral("state")))) {
         return false;
     }
-    *size = qint64(object.value(QStringLiteral("size_limit")).toDouble());
-    *count = object.value(QStringLiteral("max_file_num")).toInt();
+    *size = JsonNumbers::ToInt64(object.value(QStringLiteral("size_limit")).toDouble());
+    *count = JsonNumbers::ToInt(object.value(QStringLiteral("max_file_num")).toDouble());
     return true;
 }
 

@@ -21,6 +21,10 @@ void OssTokenCache::SetFetch(Fetch fetch)
 {
     QMutexLocker lock(&m_mutex);
     m_fetch = std::move(fetch);
+    // Credentials belong to the source that issued them: a new one (another
+    // sign-in, another service) issues its own at the next call.
+    m_credentials = OssCredentials();
+    m_fetchTime = 0;
 }
 
 bool OssTokenCache::GetOssToken(QString *accessKeyId,

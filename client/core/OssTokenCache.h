@@ -20,7 +20,8 @@ public:
     using Fetch = std::function<OssCredentials()>;
 
     explicit OssTokenCache(Fetch fetch = {});
-    // Without a fetch, a due refresh gets nothing.
+    // Without a fetch, a due refresh gets nothing. The credentials held so
+    // far are dropped.
     void SetFetch(Fetch fetch);
 
     // Copies the credentials out, refreshing them first when they are due.

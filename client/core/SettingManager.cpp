@@ -489,6 +489,19 @@ QString SettingManager::GetUpdateSalt()
     return fallback;
 }
 
+const char *const SettingManager::kDefaultUploadSigSuffix = "vynUp6";
+
+QString SettingManager::GetUploadSigSuffix()
+{
+    const QString key = QStringLiteral("upload_sig_suffix");
+    const QString text = GetValue(key, false).toString();
+    if (!text.isEmpty())
+        return text;
+    const QString fallback = QString::fromLatin1(kDefaultUploadSigSuffix);
+    Write(key, fallback);
+    return fallback;
+}
+
 QVariant SettingManager::GetValue(QString key, bool sync)
 {
     QSettings *settings = OpenSettings();

@@ -88,6 +88,10 @@ public:
     // check's token ("update_salt"); written with its default when missing.
     QString GetUpdateSalt();
     static const char *const kDefaultUpdateSalt;
+    // The six characters the upload broker checks an upload's signature
+    // with ("upload_sig_suffix"); written with its default when missing.
+    QString GetUploadSigSuffix();
+    static const char *const kDefaultUploadSigSuffix;
 
     // Generic access.
     QVariant GetValue(QString key, bool sync);

@@ -8,6 +8,7 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/records/LoginInfo.h"
 #include "common/Clock.h"
+#include "common/JsonNumbers.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
@@ -238,7 +239,7 @@ bool PassportRequests::ParseLoginReply(const QByteArray &reply, LoginErrorInfo *
     error->message = object.value(QStringLiteral("message")).toString();
     error->userId = userId.toString();
     if (error->userId.isEmpty())
-        error->userId = QString::number(qint64(userId.toDouble()));
+        error->userId = QString::number(JsonNumbers::ToInt64(userId.toDouble()));
     error->mobile = data.value(QStringLiteral("mobile")).toString();
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "CNetPackageExtractView.h"
 #include "client/api/Requester.h"
+#include "client/browser/CloudFolderPicker.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/CUpgrateVipDlg.h"
@@ -22,8 +23,6 @@
 #include <QUrl>
 
 namespace {
-CNetPackageExtractDialog::FolderPicker s_picker;
-
 constexpr int kSmallWidth = 400;
 constexpr int kSmallHeight = 270;
 constexpr int kContentsWidth = 700;
@@ -38,7 +37,7 @@ const QString kCloseStyle = QStringLiteral(
 
 void CNetPackageExtractDialog::SetFolderPicker(FolderPicker picker)
 {
-    s_picker = std::move(picker);
+    CloudFolderPicker::Install(std::move(picker));
 }
 
 CNetPackageExtractDialog::CNetPackageExtractDialog(QWidget *parent)
@@ -383,7 +382,7 @@ void CNetPackageExtractDialog::StartExtraction()
         OnNotifyMessage(QStringLiteral("请选择文件(夹)"), 1);
         return;
     }
-    const QStringList chosen = s_picker ? s_picker(this) : QStringList();
+    const QStringList chosen = CloudFolderPicker::Pick(this);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     m_targetId = chosen.first();

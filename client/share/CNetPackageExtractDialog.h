@@ -33,7 +33,8 @@ public:
     static const int kProgressPollMs = 3000;
     static const int kCancelRepeatMs = 200;
     // The drive folders the user picks for the extraction (the target first);
-    // empty when cancelled. The cloud folder picker is installed at start-up.
+    // empty when cancelled. The cloud folder picker is installed at start-up;
+    // this installs it for every dialog that saves into the drive.
     using FolderPicker = std::function<QStringList(QWidget *parent)>;
     static void SetFolderPicker(FolderPicker picker);
 

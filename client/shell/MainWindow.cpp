@@ -203,6 +203,7 @@ void MainWindow::InitFileSettingButton()
     m_fileSetting->SetColors(
         Qt::white, Qt::white, Qt::white, QColor(0x55, 0x55, 0x55), QColor(0x27, 0x77, 0xf8));
     m_fileSetting->SetBorderColors(QColor(0xce, 0xce, 0xce), QColor(0x00, 0x73, 0xff));
+    connect(m_fileSetting, &CLabelButton::clicked, this, &MainWindow::onfileSettingclicked);
 }
 
 void MainWindow::PlaceOnScreen()
@@ -477,6 +478,13 @@ void MainWindow::RefreshFilePage()
     FileSystemUI *files = FilesPageWidget();
     if (files && files->isVisible())
         files->RefreshView(false);
+}
+
+void MainWindow::RefreshFolder(QString folderId)
+{
+    FileSystemUI *files = FilesPageWidget();
+    if (files && !files->isHidden())
+        files->OnFilesSaved(folderId);
 }
 
 bool MainWindow::SearchFiles(const QString &text)

@@ -116,9 +116,16 @@ public:
     // Id 1 with a folder id shows that folder in the file browser; lower
     // layers reach it by name.
     Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
+    // After items were saved into that folder from elsewhere (a received share).
+    Q_INVOKABLE void RefreshFolder(QString folderId);
     // Invokable: the task list pages report finished transfers by name.
     Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
     CTransferNotification *Notification() const { return m_notification; }
+    // The offline-task page's new-task dialog; whether it was accepted
+    // (false while there is no such page).
+    Q_INVOKABLE bool NewLinkTask();
+    // The offline-task page reloads when it is visible.
+    Q_INVOKABLE void RefreshLinkTaskPage();
     // The transfer page, unless another widget was set in its place.
     TransferUI *Transfers() const;
     void LayoutTitleBar() override;
@@ -220,6 +227,8 @@ public slots:
     void onlogout(uint8_t passive, QString msg);
     // Creates the settings window once and shows it, re-read, every time.
     void onsettingclicked() override;
+    // The shortcut-folder settings, modal.
+    void onfileSettingclicked();
     void OnShortcutActived(int id) override;
     void ontransferclicked();
     void RefreshFilePage();

@@ -1,6 +1,7 @@
 // The main window's ways to the settings window: the left bar, the tray's
 // entry (id 9) and Alt+H (id 38); Ctrl+4 (id 4) to the recycle bin and the
-// list keys of the recycle-bin page.
+// list keys of the recycle-bin page; the shortcut-folder settings.
+#include "FileSettingWnd.h"
 #include "MainWindow.h"
 #include "SettingDialog.h"
 #include "client/share/RecycleUI.h"
@@ -54,6 +55,13 @@ void MainWindow::onsettingclicked()
     if (m_settingDialog->isVisible())
         m_settingDialog->raise();
     m_settingDialog->showNormal();
+}
+
+void MainWindow::onfileSettingclicked()
+{
+    FileSettingWnd dialog(this);
+    dialog.ReloadList(false);
+    dialog.exec();
 }
 
 void MainWindow::OnShortcutActived(int id)

@@ -1,7 +1,9 @@
 // The main window's transfer page: creating it and the notice, the notice of
 // finished transfers and the page's shortcuts.
 #include "MainWindow.h"
+#include "client/share/ReceiveUI.h"
 #include "client/transferui/CTransferNotification.h"
+#include "client/transferui/LinkTaskUI.h"
 #include "client/transferui/TransferUI.h"
 
 #include <QGuiApplication>
@@ -29,7 +31,10 @@ enum ShortcutId {
 
 void MainWindow::InitTransfers()
 {
-    SetPage(TransferPage, new TransferUI(this));
+    auto *transfers = new TransferUI(this);
+    transfers->SetReceiveUI(new ReceiveUI(transfers));
+    SetPage(TransferPage, transfers);
+    transfers->SetLinkTaskUI(new LinkTaskUI(transfers));
     m_notification = new CTransferNotification(this);
     const MainWindowEnvironment &env = Environment();
     if (env.availableGeometry) {
@@ -43,6 +48,21 @@ void MainWindow::InitTransfers()
 TransferUI *MainWindow::Transfers() const
 {
     return qobject_cast<TransferUI *>(m_pages[TransferPage]);
+}
+
+bool MainWindow::NewLinkTask()
+{
+    TransferUI *transfers = Transfers();
+    auto *page = transfers ? qobject_cast<LinkTaskUI *>(transfers->LinkTaskPage()) : nullptr;
+    return page && page->ShowNewLinkTaskDialog();
+}
+
+void MainWindow::RefreshLinkTaskPage()
+{
+    TransferUI *transfers = Transfers();
+    auto *page = transfers ? qobject_cast<LinkTaskUI *>(transfers->LinkTaskPage()) : nullptr;
+    if (page && page->isVisible())
+        page->UpdateView();
 }
 
 void MainWindow::ShowTransferNotification(int uploads, int downloads)

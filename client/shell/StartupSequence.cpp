@@ -5,17 +5,18 @@
 #include "ShutdownManager.h"
 #include "UpgradeDlg.h"
 #include "client/api/CUtility.h"
+#include "client/api/ObjectStorageSigner.h"
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
 #include "client/browser/BrowserThreads.h"
 #include "client/browser/CNetPathDlg.h"
+#include "client/browser/CloudFolderPicker.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/login/LoginThreads.h"
-#include "client/share/CNetPackageExtractDialog.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/widgets/WidgetSetup.h"
@@ -110,7 +111,8 @@ void InstallLayerHooks()
     RegisterBrowserThreads();
     RegisterTransferThreads();
     InstallDownloadQueueHooks();
-    CNetPackageExtractDialog::SetFolderPicker([](QWidget *parent) {
+    // Every dialog that saves into the drive (extraction, received shares) picks here.
+    CloudFolderPicker::Install([](QWidget *parent) {
         CNetPathDlg picker(parent, false, QStringList());
         return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
     });
@@ -140,6 +142,7 @@ bool InitProcessServices(QApplication &app, SettingManager *settings)
     // Built here, before any worker thread can ask for them.
     dataCenter->GetUserAgent();
     dataCenter->GetWebUserAgent();
+    InitOssSubResources();
     NoteVirtualMachine();
     // Last: this starts the task-queue threads.
     RegisterLoginThreads();

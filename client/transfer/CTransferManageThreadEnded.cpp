@@ -164,11 +164,14 @@ bool CTransferManageThread::MergeUpload(TransferElementInfo *element)
     Infor trace(LOG_DEBUG, "CTransferManageThread::MergeUpload");
     QList<TransferBlockInfo> blocks;
     DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
-    if (blocks.size() > 1) {
-        // Completing a multipart upload needs the object-storage client.
-        Logger::GetInstance()->Write(LOG_INFO, "no multipart completion for two blocks");
-    }
-    return false;
+    // A single block is completed by its own thread, which then marks the
+    // element finished; without that mark the upload is not complete.
+    if (blocks.size() < 2)
+        return false;
+    QList<TransferBlockInfo *> pointers;
+    for (TransferBlockInfo &block : blocks)
+        pointers.append(&block);
+    return CUtility::CompleteUpload(pointers, *element);
 }
 
 bool CTransferManageThread::IntegrityVerify(TransferElementInfo element)

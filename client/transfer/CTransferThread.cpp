@@ -104,8 +104,9 @@ void CTransferThread::run()
         block.loaded = block.blocksize;
         SaveBlock(block);
         status = BLOCK_STATUS_FINISHED;
+    } else if (IsUpload()) {
+        status = HandleUpload(block, element);
     } else {
-        // Upload blocks are not started on this class yet.
         status = HandleDownload(block, element);
     }
     SetBlockStatus(block, status);
@@ -148,7 +149,9 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
         WaitForFirstBlock(block, element);
         return;
     }
-    if (!IsUpload()) {
+    if (IsUpload()) {
+        PrepareUpload(element);
+    } else {
         if (element.downloadurl.isEmpty())
             CUtility::GetDownloadUrl(m_taskId, &element, [this] { return m_quit.load(); });
         if (element.downloadurl.isEmpty()) {
@@ -162,6 +165,33 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
     SaveBlock(block);
     // Makes the address visible to the threads of the element's other blocks.
     data->SaveElementInfo(IsUpload(), m_blockId, element);
+}
+
+void CTransferThread::PrepareUpload(TransferElementInfo &element)
+{
+    // The blocks the manager cut decide how the upload is initiated and completed.
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    if (!blocks.isEmpty())
+        element.blockcount = blocks.size();
+    if (element.callbackurl.isEmpty()) {
+        CUtility::QuickUpload(m_transferType, m_taskId, m_blockId, &element, &m_quit);
+        if (element.status == ELEMENT_STATUS_FAILED) {
+            Log()->Write(LOG_INFO, "failed to get object id");
+            return;
+        }
+        if (element.status == ELEMENT_STATUS_FINISHED) {
+            Log()->Write(LOG_INFO, "quick upload");
+            return;
+        }
+    }
+    if (element.uploadid.isEmpty())
+        CUtility::InitMultipartUpload(element);
+    if (element.uploadid.isEmpty()) {
+        element.status = ELEMENT_STATUS_FAILED;
+        element.error = TRANSFER_ERROR_NO_PARAMETERS;
+        Log()->Write(LOG_INFO, "failed to get upload id");
+    }
 }
 
 void CTransferThread::WaitForFirstBlock(TransferBlockInfo &block, TransferElementInfo &element)
@@ -190,9 +220,8 @@ void CTransferThread::WaitForFirstBlock(TransferBlockInfo &block, TransferElemen
 
 void CTransferThread::CheckResume(TransferBlockInfo &block, const TransferElementInfo &element)
 {
-    Q_UNUSED(element)
     Infor trace(LOG_DEBUG, Trace("CTransferThread::CheckResume"));
-    const bool ok = VerifyDownloadBlock(block);
+    const bool ok = IsUpload() ? VerifyUploadBlock(block, element) : VerifyDownloadBlock(block);
     if (ok) {
         ReadBlock(&block);
         if (block.loaded != 0) {
@@ -267,7 +296,10 @@ void CTransferThread::InitNetwork(const TransferBlockInfo &block,
             onError(QNetworkReply::TimeoutError);
     });
     QMap<QString, QString> headers = login.cookies;
-    if (!IsUpload()) {
+    if (IsUpload()) {
+        // Parts go to object storage, which is no host of the service.
+        headers.clear();
+    } else {
         m_request->setUrl(QUrl(element.downloadurl, QUrl::TolerantMode));
         if (element.downloadurl.contains(QLatin1String("https://")))
             ApplySslConfiguration(m_request);
@@ -322,7 +354,13 @@ void CTransferThread::HandleNetRequest(QString *etag)
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
-    if (!IsUpload()) {
+    if (IsUpload()) {
+        connect(reply,
+                &QNetworkReply::uploadProgress,
+                this,
+                &CTransferThread::onUploadProgress,
+                Qt::DirectConnection);
+    } else {
         connect(reply,
                 &QNetworkReply::readyRead,
                 this,

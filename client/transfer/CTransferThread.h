@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 
+class ObjectStorageRequest;
 class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -51,12 +52,14 @@ private slots:
     void onReadyRead();
     void onFinished();
     void onError(QNetworkReply::NetworkError code);
+    void onUploadProgress(qlonglong sent, qlonglong total);
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
     // The frame both directions share (CTransferThread.cpp).
     bool ParseThreadId();
     void PrepareTransfer(TransferBlockInfo &block, TransferElementInfo &element);
+    void PrepareUpload(TransferElementInfo &element);
     void WaitForFirstBlock(TransferBlockInfo &block, TransferElementInfo &element);
     void CheckResume(TransferBlockInfo &block, const TransferElementInfo &element);
     void CreateSegments(TransferBlockInfo &block);
@@ -77,6 +80,19 @@ private:
     static void ApplySslConfiguration(QNetworkRequest *request);
     void RefreshPowerSave();
     bool IsUpload() const;
+
+    // The upload path (CTransferThreadUpload.cpp).
+    int HandleUpload(TransferBlockInfo &block, TransferElementInfo element);
+    void SendPart(const TransferBlockInfo &block, int index, const ObjectStorageRequest &request);
+    void UploadSegment(const TransferBlockInfo &block,
+                       int index,
+                       const ObjectStorageRequest &request,
+                       QString *md5);
+    void ForgetPartProgress(int index);
+    void SetRequestHeaders(const QMap<QString, QString> &headers);
+    bool VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element);
+    bool MergeUpload(TransferElementInfo &element);
+    int FinishUploadElement(TransferElementInfo element, bool *finished);
 
     // The download path (CTransferThreadDownload.cpp).
     int HandleDownload(TransferBlockInfo &block, TransferElementInfo element);

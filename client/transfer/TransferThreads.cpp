@@ -22,4 +22,5 @@ void RegisterTransferThreads()
     registry->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                               [] { return new CTransferManageThread; });
     registry->RegisterCreator(THREAD_TYPE_DOWNLOAD_BLOCK, [] { return new CTransferThread; });
+    registry->RegisterCreator(THREAD_TYPE_UPLOAD_BLOCK, [] { return new CTransferThread; });
 }

@@ -1,4 +1,5 @@
 // TorrentDetailWnd: creating the offline task of the selected files.
+#include "OfflineReply.h"
 #include "TorrentDetailWnd.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -15,21 +16,7 @@
 #include <QLineEdit>
 
 namespace {
-// The object of a JSON text; false with the parser's message when it is no
-// JSON, false with the message left alone when it is no object.
-bool ParseObject(const QByteArray &text, QJsonObject *object, QString &error)
-{
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        error = parse.errorString();
-        return false;
-    }
-    if (!doc.isObject())
-        return false;
-    *object = doc.object();
-    return true;
-}
+using OfflineReply::ParseObject;
 
 // "state" true; otherwise the refusal's text becomes the error.
 bool StateTrue(const QJsonObject &object, QString &error)

@@ -1,6 +1,7 @@
-// Build-time tool: draws the loading animation of the tip overlay and writes it
-// as a looping GIF. Frames are drawn on the overlay bar's own colour, so the
-// picture needs no transparency and its edges stay smooth.
+// Build-time tool: draws a loading wheel and writes it as a looping GIF: white
+// on the tip overlay's bar, or with "light" blue on a white page (the review
+// prompt of a share). Frames are drawn on the background they are shown on,
+// so the picture needs no transparency and its edges stay smooth.
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,38 +13,52 @@
 #include <vector>
 
 namespace {
-const int kSide = 32;
+int s_side = 32;
 const int kFrames = 12;
 const int kDelayCs = 8;
-const QColor kBar(0x48, 0x53, 0x5C);
+QColor s_back(0x48, 0x53, 0x5C);
+QColor s_ink(Qt::white);
 
 QImage Frame(int step)
 {
-    QImage image(kSide, kSide, QImage::Format_RGB32);
-    image.fill(kBar);
+    QImage image(s_side, s_side, QImage::Format_RGB32);
+    image.fill(s_back);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(3.5, 3.5, kSide - 7, kSide - 7);
-    QColor faint = Qt::white;
+    const qreal pen = s_side / 6.4;
+    const QRectF ring(pen * 0.7, pen * 0.7, s_side - pen * 1.4, s_side - pen * 1.4);
+    QColor faint = s_ink;
     faint.setAlphaF(0.35);
-    painter.setPen(QPen(faint, 5));
+    painter.setPen(QPen(faint, pen));
     painter.drawEllipse(ring);
     // A quarter arc runs round the faint ring; Qt counts angles in 1/16 degree.
-    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(s_ink, pen, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, (90 - step * 360 / kFrames) * 16, -90 * 16);
     return image;
 }
 
-// Palette entry k is the bar colour mixed with k/255 white: frames hold nothing else.
+int Mix(int back, int ink, int k)
+{
+    return back + (ink - back) * k / 255;
+}
+
+// Palette entry k is the background mixed with k/255 ink: frames hold nothing else.
 ColorMapObject *Palette()
 {
     ColorMapObject *map = GifMakeMapObject(256, nullptr);
     for (int k = 0; k < 256; ++k) {
-        map->Colors[k].Red = GifByteType(kBar.red() + (255 - kBar.red()) * k / 255);
-        map->Colors[k].Green = GifByteType(kBar.green() + (255 - kBar.green()) * k / 255);
-        map->Colors[k].Blue = GifByteType(kBar.blue() + (255 - kBar.blue()) * k / 255);
+        map->Colors[k].Red = GifByteType(Mix(s_back.red(), s_ink.red(), k));
+        map->Colors[k].Green = GifByteType(Mix(s_back.green(), s_ink.green(), k));
+        map->Colors[k].Blue = GifByteType(Mix(s_back.blue(), s_ink.blue(), k));
     }
     return map;
+}
+
+// How much ink a pixel holds, read on the green channel, which differs most in both.
+int InkOf(QRgb pixel)
+{
+    const int span = s_ink.green() - s_back.green();
+    return qBound(0, (qGreen(pixel) - s_back.green()) * 255 / span, 255);
 }
 
 bool PutLoop(GifFileType *gif)
@@ -61,17 +76,15 @@ bool PutFrame(GifFileType *gif, const QImage &image)
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK
-        || EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr) != GIF_OK) {
+        || EGifPutImageDesc(gif, 0, 0, s_side, s_side, false, nullptr) != GIF_OK) {
         return false;
     }
-    std::vector<GifPixelType> line(kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const int green = qGreen(image.pixel(x, y));
-            line[x]
-                = GifPixelType(qBound(0, (green - kBar.green()) * 255 / (255 - kBar.green()), 255));
+    std::vector<GifPixelType> line(s_side);
+    for (int y = 0; y < s_side; ++y) {
+        for (int x = 0; x < s_side; ++x) {
+            line[x] = GifPixelType(InkOf(image.pixel(x, y)));
         }
-        if (EGifPutLine(gif, line.data(), kSide) != GIF_OK)
+        if (EGifPutLine(gif, line.data(), s_side) != GIF_OK)
             return false;
     }
     return true;
@@ -85,7 +98,7 @@ bool Write(const char *path)
         return false;
     EGifSetGifVersion(gif, true);
     ColorMapObject *palette = Palette();
-    bool ok = EGifPutScreenDesc(gif, kSide, kSide, 8, 0, palette) == GIF_OK && PutLoop(gif);
+    bool ok = EGifPutScreenDesc(gif, s_side, s_side, 8, 0, palette) == GIF_OK && PutLoop(gif);
     for (int step = 0; ok && step < kFrames; ++step)
         ok = PutFrame(gif, Frame(step));
     GifFreeMapObject(palette);
@@ -96,9 +109,14 @@ bool Write(const char *path)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeLoading <out.gif>\n");
+    if (argc != 2 && !(argc == 3 && qstrcmp(argv[2], "light") == 0)) {
+        std::fprintf(stderr, "usage: MakeLoading <out.gif> [light]\n");
         return 2;
+    }
+    if (argc == 3) {
+        s_back = Qt::white;
+        s_ink = QColor(0x27, 0x77, 0xf8);
+        s_side = 96;
     }
     if (!Write(argv[1])) {
         std::fprintf(stderr, "MakeLoading: cannot write %s\n", argv[1]);

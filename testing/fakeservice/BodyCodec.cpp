@@ -30,3 +30,8 @@ QByteArray BodyCodec::MessageSecondKey(const QByteArray &) const
 {
     return QByteArray();
 }
+
+bool BodyCodec::CheckUploadToken(const QByteArray &token, const UploadFields &) const
+{
+    return !token.isEmpty();
+}

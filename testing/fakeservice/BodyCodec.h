@@ -27,4 +27,18 @@ public:
     // The second key the sender sealed beside the message key DecodeMessage
     // gave; empty for none.
     virtual QByteArray MessageSecondKey(const QByteArray &key) const;
+
+    // What an upload initialisation's token must vouch for.
+    struct UploadFields
+    {
+        quint32 userId = 0;
+        qint32 time = 0;
+        quint64 fileSize = 0;
+        QByteArray fileId;
+        QByteArray sign;
+        QByteArray data;
+    };
+    // Whether the token seals exactly these fields; without a codec any
+    // token that is not empty passes.
+    virtual bool CheckUploadToken(const QByteArray &token, const UploadFields &fields) const;
 };

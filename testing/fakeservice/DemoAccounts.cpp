@@ -82,6 +82,31 @@ void AddDocuments(FakeState &state, qint64 userId)
     state.AddEntry(text);
 }
 
+// A share of the account demo-captcha that the main account can open and save
+// from: a folder with two files behind an access code.
+void AddDemoReceivedShare(FakeState &state, qint64 ownerId)
+{
+    const qint64 folder
+        = FakeRouteHelpers::AddFolder(state, ownerId, 0, QStringLiteral("旅行攻略"));
+    FakeEntry plan;
+    plan.userId = ownerId;
+    plan.parentId = folder;
+    plan.name = QStringLiteral("行程.txt");
+    plan.content = QStringLiteral("第一天：西湖\n第二天：灵隐寺\n").toUtf8();
+    state.AddEntry(plan);
+    FakeEntry budget = plan;
+    budget.name = QStringLiteral("预算.txt");
+    budget.content = QStringLiteral("交通 800\n住宿 1200\n").toUtf8();
+    state.AddEntry(budget);
+    FakeShare share;
+    share.fileIds = {folder};
+    share.receiveCode = QStringLiteral("v6n3");
+    share.createTime = state.Now() - 86400;
+    share.expireTime = state.Now() + 30 * 86400;
+    share.duration = QStringLiteral("30");
+    state.Record(ownerId).shares.insert(QStringLiteral("dm2shr8k4p7"), share);
+}
+
 void AddAccount(FakeState &state,
                 qint64 userId,
                 const QString &name,
@@ -115,6 +140,7 @@ void AddDemoAccounts(FakeService &service,
         AddAccount(state, 10002, name + QStringLiteral("-captcha"), password, QColor(69, 191, 88));
         state.Record(10002).profile.mobile = QStringLiteral("13800000002");
         state.Record(10002).login.captchaCode = 40101002;
+        AddDemoReceivedShare(state, 10002);
 
         AddAccount(state, 10003, name + QStringLiteral("-twostep"), password, QColor(255, 163, 26));
         state.Record(10003).profile.mobile = QStringLiteral("13800000003");

@@ -4,6 +4,7 @@
 #include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
+#include "FakeTorrentFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -235,7 +236,7 @@ void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
     album.receiveCode = QStringLiteral("8x4k");
     album.createTime = drive.DaysAgo(2);
     album.receiveCount = 12;
-    record.shares.insert(QStringLiteral("sw1a2b3c"), album);
+    record.shares.insert(QStringLiteral("sw1a2b3c4d5"), album);
     FakeShare document;
     document.fileIds = {report};
     document.receiveCode = QStringLiteral("q7m2");
@@ -243,7 +244,7 @@ void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
     document.expireTime = drive.DaysAgo(-2);
     document.duration = QStringLiteral("7");
     document.autoRenewal = true;
-    record.shares.insert(QStringLiteral("sd4e5f6g"), document);
+    record.shares.insert(QStringLiteral("sd4e5f6g7h8"), document);
     FakeShare expired;
     expired.fileIds = {photos, report};
     expired.receiveCode = QStringLiteral("z9y8");
@@ -251,7 +252,7 @@ void AddShares(DriveBuilder &drive, qint64 photos, qint64 report)
     expired.expireTime = drive.DaysAgo(33);
     expired.duration = QStringLiteral("7");
     expired.state = 3;
-    record.shares.insert(QStringLiteral("sx7h8i9j"), expired);
+    record.shares.insert(QStringLiteral("sx7h8i9j0k1"), expired);
 }
 
 void AddReceived(DriveBuilder &drive)
@@ -317,6 +318,15 @@ void AddEndedOfflineTasks(DriveBuilder &drive, qint64 downloads)
     }
     // The blocked one came from a torrent file: it has no link to copy.
     tasks.first().url.clear();
+}
+
+QList<FakeOfflineFile> DemoTorrentFiles()
+{
+    return {{QStringLiteral("说明.txt"), 1024, 1},
+            {QStringLiteral("_____padding_file_0_"), 512, 0},
+            {QStringLiteral("安装包/编辑器.tar.gz"), 65536, 1},
+            {QStringLiteral("安装包/浏览器.tar.gz"), 131072, 1},
+            {QStringLiteral("截图/界面.png"), 16384, 0}};
 }
 
 // A torrent the offline-task host can describe, with a pad entry.
@@ -389,6 +399,11 @@ void AddArchives(DriveBuilder &drive, qint64 folder)
         QStringLiteral("旧格式.rar"), QByteArray("Rar!\x1a\x07\x00 old").repeated(20), folder);
 }
 
+QByteArray DemoTorrentFile()
+{
+    return FakeTorrentFile::Write(QStringLiteral("开源软件合集"), DemoTorrentFiles());
+}
+
 void AddDemoDrive(FakeService &service, qint64 userId)
 {
     const QList<DemoFile> tracks = DemoTracks();
@@ -420,6 +435,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         AddArchives(drive, documents);
         AddOfflineTasks(drive, downloads);
         AddDemoTorrent(state);
+        drive.File(QStringLiteral("开源软件合集.torrent"), DemoTorrentFile(), downloads);
         drive.Recycle(QStringLiteral("旧报告.docx"), false, documents, 2);
         drive.Recycle(QStringLiteral("临时"), true, 0, 6);
         drive.Recycle(QStringLiteral("截图.png"), false, photos, 12);

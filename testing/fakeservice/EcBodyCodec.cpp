@@ -78,3 +78,15 @@ QByteArray EcBodyCodec::MessageSecondKey(const QByteArray &key) const
 {
     return Unpack(key).secondKey;
 }
+
+bool EcBodyCodec::CheckUploadToken(const QByteArray &token, const UploadFields &fields) const
+{
+    EcService::UploadToken expected;
+    expected.userId = fields.userId;
+    expected.time = fields.time;
+    expected.fileSize = fields.fileSize;
+    expected.fileId = fields.fileId;
+    expected.sign = fields.sign;
+    expected.data = fields.data;
+    return m_service.CheckUploadToken(token, expected);
+}

@@ -20,6 +20,7 @@ public:
     bool DecodeMessage(const QByteArray &data, QByteArray *plain, QByteArray *key) const override;
     bool EncodeMessage(const QByteArray &key, QByteArray *data) const override;
     QByteArray MessageSecondKey(const QByteArray &key) const override;
+    bool CheckUploadToken(const QByteArray &token, const UploadFields &fields) const override;
 
 private:
     EcService m_service;

@@ -11,9 +11,11 @@
 #include "FakeListRoutes.h"
 #include "FakeListingRoutes.h"
 #include "FakeOfflineRoutes.h"
+#include "FakeReceiveRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeThumbnailRoutes.h"
+#include "FakeTorrentRoutes.h"
 #include "FakeUserInfoRoutes.h"
 #include "FakeWatchHistoryRoutes.h"
 #include "UploadRoutes.h"
@@ -29,6 +31,7 @@ FakeCloud::FakeCloud()
     , m_messages(std::make_unique<FakeMessageRoutes>())
     , m_play(std::make_unique<FakePlay>(player::PlayKeys::kDefaultKeyB))
     , m_upgrade(std::make_unique<FakeUpgrade>())
+    , m_objectStore(std::make_unique<FakeObjectStore>(*m_service))
 {
     m_service->SetCodec(std::make_shared<EcBodyCodec>());
     DriveRoutes::Register(m_service.get());
@@ -36,6 +39,7 @@ FakeCloud::FakeCloud()
     AddShortcutRoutes(*m_service);
     AddLabelRoutes(*m_service);
     AddShareRoutes(*m_service);
+    AddReceiveRoutes(*m_service);
     AddFileInfoRoutes(*m_service);
     AddUserInfoRoutes(*m_service);
     AddFileOperationRoutes(*m_service);
@@ -46,6 +50,7 @@ FakeCloud::FakeCloud()
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
     AddOfflineRoutes(*m_service);
+    FakeTorrentRoutes::Register(*m_service);
     AddExtractRoutes(*m_service);
     FakeCountries::AddRoutes(*m_service);
     m_signing->AddRoutes(*m_service);
@@ -58,6 +63,7 @@ FakeCloud::FakeCloud()
     m_qrcode->AddRoutes(*m_service);
     m_messages->AddRoutes(*m_service);
     m_upgrade->AddRoutes(*m_service);
+    m_objectStore->AddRoutes();
 }
 
 FakeCloud::~FakeCloud()

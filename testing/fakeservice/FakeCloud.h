@@ -2,6 +2,7 @@
 
 #include "FakeCaptcha.h"
 #include "FakeMessageRoutes.h"
+#include "FakeObjectStore.h"
 #include "FakePassport.h"
 #include "FakePlay.h"
 #include "FakeQrcode.h"
@@ -42,6 +43,7 @@ public:
     // Takes the player's built-in key B until told another.
     FakePlay &Play() { return *m_play; }
     FakeUpgrade &Upgrade() { return *m_upgrade; }
+    FakeObjectStore &ObjectStore() { return *m_objectStore; }
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -53,4 +55,5 @@ private:
     std::unique_ptr<FakeMessageRoutes> m_messages;
     std::unique_ptr<FakePlay> m_play;
     std::unique_ptr<FakeUpgrade> m_upgrade;
+    std::unique_ptr<FakeObjectStore> m_objectStore;
 };

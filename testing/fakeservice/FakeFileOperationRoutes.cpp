@@ -69,16 +69,6 @@ bool IsBelow(FakeState &state, qint64 userId, qint64 folderId, qint64 ancestorId
     return folderId == ancestorId;
 }
 
-void CopyTree(FakeState &state, const FakeEntry &source, qint64 parentId)
-{
-    FakeEntry copy = source;
-    copy.parentId = parentId;
-    const QList<FakeEntry> children = state.Children(source.userId, source.id);
-    const qint64 id = state.AddEntry(copy);
-    for (const FakeEntry &child : children)
-        CopyTree(state, child, id);
-}
-
 QJsonObject Copy(FakeState &state, const FakeRequest &request)
 {
     const qint64 target = Field(request, "pid").toLongLong();
@@ -89,7 +79,7 @@ QJsonObject Copy(FakeState &state, const FakeRequest &request)
     for (const FakeEntry *entry : entries)
         sources.append(*entry);
     for (const FakeEntry &source : sources)
-        CopyTree(state, source, target);
+        CopyTree(state, source, request.userId, target);
     return Success();
 }
 

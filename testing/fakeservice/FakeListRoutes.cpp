@@ -42,16 +42,6 @@ QString EntryName(FakeState &state, qint64 userId, qint64 id)
     return entry ? entry->name : QString();
 }
 
-QString ShareTitle(FakeState &state, qint64 userId, const FakeShare &share)
-{
-    if (!share.title.isEmpty() || share.fileIds.isEmpty())
-        return share.title;
-    const QString name = EntryName(state, userId, share.fileIds.first());
-    return share.fileIds.size() == 1
-               ? name
-               : QStringLiteral("%1等%2个文件").arg(name).arg(share.fileIds.size());
-}
-
 QJsonObject ShareItem(FakeState &state, qint64 userId, const QString &code, const FakeShare &share)
 {
     qint64 size = 0;
@@ -66,23 +56,25 @@ QJsonObject ShareItem(FakeState &state, qint64 userId, const QString &code, cons
         single = nullptr;
     const QString url = QStringLiteral("http://%1/s/%2?password=%3")
                             .arg(ServiceHosts::Host(ServiceHosts::kWeb), code, share.receiveCode);
-    QJsonObject item{{QStringLiteral("share_code"), code},
-                     {QStringLiteral("share_title"), ShareTitle(state, userId, share)},
-                     {QStringLiteral("file_category"), single && single->folder ? 0 : 1},
-                     {QStringLiteral("create_time"), QString::number(share.createTime)},
-                     {QStringLiteral("receive_code"), share.receiveCode},
-                     {QStringLiteral("file_size"), QString::number(size)},
-                     {QStringLiteral("share_ex_time"), double(share.expireTime)},
-                     {QStringLiteral("auto_renewal"), share.autoRenewal ? "1" : "0"},
-                     {QStringLiteral("share_duration"), share.duration},
-                     {QStringLiteral("share_state"), QString::number(share.state)},
-                     {QStringLiteral("receive_count"), QString::number(share.receiveCount)},
-                     {QStringLiteral("share_url"), url},
-                     {QStringLiteral("have_vio_file"), 0},
-                     {QStringLiteral("can_global_appeal"), 0},
-                     {QStringLiteral("snap_id"), QStringLiteral("snap_") + code},
-                     {QStringLiteral("play_long"), 0},
-                     {QStringLiteral("def2"), 0}};
+    QJsonObject item{
+        {QStringLiteral("share_code"), code},
+        {QStringLiteral("share_title"), FakeRouteHelpers::ShareTitle(state, userId, share)},
+        {QStringLiteral("file_category"), single && single->folder ? 0 : 1},
+        {QStringLiteral("create_time"), QString::number(share.createTime)},
+        {QStringLiteral("receive_code"), share.receiveCode},
+        {QStringLiteral("file_size"), QString::number(size)},
+        {QStringLiteral("share_ex_time"), double(share.expireTime)},
+        {QStringLiteral("auto_renewal"), share.autoRenewal ? "1" : "0"},
+        {QStringLiteral("share_duration"), share.duration},
+        {QStringLiteral("share_state"),
+         QString::number(FakeRouteHelpers::ShareStateNow(state, share))},
+        {QStringLiteral("receive_count"), QString::number(share.receiveCount)},
+        {QStringLiteral("share_url"), url},
+        {QStringLiteral("have_vio_file"), 0},
+        {QStringLiteral("can_global_appeal"), 0},
+        {QStringLiteral("snap_id"), QStringLiteral("snap_") + code},
+        {QStringLiteral("play_long"), 0},
+        {QStringLiteral("def2"), 0}};
     return single ? Overlay(item, *single) : item;
 }
 

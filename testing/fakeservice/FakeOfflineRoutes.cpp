@@ -1,10 +1,13 @@
 #include "FakeOfflineRoutes.h"
 
 #include "FakeDriveItems.h"
+#include "FakeOfflineLinks.h"
 #include "FakeOfflineTasks.h"
 #include "FakeRouteHelpers.h"
+#include "FakeTorrentFile.h"
 #include "common/ServiceHosts.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -120,11 +123,78 @@ QJsonObject ClearTasks(FakeState &state, const FakeRequest &request)
     return FakeRouteHelpers::Success();
 }
 
+// The month's quota: one package holding the account's whole quota.
+QJsonObject Quota(FakeState &state, const FakeRequest &request)
+{
+    const FakeUserRecord &record = state.Record(request.userId);
+    const QJsonObject package{{QStringLiteral("count"), record.offlineQuotaTotal},
+                              {QStringLiteral("surplus"), record.offlineQuota},
+                              {QStringLiteral("name"), QStringLiteral("基础配额")}};
+    return {{QStringLiteral("state"), true},
+            {QStringLiteral("count"), record.offlineQuotaTotal},
+            {QStringLiteral("surplus"), record.offlineQuota},
+            {QStringLiteral("package"), QJsonObject{{QStringLiteral("0"), package}}}};
+}
+
+QJsonObject TorrentRefusal(int code, const QString &text)
+{
+    return {{QStringLiteral("state"), false},
+            {QStringLiteral("errcode"), code},
+            {QStringLiteral("error_msg"), text}};
+}
+
+QByteArray ContentOf(const FakeEntry &entry)
+{
+    if (entry.sourceFile.isEmpty())
+        return entry.content;
+    QFile file(entry.sourceFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A torrent file of the drive, named by pick code and SHA-1, read into the
+// description the torrent window offers; the service then knows the torrent.
+QJsonObject DescribeTorrent(FakeState &state, const FakeRequest &request)
+{
+    const QMap<QString, QString> &form = request.form;
+    if (form.value(QStringLiteral("uid")) != QString::number(request.userId))
+        return TorrentRefusal(10002, QStringLiteral("用户不匹配"));
+    const FakeEntry *entry = FakeRouteHelpers::FindByPickCode(
+        state, request.userId, form.value(QStringLiteral("pickcode")));
+    if (!entry || entry->folder
+        || form.value(QStringLiteral("sha1"))
+                   .compare(FakeRouteHelpers::Sha1Of(*entry), Qt::CaseInsensitive)
+               != 0) {
+        return TorrentRefusal(10004, QStringLiteral("种子文件不存在"));
+    }
+    if (state.Record(request.userId).offlineQuota <= 0)
+        return TorrentRefusal(10010, QStringLiteral("本月云下载配额已用完"));
+    FakeTorrent torrent;
+    if (!FakeTorrentFile::Read(ContentOf(*entry), &torrent))
+        return TorrentRefusal(10006, QStringLiteral("种子文件解析失败"));
+    state.AddTorrent(torrent);
+    QJsonArray files;
+    qint64 total = 0;
+    for (const FakeOfflineFile &file : qAsConst(torrent.files)) {
+        files.append(QJsonObject{{QStringLiteral("size"), double(file.size)},
+                                 {QStringLiteral("path"), file.path},
+                                 {QStringLiteral("wanted"), file.wanted}});
+        total += file.size;
+    }
+    return {{QStringLiteral("state"), true},
+            {QStringLiteral("torrent_name"), torrent.name},
+            {QStringLiteral("info_hash"), torrent.infoHash},
+            {QStringLiteral("file_size"), double(total)},
+            {QStringLiteral("file_count"), torrent.files.size()},
+            {QStringLiteral("torrent_filelist_web"), files}};
+}
+
 QJsonObject Dispatch(FakeState &state, const FakeRequest &request)
 {
     const QString action = request.params.value(QStringLiteral("ac"));
     if (action == QLatin1String("task_lists"))
         return TaskList(state, request);
+    if (action == QLatin1String("get_quota_package_info"))
+        return Quota(state, request);
     if (request.method != QLatin1String("POST"))
         return Refusal(QStringLiteral("unknown action"));
     if (action == QLatin1String("get_task_cnt"))
@@ -133,6 +203,8 @@ QJsonObject Dispatch(FakeState &state, const FakeRequest &request)
         return DeleteTasks(state, request);
     if (action == QLatin1String("task_clear"))
         return ClearTasks(state, request);
+    if (action == QLatin1String("torrent"))
+        return DescribeTorrent(state, request);
     return Refusal(QStringLiteral("unknown action"));
 }
 
@@ -143,11 +215,43 @@ QJsonObject BtRefusal(int errorNo, const QString &text)
             {QStringLiteral("error_msg"), text}};
 }
 
+// Links, one result each, inside the encoded "data"; a used-up quota
+// refuses the whole request outside it.
+void AddUrlTasks(FakeService &service,
+                 const FakeRequest &request,
+                 const QJsonObject &param,
+                 FakeReply &reply)
+{
+    int errorCode = 0;
+    const QJsonObject data = service.Edit([&](FakeState &state) {
+        return FakeOfflineLinks::AddLinks(state, request.userId, param, &errorCode);
+    });
+    if (errorCode != 0) {
+        QJsonObject refusal = BtRefusal(
+            errorCode,
+            errorCode == 10010 ? QStringLiteral("本月云下载配额已用完，升级VIP获取更多配额")
+                               : QStringLiteral("用户不匹配"));
+        refusal.insert(QStringLiteral("errcode"), errorCode);
+        reply.SetJson(refusal);
+        return;
+    }
+    const QByteArray sealed
+        = service.EncodeMessage(request, QJsonDocument(data).toJson(QJsonDocument::Compact));
+    reply.SetJson(
+        {{QStringLiteral("state"), true}, {QStringLiteral("data"), QString::fromLatin1(sealed)}});
+}
+
 // The body is the message-encoded JSON of the task; a refusal about the task
 // itself travels inside the encoded "data", as the service answers.
 void AddBtTask(FakeService &service, const FakeRequest &request, FakeReply &reply)
 {
     const QJsonObject param = QJsonDocument::fromJson(request.plainBody).object();
+    if (request.messageEncoded
+        && param.value(QStringLiteral("ac")) == QLatin1String("add_task_urls")
+        && request.params.value(QStringLiteral("ac")) == QLatin1String("add_task_urls")) {
+        AddUrlTasks(service, request, param, reply);
+        return;
+    }
     if (!request.messageEncoded
         || param.value(QStringLiteral("ac")) != QLatin1String("add_task_bt")) {
         reply.SetJson(BtRefusal(10001, QStringLiteral("参数错误")));

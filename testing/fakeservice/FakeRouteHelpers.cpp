@@ -3,7 +3,10 @@
 #include "common/ServiceHosts.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLocale>
+
+#include <openssl/evp.h>
 
 FakeService::Handler FakeRouteHelpers::StateRoute(FakeService &service, Answer answer)
 {
@@ -96,6 +99,26 @@ QString FakeRouteHelpers::Sha1Hex(const QByteArray &content)
         QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper());
 }
 
+QString FakeRouteHelpers::FileSha1Hex(const QString &path)
+{
+    QFile file(path);
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    bool ok
+        = file.open(QIODevice::ReadOnly) && EVP_DigestInit_ex(context, EVP_sha1(), nullptr) == 1;
+    while (ok && !file.atEnd()) {
+        const QByteArray piece = file.read(4 * 1024 * 1024);
+        ok = !piece.isEmpty()
+             && EVP_DigestUpdate(context, piece.constData(), size_t(piece.size())) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1;
+    EVP_MD_CTX_free(context);
+    return ok ? QString::fromLatin1(
+               QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper())
+              : QString();
+}
+
 QString FakeRouteHelpers::Sha1Of(const FakeEntry &entry)
 {
     const QString stored = entry.fields.value(QStringLiteral("sha1")).toString();
@@ -143,4 +166,36 @@ bool FakeRouteHelpers::SpaceUsedUp(FakeState &state, qint64 userId)
 {
     const FakeProfile &profile = state.Record(userId).profile;
     return UsedBytes(state, userId, profile) >= profile.spaceTotal;
+}
+
+qint64 FakeRouteHelpers::CopyTree(FakeState &state,
+                                  const FakeEntry &source,
+                                  qint64 userId,
+                                  qint64 parentId)
+{
+    FakeEntry copy = source;
+    copy.userId = userId;
+    copy.parentId = parentId;
+    const QList<FakeEntry> children = state.Children(source.userId, source.id);
+    const qint64 id = state.AddEntry(copy);
+    for (const FakeEntry &child : children)
+        CopyTree(state, child, userId, id);
+    return id;
+}
+
+QString FakeRouteHelpers::ShareTitle(FakeState &state, qint64 ownerId, const FakeShare &share)
+{
+    if (!share.title.isEmpty() || share.fileIds.isEmpty())
+        return share.title;
+    const FakeEntry *first = OwnEntry(state, ownerId, share.fileIds.first());
+    const QString name = first ? first->name : QString();
+    return share.fileIds.size() == 1
+               ? name
+               : QStringLiteral("%1等%2个文件").arg(name).arg(share.fileIds.size());
+}
+
+int FakeRouteHelpers::ShareStateNow(const FakeState &state, const FakeShare &share)
+{
+    const bool live = share.state == 0 || share.state == 1 || share.state == 8;
+    return live && share.expireTime > 0 && share.expireTime <= state.Now() ? 7 : share.state;
 }

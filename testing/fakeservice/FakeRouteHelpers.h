@@ -30,6 +30,13 @@ QStringList FormValues(const QByteArray &body, const QByteArray &name);
 
 // A new folder of the user; its id.
 qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name);
+// Copies the entry and everything below it, bytes included, under new ids
+// into the folder of that account; the copy's id.
+qint64 CopyTree(FakeState &state, const FakeEntry &source, qint64 userId, qint64 parentId);
+// The title a share list shows: the share's own, else named after its items.
+QString ShareTitle(FakeState &state, qint64 ownerId, const FakeShare &share);
+// The share's state as of the service's clock: a live share past its expiry is 7.
+int ShareStateNow(const FakeState &state, const FakeShare &share);
 // The user's own entry of that id, else null.
 FakeEntry *OwnEntry(FakeState &state, qint64 userId, qint64 id);
 // Moves an entry of the drive into its owner's recycle bin, remembering the
@@ -38,6 +45,8 @@ void MoveToBin(FakeState &state, qint64 id, qint64 deletedAt);
 QString PickCodeOf(const FakeEntry &entry);
 // Upper-case hex SHA-1, as the service names files.
 QString Sha1Hex(const QByteArray &content);
+// Upper-case hex SHA-1 of a file's bytes; empty when it cannot be read.
+QString FileSha1Hex(const QString &path);
 // The entry's stored "sha1" field, else the SHA-1 of its content.
 QString Sha1Of(const FakeEntry &entry);
 // Content bytes of the entry and everything under it.

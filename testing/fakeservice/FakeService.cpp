@@ -284,10 +284,21 @@ bool FakeService::DecodeData(FakeRequest &request, const BodyCodec &codec, const
     return true;
 }
 
+void FakeService::SetRecordBodies(bool on)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_recordBodies = on;
+}
+
 void FakeService::Record(const FakeRequest &request)
 {
     QMutexLocker lock(&m_recordMutex);
     m_requests.append(request);
+    if (!m_recordBodies) {
+        m_requests.last().body.clear();
+        m_requests.last().plainBody.clear();
+        m_requests.last().parts.clear();
+    }
     m_recorded.wakeAll();
 }
 

@@ -66,6 +66,9 @@ public:
     void SetGate(std::function<bool(const FakeRequest &, FakeReply &)> gate);
 
     QList<FakeRequest> Requests() const;
+    // Off: recorded requests keep no body, so that a long run of large
+    // uploads does not pile up in memory. On by default.
+    void SetRecordBodies(bool on);
     void ClearRequests();
     // Whether at least count requests have been recorded within the time. It
     // blocks, so a client on the calling thread would never send: use it from
@@ -73,6 +76,7 @@ public:
     bool WaitForRequests(int count, int timeoutMs) const;
 
     void SetCodec(std::shared_ptr<const BodyCodec> codec);
+    std::shared_ptr<const BodyCodec> Codec() const;
     // A reply field encoded with the message key of a "data=" request.
     QByteArray EncodeMessage(const FakeRequest &request, const QByteArray &plain) const;
 
@@ -122,7 +126,6 @@ private:
                 const std::optional<FakeFault> &fault,
                 FakeReply &reply);
     void Log(const FakeRequest &request, const FakeReply &reply);
-    std::shared_ptr<const BodyCodec> Codec() const;
 
     mutable QMutex m_routesMutex; // routes, faults, codec, log sink
     QList<Route> m_routes;
@@ -132,6 +135,7 @@ private:
     std::function<bool(const FakeRequest &, FakeReply &)> m_gate;
 
     mutable QMutex m_recordMutex;
+    bool m_recordBodies = true;
     mutable QWaitCondition m_recorded;
     QList<FakeRequest> m_requests;
 

@@ -15,8 +15,9 @@ QJsonObject List(FakeState &state, const FakeRequest &request)
 {
     const qint64 userId = request.userId;
     QList<FakeShortcut> shortcuts = state.Record(userId).shortcuts;
+    // The higher key comes first.
     std::stable_sort(shortcuts.begin(), shortcuts.end(), [](const auto &a, const auto &b) {
-        return a.sort < b.sort;
+        return a.sort > b.sort;
     });
     QJsonArray list;
     for (const FakeShortcut &shortcut : shortcuts) {
@@ -47,7 +48,7 @@ double EdgeKey(const QList<FakeShortcut> &shortcuts, bool first)
         = std::minmax_element(shortcuts.begin(), shortcuts.end(), [](const auto &a, const auto &b) {
               return a.sort < b.sort;
           });
-    return first ? low->sort - 1 : high->sort + 1;
+    return first ? high->sort + 1 : low->sort - 1;
 }
 
 QJsonObject Add(FakeState &state, qint64 userId, const QList<qint64> &ids)

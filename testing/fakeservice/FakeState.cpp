@@ -1,6 +1,7 @@
 #include "FakeState.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QMultiHash>
 #include <QRandomGenerator>
 
@@ -178,6 +179,23 @@ QList<const FakeEntry *> FakeState::Descendants(qint64 userId, qint64 folderId) 
 QList<FakeEntry> FakeState::Entries() const
 {
     return m_entries.values();
+}
+
+FakeShare *FakeState::FindShare(const QString &code, qint64 *ownerId)
+{
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        auto share = it->shares.find(code);
+        if (share != it->shares.end()) {
+            *ownerId = it.key();
+            return &share.value();
+        }
+    }
+    return nullptr;
+}
+
+qint64 FakeState::Now() const
+{
+    return m_now > 0 ? m_now : QDateTime::currentSecsSinceEpoch();
 }
 
 FakeUserRecord &FakeState::Record(qint64 userId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeEntry.h"
+#include "FakeUploadRecords.h"
 #include "FakeUserRecord.h"
 
 #include <QByteArray>
@@ -69,10 +70,39 @@ public:
 
     // The account's record, made with the default labels on first use.
     FakeUserRecord &Record(qint64 userId);
+    // The share of that code, of whichever account made it, and its owner;
+    // null when no account has it.
+    FakeShare *FindShare(const QString &code, qint64 *ownerId);
+
+    // The service's clock in seconds since 1970: the real time unless a test
+    // or the demo set it.
+    qint64 Now() const;
+    void SetNow(qint64 seconds) { m_now = seconds; }
 
     // Torrents the service can describe, by info hash.
     void AddTorrent(const FakeTorrent &torrent);
     const FakeTorrent *Torrent(const QString &infoHash) const;
+
+    // Upload bookkeeping shared by the broker and the object store.
+    void AddOssKey(const QString &accessKeyId, const FakeOssKey &key)
+    {
+        m_ossKeys.insert(accessKeyId, key);
+    }
+    const FakeOssKey *OssKey(const QString &accessKeyId) const
+    {
+        const auto it = m_ossKeys.constFind(accessKeyId);
+        return it == m_ossKeys.constEnd() ? nullptr : &*it;
+    }
+    void SetPendingUpload(const QString &object, const FakePendingUpload &upload)
+    {
+        m_pendingUploads.insert(object, upload);
+    }
+    const FakePendingUpload *PendingUpload(const QString &object) const
+    {
+        const auto it = m_pendingUploads.constFind(object);
+        return it == m_pendingUploads.constEnd() ? nullptr : &*it;
+    }
+    void RemovePendingUpload(const QString &object) { m_pendingUploads.remove(object); }
 
 private:
     int FindSession(const QMap<QByteArray, QByteArray> &cookies) const;
@@ -83,4 +113,7 @@ private:
     qint64 m_nextEntryId = 1;
     QMap<qint64, FakeUserRecord> m_records;
     QMap<QString, FakeTorrent> m_torrents;
+    QMap<QString, FakeOssKey> m_ossKeys;
+    QMap<QString, FakePendingUpload> m_pendingUploads;
+    qint64 m_now = 0;
 };

@@ -37,6 +37,10 @@ struct FakeShare
     QString duration = QStringLiteral("-1");
     int state = 1;
     int receiveCount = 0;
+    // What a blocked share tells the owner, and the appeal it allows.
+    QString forbidReason;
+    bool haveVioFile = false;
+    bool canGlobalAppeal = false;
 };
 
 // One entry of the list of shares the user has received or visited.

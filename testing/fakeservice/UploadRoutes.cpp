@@ -1,10 +1,14 @@
 #include "UploadRoutes.h"
 
+#include "BodyCodec.h"
 #include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "common/ServiceHosts.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -43,6 +47,10 @@ struct InitRequest
     QString signKey;
     QString signVal;
     QString signCheck;
+    QString sig;
+    QString token;
+    QString time;
+    QString appVersion;
 };
 
 QString RandomHex(int bytes)
@@ -65,13 +73,18 @@ void Answer(FakeReply &reply, int statuscode, const QString &message, QJsonObjec
     reply.SetJson(more);
 }
 
-void AnswerToken(FakeReply &reply)
+void AnswerToken(FakeService *service, const FakeRequest &request, FakeReply &reply)
 {
     const QString n = QString::number(++s_tokens);
+    const FakeOssKey key{QStringLiteral("secret") + n, QStringLiteral("token") + n, request.userId};
+    service->Edit([&](FakeState &state) {
+        state.AddOssKey(QStringLiteral("STS.id") + n, key);
+        return true;
+    });
     reply.SetJson({{QStringLiteral("StatusCode"), QStringLiteral("200")},
                    {QStringLiteral("AccessKeyId"), QStringLiteral("STS.id") + n},
-                   {QStringLiteral("AccessKeySecret"), QStringLiteral("secret") + n},
-                   {QStringLiteral("SecurityToken"), QStringLiteral("token") + n},
+                   {QStringLiteral("AccessKeySecret"), key.secret},
+                   {QStringLiteral("SecurityToken"), key.token},
                    {QStringLiteral("Expiration"),
                     QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate)}});
 }
@@ -90,23 +103,42 @@ void AnswerRefusal(const InitRequest &init, int appealId, FakeReply &reply)
     Answer(reply, 414, QString(), {{QStringLiteral("data"), data}});
 }
 
-// The content of a file the service holds with that hash and size.
-std::optional<QByteArray> HeldContent(FakeState &state, const InitRequest &init)
+qint64 EntrySize(const FakeEntry &entry)
 {
+    return entry.sourceFile.isEmpty() ? entry.content.size() : QFileInfo(entry.sourceFile).size();
+}
+
+// A file the service holds with that hash and size (its bytes, or the
+// file on disk they are in); an empty file is always held.
+std::optional<FakeEntry> HeldContent(FakeState &state, const InitRequest &init)
+{
+    if (init.size == 0 && init.sha1 == FakeRouteHelpers::Sha1Hex(QByteArray()))
+        return FakeEntry();
     for (const FakeEntry &entry : state.Entries()) {
-        if (!entry.folder && entry.content.size() == init.size
+        if (!entry.folder && EntrySize(entry) == init.size
             && FakeRouteHelpers::Sha1Of(entry) == init.sha1) {
-            return entry.content;
+            return entry;
         }
     }
     return std::nullopt;
 }
 
-Proof NewProof(const InitRequest &init, const QByteArray &content)
+QByteArray EntryBytes(const FakeEntry &entry, qint64 first, qint64 length)
 {
-    const qint64 first = QRandomGenerator::global()->bounded(content.size());
-    const qint64 last = qMin(first + kProofSpan, qint64(content.size())) - 1;
-    const QByteArray part = content.mid(int(first), int(last - first + 1));
+    if (entry.sourceFile.isEmpty())
+        return entry.content.mid(int(first), int(length));
+    QFile file(entry.sourceFile);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(first))
+        return QByteArray();
+    return file.read(length);
+}
+
+Proof NewProof(const InitRequest &init, const FakeEntry &held)
+{
+    const qint64 size = EntrySize(held);
+    const qint64 first = qint64(QRandomGenerator::global()->generate64() % quint64(size));
+    const qint64 last = qMin(first + kProofSpan, size) - 1;
+    const QByteArray part = EntryBytes(held, first, last - first + 1);
     return {
         init.sha1, QStringLiteral("%1-%2").arg(first).arg(last), FakeRouteHelpers::Sha1Hex(part)};
 }
@@ -144,11 +176,12 @@ bool PlaceFolders(FakeState &state, const InitRequest &init, QStringList *target
     return true;
 }
 
-QJsonObject UploadFields(const InitRequest &init, const QString &target)
+QJsonObject UploadFields(const InitRequest &init, const QString &target, const QString &object)
 {
     const QJsonObject callback{
         {QStringLiteral("callbackUrl"),
-         ServiceHosts::Url(ServiceHosts::kUploadBroker, QStringLiteral("/3.0/callback.php"))},
+         ServiceHosts::Url(ServiceHosts::kUploadBroker,
+                           QString::fromLatin1(UploadRoutes::kCallbackPath))},
         {QStringLiteral("callbackBody"),
          QStringLiteral("bucket=${bucket}&object=${object}&etag=${etag}&size=${size}"
                         "&pick_code=${x:pick_code}&user_id=${x:user_id}&target=${x:target}")}};
@@ -162,7 +195,7 @@ QJsonObject UploadFields(const InitRequest &init, const QString &target)
             {QStringLiteral("pickcode"), QString()},
             {QStringLiteral("target"), target},
             {QStringLiteral("bucket"), QStringLiteral("vyn-fake-bucket")},
-            {QStringLiteral("object"), QStringLiteral("%1/%2").arg(init.userId).arg(init.sha1)},
+            {QStringLiteral("object"), object},
             {QStringLiteral("callback"),
              QJsonObject{{QStringLiteral("callback"), JsonText(callback)},
                          {QStringLiteral("callback_var"), JsonText(vars)}}}};
@@ -171,19 +204,36 @@ QJsonObject UploadFields(const InitRequest &init, const QString &target)
 // Places the file (a quick upload when content is given) and answers status 1 or 2.
 void Accept(FakeService *service,
             const InitRequest &init,
-            const std::optional<QByteArray> &content,
+            const std::optional<FakeEntry> &content,
             FakeReply &reply)
 {
     QStringList targets;
     qint64 folderId = 0;
     QString pickCode;
+    const QString object = QStringLiteral("%1/%2/%3").arg(init.userId).arg(init.sha1, RandomHex(6));
     const bool placed = service->Edit([&](FakeState &state) {
         if (!PlaceFolders(state, init, &targets, &folderId))
             return false;
         if (content) {
-            const qint64 id
-                = state.AddEntry({0, init.userId, folderId, false, init.name, *content, {}, {}});
+            // The same bytes under the same name are already there: nothing to add.
+            for (const FakeEntry *child : state.ChildEntries(init.userId, folderId)) {
+                if (!child->folder && child->name == init.name
+                    && FakeRouteHelpers::Sha1Of(*child) == init.sha1) {
+                    pickCode = FakeRouteHelpers::PickCodeOf(*child);
+                    return true;
+                }
+            }
+            FakeEntry entry = *content;
+            entry.id = 0;
+            entry.userId = init.userId;
+            entry.parentId = folderId;
+            entry.name = init.name;
+            entry.fields = {{QStringLiteral("sha1"), init.sha1}};
+            const qint64 id = state.AddEntry(entry);
             pickCode = FakeRouteHelpers::PickCodeOf(*state.Entry(id));
+        } else {
+            state.SetPendingUpload(object,
+                                   {init.userId, folderId, init.name, init.sha1, init.size});
         }
         return true;
     });
@@ -193,7 +243,7 @@ void Accept(FakeService *service,
     }
     const QString target = init.path.isEmpty() ? init.target : targets.join(QLatin1Char('/'));
     if (!content) {
-        Answer(reply, 0, QString(), UploadFields(init, target));
+        Answer(reply, 0, QString(), UploadFields(init, target, object));
         return;
     }
     Answer(reply,
@@ -202,6 +252,28 @@ void Accept(FakeService *service,
            {{QStringLiteral("status"), 2},
             {QStringLiteral("pickcode"), pickCode},
             {QStringLiteral("target"), target}});
+}
+
+// The request's "sig" (over the account's user key) and its token (over
+// the upload's fields) must both hold.
+bool Vouched(FakeService *service, const FakeRequest &request, const InitRequest &init)
+{
+    const QString userKey = service->Edit(
+        [&](FakeState &state) { return state.Record(init.userId).profile.userKey; });
+    const QString expected = UploadRoutes::ExpectedSig(QString::number(init.userId),
+                                                       userKey,
+                                                       request.form.value(QStringLiteral("fileid")),
+                                                       init.target);
+    if (init.sig != expected)
+        return false;
+    BodyCodec::UploadFields fields;
+    fields.userId = quint32(init.userId);
+    fields.time = init.time.toInt();
+    fields.fileSize = quint64(init.size);
+    fields.fileId = request.form.value(QStringLiteral("fileid")).toUtf8();
+    fields.sign = init.signVal.isEmpty() ? QByteArray() : (init.signKey + init.signVal).toUtf8();
+    fields.data = init.appVersion.toUtf8();
+    return service->Codec()->CheckUploadToken(init.token.toUtf8(), fields);
 }
 
 InitRequest ReadInit(const FakeRequest &request)
@@ -217,6 +289,10 @@ InitRequest ReadInit(const FakeRequest &request)
     init.signKey = form.value(QStringLiteral("sign_key"));
     init.signVal = form.value(QStringLiteral("sign_val"));
     init.signCheck = form.value(QStringLiteral("sign_check"));
+    init.sig = form.value(QStringLiteral("sig"));
+    init.token = form.value(QStringLiteral("token"));
+    init.time = form.value(QStringLiteral("t"));
+    init.appVersion = form.value(QStringLiteral("appversion"));
     return init;
 }
 
@@ -231,13 +307,18 @@ void AnswerInit(FakeService *service,
         Answer(reply, 1, QStringLiteral("missing fields"));
         return;
     }
+    if (!Vouched(service, request, init)) {
+        Answer(reply, 990001, QStringLiteral("上传签名错误"));
+        return;
+    }
     if (options.refused.contains(init.sha1)) {
         AnswerRefusal(init, options.refused.value(init.sha1), reply);
         return;
     }
-    const std::optional<QByteArray> held
+    const std::optional<FakeEntry> held
         = service->Edit([&](FakeState &state) { return HeldContent(state, init); });
-    if (held && !held->isEmpty() && init.signVal.isEmpty()) {
+    const bool proofNeeded = held && EntrySize(*held) > 0;
+    if (proofNeeded && init.signVal.isEmpty()) {
         const QString key = RandomHex(8);
         const Proof proof = NewProof(init, *held);
         {
@@ -250,13 +331,73 @@ void AnswerInit(FakeService *service,
                {{QStringLiteral("sign_key"), key}, {QStringLiteral("sign_check"), proof.range}});
         return;
     }
-    if (held && !held->isEmpty() && !ProofHolds(memory, init)) {
+    if (proofNeeded && !ProofHolds(memory, init)) {
         Answer(reply, 1, QStringLiteral("proof failed"));
         return;
     }
     Accept(service, init, held, reply);
 }
 } // namespace
+
+QString UploadRoutes::ExpectedSig(const QString &userId,
+                                  const QString &userKey,
+                                  const QString &fileId,
+                                  const QString &target)
+{
+    const QByteArray inner
+        = QCryptographicHash::hash((userId + fileId + target + QLatin1Char('0')).toUtf8(),
+                                   QCryptographicHash::Sha1)
+              .toHex();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(userKey.toUtf8() + inner + kSigSuffix, QCryptographicHash::Sha1)
+            .toHex()
+            .toUpper());
+}
+
+void UploadRoutes::ReceiveCallback(FakeService *service,
+                                   const QByteArray &body,
+                                   const QString &objectFile,
+                                   FakeReply &reply)
+{
+    const QMap<QString, QString> form = FakeRequest::ParseForm(body);
+    const QString object = form.value(QStringLiteral("object"));
+    const QString sha1 = FakeRouteHelpers::FileSha1Hex(objectFile);
+    const qint64 size = QFileInfo(objectFile).size();
+    QString pickCode;
+    const int code = service->Edit([&](FakeState &state) {
+        const FakePendingUpload *pending = state.PendingUpload(object);
+        if (!pending)
+            return 404;
+        if (pending->sha1 != sha1 || pending->size != size)
+            return 409;
+        FakeEntry entry;
+        entry.userId = pending->userId;
+        entry.parentId = pending->folderId;
+        entry.name = pending->name;
+        entry.sourceFile = objectFile;
+        entry.fields = {{QStringLiteral("sha1"), sha1}};
+        const qint64 id = state.AddEntry(entry);
+        pickCode = FakeRouteHelpers::PickCodeOf(*state.Entry(id));
+        state.RemovePendingUpload(object);
+        return 0;
+    });
+    if (code != 0) {
+        QFile::remove(objectFile);
+        reply.SetJson(
+            {{QStringLiteral("state"), false},
+             {QStringLiteral("code"), code},
+             {QStringLiteral("message"),
+              code == 409 ? QStringLiteral("文件校验失败") : QStringLiteral("上传已失效")}});
+        return;
+    }
+    reply.SetJson({{QStringLiteral("state"), true},
+                   {QStringLiteral("code"), 0},
+                   {QStringLiteral("message"), QString()},
+                   {QStringLiteral("data"),
+                    QJsonObject{{QStringLiteral("pick_code"), pickCode},
+                                {QStringLiteral("file_size"), double(size)},
+                                {QStringLiteral("sha1"), sha1}}}});
+}
 
 void UploadRoutes::Register(FakeService *service, const Options &options)
 {
@@ -280,8 +421,9 @@ void UploadRoutes::Register(FakeService *service, const Options &options)
                                           QString::fromLatin1(kTokenPath))}});
         },
         FakeService::Access::Open);
-    service->AddRoute(
-        get, broker, kTokenPath, [](const FakeRequest &, FakeReply &r) { AnswerToken(r); });
+    service->AddRoute(get, broker, kTokenPath, [service](const FakeRequest &q, FakeReply &r) {
+        AnswerToken(service, q, r);
+    });
     service->AddRoute(QStringLiteral("POST"),
                       broker,
                       kInitPath,

@@ -4,6 +4,7 @@
 #include <QString>
 
 class FakeService;
+struct FakeReply;
 
 // The upload side of the fake service: upload limits, the upload information
 // naming the token address, temporary object-storage credentials (a new set
@@ -26,6 +27,25 @@ struct Options
 
 inline constexpr const char *kTokenPath = "/3.0/gettoken.php";
 inline constexpr const char *kInitPath = "/4.0/initupload.php";
+inline constexpr const char *kCallbackPath = "/3.0/callback.php";
+// The six characters the broker checks an initialisation's "sig" with; the
+// client's setting "upload_sig_suffix" has the same default.
+inline constexpr const char *kSigSuffix = "vynUp6";
+
+// The "sig" the broker expects: SHA-1 over the user key, the lower-case
+// SHA-1 of user id, file id, target and "0", and the suffix; upper-case hex.
+QString ExpectedSig(const QString &userId,
+                    const QString &userKey,
+                    const QString &fileId,
+                    const QString &target);
+// Object storage's upload callback (a form body of the completed object):
+// the file goes into the drive under its target when the object's bytes
+// have the SHA-1 the initialisation named. Answers the reply object storage
+// passes back to the client.
+void ReceiveCallback(FakeService *service,
+                     const QByteArray &body,
+                     const QString &objectFile,
+                     FakeReply &reply);
 
 // Registering again replaces the routes and their options.
 void Register(FakeService *service, const Options &options = {});

@@ -1,6 +1,7 @@
 // vyn-fakeservice: the local fake service as a program, for demos and scripts.
 // Its first line on stdout is "listening 127.0.0.1:PORT"; request lines go to stderr.
 #include "DemoAccounts.h"
+#include "DemoDrive.h"
 #include "DemoPhone.h"
 #include "FakeCloud.h"
 #include "testing/fakemsgserver/FakeMsgServer.h"
@@ -26,6 +27,7 @@ struct Options
     QString demoName;
     QString demoPassword;
     QString sessionFile;
+    QString sampleTorrent;
     bool quiet = false;
     bool demoAbnormal = false;
     QString upgradeVersion;
@@ -62,6 +64,9 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
          QStringLiteral("With --demo: sign the main demo account in and write the "
                         "session's cookie text into this file (owner-only)."),
          QStringLiteral("path")},
+        {QStringLiteral("sample-torrent"),
+         QStringLiteral("Write the demo drive's sample torrent file here, to add as a BT task."),
+         QStringLiteral("path")},
         {QStringLiteral("upgrade-version"),
          QStringLiteral("The client version the update host offers (default: the client's "
                         "own, so no upgrade shows)."),
@@ -84,6 +89,7 @@ bool ParseOptions(const QCoreApplication &app, Options *options)
     options->demoName = parser.value(QStringLiteral("demo-user"));
     options->demoPassword = parser.value(QStringLiteral("demo-password"));
     options->sessionFile = parser.value(QStringLiteral("session-file"));
+    options->sampleTorrent = parser.value(QStringLiteral("sample-torrent"));
     options->quiet = parser.isSet(QStringLiteral("quiet"));
     options->demoAbnormal = parser.isSet(QStringLiteral("demo-abnormal"));
     options->upgradeVersion = parser.value(QStringLiteral("upgrade-version"));
@@ -179,6 +185,14 @@ int main(int argc, char **argv)
         if (!options.sessionFile.isEmpty()
             && !WriteSessionFile(options.sessionFile, SignInDemoAccount(service))) {
             std::fprintf(stderr, "vyn-fakeservice: cannot write the session file\n");
+            return 1;
+        }
+    }
+    if (!options.sampleTorrent.isEmpty()) {
+        QFile torrent(options.sampleTorrent);
+        if (!torrent.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || torrent.write(DemoTorrentFile()) < 0) {
+            std::fprintf(stderr, "vyn-fakeservice: cannot write the sample torrent\n");
             return 1;
         }
     }

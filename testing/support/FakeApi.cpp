@@ -6,6 +6,7 @@
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/UserInfo.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/TestCertificateAuthority.h"
 
@@ -41,6 +42,12 @@ FakeApi::FakeApi()
         {{QStringLiteral("cookie"), QString::fromLatin1(session.CookieText())}},
         QString::number(kUserId),
         0);
+    // The user key belongs to the account of this service, fetched anew.
+    UserInfo user;
+    DataCenter::GetInstance()->GetUserInfo(&user);
+    user.userKey.clear();
+    user.userKeyTime = 0;
+    DataCenter::GetInstance()->SetUserInfo(user, true, true);
     // As start-up wires it: object-storage credentials come through the API facade.
     DataCenter::GetInstance()->SetOssTokenFetch(
         [] { return Requester::GetInstance()->FetchOssCredentials(); });

@@ -41,6 +41,7 @@ public:
     FakeTwoStep &TwoStep() { return m_cloud.TwoStep(); }
     FakeQrcode &Qrcode() { return m_cloud.Qrcode(); }
     FakeUpgrade &Upgrade() { return m_cloud.Upgrade(); }
+    FakeObjectStore &ObjectStore() { return m_cloud.ObjectStore(); }
 
     // Serves HTTPS for these hosts as well: the proxy becomes a relay that
     // tunnels to a TLS listener whose certificate the process trusts while

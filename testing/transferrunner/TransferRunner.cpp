@@ -1,6 +1,8 @@
 #include "TransferRunner.h"
 
 #include "client/api/CUtility.h"
+#include "client/api/ObjectStorageSigner.h"
+#include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -12,10 +14,13 @@
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferThreads.h"
+#include "client/transfer/UploadQueue.h"
 #include "common/StringEncrypt.h"
 #include "platform/SystemFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QSemaphore>
 #include <QThread>
@@ -75,6 +80,10 @@ void TransferRunner::Configure()
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_options.proxyPort));
     DataCenter::GetInstance()->SetLoginInfo(
         {{QStringLiteral("cookie"), m_options.cookie}}, m_options.userId, 0);
+    // As start-up wires them for uploads.
+    InitOssSubResources();
+    DataCenter::GetInstance()->SetOssTokenFetch(
+        [] { return Requester::GetInstance()->FetchOssCredentials(); });
     if (!m_options.systemRoot.isEmpty())
         SystemFiles::SetRootForTest(m_options.systemRoot);
     if (m_options.cycleMs > 0)
@@ -109,12 +118,17 @@ bool TransferRunner::Start()
     }
     Say("store " + (SettingManager::GetInstance()->GetUserPath() + "/download.db").toUtf8());
     DownloadQueue::GetInstance()->ReadyAll();
+    UploadQueue::GetInstance()->ReadyAll();
     for (const QString &entry : qAsConst(m_options.files)) {
         if (!AddDownload(entry, false))
             return false;
     }
     for (const QString &entry : qAsConst(m_options.folders)) {
         if (!AddDownload(entry, true))
+            return false;
+    }
+    for (const QString &path : qAsConst(m_options.uploads)) {
+        if (!AddUpload(path))
             return false;
     }
     // Every line on stdin lets one held block thread go on.
@@ -152,6 +166,22 @@ bool TransferRunner::AddDownload(const QString &entry, bool folder)
         TRANSFER_DOWNLOAD, m_options.dest, node, QStringLiteral("0"), false, QString());
 }
 
+bool TransferRunner::AddUpload(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    const QString parent = info.absolutePath() + QLatin1Char('/');
+    CFileNode node;
+    node.SetType(info.isDir() ? 0 : 1);
+    node.SetId(info.absoluteFilePath());
+    node.SetName(info.fileName());
+    node.SetSize(info.isDir() ? 0 : info.size());
+    node.SetParentId(QStringLiteral("0"));
+    return TaskDirector::GetInstance()->NewTransfer(
+        TRANSFER_UPLOAD, parent, node, parent, false, QString());
+}
+
 void TransferRunner::ReportDisk()
 {
     const int disk
@@ -161,21 +191,31 @@ void TransferRunner::ReportDisk()
     m_lastDisk = disk;
 }
 
-void TransferRunner::Poll()
+bool TransferRunner::Running(bool upload, QList<TransferFileInfo> *tasks)
 {
-    ReportDisk();
-    QList<TransferFileInfo> tasks;
-    DataCenter::GetInstance()->GetAllTasks(false, &tasks);
+    QList<TransferFileInfo> mine;
+    DataCenter::GetInstance()->GetAllTasks(upload, &mine);
     bool running = false;
-    for (const TransferFileInfo &task : qAsConst(tasks)) {
+    const QString suffix = upload ? QStringLiteral("_1") : QStringLiteral("_0");
+    for (const TransferFileInfo &task : qAsConst(mine)) {
         const bool ended = task.status == TASK_STATUS_STOPPED
                            || task.status == TASK_STATUS_FILE_FINISHED
                            || task.status == TASK_STATUS_FOLDER_FINISHED;
         running = running || !ended
-                  || !ThreadManager::GetInstance()->IsThreadFinished(
-                      THREAD_TYPE_TRANSFER_MANAGE, task.taskid + QStringLiteral("_0"));
+                  || !ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE,
+                                                                     task.taskid + suffix);
     }
-    m_idlePolls = running ? 0 : m_idlePolls + 1;
+    tasks->append(mine);
+    return running;
+}
+
+void TransferRunner::Poll()
+{
+    ReportDisk();
+    QList<TransferFileInfo> tasks;
+    const bool downloading = Running(false, &tasks);
+    const bool uploading = Running(true, &tasks);
+    m_idlePolls = downloading || uploading ? 0 : m_idlePolls + 1;
     if (m_idlePolls < kIdlePolls)
         return;
     m_poll.stop();

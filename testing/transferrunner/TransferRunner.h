@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/records/TransferFileInfo.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -9,10 +11,10 @@
 #include <atomic>
 
 // The transfer engine without a window, for tests that kill it and for the
-// download benchmark: signs in with a session of the fake service, runs the
-// queue threads and the save thread (which loads the store and restores its
-// tasks), resumes every stored task, adds the asked downloads, and quits
-// once no task is left to run. It reports on stdout, one line each:
+// transfer benchmarks: signs in with a session of the fake service, runs the
+// queue threads and the save thread (which loads the stores and restores
+// their tasks), resumes every stored task, adds the asked downloads and
+// uploads, and quits once no task is left to run. It reports on stdout, one line each:
 // "store <path>", "renamed <block id>", "disk <percent>", "progress merge=<m>
 // hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>", "done <all
 // finished>".
@@ -30,6 +32,8 @@ public:
         // "<id>:<pick code>:0::<name>" of a folder when folder is set.
         QStringList files;
         QStringList folders;
+        // Local files or folders to upload into the drive's root.
+        QStringList uploads;
         QString systemRoot;
         int cycleMs = 0;
         // Each block thread stops after naming its ".dat" file, before the
@@ -47,6 +51,8 @@ signals:
 private:
     void Configure();
     bool AddDownload(const QString &entry, bool folder);
+    bool AddUpload(const QString &path);
+    bool Running(bool upload, QList<TransferFileInfo> *tasks);
     void Poll();
     void ReportDisk();
 

@@ -12,9 +12,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Runs the transfer engine's downloads without a window. The session "
-                       "cookie comes in the environment variable VYN_RUNNER_COOKIE."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs the transfer engine's downloads and uploads without a window. The session "
+        "cookie comes in the environment variable VYN_RUNNER_COOKIE."));
     parser.addHelpOption();
     const QCommandLineOption proxy(QStringLiteral("proxy"), "Fake service port.", "port");
     const QCommandLineOption user(QStringLiteral("user"), "Signed-in user id.", "id");
@@ -23,13 +23,16 @@ int main(int argc, char **argv)
         QStringLiteral("file"), "A file to download: id:pick:size:sha1:name.", "entry");
     const QCommandLineOption folder(
         QStringLiteral("folder"), "A folder to download: id:pick:0::name.", "entry");
+    const QCommandLineOption upload(QStringLiteral("upload"),
+                                    "A local file or folder to upload into the drive's root.",
+                                    "path");
     const QCommandLineOption root(
         QStringLiteral("system-root"), "Where the probes read /proc and /sys.", "folder");
     const QCommandLineOption cycle(QStringLiteral("cycle-ms"), "The save thread's cycle.", "ms");
     const QCommandLineOption hold(QStringLiteral("hold-renamed"),
                                   "Hold each block after its file got its final name, until a "
                                   "line arrives on stdin.");
-    parser.addOptions({proxy, user, dest, file, folder, root, cycle, hold});
+    parser.addOptions({proxy, user, dest, file, folder, upload, root, cycle, hold});
     parser.process(app);
 
     TransferRunner::Options options;
@@ -41,6 +44,7 @@ int main(int argc, char **argv)
         options.dest += QLatin1Char('/');
     options.files = parser.values(file);
     options.folders = parser.values(folder);
+    options.uploads = parser.values(upload);
     options.systemRoot = parser.value(root);
     options.cycleMs = parser.value(cycle).toInt();
     options.holdRenamed = parser.isSet(hold);

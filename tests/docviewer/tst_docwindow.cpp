@@ -294,10 +294,18 @@ private slots:
         if (kind == QLatin1String("web")) {
             const QString url = QStringLiteral("http://www.vyn.example/document/pdf/%1.pdf")
                                     .arg(m_fake->PickCode(m_doc));
+            // The address is loaded right behind the blank page that clears
+            // the old one: it must still be the page the view ends on.
+            QList<QUrl> finished;
+            QObject context;
+            connect(m_window->WebView(), &QWebEngineView::loadFinished, &context, [&] {
+                finished << m_window->WebView()->url();
+            });
             m_main->SendDocument(Record(QStringLiteral("pc1"), url));
             const QByteArray pdfPath = QUrl(url).path().toUtf8();
             QTRY_VERIFY_WITH_TIMEOUT(!m_fake->RequestsTo(QStringLiteral("www"), pdfPath).isEmpty(),
                                      20000);
+            QTRY_VERIFY_WITH_TIMEOUT(finished.contains(QUrl(url)), 20000);
             QCOMPARE(m_messages->count(), 0);
             return;
         }

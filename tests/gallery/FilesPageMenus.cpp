@@ -21,11 +21,12 @@ FileSystemUI *PageWithSelection(const QStringList &ids)
     SampleFolder::Put(kFolderId,
                       QStringLiteral("项目资料"),
                       {{"m1", "设计稿", 0}, {"m2", "会议纪要", 0}, {"m3", "需求说明.docx", 48128}});
-    DataCenter::GetInstance()->SetShortcuts({{QStringLiteral("设计稿"), QStringLiteral("m1"), 1}});
     DataCenter::GetInstance()->SetFileListRequest(kFolderId, 0, QString(), QString(), 0, 1);
     QWidget *panel = Gallery::Panel(1235, 624);
     auto *page = new FileSystemUI(panel, FileSystemUI::kMainPage, false, QStringList());
     page->UpdateLayout();
+    // After the page's own look at the shortcut folders.
+    DataCenter::GetInstance()->SetShortcuts({{QStringLiteral("设计稿"), QStringLiteral("m1"), 1}});
     page->GetListView()->FillData();
     for (const QString &id : ids)
         page->GetListView()->SetItemSelected(id, true);

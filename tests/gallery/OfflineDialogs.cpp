@@ -4,18 +4,28 @@
 #include "GalleryService.h"
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/transferui/CLinkTaskListView.h"
 #include "client/transferui/FailedLink.h"
 #include "client/transferui/LinkTaskErrorDialog.h"
+#include "client/transferui/LinkTaskUI.h"
+#include "client/transferui/NewLinkTaskDialog.h"
 #include "client/transferui/QuotaDetailWidget.h"
 #include "client/transferui/QuotaInfo.h"
 #include "client/transferui/TorrentDetailWnd.h"
+#include "client/widgets/CTipDialog.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
 #include "testing/support/FakeApi.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,12 +80,15 @@ QList<FakeOfflineTask> SampleTasks()
     return tasks;
 }
 
-// The list as the offline-task page shows it, under the page's header.
-QWidget *TaskList()
+// Signs the gallery's account in with the sample tasks and caches their
+// listing, as the file-system thread would.
+void SignInWithTasks()
 {
     FakeService &service = GalleryService::Api().Service();
     const FakeSession session = service.Edit([](FakeState &state) {
         state.Record(FakeApi::kUserId).offlineTasks = SampleTasks();
+        state.Record(FakeApi::kUserId).offlineQuotaTotal = 3000;
+        state.Record(FakeApi::kUserId).offlineQuota = 2992;
         return state.SignIn(FakeApi::kUserId);
     });
     DataCenter *center = DataCenter::GetInstance();
@@ -89,6 +102,14 @@ QWidget *TaskList()
     CFileSystemThread::LoadLinkTaskPage(request, &page);
     center->RemoveDirNode(request.cid);
     center->SetDirNode(page);
+}
+
+// The list as the offline-task page shows it, under the page's header.
+QWidget *TaskList()
+{
+    SignInWithTasks();
+    FileListRequest request;
+    request.cid = QString::fromLatin1(LinkTaskFolderId);
 
     QWidget *panel = Gallery::Panel(1000, 600);
     panel->setStyleSheet(QStringLiteral("#galleryPanel{background:#ffffff;}"));
@@ -199,7 +220,61 @@ QWidget *FailedLinks()
 }
 } // namespace
 
+// The whole page with a selection, optionally with its clear menu open.
+QWidget *Page(bool withMenu)
+{
+    SignInWithTasks();
+    QWidget *panel = Gallery::Panel(1000, 600);
+    auto *page = new LinkTaskUI(panel);
+    page->setGeometry(0, 0, 1000, 600);
+    page->UpdateLayout();
+    const QString tasks = QString::fromLatin1(LinkTaskFolderId);
+    page->GetList()->SetNavPosition(tasks, 0, true, true);
+    page->GetList()->SetItemSelected(QStringLiteral("a6"), true);
+    page->GetList()->SetItemSelected(QStringLiteral("a7"), true);
+    page->UpdateLayout();
+    if (withMenu) {
+        QMenu *menu = page->BuildClearMenu();
+        menu->setParent(panel, Qt::Widget);
+        CLabelButton *clear = page->GetClearButton();
+        menu->move(clear->mapTo(panel, QPoint(0, clear->height())));
+        menu->show();
+    }
+    FakeApi::SignOutClient();
+    return panel;
+}
+
+// The new-task dialog with the account's quota, a saved folder of a long
+// name and some links; busy shows the overlay of a request under way.
+QWidget *NewTask(bool busy)
+{
+    SignInWithTasks();
+    const qint64 folder = GalleryService::Api().AddFolder(
+        QStringLiteral("各种版本的安装包与它们的说明文档按年份整理的开发工具合集2024年度完整版"));
+    QSettings saved(SettingManager::GetInstance()->GetUserPath() + QStringLiteral("/linktask"),
+                    QSettings::IniFormat);
+    saved.setValue(QStringLiteral("linktask_path_id"), QString::number(folder));
+    saved.sync();
+    auto *dialog = new NewLinkTaskDialog(nullptr);
+    dialog->GetEdit()->setPlainText(
+        QStringLiteral("https://mirror.example/releases/开源镜像-桌面版-64位.iso\n"
+                       "magnet:?xt=urn:btih:9e8d7c6b5a4f3e2d1c0b9a8f7e6d5c4b3a291807&dn=资料\n"
+                       "ed2k://|file|纪录片.mkv|1572864000|0123456789ABCDEF0123456789ABCDEF|/"));
+    if (busy) {
+        auto *overlay = new CTipDialog(dialog);
+        overlay->setGeometry(dialog->rect());
+        overlay->ShowTip(QStringLiteral("正在添加任务..."), 0, false);
+    }
+    QFile::remove(SettingManager::GetInstance()->GetUserPath() + QStringLiteral("/linktask"));
+    FakeApi::SignOutClient();
+    return dialog;
+}
+
 VYN_GALLERY("linktasklist_statuses", TaskList);
+VYN_GALLERY("linktaskui_page", [] { return Page(false); });
+VYN_GALLERY("linktaskui_clearmenu", [] { return Page(true); });
+VYN_GALLERY("newlinktask", [] { return NewTask(false); });
+VYN_GALLERY("newlinktask_busy", [] { return NewTask(true); });
 VYN_GALLERY("torrentdetail", [] { return new TorrentDetailWnd(nullptr, SampleTorrent()); });
 VYN_GALLERY("quotadetail_none", [] { return QuotaPopup(0); });
 VYN_GALLERY("quotadetail_three", [] { return QuotaPopup(3); });

@@ -390,7 +390,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_window->OpenedTrackForTest(), QString::number(second), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_sink.Bytes().size() > 100000, kWaitMs);
         QCOMPARE(m_window->windowTitle(), QStringLiteral("二.flac"));
-        QCOMPARE(Bar()->NameLabel()->text(), QStringLiteral("二.flac"));
+        // The sound can start before the next track tick shows the name.
+        QTRY_COMPARE_WITH_TIMEOUT(Bar()->NameLabel()->text(), QStringLiteral("二.flac"), kWaitMs);
     }
 
     void exitTextAnywhereClosesTheWindow()

@@ -292,13 +292,17 @@ private slots:
     void subtitleSyncTime_data()
     {
         QTest::addColumn<QVariant>("syncTime");
-        QTest::newRow("a text") << QVariant(QStringLiteral("1500"));
-        QTest::newRow("a number") << QVariant(1500);
+        QTest::addColumn<int>("read");
+        QTest::newRow("a text") << QVariant(QStringLiteral("1500")) << 1500;
+        QTest::newRow("a number") << QVariant(1500) << 1500;
+        // The player negates the time; the lowest int has no negation.
+        QTest::newRow("lowest int") << QVariant(QStringLiteral("-2147483648")) << -2147483647;
     }
 
     void subtitleSyncTime()
     {
         QFETCH(QVariant, syncTime);
+        QFETCH(int, read);
         FakeVideo video;
         video.subtitles = {{QStringLiteral("s1"), "zh", "中文", "srt", "a", "61", syncTime},
                            {QStringLiteral("s2"), "en", "English", "ass", "b", "62", 0}};
@@ -307,7 +311,7 @@ private slots:
         QList<SubtitleInfo> list{SubtitleInfo()};
         QCOMPARE(m_requester->GetSubtitleList(m_api.PickCode(id), &list), 1);
         QCOMPARE(list.size(), 2);
-        QCOMPARE(list.at(0).syncTime, 1500);
+        QCOMPARE(list.at(0).syncTime, read);
         QCOMPARE(list.at(0).fileId, QStringLiteral("61"));
         QVERIFY(!list.at(0).selected);
         QVERIFY(list.at(1).selected);
@@ -432,6 +436,9 @@ private slots:
                                   << 50 << 100 << false;
         QTest::newRow("the service says ended")
             << Json("{'current_time':10,'play_long':100,'played_end':true}") << 10 << 100 << true;
+        QTest::newRow("length beyond int")
+            << Json("{'current_time':10,'play_long':1e300,'played_end':false}") << 10 << INT_MAX
+            << false;
     }
 
     void historyRecord()

@@ -93,8 +93,8 @@ private slots:
 
         QList<ShortcutInfo> list{{"kept", "1", 9}};
         QVERIFY(m_requester->GetShortcutList(&list, &error));
-        QCOMPARE(Names(list), QStringList({"kept@9", "C@-1", "A@1.5"}));
-        QCOMPARE(list[2].id, QString::number(a));
+        QCOMPARE(Names(list), QStringList({"kept@9", "A@1.5", "C@1"}));
+        QCOMPARE(list[1].id, QString::number(a));
         QVERIFY(error.isEmpty());
     }
 

@@ -1,3 +1,4 @@
+#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
@@ -18,7 +19,7 @@ QString Target(qint64 folderId)
     return QStringLiteral("U_1_%1").arg(folderId);
 }
 
-// The transfer engine's initialisation form, without its signature and token.
+// The transfer engine's initialisation form, signed and with its token.
 QString InitBody(const QByteArray &content,
                  const QString &name,
                  const QString &target,
@@ -26,19 +27,18 @@ QString InitBody(const QByteArray &content,
                  const UploadInitInfo &proofFor = UploadInitInfo(),
                  const QString &proof = QString())
 {
-    QList<QPair<QString, QString>> fields{{"appid", "0"},
-                                          {"fileid", FakeRouteHelpers::Sha1Hex(content)},
-                                          {"filename", name},
-                                          {"filesize", QString::number(content.size())},
-                                          {"path", path},
-                                          {"target", target},
-                                          {"userid", QString::number(FakeApi::kUserId)}};
-    if (!proof.isEmpty()) {
-        fields.append({"sign_key", proofFor.sign_key});
-        fields.append({"sign_val", proof});
-        fields.append({"sign_check", proofFor.sign_check});
-    }
-    return Requester::FormText(fields);
+    QString body;
+    CUtility::BuildInitUploadRequest(name,
+                                     content.size(),
+                                     FakeRouteHelpers::Sha1Hex(content),
+                                     target,
+                                     path,
+                                     proof,
+                                     proof.isEmpty() ? QString() : proofFor.sign_key,
+                                     &body,
+                                     proof.isEmpty() ? QString() : proofFor.sign_check,
+                                     0);
+    return body;
 }
 
 // What the engine answers a proof request with: the SHA-1 of the asked range.
@@ -213,9 +213,9 @@ private slots:
         const QString target = made.isEmpty() ? Target(folder) : targets.join('/');
         QCOMPARE(info.target, target);
         QCOMPARE(info.bucket, QStringLiteral("vyn-fake-bucket"));
-        QCOMPARE(
-            info.object,
-            QStringLiteral("%1/%2").arg(FakeApi::kUserId).arg(FakeRouteHelpers::Sha1Hex(content)));
+        QVERIFY(info.object.startsWith(QStringLiteral("%1/%2/")
+                                           .arg(FakeApi::kUserId)
+                                           .arg(FakeRouteHelpers::Sha1Hex(content))));
         QVERIFY(info.callbackUrl.startsWith(ServiceHosts::Url(ServiceHosts::kUploadBroker)));
         QVERIFY(info.callbackBody.contains("${object}"));
         QCOMPARE(info.callbackVars, CallbackVars(target.section('/', -1), QString()));

@@ -17,6 +17,7 @@
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/MyMenu.h"
 #include "client/widgets/ShortcutManager.h"
+#include "common/CLabelButton.h"
 #include "common/CTipWindow.h"
 #include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -442,6 +444,74 @@ private slots:
         QCOMPARE(ToastText(page), toast);
     }
 
+    void shortcutFolders_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QStringList>("shortcutsAfter");
+        QTest::newRow("set as shortcut folders") << true << QStringList{"常用", "其他"};
+        QTest::newRow("removed from them") << false << QStringList();
+    }
+
+    void shortcutFolders()
+    {
+        QFETCH(bool, add);
+        QFETCH(QStringList, shortcutsAfter);
+        const QString first = Folder(QStringLiteral("常用"));
+        const QString second = Folder(QStringLiteral("其他"));
+        if (!add) {
+            m_api->Service().Edit([&](FakeState &state) {
+                state.Record(FakeApi::kUserId).shortcuts
+                    = {{first.toLongLong(), 1}, {second.toLongLong(), 2}};
+            });
+        }
+        FileSystemUI &page = Page();
+        CFileView *view = page.GetCurrentView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(second), kWait);
+        Select(view, {first, second});
+        page.SetFolderShortcut(add);
+        QCOMPARE(ToastText(page), QStringLiteral("设置成功"));
+        QStringList names;
+        for (const ShortcutInfo &shortcut : *Center()->GetShortcuts())
+            names.append(shortcut.name);
+        QCOMPARE(names, shortcutsAfter);
+    }
+
+    void rightClickOpensTheMenuOnRowsOnly_data()
+    {
+        QTest::addColumn<bool>("onRow");
+        QTest::newRow("on a row") << true;
+        QTest::newRow("on empty space") << false;
+    }
+
+    void rightClickOpensTheMenuOnRowsOnly()
+    {
+        QFETCH(bool, onRow);
+        const QString folder = Folder(QStringLiteral("资料"));
+        const QString file = File(QStringLiteral("a.txt"), folder);
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, folder);
+        QVERIFY(view);
+        Select(view, {file});
+        auto *list = view->findChild<QListWidget *>();
+        QVERIFY(list && view->GetItemById(file));
+        const QRect row = list->visualItemRect(view->GetItemById(file)->GetListItem());
+        const QPoint at = onRow ? view->mapFromGlobal(list->viewport()->mapToGlobal(row.center()))
+                                : QPoint(20, view->height() - 40);
+        QStringList entries;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                entries = EntryTexts(menu);
+                menu->close();
+            }
+        });
+        closer.start(20);
+        QMetaObject::invokeMethod(view, "customContextMenuRequested", Q_ARG(QPoint, at));
+        QCOMPARE(entries.isEmpty(), !onRow);
+        if (onRow)
+            QCOMPARE(entries.first(), QStringLiteral("打开"));
+    }
+
     void selectionLimit_data()
     {
         QTest::addColumn<int>("count");
@@ -748,6 +818,30 @@ private slots:
             QCOMPARE(task.targetid, expected);
         QCOMPARE(m_window->calls,
                  given.isEmpty() ? QStringList{"notify 0 已成功添加到上传列表"} : QStringList());
+    }
+
+    void uploadButtonPicksLocalFiles()
+    {
+        QTemporaryDir disk;
+        const QString file = disk.filePath(QStringLiteral("照片.jpg"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("jpeg");
+        out.close();
+        Center()->SetLocalRootPath(disk.path() + QLatin1Char('/'));
+        FileSystemUI &page = Page();
+        const auto pick = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) {
+            CFileView *view = picker->GetPage()->GetCurrentView();
+            QTRY_VERIFY(view->GetItemById(file));
+            view->SetItemSelected(file, true);
+            picker->OnBtnClick();
+        });
+        QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
+        const QList<TransferFileInfo> tasks = Uploads();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().fileid, file);
+        QCOMPARE(tasks.first().targetid, QStringLiteral("0"));
+        Center()->SetLocalRootPath(QStringLiteral("root/"));
     }
 
     void uploadSkipsFilteredNames()

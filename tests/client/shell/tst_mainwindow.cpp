@@ -1,15 +1,19 @@
 // The main window offscreen against the fake service: placement, pages, bars,
 // tray, the periodic checks and every way out of the program, with the screen,
 // the timer periods, the process start and the process end injected.
+#include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/ChineseVerifyDialog.h"
 #include "client/login/UserPanel.h"
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"
+#include "client/shell/FileSettingWnd.h"
 #include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/MySystemTray.h"
+#include "client/widgets/CShortcutBar.h"
+#include "client/widgets/CShortcutItemUI.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/CLabelButton.h"
@@ -27,6 +31,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -805,6 +810,48 @@ private slots:
         QCOMPARE(m_terminations, 1);
         QVERIFY(!window->Tray()->IsShown());
         QVERIFY(m_starts.isEmpty());
+    }
+
+    void fileSettingReordersTheShortcutBar()
+    {
+        const qint64 first = m_api->AddFolder(QStringLiteral("工作资料"));
+        const qint64 second = m_api->AddFolder(QStringLiteral("旅行照片"));
+        m_api->Service().Edit([&](FakeState &state) {
+            state.Record(FakeApi::kUserId).shortcuts = {{first, 2}, {second, 1}};
+            return 0;
+        });
+        auto window = NewWindow();
+        FileSystemUI *files = window->FilesPageWidget();
+        files->LoadShortcuts(true, false);
+        QWidget *owner = nullptr;
+        int cards = 0;
+        DialogTest::WhenModal<FileSettingWnd>([&](FileSettingWnd *dialog) {
+            owner = dialog->parentWidget();
+            cards = dialog->Cards().size();
+            CShortcutItemUI *card = dialog->Cards().value(1);
+            if (card) {
+                const QPoint at = card->GetSetTopRect().center();
+                QMouseEvent press(QEvent::MouseButtonPress,
+                                  at,
+                                  card->mapToGlobal(at),
+                                  Qt::LeftButton,
+                                  Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(card, &press);
+            }
+            dialog->reject();
+        });
+        DialogTest::Click(DialogTest::Child<CLabelButton>(window.get(), "fileSetting"));
+        QCOMPARE(owner, window.get());
+        QCOMPARE(cards, 2);
+        // Too narrow for any tab: every shortcut is in the "更多" list, in order.
+        CShortcutBar *bar = files->GetShortcutBar();
+        bar->setFixedWidth(10);
+        bar->repaint();
+        QStringList names;
+        for (const ShortcutBarItem &item : bar->GetMoreItems())
+            names.append(item.name);
+        QCOMPARE(names, QStringList({QStringLiteral("旅行照片"), QStringLiteral("工作资料")}));
     }
 };
 

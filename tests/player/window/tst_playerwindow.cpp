@@ -52,6 +52,31 @@ QList<PlayerFileInfo> Entries(int count, const QString &folder)
     }
     return entries;
 }
+
+// Keeps the text a label has each time it is shown. A tip's hide is never
+// cancelled, so an earlier tip's hide can clear a later tip before a poll
+// sees it; the tip's showing is still on record here.
+class ShownTexts : public QObject
+{
+public:
+    explicit ShownTexts(QLabel *label)
+        : m_label(label)
+    {
+        label->installEventFilter(this);
+    }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Show)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
 } // namespace
 
 // The video player's window in the test's process: the records from the fake
@@ -274,11 +299,15 @@ private slots:
         m_window->OnHideTips();
         const QString listId = m_hub->GetPlayListId();
         const int before = m_main->Replies().size();
+        ShownTexts shown(m_window->Tips());
         PlayerListInfo record = Header(QStringLiteral("f3"), text);
         m_main->SendRaw(record.Encode());
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->Tips()->isVisible(), kWaitMs);
         // A late network tip of an earlier case may show first on a busy machine.
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->Tips()->text(), QStringLiteral("    ") + tip, kWaitMs);
+        const QString expected = QStringLiteral("    ") + tip;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shown.texts.contains(expected)
+                || (m_window->Tips()->isVisible() && m_window->Tips()->text() == expected),
+            kWaitMs);
         QTest::qWait(200);
         QCOMPARE(m_main->Replies().size(), before);
         QCOMPARE(m_hub->GetPlayListId(), listId);

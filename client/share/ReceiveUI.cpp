@@ -1,0 +1,305 @@
+#include "ReceiveUI.h"
+
+#include "CReceiveView.h"
+#include "ListHeaderRow.h"
+#include "ReceiveCodeDialog.h"
+#include "ShareFileDialog.h"
+#include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
+#include "client/transferui/TransferUI.h"
+#include "client/widgets/CPromptNothing.h"
+#include "client/widgets/CToolBar.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "common/CheckButton.h"
+#include "common/MyMessageBox.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+ReceiveUI::ReceiveUI(TransferUI *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ReceiveUI"));
+    setStyleSheet(QStringLiteral("color:#555555;\nborder:none;"));
+    m_header = new ListHeaderRow(this,
+                                 {{QStringLiteral("状态"), 0},
+                                  {QStringLiteral("大小"), 0},
+                                  {QStringLiteral("时间"), 0},
+                                  {QStringLiteral("位置"), 180}});
+    GetCheckBox()->SetChecked(false);
+    connect(GetCheckBox(), &CheckButton::clicked, this, &ReceiveUI::on_checkBox_clicked);
+    m_prompt = new CPromptNothing(this);
+    m_prompt->SetText(QStringLiteral("暂无接收"));
+    m_prompt->hide();
+    CreateButtons();
+    m_view = new CReceiveView(this, 40, 40);
+    CreateToolBar();
+    m_toast = new CTipWindow(this);
+    m_toast->hide();
+    connect(m_view, &CReceiveView::notifyMessage, this, &ReceiveUI::OnNotifyMessage);
+    connect(m_view, &CListView::selectChange, this, &ReceiveUI::OnSelectChange);
+    connect(m_view, &CListView::shortcutActived, this, &ReceiveUI::OnShortcutActived);
+    connect(m_view, &CListView::empty, this, &ReceiveUI::OnEmpty);
+}
+
+CheckButton *ReceiveUI::GetCheckBox() const
+{
+    return m_header->GetCheckBox();
+}
+
+void ReceiveUI::CreateButtons()
+{
+    const QColor text(0x55, 0x55, 0x55);
+    const QColor blue(0x27, 0x77, 0xf8);
+    const auto button = [&](const char *name, const QString &label) {
+        auto *created = new CLabelButton(this);
+        created->setObjectName(QString::fromLatin1(name));
+        created->SetText(label);
+        created->SetColors(
+            Qt::white, QColor(0xf0, 0xf6, 0xff), QColor(0xe1, 0xec, 0xff), text, blue);
+        created->SetBorderColors(QColor(0xdd, 0xdd, 0xdd), blue);
+        created->SetRadius(4);
+        created->setAlignment(Qt::AlignCenter);
+        connect(created, &CLabelButton::clicked, this, &ReceiveUI::OnBtnClick);
+        return created;
+    };
+    m_refresh = button("refreshButton", QStringLiteral("刷新"));
+    m_clear = button("clearButton", QStringLiteral("清空"));
+    m_receive = button("receiveButton", QStringLiteral("接收"));
+    m_link = new QLineEdit(this);
+    m_link->setObjectName(QStringLiteral("linkEdit"));
+    m_link->setFixedSize(200, 30);
+    QString menu;
+    DataCenter::GetInstance()->GetMenuStyle(&menu);
+    m_link->setStyleSheet(
+        menu + QStringLiteral("QLineEdit{border:1px solid #dedede;border-radius:4px;}"));
+}
+
+void ReceiveUI::CreateToolBar()
+{
+    m_toolBar = new CToolBar(this);
+    ToolItemInfo remove;
+    remove.command = kDelete;
+    remove.text = QStringLiteral("删除");
+    remove.icon = QStringLiteral("Navigator_Delete_select");
+    m_toolBar->AddItem(remove);
+    ToolItemInfo cancel;
+    cancel.command = kCancel;
+    cancel.text = QStringLiteral("取消");
+    cancel.icon = QStringLiteral("quxiao_blue");
+    m_toolBar->AddItem(cancel);
+    m_toolBar->SetHasSelection(false);
+    connect(m_toolBar, &CToolBar::selected, this, &ReceiveUI::OnToolSelected);
+}
+
+void ReceiveUI::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+void ReceiveUI::ResetSelection()
+{
+    GetCheckBox()->SetChecked(false);
+    m_view->ClearSelection();
+    m_toolBar->SetHasSelection(false);
+}
+
+void ReceiveUI::UpdateView()
+{
+    ResetSelection();
+    m_view->ShowReceived();
+}
+
+void ReceiveUI::Refresh()
+{
+    ResetSelection();
+    m_view->Reload();
+    OnNotifyMessage(QStringLiteral("刷新成功"), 3);
+}
+
+void ReceiveUI::SelectAll()
+{
+    m_view->SelectAll(true, true);
+}
+
+void ReceiveUI::DeleteSelected()
+{
+    m_view->DeleteSelected();
+}
+
+void ReceiveUI::OpenSelected()
+{
+    const QStringList ids = m_view->GetSelectedIds();
+    if (!ids.isEmpty() && !ids.first().isEmpty())
+        m_view->OpenReceived(ids.first());
+}
+
+bool ReceiveUI::IsShareLink(QString text)
+{
+    QString shareCode;
+    QString receiveCode;
+    QString error;
+    return ParseShareLink(text, &shareCode, &receiveCode, &error);
+}
+
+QString ReceiveUI::OpenShareLink(QString text, bool report)
+{
+    QString shareCode;
+    QString receiveCode;
+    QString error;
+    if (!ParseShareLink(text, &shareCode, &receiveCode, &error)) {
+        OnNotifyMessage(error, 2);
+        return error;
+    }
+    return OpenShare(shareCode, receiveCode, report);
+}
+
+bool ReceiveUI::MainWindowHidden()
+{
+    QWidget *main = FindMainWindow();
+    return main && !main->isVisible();
+}
+
+QString ReceiveUI::OpenShare(QString shareCode, QString receiveCode, bool report)
+{
+    if (MainWindowHidden())
+        return QString();
+    ReceiveCodeDialog codeDialog(this, shareCode, receiveCode);
+    const bool verified = codeDialog.Verify();
+    if (!report && codeDialog.IsOwnShare())
+        return QString();
+    if (!verified) {
+        if (MainWindowHidden() || codeDialog.exec() != QDialog::Accepted)
+            return QString();
+    }
+    const QString error = codeDialog.GetErrorText();
+    if (!error.isEmpty()) {
+        if (report)
+            OnNotifyMessage(error, 2);
+        return error;
+    }
+    const QString code = codeDialog.GetReceiveCode();
+    ShareSnapInfo info;
+    codeDialog.GetShareInfo(&info);
+    QString blocked;
+    switch (info.share_state) {
+    case 2:
+    case 3:
+    case 6:
+    case 10:
+    case 11:
+        blocked = QStringLiteral("审核失败");
+        break;
+    case 4:
+        blocked = QStringLiteral("已取消");
+        break;
+    case 5:
+        blocked = QStringLiteral("已删除");
+        break;
+    default:
+        break;
+    }
+    if (!blocked.isEmpty()) {
+        const QString message = QStringLiteral("该分享链接%1").arg(blocked);
+        OnNotifyMessage(message, 2);
+        return message;
+    }
+    if (MainWindowHidden())
+        return QString();
+    ShareFileDialog shareDialog(this);
+    shareDialog.SetShareCode(shareCode, code);
+    if (shareDialog.exec() == QDialog::Accepted) {
+        ResetSelection();
+        m_view->Reload();
+        raise();
+        activateWindow();
+        if (QWidget *main = FindMainWindow())
+            QMetaObject::invokeMethod(main, "RefreshFolder", Q_ARG(QString, shareDialog.targetCid));
+    }
+    return QString();
+}
+
+void ReceiveUI::OnBtnClick()
+{
+    QObject *button = sender();
+    if (button == m_receive)
+        OpenShareLink(m_link->text(), true);
+    else if (button == m_refresh)
+        Refresh();
+    else if (button == m_clear)
+        ClearHistory();
+}
+
+void ReceiveUI::ClearHistory()
+{
+    MyMessageBox box(this, QStringLiteral("信息提示"), QStringLiteral("确认要清空所有记录吗？"));
+    box.SetTipText(QStringLiteral("仅删除记录，不会删除云端文件！"));
+    if (box.exec() == QDialog::Accepted)
+        m_view->ClearAll();
+}
+
+void ReceiveUI::OnToolSelected(int command)
+{
+    if (command == kDelete)
+        m_view->DeleteSelected();
+    else if (command == kCancel)
+        m_view->ClearSelection();
+}
+
+void ReceiveUI::OnNotifyMessage(QString msg, int type)
+{
+    m_toast->SetText(msg, type);
+    m_toast->ShowTip();
+}
+
+void ReceiveUI::OnSelectChange(bool allSelected, int selectNum)
+{
+    GetCheckBox()->SetChecked(allSelected);
+    m_toolBar->SetHasSelection(selectNum > 0);
+}
+
+void ReceiveUI::OnShortcutActived(QKeyEvent *, int id)
+{
+    if (!isVisible())
+        return;
+    if (QWidget *main = FindMainWindow())
+        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+}
+
+void ReceiveUI::OnEmpty(int, bool isempty)
+{
+    m_prompt->setVisible(isempty);
+    GetCheckBox()->setEnabled(!isempty);
+    if (isempty)
+        GetCheckBox()->SetChecked(false);
+}
+
+void ReceiveUI::on_checkBox_clicked()
+{
+    m_view->SelectAll(GetCheckBox()->IsChecked(), true);
+}
+
+void ReceiveUI::UpdateLayout()
+{
+    const int w = width();
+    const int h = height();
+    m_toolBar->setGeometry(160, 12, m_toolBar->GetTotalWidth(), 26);
+    m_refresh->setGeometry(15, 12, 60, 26);
+    m_clear->setGeometry(85, 12, 60, 26);
+    m_receive->setGeometry(w - 70, 12, 60, 26);
+    const int linkWidth = qMax(200, w / 3);
+    m_link->setFixedSize(linkWidth, 26);
+    m_link->move(w - 70 - 5 - linkWidth, 12);
+    m_header->setGeometry(0, 49, w, 30);
+    m_header->GetName()->setFixedWidth(qMax(0, (w - 110) / 3));
+    m_view->setGeometry(0, 79, w - 5, h - 95);
+    m_view->UpdateLayout();
+    m_toast->setGeometry(w - 332, h - 35, 330, 35);
+    m_toast->UpdatePosition();
+    m_prompt->setGeometry(m_view->geometry());
+    m_prompt->raise();
+    m_toast->raise();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QWidget>
+
+class CLabelButton;
+class CPromptNothing;
+class CReceiveView;
+class CTipWindow;
+class CToolBar;
+class CheckButton;
+class ListHeaderRow;
+class QKeyEvent;
+class QLineEdit;
+class TransferUI;
+
+// The 接收 page of the transfer area: the history of items saved from
+// shares, and a box for a share link that opens the share through the
+// access-code dialog and the received-share dialog. The main window's
+// clipboard offer opens links through the same operations.
+class ReceiveUI : public QWidget
+{
+    Q_OBJECT
+public:
+    // Tool-bar commands.
+    static const int kDelete = 40;
+    static const int kCancel = 41;
+
+    explicit ReceiveUI(TransferUI *parent);
+
+    // A share link's share code and access code; false with the error text
+    // when the text is no share link.
+    static bool
+    ParseShareLink(QString text, QString *shareCode, QString *receiveCode, QString *error);
+    QString OpenShare(QString shareCode, QString receiveCode, bool report);
+
+    CReceiveView *GetView() const { return m_view; }
+    CheckButton *GetCheckBox() const;
+    CPromptNothing *GetPrompt() const { return m_prompt; }
+    CToolBar *GetToolBar() const { return m_toolBar; }
+    CTipWindow *GetToast() const { return m_toast; }
+    QLineEdit *GetLinkEdit() const { return m_link; }
+    CLabelButton *GetReceiveButton() const { return m_receive; }
+    CLabelButton *GetClearButton() const { return m_clear; }
+
+    // The transfer area calls these by name.
+    Q_INVOKABLE void UpdateView();
+    Q_INVOKABLE void UpdateLayout();
+    Q_INVOKABLE void Refresh();
+    Q_INVOKABLE void SelectAll();
+    Q_INVOKABLE void DeleteSelected();
+    Q_INVOKABLE void OpenSelected();
+    Q_INVOKABLE bool IsShareLink(QString text);
+    Q_INVOKABLE QString OpenShareLink(QString text, bool report);
+
+public slots:
+    void OnToolSelected(int command);
+    void OnNotifyMessage(QString msg, int type);
+    void OnSelectChange(bool allSelected, int selectNum);
+    void OnShortcutActived(QKeyEvent *event, int id);
+    void OnBtnClick();
+    void OnEmpty(int mode, bool isempty);
+    void on_checkBox_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateButtons();
+    void CreateToolBar();
+    void ResetSelection();
+    void ClearHistory();
+    static bool MainWindowHidden();
+
+    ListHeaderRow *m_header = nullptr;
+    CPromptNothing *m_prompt = nullptr;
+    CLabelButton *m_refresh = nullptr;
+    CLabelButton *m_clear = nullptr;
+    CLabelButton *m_receive = nullptr;
+    QLineEdit *m_link = nullptr;
+    CReceiveView *m_view = nullptr;
+    CToolBar *m_toolBar = nullptr;
+    CTipWindow *m_toast = nullptr;
+};

@@ -1,0 +1,310 @@
+// CTransferThread: the upload path of a block, one signed part request per segment.
+#include "CTransferThread.h"
+#include "client/api/CUtility.h"
+#include "client/api/ObjectStorageSigner.h"
+#include "client/api/UploadPartRequest.h"
+#include "client/core/DataCenter.h"
+#include "client/records/TransferCodes.h"
+#include "common/Infor.h"
+#include "common/Logger.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+Logger *Log()
+{
+    return Logger::GetInstance();
+}
+
+std::string Utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+bool AllPartsHaveETags(const TransferBlockInfo &block)
+{
+    for (const TransferSegmentInfo &segment : block.segments) {
+        if (segment.etag.isEmpty())
+            return false;
+    }
+    return !block.segments.isEmpty();
+}
+} // namespace
+
+int CTransferThread::HandleUpload(TransferBlockInfo &block, TransferElementInfo element)
+{
+    Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::HandleUpload");
+    CheckResume(block, element);
+    const std::string bucket = Utf8(element.bucket);
+    const std::string object = Utf8(element.objectid);
+    const std::string uploadId = Utf8(element.uploadid);
+    InitNetwork(block, element);
+    DataCenter *data = DataCenter::GetInstance();
+    const int base
+        = data->GetPartNumberBase(IsUpload(), m_taskId, element, m_blockNo, m_perSegSize);
+    Log()->Write(LOG_DEBUG,
+                 "+++++ partStartNo:%d m_perSegSize:%lld",
+                 base,
+                 static_cast<long long>(m_perSegSize));
+    int error = 0;
+    for (int i = 0; i < block.segments.size(); ++i) {
+        if (m_quit)
+            break;
+        QString id;
+        QString secret;
+        QString endpoint;
+        QString token;
+        data->GetOssToken(&id, &secret, &endpoint, &token);
+        if (token.isEmpty())
+            break;
+        const ObjectStorageCredentials credentials{Utf8(id), Utf8(secret), Utf8(token)};
+        m_curSegNo = i;
+        m_partSent = 0;
+        const int partNumber = base + i + 1;
+        if (!block.segments.at(i).etag.isEmpty()) {
+            Log()->Write(LOG_INFO, "this seg : %d, has uploaded", partNumber);
+        } else {
+            ForgetPartProgress(i);
+            Log()->Write(LOG_DEBUG, "----------->>> upload page:%d", partNumber);
+            UploadPartRequest request(bucket, object, uploadId, partNumber, Utf8(endpoint));
+            ObjectStorageSigner::Sign(credentials, request);
+            SendPart(block, i, request);
+        }
+        ReadBlock(&block);
+        error = block.error;
+        if (error != 0) {
+            Log()->Write(LOG_INFO, "[error]seg upload, %d %x %x", i, block.error, block.status);
+            break;
+        }
+        if (block.segments.isEmpty()) {
+            Log()->Write(LOG_INFO, "!!! segment is empty");
+            break;
+        }
+    }
+    if (m_file.isOpen())
+        m_file.close();
+    ReadBlock(&block);
+    if (error == 0 && !m_quit && !AllPartsHaveETags(block)) {
+        // Parts without a confirmed ETag (no credentials, a wrong ETag) make
+        // a block that only looks finished: it fails and is retried.
+        Log()->Write(LOG_INFO, "block has unconfirmed parts");
+        error = TRANSFER_ERROR_SEGMENT_TRANSFER;
+        SetBlockError(error);
+        ReadBlock(&block);
+    }
+    bool finished = false;
+    if (error != 0) {
+        TransferElementInfo stored;
+        if (data->GetElementInfo(IsUpload(), m_blockId, &stored) < 1) {
+            Log()->Write(LOG_INFO, "--- can not find element, before exit uploading !!!");
+        } else {
+            stored.status = ELEMENT_STATUS_FAILED;
+            stored.error = error;
+            data->SaveElementInfo(IsUpload(), m_blockId, stored);
+        }
+    } else if (block.filesize == block.loaded && !m_quit) {
+        error = FinishUploadElement(element, &finished);
+    }
+    return EndTransfer(error, finished);
+}
+
+int CTransferThread::FinishUploadElement(TransferElementInfo element, bool *finished)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    data->GetElementInfo(IsUpload(), m_blockId, &element);
+    int error = 0;
+    if (!MergeUpload(element)) {
+        error = TRANSFER_ERROR_MERGE;
+    } else if (!VerifyElement(element)) {
+        error = TRANSFER_ERROR_INTEGRITY;
+    } else {
+        element.status = ELEMENT_STATUS_FINISHED;
+        data->SaveElementInfo(IsUpload(), m_blockId, element);
+        *finished = true;
+        return 0;
+    }
+    element.status = ELEMENT_STATUS_FAILED;
+    element.error = error;
+    data->SaveElementInfo(IsUpload(), m_blockId, element);
+    SetBlockError(error);
+    return error;
+}
+
+void CTransferThread::SendPart(const TransferBlockInfo &block,
+                               int index,
+                               const ObjectStorageRequest &request)
+{
+    QString md5;
+    UploadSegment(block, index, request, &md5);
+    QString etag;
+    if (!md5.isEmpty()) {
+        HandleNetRequest(&etag);
+        etag = etag.toUpper();
+    } else {
+        Log()->Write(LOG_INFO, "upload segment md5 is empty, maybe read data failed");
+    }
+    if (etag.isEmpty() || etag != md5) {
+        Log()->Write(
+            LOG_INFO, "[error]eTag is empty or verify failed: %s", etag.toUtf8().constData());
+        return;
+    }
+    TransferBlockInfo current;
+    ReadBlock(&current);
+    if (index >= current.segments.size()) {
+        Log()->Write(LOG_DEBUG, "upload, segment is empty");
+        return;
+    }
+    current.segments[index].etag = etag;
+    SaveBlock(current);
+    Log()->Write(LOG_DEBUG, "ETag:%s", etag.toUtf8().constData());
+}
+
+void CTransferThread::UploadSegment(const TransferBlockInfo &block,
+                                    int index,
+                                    const ObjectStorageRequest &request,
+                                    QString *md5)
+{
+    Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::UploadSegment");
+    md5->clear();
+    if (request.Method() != "PUT")
+        return;
+    QMap<QString, QString> headers;
+    for (const auto &header : request.GetHeaders())
+        headers.insert(QString::fromStdString(header.first), QString::fromStdString(header.second));
+    SetRequestHeaders(headers);
+    const std::string query = request.Query();
+    QString url = CUtility::ObjectStorageScheme() + QStringLiteral("://")
+                  + QString::fromStdString(request.Host() + request.Path());
+    if (!query.empty())
+        url += QLatin1Char('?') + QString::fromStdString(query);
+    m_request->setUrl(QUrl(url, QUrl::TolerantMode));
+    if (url.contains(QLatin1String("https://")))
+        ApplySslConfiguration(m_request);
+    const QString fileName = block.path + block.name;
+    if (m_file.fileName() != fileName || !m_file.isOpen()) {
+        m_file.close();
+        m_file.setFileName(fileName);
+        if (!m_file.exists() || !m_file.open(QIODevice::ReadOnly)) {
+            Log()->Write(LOG_INFO, "upload failed to open upload file");
+            return;
+        }
+    }
+    const TransferSegmentInfo segment = block.segments.value(index);
+    if (m_file.pos() != segment.begin) {
+        m_file.seek(segment.begin);
+        Log()->Write(LOG_INFO, "upload position != offset!!!");
+    }
+    const QByteArray data = segment.segsize > 0 ? m_file.read(segment.segsize) : QByteArray();
+    if (data.isEmpty() || segment.segsize <= 0) {
+        Log()->Write(LOG_INFO, "upload read data failed!!!");
+        SetBlockError(TRANSFER_ERROR_FILE_OPEN);
+        return;
+    }
+    m_reply = m_manager->put(*m_request, data);
+    *md5 = CUtility::Md5Upper(data);
+    if (data.size() != segment.segsize)
+        Log()->Write(LOG_INFO, "read size != real size");
+}
+
+void CTransferThread::ForgetPartProgress(int index)
+{
+    // A part sent again counts its bytes again: what its last try counted
+    // goes, or the block would seem to hold more than the file.
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    if (index >= block.segments.size() || block.segments.at(index).loaded == 0)
+        return;
+    block.loaded = qMax<qint64>(0, block.loaded - block.segments.at(index).loaded);
+    block.segments[index].loaded = 0;
+    SaveBlock(block);
+}
+
+void CTransferThread::SetRequestHeaders(const QMap<QString, QString> &headers)
+{
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        m_request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+}
+
+void CTransferThread::onUploadProgress(qlonglong sent, qlonglong total)
+{
+    if (total == 0)
+        return;
+    RefreshPowerSave();
+    RefreshElement();
+    m_stallTimer->start();
+    const qint64 previous = m_partSent;
+    m_partSent = sent;
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    if (block.segments.isEmpty()) {
+        Log()->Write(LOG_INFO, "upload progress, segment is empty");
+        return;
+    }
+    const int error = CheckSegmentNo(block);
+    if (error != 0) {
+        block.error = error;
+        SaveBlock(block);
+        if (m_reply) {
+            TerminateTransfer();
+            Log()->Write(LOG_INFO, "[error]read:%x", error);
+        }
+        return;
+    }
+    block.segments[m_curSegNo].loaded = sent;
+    block.loaded += sent - previous;
+    SaveBlock(block);
+}
+
+bool CTransferThread::VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element)
+{
+    if (block.filesize < m_perSegSize || block.segments.isEmpty())
+        return false;
+    QList<UploadedPartInfo *> parts;
+    const int listed = CUtility::ListUploadedParts(element, parts);
+    if (listed == -2) {
+        Log()->Write(LOG_INFO, "failed to get upload part list, ignore verify");
+        return true;
+    }
+    if (parts.isEmpty())
+        return false;
+    const int base = DataCenter::GetInstance()->GetPartNumberBase(
+        IsUpload(), m_taskId, element, m_blockNo, m_perSegSize);
+    qint64 sum = 0;
+    for (int i = 0; i < block.segments.size(); ++i) {
+        TransferSegmentInfo &segment = block.segments[i];
+        const UploadedPartInfo *found = nullptr;
+        for (const UploadedPartInfo *part : qAsConst(parts)) {
+            if (part->partNumber == base + i + 1)
+                found = part;
+        }
+        if (!found) {
+            segment.etag.clear();
+            segment.loaded = 0;
+            continue;
+        }
+        segment.etag = found->etag.toUpper();
+        segment.loaded = found->size;
+        sum += segment.segsize;
+    }
+    qDeleteAll(parts);
+    block.loaded = sum;
+    SaveBlock(block);
+    return true;
+}
+
+bool CTransferThread::MergeUpload(TransferElementInfo &element)
+{
+    Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::MergeUpload");
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    if (blocks.size() >= 2)
+        return true;
+    QList<TransferBlockInfo *> pointers;
+    for (TransferBlockInfo &block : blocks)
+        pointers.append(&block);
+    return CUtility::CompleteUpload(pointers, element);
+}

@@ -1,0 +1,485 @@
+#include "FakeObjectStore.h"
+
+#include "FakeRouteHelpers.h"
+#include "FakeService.h"
+#include "UploadRoutes.h"
+#include "common/ServiceHosts.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <openssl/evp.h>
+
+namespace {
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kAllowedSkewSecs = 15 * 60;
+
+// The query names a signature covers, as object storage defines them for
+// the requests this store serves.
+const QSet<QString> &SignedNames()
+{
+    static const QSet<QString> names{QStringLiteral("uploads"),
+                                     QStringLiteral("sequential"),
+                                     QStringLiteral("uploadId"),
+                                     QStringLiteral("partNumber"),
+                                     QStringLiteral("acl"),
+                                     QStringLiteral("callback"),
+                                     QStringLiteral("callback-var"),
+                                     QStringLiteral("security-token")};
+    return names;
+}
+
+void Fail(FakeReply &reply, int status, const QString &code, const QString &message)
+{
+    reply.status = status;
+    reply.contentType = "application/xml";
+    reply.body
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>%1</Code>\n"
+                         "  <Message>%2</Message>\n</Error>\n")
+              .arg(code, message.toHtmlEscaped())
+              .toUtf8();
+}
+
+void Xml(FakeReply &reply, const QString &text)
+{
+    reply.contentType = "application/xml";
+    reply.body = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + text.toUtf8();
+}
+
+QString Md5Hex(const QByteArray &bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_md5(), nullptr);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper());
+}
+
+// Raw query pairs in the order sent, nothing decoded.
+QList<QPair<QString, QString>> QueryPairs(const QByteArray &query)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QByteArray &item : query.split('&')) {
+        if (item.isEmpty())
+            continue;
+        const int eq = item.indexOf('=');
+        pairs.append({QString::fromUtf8(eq < 0 ? item : item.left(eq)),
+                      eq < 0 ? QString() : QString::fromUtf8(item.mid(eq + 1))});
+    }
+    return pairs;
+}
+
+QString QueryValue(const FakeRequest &request, const QString &name, bool *present = nullptr)
+{
+    for (const auto &pair : QueryPairs(request.query)) {
+        if (pair.first == name) {
+            if (present)
+                *present = true;
+            return pair.second;
+        }
+    }
+    if (present)
+        *present = false;
+    return QString();
+}
+
+QString ObjectOf(const FakeRequest &request)
+{
+    return QString::fromUtf8(request.path.mid(1));
+}
+
+QByteArray ExpectedStringToSign(const FakeRequest &request)
+{
+    QByteArray text = request.method.toLatin1() + '\n' + request.Header("Content-MD5") + '\n'
+                      + request.Header("Content-Type") + '\n' + request.Header("Date") + '\n';
+    std::map<QByteArray, QByteArray> ossHeaders;
+    for (const auto &header : request.headers) {
+        const QByteArray name = header.first.toLower();
+        if (name.startsWith("x-oss-") && ossHeaders.find(name) == ossHeaders.end())
+            ossHeaders[name] = header.second;
+    }
+    for (const auto &header : ossHeaders)
+        text += header.first + ':' + header.second + '\n';
+    const QString bucket = request.host.section(QLatin1Char('.'), 0, 0);
+    text += '/' + bucket.toUtf8() + request.path;
+    std::map<QString, QString> signedPairs;
+    for (const auto &pair : QueryPairs(request.query)) {
+        if (SignedNames().contains(pair.first) && signedPairs.find(pair.first) == signedPairs.end())
+            signedPairs[pair.first] = pair.second;
+    }
+    char separator = '?';
+    for (const auto &pair : signedPairs) {
+        text += separator + pair.first.toUtf8();
+        if (!pair.second.isEmpty())
+            text += '=' + pair.second.toUtf8();
+        separator = '&';
+    }
+    return text;
+}
+
+// Writes bytes at the file's position, leaving runs of zeros as holes.
+bool WriteSparse(QFile &file, const QByteArray &bytes)
+{
+    static const QByteArray zeros(int(kChunk), '\0');
+    for (qint64 at = 0; at < bytes.size(); at += kChunk) {
+        const int length = int(qMin(kChunk, qint64(bytes.size()) - at));
+        const char *data = bytes.constData() + at;
+        if (memcmp(data, zeros.constData(), size_t(length)) == 0) {
+            if (!file.seek(file.pos() + length))
+                return false;
+        } else if (file.write(data, length) != length) {
+            return false;
+        }
+    }
+    return file.size() >= file.pos() || file.resize(file.pos());
+}
+
+bool EndAt(QFile &file)
+{
+    return file.size() >= file.pos() || file.resize(file.pos());
+}
+
+QString Base64Json(const QByteArray &header, QJsonObject *object)
+{
+    const QByteArray text = QByteArray::fromBase64(header);
+    *object = QJsonDocument::fromJson(text).object();
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+QString FakeObjectStore::Host()
+{
+    return QString::fromLatin1(kBucket) + QLatin1Char('.') + ServiceHosts::ObjectStorageEndpoint();
+}
+
+FakeObjectStore::FakeObjectStore(FakeService &service)
+    : m_service(service)
+{}
+
+FakeObjectStore::~FakeObjectStore() = default;
+
+void FakeObjectStore::AddRoutes()
+{
+    const QString host = Host();
+    for (const char *method : {"GET", "POST", "PUT", "DELETE"}) {
+        m_service.AddRoute(
+            QString::fromLatin1(method),
+            host,
+            "/*",
+            [this](const FakeRequest &q, FakeReply &r) { Serve(q, r); },
+            FakeService::Access::Open);
+    }
+}
+
+int FakeObjectStore::OpenUploads()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_uploads.size();
+}
+
+QList<int> FakeObjectStore::PartNumbers(const QString &uploadId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_uploads.value(uploadId).etags.keys();
+}
+
+QString FakeObjectStore::PartPath(const QString &uploadId, int number) const
+{
+    return m_dir.path() + QStringLiteral("/%1.part%2").arg(uploadId).arg(number);
+}
+
+void FakeObjectStore::Serve(const FakeRequest &request, FakeReply &reply)
+{
+    if (!Authorised(request, reply))
+        return;
+    bool uploads = false;
+    QueryValue(request, QStringLiteral("uploads"), &uploads);
+    bool hasUploadId = false;
+    QueryValue(request, QStringLiteral("uploadId"), &hasUploadId);
+    if (request.method == QLatin1String("POST") && uploads)
+        Initiate(request, reply);
+    else if (request.method == QLatin1String("PUT") && hasUploadId)
+        PutPart(request, reply);
+    else if (request.method == QLatin1String("GET") && hasUploadId)
+        ListParts(request, reply);
+    else if (request.method == QLatin1String("POST") && hasUploadId)
+        Complete(request, reply);
+    else if (request.method == QLatin1String("DELETE") && hasUploadId)
+        Abort(request, reply);
+    else
+        Fail(reply, 400, QStringLiteral("InvalidRequest"), QStringLiteral("not served here"));
+}
+
+bool FakeObjectStore::Authorised(const FakeRequest &request, FakeReply &reply)
+{
+    const QByteArray authorization = request.Header("Authorization");
+    if (!authorization.startsWith("OSS ") || !authorization.contains(':')) {
+        Fail(reply, 403, QStringLiteral("AccessDenied"), QStringLiteral("no signature"));
+        return false;
+    }
+    const QByteArray credential = authorization.mid(4);
+    const QString id = QString::fromUtf8(credential.left(credential.lastIndexOf(':')));
+    const QByteArray signature = credential.mid(credential.lastIndexOf(':') + 1);
+    FakeOssKey key;
+    const bool known = m_service.Edit([&](FakeState &state) {
+        const FakeOssKey *found = state.OssKey(id);
+        if (found)
+            key = *found;
+        return found != nullptr;
+    });
+    if (!known) {
+        Fail(reply, 403, QStringLiteral("InvalidAccessKeyId"), QStringLiteral("unknown key"));
+        return false;
+    }
+    if (request.Header("x-oss-security-token") != key.token.toUtf8()) {
+        Fail(reply, 403, QStringLiteral("InvalidSecurityToken"), QStringLiteral("bad token"));
+        return false;
+    }
+    const QDateTime date = QLocale(QLocale::English, QLocale::UnitedStates)
+                               .toDateTime(QString::fromLatin1(request.Header("Date")),
+                                           QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    QDateTime utc = date;
+    utc.setTimeSpec(Qt::UTC);
+    if (!date.isValid() || qAbs(utc.secsTo(QDateTime::currentDateTimeUtc())) > kAllowedSkewSecs) {
+        Fail(reply, 403, QStringLiteral("RequestTimeTooSkewed"), QStringLiteral("bad date"));
+        return false;
+    }
+    const QByteArray expected = QMessageAuthenticationCode::hash(ExpectedStringToSign(request),
+                                                                 key.secret.toUtf8(),
+                                                                 QCryptographicHash::Sha1)
+                                    .toBase64();
+    if (signature != expected) {
+        Fail(reply, 403, QStringLiteral("SignatureDoesNotMatch"), QStringLiteral("bad signature"));
+        return false;
+    }
+    return true;
+}
+
+void FakeObjectStore::Initiate(const FakeRequest &request, FakeReply &reply)
+{
+    QByteArray raw(16, Qt::Uninitialized);
+    for (char &byte : raw)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    const QString uploadId = QString::fromLatin1(raw.toHex().toUpper());
+    {
+        QMutexLocker lock(&m_mutex);
+        m_uploads.insert(uploadId, {ObjectOf(request), {}, {}});
+    }
+    Xml(reply,
+        QStringLiteral("<InitiateMultipartUploadResult>\n  <Bucket>%1</Bucket>\n  <Key>%2</Key>\n"
+                       "  <UploadId>%3</UploadId>\n</InitiateMultipartUploadResult>\n")
+            .arg(QString::fromLatin1(kBucket), ObjectOf(request).toHtmlEscaped(), uploadId));
+}
+
+void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
+{
+    const QString uploadId = QueryValue(request, QStringLiteral("uploadId"));
+    bool numeric = false;
+    const int number = QueryValue(request, QStringLiteral("partNumber")).toInt(&numeric);
+    if (!numeric || number < 1 || number > 10000) {
+        Fail(reply, 400, QStringLiteral("InvalidArgument"), QStringLiteral("bad part number"));
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_uploads.constFind(uploadId);
+        if (it == m_uploads.constEnd() || it->object != ObjectOf(request)) {
+            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+            return;
+        }
+    }
+    const QString etag = Md5Hex(request.body);
+    const bool lose = m_lostParts.fetch_sub(1) > 0;
+    if (!lose) {
+        QFile file(PartPath(uploadId, number));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !WriteSparse(file, request.body) || !EndAt(file)) {
+            Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("part not stored"));
+            return;
+        }
+        QMutexLocker lock(&m_mutex);
+        if (!m_uploads.contains(uploadId)) {
+            QFile::remove(PartPath(uploadId, number));
+            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+            return;
+        }
+        m_uploads[uploadId].etags.insert(number, etag);
+        m_uploads[uploadId].sizes.insert(number, request.body.size());
+    }
+    const bool wrong = m_wrongETags.fetch_sub(1) > 0;
+    const QString answered = wrong ? Md5Hex(request.body + "x") : etag;
+    reply.AddHeader("ETag", '"' + answered.toLatin1() + '"');
+    reply.body.clear();
+    reply.contentType = "application/xml";
+}
+
+void FakeObjectStore::ListParts(const FakeRequest &request, FakeReply &reply)
+{
+    const QString uploadId = QueryValue(request, QStringLiteral("uploadId"));
+    Upload upload;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_uploads.constFind(uploadId);
+        if (it == m_uploads.constEnd() || it->object != ObjectOf(request)) {
+            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+            return;
+        }
+        upload = *it;
+    }
+    QString parts;
+    for (auto it = upload.etags.cbegin(); it != upload.etags.cend(); ++it) {
+        parts += QStringLiteral("  <Part>\n    <PartNumber>%1</PartNumber>\n    <LastModified>%2"
+                                "</LastModified>\n    <ETag>\"%3\"</ETag>\n    <Size>%4</Size>\n"
+                                "  </Part>\n")
+                     .arg(it.key())
+                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
+                     .arg(it.value())
+                     .arg(upload.sizes.value(it.key()));
+    }
+    Xml(reply,
+        QStringLiteral("<ListPartsResult>\n  <Bucket>%1</Bucket>\n  <Key>%2</Key>\n"
+                       "  <UploadId>%3</UploadId>\n  <IsTruncated>false</IsTruncated>\n%4"
+                       "</ListPartsResult>\n")
+            .arg(QString::fromLatin1(kBucket), upload.object.toHtmlEscaped(), uploadId, parts));
+}
+
+bool FakeObjectStore::Assemble(const QString &uploadId,
+                               const QList<QPair<int, QString>> &parts,
+                               const QString &target,
+                               FakeReply &reply)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("object not written"));
+        return false;
+    }
+    for (const auto &part : parts) {
+        QFile in(PartPath(uploadId, part.first));
+        if (!in.open(QIODevice::ReadOnly)) {
+            Fail(reply, 400, QStringLiteral("InvalidPart"), QStringLiteral("part missing"));
+            return false;
+        }
+        while (!in.atEnd()) {
+            if (!WriteSparse(out, in.read(4 * 1024 * 1024))) {
+                Fail(reply,
+                     500,
+                     QStringLiteral("InternalError"),
+                     QStringLiteral("object not written"));
+                return false;
+            }
+        }
+    }
+    return EndAt(out);
+}
+
+void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
+{
+    const QString uploadId = QueryValue(request, QStringLiteral("uploadId"));
+    Upload upload;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_uploads.constFind(uploadId);
+        if (it == m_uploads.constEnd() || it->object != ObjectOf(request)) {
+            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+            return;
+        }
+        upload = *it;
+    }
+    QList<QPair<int, QString>> parts;
+    QXmlStreamReader xml(request.body);
+    if (xml.readNextStartElement() && xml.name() == QLatin1String("CompleteMultipartUpload")) {
+        while (xml.readNextStartElement()) {
+            QPair<int, QString> part{0, QString()};
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("PartNumber"))
+                    part.first = xml.readElementText().toInt();
+                else if (xml.name() == QLatin1String("ETag"))
+                    part.second = xml.readElementText().remove(QLatin1Char('"')).toUpper();
+                else
+                    xml.skipCurrentElement();
+            }
+            parts.append(part);
+        }
+    }
+    if (xml.hasError() || parts.isEmpty()) {
+        Fail(reply, 400, QStringLiteral("MalformedXML"), QStringLiteral("bad part list"));
+        return;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0 && parts.at(i).first <= parts.at(i - 1).first) {
+            Fail(reply,
+                 400,
+                 QStringLiteral("InvalidPartOrder"),
+                 QStringLiteral("parts out of order"));
+            return;
+        }
+        if (upload.etags.value(parts.at(i).first) != parts.at(i).second) {
+            Fail(reply,
+                 400,
+                 QStringLiteral("InvalidPart"),
+                 QStringLiteral("part missing or changed"));
+            return;
+        }
+    }
+    const QString target = m_dir.path() + QStringLiteral("/%1.object").arg(uploadId);
+    if (!Assemble(uploadId, parts, target, reply))
+        return;
+    const QByteArray announcedSha1 = request.Header("x-oss-hash-sha1");
+    if (!announcedSha1.isEmpty()
+        && FakeRouteHelpers::FileSha1Hex(target).toLatin1() != announcedSha1.toUpper()) {
+        QFile::remove(target);
+        Fail(reply, 400, QStringLiteral("InvalidDigest"), QStringLiteral("sha1 differs"));
+        return;
+    }
+    QJsonObject callback;
+    QJsonObject vars;
+    Base64Json(request.Header("x-oss-callback"), &callback);
+    Base64Json(request.Header("x-oss-callback-var"), &vars);
+    QString body = callback.value(QStringLiteral("callbackBody")).toString();
+    const qint64 size = QFileInfo(target).size();
+    body.replace(QStringLiteral("${bucket}"), QString::fromLatin1(kBucket));
+    body.replace(QStringLiteral("${object}"), upload.object);
+    body.replace(QStringLiteral("${size}"), QString::number(size));
+    body.replace(QStringLiteral("${etag}"),
+                 Md5Hex(QByteArray::number(parts.size()) + uploadId.toLatin1()));
+    for (auto it = vars.constBegin(); it != vars.constEnd(); ++it)
+        body.replace(QStringLiteral("${%1}").arg(it.key()), it.value().toString());
+    {
+        QMutexLocker lock(&m_mutex);
+        m_uploads.remove(uploadId);
+    }
+    for (int number : upload.etags.keys())
+        QFile::remove(PartPath(uploadId, number));
+    if (callback.value(QStringLiteral("callbackUrl")).toString().isEmpty()) {
+        Xml(reply,
+            QStringLiteral(
+                "<CompleteMultipartUploadResult><Key>%1</Key></CompleteMultipartUploadResult>\n")
+                .arg(upload.object.toHtmlEscaped()));
+        return;
+    }
+    UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, reply);
+}
+
+void FakeObjectStore::Abort(const FakeRequest &request, FakeReply &reply)
+{
+    const QString uploadId = QueryValue(request, QStringLiteral("uploadId"));
+    Upload upload;
+    {
+        QMutexLocker lock(&m_mutex);
+        upload = m_uploads.take(uploadId);
+    }
+    for (int number : upload.etags.keys())
+        QFile::remove(PartPath(uploadId, number));
+    reply.status = 204;
+    reply.body.clear();
+}

@@ -1,0 +1,184 @@
+#include "client/core/SettingManager.h"
+#include "client/share/ReceiveCodeDialog.h"
+#include "client/share/ReceiveUI.h"
+#include "common/ServiceHosts.h"
+#include "testing/support/TestMain.h"
+
+namespace {
+QString Link(const QString &rest)
+{
+    return QStringLiteral("https://") + ServiceHosts::Host(ServiceHosts::kWeb)
+           + QStringLiteral("/s/") + rest;
+}
+
+QString TestLink(const QString &rest)
+{
+    return QStringLiteral("http://www.") + ServiceHosts::TestDomain() + QStringLiteral("/s/")
+           + rest;
+}
+} // namespace
+
+// Reading share links and share details: pure text in, codes and records out.
+class TestShareLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SettingManager::GetInstance()->SetEnvironment(0); }
+
+    void parseLink_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("environment");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("shareCode");
+        QTest::addColumn<QString>("receiveCode");
+        QTest::addColumn<QString>("error");
+        const QString notLink = QStringLiteral("这不是一条有效的分享链接！");
+        const QString host = ServiceHosts::Host(ServiceHosts::kWeb);
+        QTest::newRow("blank") << "  \t " << 0 << false << ""
+                               << ""
+                               << "分享链接为空！";
+        QTest::newRow("no scheme") << host + "/s/ab12CD34ef5" << 0 << true << "ab12CD34ef5"
+                                   << ""
+                                   << "";
+        QTest::newRow("http") << "http://" + host + "/s/ab12CD34ef5" << 0 << true << "ab12CD34ef5"
+                              << ""
+                              << "";
+        QTest::newRow("test host, test environment")
+            << TestLink("ab12CD34ef5?password=x1y2") << 1 << true << "ab12CD34ef5"
+            << "x1y2"
+            << "";
+        QTest::newRow("test host, main environment") << TestLink("ab12CD34ef5") << 0 << false << ""
+                                                     << "" << notLink;
+        QTest::newRow("main host, test environment") << Link("ab12CD34ef5") << 1 << false << ""
+                                                     << "" << notLink;
+        QTest::newRow("wrong host") << "https://www.other.example/s/ab12CD34ef5" << 0 << false << ""
+                                    << "" << notLink;
+        QTest::newRow("upper-case scheme")
+            << "HTTPS://" + host + "/s/ab12CD34ef5" << 0 << false << ""
+            << "" << notLink;
+        QTest::newRow("ten characters") << Link("ab12CD34ef") << 0 << false << ""
+                                        << "" << notLink;
+        QTest::newRow("no code") << Link("?password=abcd12345") << 0 << false << ""
+                                 << "" << notLink;
+        QTest::newRow("white space and line break inside")
+            << "  " + Link("ab12C\nD34 ef5\t访问码：k9m2  ") << 0 << true << "ab12CD34ef5"
+            << "k9m2"
+            << "";
+        QTest::newRow("password up to &")
+            << Link("ab12CD34ef5?password=abc123&from=share") << 0 << true << "ab12CD34ef5"
+            << "abc123"
+            << "";
+        QTest::newRow("password without & takes four")
+            << Link("ab12CD34ef5?password=abc123") << 0 << true << "ab12CD34ef5"
+            << "abc1"
+            << "";
+        QTest::newRow("full-width colon")
+            << Link("ab12CD34ef5 访问码：Zz90") << 0 << true << "ab12CD34ef5"
+            << "Zz90"
+            << "";
+        QTest::newRow("ascii colon") << Link("ab12CD34ef5访问码:Zz91") << 0 << true << "ab12CD34ef5"
+                                     << "Zz91"
+                                     << "";
+        QTest::newRow("hyphen in the code")
+            << Link("ab12-D34ef5?password=k9m2") << 0 << false << "ab12-D34ef5"
+            << "k9m2"
+            << "分享码(ab12-D34ef5)含有非法字符，请检查该分享链接！";
+        QTest::newRow("hyphen in the access code")
+            << Link("ab12CD34ef5?password=k9-2") << 0 << false << "ab12CD34ef5"
+            << "k9-2"
+            << "访问码(k9-2)含有非法字符，请检查该分享链接！";
+    }
+
+    void parseLink()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, environment);
+        QFETCH(bool, ok);
+        QFETCH(QString, shareCode);
+        QFETCH(QString, receiveCode);
+        QFETCH(QString, error);
+        SettingManager::GetInstance()->SetEnvironment(environment);
+        QString share = QStringLiteral("old");
+        QString code = QStringLiteral("old");
+        QString message;
+        QCOMPARE(ReceiveUI::ParseShareLink(text, &share, &code, &message), ok);
+        QCOMPARE(message, ok ? QString() : error);
+        if (ok || !error.contains(QStringLiteral("非法字符"))) {
+            QCOMPARE(share, ok ? shareCode : QString());
+            QCOMPARE(code, ok ? receiveCode : QString());
+        }
+    }
+
+    void shareDetail_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("codeLength");
+        QTest::addColumn<int>("shareState");
+        QTest::addColumn<qint64>("expireTime");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<QString>("errorText");
+        const QByteArray user = "\"userinfo\":{\"user_id\":\"20002\",\"user_name\":\"小王\","
+                                "\"face\":\"http://face.example/face/20002\"}";
+        QTest::newRow("code missing still names the sharer")
+            << QByteArray("{\"state\":false,\"errno\":4100012,\"error\":\"请输入访问码\",\"data\":{"
+                          + user + ",\"shareinfo\":{\"recvcode_len\":4}}}")
+            << false << "小王"
+            << "http://face.example/face/20002" << 4 << 0 << qint64(-1) << 4100012
+            << "请输入访问码";
+        QTest::newRow("state and expiry as text")
+            << QByteArray("{\"state\":true,\"data\":{" + user
+                          + ",\"shareinfo\":{\"share_state\":\"7\",\"expire_time\":\"1700000000\","
+                            "\"recvcode_len\":\"4\"}}}")
+            << true << "小王"
+            << "http://face.example/face/20002" << 4 << 7 << qint64(1700000000) << 0 << "default";
+        QTest::newRow("state and expiry as numbers")
+            << QByteArray("{\"state\":true,\"data\":{" + user
+                          + ",\"shareinfo\":{\"share_state\":7,\"expire_time\":1700000000,"
+                            "\"recvcode_len\":4}}}")
+            << true << "小王"
+            << "http://face.example/face/20002" << 4 << 7 << qint64(1700000000) << 0 << "default";
+        QTest::newRow("an empty error keeps the default")
+            << QByteArray("{\"state\":false,\"errno\":990001,\"error\":\"\"}") << false << ""
+            << "" << 0 << 0 << qint64(-1) << 990001 << "default";
+        QTest::newRow("not json changes nothing") << QByteArray("<html>") << false << "unchanged"
+                                                  << "" << 0 << 0 << qint64(-1) << 0 << "default";
+        QTest::newRow("huge numbers stay in range")
+            << QByteArray("{\"state\":true,\"data\":{\"shareinfo\":{\"share_state\":1e300,"
+                          "\"expire_time\":-1e300,\"recvcode_len\":\"99999999999999\"}}}")
+            << true << ""
+            << "" << INT_MAX << INT_MAX << std::numeric_limits<qint64>::min() << 0 << "default";
+    }
+
+    void shareDetail()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, ok);
+        QFETCH(QString, userName);
+        QFETCH(QString, face);
+        QFETCH(int, codeLength);
+        QFETCH(int, shareState);
+        QFETCH(qint64, expireTime);
+        QFETCH(int, errorCode);
+        QFETCH(QString, errorText);
+        ShareSnapInfo info;
+        info.user_name = QStringLiteral("unchanged");
+        int code = 0;
+        QString text = QStringLiteral("default");
+        QCOMPARE(ReceiveCodeDialog::ParseShareDetail(reply, &info, &code, &text), ok);
+        QCOMPARE(info.user_name, userName);
+        QCOMPARE(info.face, face);
+        QCOMPARE(info.recvcode_len, codeLength);
+        QCOMPARE(info.share_state, shareState);
+        QCOMPARE(info.expire_time, expireTime);
+        QCOMPARE(code, errorCode);
+        QCOMPARE(text, errorText);
+    }
+};
+
+VYN_TEST_MAIN(TestShareLink)
+#include "tst_sharelink.moc"

@@ -1,0 +1,245 @@
+#include "DownloadSource.h"
+#include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/TransferCodes.h"
+#include "testing/fakeservice/FakeObjectStore.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/TestMain.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr int kStepWaitMs = 120000;
+constexpr int kRunWaitMs = 240000;
+const QString kFile = QStringLiteral("big.bin");
+
+enum Point { Hashing, Initiated, PartHeld, SomeParts, Completing };
+} // namespace
+
+// The headless runner, a child process, is killed with SIGKILL at chosen
+// points of an upload of three parts; the next start must end with the file
+// in the drive under its name with the local file's bytes, no drive file of
+// other bytes, and a store that never calls the upload finished before the
+// drive holds it.
+class TestUploadKill : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_local;
+    DownloadSource m_source;
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcess m_runner;
+    QStringList m_lines;
+    QString m_store;
+
+    void StartRunner(bool addTask)
+    {
+        QStringList args{QStringLiteral("--proxy"),
+                         QString::number(m_api->Service().Port()),
+                         QStringLiteral("--user"),
+                         QString::number(FakeApi::kUserId),
+                         QStringLiteral("--dest"),
+                         m_local.path(),
+                         QStringLiteral("--cycle-ms"),
+                         QStringLiteral("200")};
+        if (addTask)
+            args << QStringLiteral("--upload") << m_local.filePath(kFile);
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value("cookie"));
+        m_runner.setProcessEnvironment(env);
+        m_runner.setProcessChannelMode(QProcess::SeparateChannels);
+        m_runner.setReadChannel(QProcess::StandardOutput);
+        m_runner.setStandardErrorFile(QProcess::nullDevice());
+        m_lines.clear();
+        m_runner.start(QCoreApplication::applicationDirPath() + "/vyn-transferrunner", args);
+        QVERIFY(m_runner.waitForStarted());
+        const QString store = WaitForLine(
+            [](const QString &line) { return line.startsWith(QLatin1String("store ")); });
+        QVERIFY(!store.isEmpty());
+        // The download store's path names the folder of both stores.
+        m_store = QFileInfo(store.mid(6)).path() + QStringLiteral("/upload.db");
+    }
+
+    QString WaitForLine(const std::function<bool(const QString &)> &matches,
+                        int timeoutMs = kStepWaitMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            while (m_runner.canReadLine()) {
+                const QString line = QString::fromUtf8(m_runner.readLine()).trimmed();
+                m_lines << line;
+                if (matches(line))
+                    return line;
+            }
+            if (m_runner.state() == QProcess::NotRunning && !m_runner.canReadLine())
+                return QString();
+            m_runner.waitForReadyRead(100);
+        }
+        return QString();
+    }
+
+    void Kill()
+    {
+        m_runner.kill();
+        QVERIFY(m_runner.waitForFinished(30000));
+    }
+
+    // The drive's files: never one of other bytes, at most the right one.
+    int DriveFiles()
+    {
+        const QList<FakeEntry> entries = m_api->Service().Edit(
+            [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
+        for (const FakeEntry &entry : entries) {
+            if (entry.folder || entry.sourceFile.isEmpty()
+                || FakeDriveHelpers::FileSha1(entry.sourceFile) != m_source.sha1
+                || entry.name != kFile)
+                return -1;
+        }
+        return entries.size();
+    }
+
+    // Read-only, as a viewer of the store file would: a finished task or
+    // element is only ever beside the drive's file.
+    void CheckStore()
+    {
+        bool finished = false;
+        if (QFileInfo::exists(m_store)) {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery tasks(QStringLiteral("select status from file"), db);
+            while (tasks.next()) {
+                const int status = tasks.value(0).toInt();
+                finished = finished || status == TASK_STATUS_FILE_FINISHED;
+            }
+            QSqlQuery elements(QStringLiteral("select status from element"), db);
+            while (elements.next())
+                finished = finished || elements.value(0).toInt() == ELEMENT_STATUS_FINISHED;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        QVERIFY(DriveFiles() >= 0);
+        if (finished)
+            QCOMPARE(DriveFiles(), 1);
+    }
+
+    int StoreRequests(const QString &method)
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api->Service().Requests())
+            count += request.host == FakeObjectStore::Host() && request.method == method;
+        return count;
+    }
+
+    void ReachPoint(Point point)
+    {
+        if (point == Hashing) {
+            QVERIFY(!WaitForLine([](const QString &line) {
+                         return line.startsWith(QLatin1String("progress "))
+                                && !line.endsWith("hash=0");
+                     }).isEmpty());
+            return;
+        }
+        if (point == PartHeld || point == SomeParts) {
+            // The part that hangs has reached the store, which keeps it unstored.
+            const int puts = point == PartHeld ? 1 : 3;
+            QTRY_VERIFY_WITH_TIMEOUT(StoreRequests(QStringLiteral("PUT")) >= puts, kStepWaitMs);
+            return;
+        }
+        // The others hold one answer of object storage, the request handled.
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_local.isValid());
+        const qint64 size = 48 * kMiB + 5;
+        m_source = DownloadSource::Make(
+            m_local.path(), kFile, size, {0, 16 * kMiB - 16, 32 * kMiB + 7, size - 4096}, 11);
+        QVERIFY(!m_source.sha1.isEmpty());
+    }
+
+    void init()
+    {
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+    }
+
+    void cleanup()
+    {
+        if (m_runner.state() != QProcess::NotRunning) {
+            m_runner.kill();
+            m_runner.waitForFinished(30000);
+        }
+        m_api.reset();
+        m_home.reset();
+    }
+
+    void resumesAfterKill_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::newRow("during hashing") << int(Hashing);
+        QTest::newRow("initiated, before the first part") << int(Initiated);
+        QTest::newRow("first part sent, never answered") << int(PartHeld);
+        QTest::newRow("two parts confirmed, the third never answered") << int(SomeParts);
+        QTest::newRow("drive has the file, completion answer held") << int(Completing);
+    }
+
+    void resumesAfterKill()
+    {
+        QFETCH(int, point);
+        const QString host = FakeObjectStore::Host();
+        const FakeFault hold = FakeFault::HoldAfter(0).Times(1);
+        const FakeFault hang = FakeFault::Hanging().Times(1);
+        if (point == Initiated)
+            m_api->Service().SetFault(QStringLiteral("POST"), host, "/*", hold);
+        else if (point == PartHeld)
+            m_api->Service().SetFault(QStringLiteral("PUT"), host, "/*", hang);
+        else if (point == SomeParts)
+            m_api->Service().SetFault(QStringLiteral("PUT"), host, "/*", hang.After(2));
+        else if (point == Completing)
+            m_api->Service().SetFault(QStringLiteral("POST"), host, "/*", hold.After(1));
+        StartRunner(true);
+        ReachPoint(Point(point));
+        if (QTest::currentTestFailed())
+            return;
+        Kill();
+        if (point == Completing)
+            QCOMPARE(DriveFiles(), 1);
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        CheckStore();
+
+        StartRunner(false);
+        QVERIFY(m_runner.waitForFinished(kRunWaitMs));
+        while (m_runner.canReadLine())
+            m_lines << QString::fromUtf8(m_runner.readLine()).trimmed();
+        QVERIFY2(m_lines.contains(QStringLiteral("done 1")), qPrintable(m_lines.join('\n')));
+        CheckStore();
+        QCOMPARE(DriveFiles(), 1);
+        if (point == SomeParts) {
+            // The confirmed parts were not sent again.
+            QCOMPARE(StoreRequests(QStringLiteral("PUT")), 4);
+        }
+    }
+};
+
+VYN_TEST_MAIN(TestUploadKill)
+#include "tst_uploadkill.moc"
