@@ -2,13 +2,13 @@
 // headless runner, from the task's start to the verified file) beside curl on
 // one connection and aria2c on four, each anchor checked by SHA-1; prints the
 // ratios, the runner's peak RSS and its phases (transfer, merge, check).
-#include "client/core/DataCenter.h"
-#include "client/records/LoginInfo.h"
+#include "bench/support/BenchRun.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/NginxServer.h"
 #include "testing/support/TestHome.h"
+#include "testing/transferrunner/RunnerProcess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,30 +23,9 @@ constexpr qint64 kSize = 1024LL * 1024 * 1024;
 constexpr int kWaitMs = 900000;
 const QString kName = QStringLiteral("bench.bin");
 
-// Zeros with a stamp every 64 MiB, so that a misplaced range shows in the SHA-1.
-bool WriteSource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(kSize))
-        return false;
-    for (qint64 at = 0; at < kSize; at += 64LL * 1024 * 1024) {
-        if (!file.seek(at) || file.write(QByteArray::number(at).repeated(100)) <= 0)
-            return false;
-    }
-    return true;
-}
-
-// Seconds the command takes, -1 when it fails.
 double Time(const QString &program, const QStringList &args)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, args);
-    if (!process.waitForFinished(kWaitMs) || process.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
+    return BenchRun::Seconds(program, args, kWaitMs);
 }
 
 QString OpensslSha1(const QString &path)
@@ -76,43 +55,31 @@ struct RunnerResult
 RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QString &dest)
 {
     QTemporaryDir home;
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value(QStringLiteral("cookie")));
-    QProcess runner;
-    runner.setProcessEnvironment(env);
-    runner.setStandardErrorFile(QProcess::nullDevice());
+    RunnerProcess runner;
     QElapsedTimer timer;
     timer.start();
-    runner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-transferrunner"),
-                 {QStringLiteral("--proxy"),
-                  QString::number(api->Service().Port()),
-                  QStringLiteral("--user"),
-                  QString::number(FakeApi::kUserId),
-                  QStringLiteral("--dest"),
-                  dest,
-                  QStringLiteral("--file"),
-                  QStringLiteral("%1:%2:%3:%4:%5")
-                      .arg(id)
-                      .arg(api->PickCode(id))
-                      .arg(kSize)
-                      .arg(sha1, kName)});
+    const QStringList args{QStringLiteral("--proxy"),
+                           QString::number(api->Service().Port()),
+                           QStringLiteral("--user"),
+                           QString::number(FakeApi::kUserId),
+                           QStringLiteral("--dest"),
+                           dest,
+                           QStringLiteral("--file"),
+                           QStringLiteral("%1:%2:%3:%4:%5")
+                               .arg(id)
+                               .arg(api->PickCode(id))
+                               .arg(kSize)
+                               .arg(sha1, kName)};
     RunnerResult result;
+    if (runner.Start(args, home.path(), kWaitMs).isEmpty())
+        return result;
     double firstMerge = -1;
     double lastMerge = -1;
     double firstHash = -1;
-    bool finished = false;
-    QElapsedTimer limit;
-    limit.start();
-    while (limit.elapsed() < kWaitMs) {
-        if (!runner.canReadLine() && !runner.waitForReadyRead(1000)
-            && runner.state() == QProcess::NotRunning) {
-            break;
-        }
-        while (runner.canReadLine()) {
-            const QByteArray line = runner.readLine().trimmed();
+    double end = -1;
+    const QString done = runner.WaitForLine(
+        [&](const QString &text) {
+            const QByteArray line = text.toLatin1();
             const double now = timer.nsecsElapsed() / 1e9;
             if (line.startsWith("renamed "))
                 result.transfer = now;
@@ -120,17 +87,15 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
                 firstHash = firstHash < 0 ? now : firstHash;
             else if (line.startsWith("progress ") && Percent(line, "merge=") > 0)
                 lastMerge = now, firstMerge = firstMerge < 0 ? now : firstMerge;
-            else if (line.startsWith("peak_rss "))
-                result.peakRss = line.mid(9);
             else if (line.startsWith("done "))
-                finished = line == "done 1", result.seconds = now;
-        }
-        if (result.seconds >= 0)
-            break;
-    }
-    runner.waitForFinished(kWaitMs);
-    if (!finished)
-        result.seconds = -1;
+                end = now;
+            return end >= 0;
+        },
+        kWaitMs);
+    runner.Finish(kWaitMs);
+    result.peakRss = runner.PeakRss();
+    if (done == QLatin1String("done 1"))
+        result.seconds = end;
     result.merge = firstMerge < 0 ? 0 : lastMerge - firstMerge;
     result.check = firstHash < 0 ? 0 : result.seconds - firstHash;
     return result;
@@ -153,7 +118,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir served(QDir::currentPath() + QStringLiteral("/bench-download-XXXXXX"));
     const QString source = served.path() + QLatin1Char('/') + kName;
-    if (!served.isValid() || !WriteSource(source)) {
+    if (!served.isValid() || !BenchRun::WriteStampedFile(source, kSize)) {
         std::fprintf(stderr, "cannot write the source file\n");
         return 1;
     }

@@ -3,23 +3,22 @@
 // initiation to the completion's answer) beside curl sending the same file
 // as one signed part to the same store; prints the ratio. Part MD5s come
 // from OpenSSL on both sides.
+#include "bench/support/BenchRun.h"
 #include "client/api/CUtility.h"
 #include "client/api/InitiateMultipartUploadRequest.h"
 #include "client/api/ObjectStorageResponse.h"
 #include "client/api/ObjectStorageSigner.h"
 #include "client/api/UploadPartRequest.h"
 #include "client/core/DataCenter.h"
-#include "client/records/LoginInfo.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestHome.h"
+#include "testing/transferrunner/RunnerProcess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMutex>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,19 +27,6 @@ namespace {
 constexpr qint64 kSize = 1024LL * 1024 * 1024;
 constexpr int kWaitMs = 900000;
 const QString kName = QStringLiteral("bench.bin");
-
-// Zeros with a stamp every 64 MiB, so that a misplaced part shows in the SHA-1.
-bool WriteSource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(kSize))
-        return false;
-    for (qint64 at = 0; at < kSize; at += 64LL * 1024 * 1024) {
-        if (!file.seek(at) || file.write(QByteArray::number(at).repeated(100)) <= 0)
-            return false;
-    }
-    return true;
-}
 
 // When the store logged its requests, seconds from the clock's start.
 struct StoreTimes
@@ -59,44 +45,25 @@ struct RunnerResult
 RunnerResult RunEngine(FakeApi *api, const QString &source, const QElapsedTimer &clock)
 {
     QTemporaryDir home;
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value(QStringLiteral("cookie")));
-    QProcess runner;
-    runner.setProcessEnvironment(env);
-    runner.setStandardErrorFile(QProcess::nullDevice());
-    runner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vyn-transferrunner"),
-                 {QStringLiteral("--proxy"),
-                  QString::number(api->Service().Port()),
-                  QStringLiteral("--user"),
-                  QString::number(FakeApi::kUserId),
-                  QStringLiteral("--dest"),
-                  QDir::tempPath(),
-                  QStringLiteral("--upload"),
-                  source});
+    RunnerProcess runner;
     const double start = clock.nsecsElapsed() / 1e9;
     RunnerResult result;
-    bool finished = false;
-    QElapsedTimer limit;
-    limit.start();
-    while (limit.elapsed() < kWaitMs && result.seconds < 0) {
-        if (!runner.canReadLine() && !runner.waitForReadyRead(1000)
-            && runner.state() == QProcess::NotRunning) {
-            break;
-        }
-        while (runner.canReadLine()) {
-            const QByteArray line = runner.readLine().trimmed();
-            if (line.startsWith("peak_rss "))
-                result.peakRss = line.mid(9);
-            else if (line.startsWith("done "))
-                finished = line == "done 1", result.seconds = clock.nsecsElapsed() / 1e9 - start;
-        }
-    }
-    runner.waitForFinished(kWaitMs);
-    if (!finished)
-        result.seconds = -1;
+    const QStringList args{QStringLiteral("--proxy"),
+                           QString::number(api->Service().Port()),
+                           QStringLiteral("--user"),
+                           QString::number(FakeApi::kUserId),
+                           QStringLiteral("--dest"),
+                           QDir::tempPath(),
+                           QStringLiteral("--upload"),
+                           source};
+    if (runner.Start(args, home.path(), kWaitMs).isEmpty())
+        return result;
+    const QString done = runner.WaitForLine(
+        [](const QString &line) { return line.startsWith(QLatin1String("done ")); }, kWaitMs);
+    if (done == QLatin1String("done 1"))
+        result.seconds = clock.nsecsElapsed() / 1e9 - start;
+    runner.Finish(kWaitMs);
+    result.peakRss = runner.PeakRss();
     return result;
 }
 
@@ -136,14 +103,7 @@ double RunCurl(FakeApi *api, const QString &source)
                 .arg(QString::fromStdString(part.Host()),
                      QString::fromStdString(part.Path()),
                      QString::fromStdString(part.Query()));
-    QProcess curl;
-    curl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    curl.start(QStringLiteral("curl"), args);
-    if (!curl.waitForFinished(kWaitMs) || curl.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
+    return BenchRun::Seconds(QStringLiteral("curl"), args, kWaitMs);
 }
 } // namespace
 
@@ -153,7 +113,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir local(QDir::currentPath() + QStringLiteral("/bench-upload-XXXXXX"));
     const QString source = local.path() + QLatin1Char('/') + kName;
-    if (!local.isValid() || !WriteSource(source)) {
+    if (!local.isValid() || !BenchRun::WriteStampedFile(source, kSize)) {
         std::fprintf(stderr, "cannot write the source file\n");
         return 1;
     }

@@ -40,10 +40,6 @@ constexpr int kMinHeight = 600;
 constexpr int kTopBarHeight = 60;
 constexpr int kLeftBarWidth = 60;
 constexpr int kLeftControlWidth = 174;
-// Navigator entries in index order.
-enum NavigatorEntry { HomeEntry, StarEntry, RecentEntry, TransferEntry, ShareEntry };
-// The shortcut id that shows a folder in the file browser.
-constexpr int kShowFolderShortcut = 1;
 
 struct NavigatorRow
 {
@@ -231,6 +227,8 @@ void MainWindow::ConnectSignals()
     connect(this, &MainWindow::neterror, this, &MainWindow::onneterror);
     connect(this, &MainWindow::vipChanged, this, &MainWindow::onVipChanged);
     connect(this, &MainWindow::userFaceChanged, this, &MainWindow::onUserFaceChanged);
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::OnApplicationActive);
 }
 
 void MainWindow::ScheduleStartupWork()
@@ -631,15 +629,3 @@ void MainWindow::ShowMoreTools(QPoint pos)
     menu->exec(pos);
 }
 
-void MainWindow::ActivateShortcut(int id, QVariant value)
-{
-    if (id == kShowFolderShortcut && !value.toString().isEmpty()) {
-        SelectHomeItem();
-        ShowFileSystemPage();
-        if (FileSystemUI *files = FilesPageWidget())
-            files->OpenDir(value.toString());
-        return;
-    }
-    if (id != 0)
-        emit shortcutactive(id);
-}

@@ -27,6 +27,7 @@ class NavigatorWidget;
 class QLabel;
 class QMenu;
 class QSessionManager;
+class RecycleUI;
 class SettingDialog;
 class TransferUI;
 struct SubAppInfo;
@@ -64,6 +65,8 @@ class MainWindow : public BaseMainWindow
     Q_OBJECT
 public:
     enum Page { FilesPage, TransferPage, SharePage, RecyclePage, PageCount };
+    // Navigator entries in index order.
+    enum NavigatorEntry { HomeEntry, StarEntry, RecentEntry, TransferEntry, ShareEntry };
 
     explicit MainWindow(QWidget *parent = nullptr);
     // Runs the exit sequence and ends the process.
@@ -118,6 +121,13 @@ public:
     Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
     // After items were saved into that folder from elsewhere (a received share).
     Q_INVOKABLE void RefreshFolder(QString folderId);
+    // One keyboard step in the visible list; extend grows the selection.
+    void StepDown(bool extend);
+    void StepUp(bool extend);
+    void StepLeft(bool extend);
+    void StepRight(bool extend);
+    // The share-link check of the clipboard.
+    void HandleClipboard();
     // Invokable: the task list pages report finished transfers by name.
     Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
     CTransferNotification *Notification() const { return m_notification; }
@@ -231,6 +241,10 @@ public slots:
     void onfileSettingclicked();
     void OnShortcutActived(int id) override;
     void ontransferclicked();
+    // Watches the clipboard while the program is in the background and
+    // checks it once on the way back.
+    void OnApplicationActive(Qt::ApplicationState state);
+    void OnClipDataChanged();
     void RefreshFilePage();
     void SendExitAppeal(QString pickCode);
     void onReadyRead(QByteArray ba, QString appId);
@@ -251,9 +265,13 @@ public slots:
     void onUserFaceChanged(QString face);
 
 protected:
+    // Maps key presses to shortcuts and hands every event on.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    // Dropped files and folders are uploaded into the open folder.
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void BuildForm();
@@ -264,8 +282,20 @@ private:
     void PlaceOnScreen();
     void InitTimers();
     void InitTransfers();
-    // The transfer page's shortcuts; false when it is not visible.
-    bool DispatchTransferShortcut(int id);
+    // Shortcuts that switch pages, and those of the window itself; false
+    // for any other id.
+    bool RunPageKey(int id);
+    bool RunWindowKey(int id);
+    // Shortcuts of one visible page.
+    void RunFilesKey(FileSystemUI *files, int id);
+    // The files page's commands on the selection.
+    void RunFilesCommandKey(FileSystemUI *files, int id);
+    void RunRecycleKey(RecycleUI *recycle, int id);
+    void RunTransferKey(TransferUI *transfers, int id);
+    // The first visible of the files, share, recycle and transfer pages;
+    // PageCount when none is.
+    Page FirstVisiblePage() const;
+    void Step(bool extend, bool forward, bool vertical);
     void ConnectSignals();
     void ScheduleStartupWork();
     void LayoutLeftPanel();
@@ -326,6 +356,8 @@ private:
     QString m_companionUploadPath;
     QString m_companionUploadFolder;
     bool m_exitOnClose = false;
+    // The clipboard changed while the program was in the background.
+    bool m_clipboardChanged = false;
     bool m_layoutReady = false;
     int m_lastNetError = 0;
     int m_cachedVipMark = -1;

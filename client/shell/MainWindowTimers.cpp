@@ -25,8 +25,11 @@ void MainWindow::InitTimers()
     m_mainCheckTimer = startTimer(env.mainCheckMs, Qt::CoarseTimer);
     m_logoutCheckTimer = startTimer(env.logoutCheckMs, Qt::CoarseTimer);
     m_companionUploadTimer = 0;
+    m_clipboardChanged = false;
     m_exitOnClose = false;
     setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
+    setAcceptDrops(true);
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)

@@ -1,5 +1,5 @@
-// The main window's transfer page: creating it and the notice, the notice of
-// finished transfers and the page's shortcuts.
+// The main window's transfer page: creating it and the notice, and the notice
+// of finished transfers.
 #include "MainWindow.h"
 #include "client/share/ReceiveUI.h"
 #include "client/transferui/CTransferNotification.h"
@@ -8,26 +8,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-// Shortcut ids of the keyboard table.
-enum ShortcutId {
-    kTransferWindow = 2,
-    kUploadWindow = 5,
-    kDownloadWindow = 6,
-    kReceiveWindow = 7,
-    kLinkTaskWindow = 8,
-    kRefresh = 10,
-    kSelectAll = 17,
-    kCopy = 18,
-    kDelete = 21,
-    kOpen = 22,
-    kUp = 24,
-    kDown = 26,
-    kShiftUp = 30,
-    kShiftDown = 31,
-};
-} // namespace
 
 void MainWindow::InitTransfers()
 {
@@ -70,61 +50,4 @@ void MainWindow::ShowTransferNotification(int uploads, int downloads)
     const QString text = BuildTransferNotifyText(uploads, downloads);
     if (!text.isEmpty() && m_notification)
         m_notification->ShowMessage(text);
-}
-
-bool MainWindow::DispatchTransferShortcut(int id)
-{
-    TransferUI *transfers = Transfers();
-    if (!transfers)
-        return false;
-    switch (id) {
-    case kTransferWindow:
-    case kUploadWindow:
-    case kDownloadWindow:
-    case kReceiveWindow:
-    case kLinkTaskWindow:
-        OnCheckView(-1);
-        ontransferclicked();
-        if (id == kUploadWindow)
-            transfers->ShowUploadPage();
-        else if (id == kDownloadWindow)
-            transfers->ShowDownloadPage();
-        else if (id == kReceiveWindow)
-            transfers->ShowReceivePage();
-        else if (id == kLinkTaskWindow)
-            transfers->ShowLinkTaskPage();
-        return true;
-    default:
-        break;
-    }
-    if (!transfers->isVisible())
-        return false;
-    switch (id) {
-    case kDelete:
-        transfers->DeleteSelected();
-        break;
-    case kOpen:
-        transfers->OpenSelected();
-        break;
-    case kRefresh:
-        transfers->Refresh();
-        break;
-    case kSelectAll:
-        transfers->SelectAll();
-        break;
-    case kCopy:
-        transfers->CopyLink();
-        break;
-    case kUp:
-    case kShiftUp:
-        transfers->SelectPrevious(id == kShiftUp);
-        break;
-    case kDown:
-    case kShiftDown:
-        transfers->SelectNext(id == kShiftDown);
-        break;
-    default:
-        return false;
-    }
-    return true;
 }

@@ -19,6 +19,7 @@
 #include "client/login/LoginThreads.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
+#include "client/transferui/NewLinkTaskDialog.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/AppFont.h"
 #include "common/Logger.h"
@@ -115,6 +116,13 @@ void InstallLayerHooks()
     CloudFolderPicker::Install([](QWidget *parent) {
         CNetPathDlg picker(parent, false, QStringList());
         return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
+    });
+    NewLinkTaskDialog::SetFolderPicker([](QWidget *parent, QString *folderId) {
+        CNetPathDlg picker(parent, false, QStringList());
+        if (picker.exec() != QDialog::Accepted || picker.GetSelectedPath().isEmpty())
+            return false;
+        *folderId = picker.GetSelectedPath().constFirst();
+        return true;
     });
 }
 

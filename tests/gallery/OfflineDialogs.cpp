@@ -232,6 +232,8 @@ QWidget *Page(bool withMenu)
     page->GetList()->SetNavPosition(tasks, 0, true, true);
     page->GetList()->SetItemSelected(QStringLiteral("a6"), true);
     page->GetList()->SetItemSelected(QStringLiteral("a7"), true);
+    // The list tells of a selection only once shown; the page hears it here.
+    page->OnSelectChange(false, 2);
     page->UpdateLayout();
     if (withMenu) {
         QMenu *menu = page->BuildClearMenu();

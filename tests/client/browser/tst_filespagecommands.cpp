@@ -581,7 +581,9 @@ private slots:
         QCOMPARE(page.GetClipboardIds().isEmpty(), cut);
         QCOMPARE(ModelRequest().cid, target);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetCurrentView(), target), kWait);
-        QCOMPARE(page.GetCurrentView()->GetFolder().GetChildren().size(), copiesInTarget);
+        // The second paste's refresh can arrive after the first one's.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page.GetCurrentView()->GetFolder().GetChildren().size(), copiesInTarget, kWait);
     }
 
     void copyToTwoTargetsMoveToTheFirst()

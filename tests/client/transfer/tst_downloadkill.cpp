@@ -1,6 +1,4 @@
 #include "DownloadSource.h"
-#include "client/core/DataCenter.h"
-#include "client/records/LoginInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CTransferThread.h"
 #include "testing/fakeservice/DriveRoutes.h"
@@ -8,10 +6,9 @@
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
+#include "testing/transferrunner/RunnerProcess.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -99,8 +96,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dest;
     std::unique_ptr<SystemFilesFixture> m_system;
     std::unique_ptr<BusyDisk> m_disk;
-    QProcess m_runner;
-    QStringList m_lines;
+    RunnerProcess m_runner;
     QString m_store;
     qint64 m_fileId = 0;
 
@@ -128,22 +124,9 @@ private:
         }
         if (holdRenamed)
             args << QStringLiteral("--hold-renamed");
-        LoginInfo login;
-        DataCenter::GetInstance()->GetLoginInfo(&login);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value("cookie"));
-        m_runner.setProcessEnvironment(env);
-        m_runner.setProcessChannelMode(QProcess::SeparateChannels);
-        m_runner.setReadChannel(QProcess::StandardOutput);
-        m_runner.setStandardErrorFile(QProcess::nullDevice());
-        m_lines.clear();
-        m_runner.start(QCoreApplication::applicationDirPath() + "/vyn-transferrunner", args);
-        QVERIFY(m_runner.waitForStarted());
-        const QString store = WaitForLine(
-            [](const QString &line) { return line.startsWith(QLatin1String("store ")); });
+        const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
-        m_store = store.mid(6);
+        m_store = store;
     }
 
     // The first line of the runner's (from now on) that matches; empty when
@@ -151,19 +134,7 @@ private:
     QString WaitForLine(const std::function<bool(const QString &)> &matches,
                         int timeoutMs = kStepWaitMs)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            while (m_runner.canReadLine()) {
-                const QString line = QString::fromUtf8(m_runner.readLine()).trimmed();
-                m_lines << line;
-                if (matches(line))
-                    return line;
-            }
-            if (m_runner.state() == QProcess::NotRunning && !m_runner.canReadLine())
-                return QString();
-            m_runner.waitForReadyRead(100);
-        }
-        return QString();
+        return m_runner.WaitForLine(matches, timeoutMs);
     }
 
     static int Value(const QString &line, const QString &key)
@@ -172,11 +143,7 @@ private:
         return at < 0 ? -1 : line.mid(at + key.size() + 1).section(QLatin1Char(' '), 0, 0).toInt();
     }
 
-    void Kill()
-    {
-        m_runner.kill();
-        QVERIFY(m_runner.waitForFinished(30000));
-    }
+    void Kill() { QVERIFY(m_runner.Kill()); }
 
     // Read-only, as a viewer of the store file would: a finished task or
     // element is only ever beside the right bytes.
@@ -224,8 +191,8 @@ private:
         const QString busy = WaitForLine([](const QString &line) {
             return line.startsWith(QLatin1String("disk ")) && line.mid(5).toInt() > kBusyDisk;
         });
-        QVERIFY2(!busy.isEmpty(), qPrintable(m_lines.join(QLatin1Char('\n'))));
-        m_runner.write("\n\n");
+        QVERIFY2(!busy.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
+        m_runner.Write("\n\n");
         const QString key = point == Merging ? QStringLiteral("merge") : QStringLiteral("hash");
         QVERIFY(!WaitForLine([&](const QString &line) {
                      const int percent = Value(line, key);
@@ -263,10 +230,7 @@ private slots:
 
     void cleanup()
     {
-        if (m_runner.state() != QProcess::NotRunning) {
-            m_runner.kill();
-            m_runner.waitForFinished(30000);
-        }
+        m_runner.Stop();
         m_disk.reset();
         m_system.reset();
         m_api.reset();
@@ -303,10 +267,9 @@ private slots:
         CheckStore();
 
         StartRunner(false, false);
-        QVERIFY(m_runner.waitForFinished(kRunWaitMs));
-        while (m_runner.canReadLine())
-            m_lines << QString::fromUtf8(m_runner.readLine()).trimmed();
-        QVERIFY2(m_lines.contains(QStringLiteral("done 1")), qPrintable(m_lines.join('\n')));
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
         CheckStore();
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }

@@ -1,14 +1,11 @@
 #include "DownloadSource.h"
-#include "client/core/DataCenter.h"
-#include "client/records/LoginInfo.h"
 #include "client/records/TransferCodes.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
+#include "testing/transferrunner/RunnerProcess.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -38,8 +35,7 @@ private:
     DownloadSource m_source;
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<QTemporaryDir> m_home;
-    QProcess m_runner;
-    QStringList m_lines;
+    RunnerProcess m_runner;
     QString m_store;
 
     void StartRunner(bool addTask)
@@ -54,48 +50,19 @@ private:
                          QStringLiteral("200")};
         if (addTask)
             args << QStringLiteral("--upload") << m_local.filePath(kFile);
-        LoginInfo login;
-        DataCenter::GetInstance()->GetLoginInfo(&login);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("VYN_RUNNER_COOKIE"), login.cookies.value("cookie"));
-        m_runner.setProcessEnvironment(env);
-        m_runner.setProcessChannelMode(QProcess::SeparateChannels);
-        m_runner.setReadChannel(QProcess::StandardOutput);
-        m_runner.setStandardErrorFile(QProcess::nullDevice());
-        m_lines.clear();
-        m_runner.start(QCoreApplication::applicationDirPath() + "/vyn-transferrunner", args);
-        QVERIFY(m_runner.waitForStarted());
-        const QString store = WaitForLine(
-            [](const QString &line) { return line.startsWith(QLatin1String("store ")); });
+        const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         // The download store's path names the folder of both stores.
-        m_store = QFileInfo(store.mid(6)).path() + QStringLiteral("/upload.db");
+        m_store = QFileInfo(store).path() + QStringLiteral("/upload.db");
     }
 
     QString WaitForLine(const std::function<bool(const QString &)> &matches,
                         int timeoutMs = kStepWaitMs)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            while (m_runner.canReadLine()) {
-                const QString line = QString::fromUtf8(m_runner.readLine()).trimmed();
-                m_lines << line;
-                if (matches(line))
-                    return line;
-            }
-            if (m_runner.state() == QProcess::NotRunning && !m_runner.canReadLine())
-                return QString();
-            m_runner.waitForReadyRead(100);
-        }
-        return QString();
+        return m_runner.WaitForLine(matches, timeoutMs);
     }
 
-    void Kill()
-    {
-        m_runner.kill();
-        QVERIFY(m_runner.waitForFinished(30000));
-    }
+    void Kill() { QVERIFY(m_runner.Kill()); }
 
     // The drive's files: never one of other bytes, at most the right one.
     int DriveFiles()
@@ -184,10 +151,7 @@ private slots:
 
     void cleanup()
     {
-        if (m_runner.state() != QProcess::NotRunning) {
-            m_runner.kill();
-            m_runner.waitForFinished(30000);
-        }
+        m_runner.Stop();
         m_api.reset();
         m_home.reset();
     }
@@ -228,10 +192,9 @@ private slots:
         CheckStore();
 
         StartRunner(false);
-        QVERIFY(m_runner.waitForFinished(kRunWaitMs));
-        while (m_runner.canReadLine())
-            m_lines << QString::fromUtf8(m_runner.readLine()).trimmed();
-        QVERIFY2(m_lines.contains(QStringLiteral("done 1")), qPrintable(m_lines.join('\n')));
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
         CheckStore();
         QCOMPARE(DriveFiles(), 1);
         if (point == SomeParts) {

@@ -85,7 +85,8 @@ private slots:
         QVERIFY(second);
         QVERIFY(second != first);
         Reap(ThreadManager::Demux, QStringLiteral("demux"));
-        QVERIFY(!first && !second);
+        // The stopped first thread may still be ending: the clean-up deletes it then.
+        QTRY_VERIFY_WITH_TIMEOUT((m_registry->CleanThread(), !first && !second), 10000);
         QVERIFY(m_registry->IsThreadFinished(ThreadManager::Demux));
     }
 

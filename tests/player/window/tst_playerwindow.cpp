@@ -53,9 +53,9 @@ QList<PlayerFileInfo> Entries(int count, const QString &folder)
     return entries;
 }
 
-// Keeps the text a label has each time it is shown. A tip's hide is never
-// cancelled, so an earlier tip's hide can clear a later tip before a poll
-// sees it; the tip's showing is still on record here.
+// Keeps the text a label has each time it is shown or painted. A tip's hide
+// is never cancelled, so an earlier tip's hide can clear a later tip before a
+// poll sees it; the tip's showing is still on record here.
 class ShownTexts : public QObject
 {
 public:
@@ -69,7 +69,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_label && event->type() == QEvent::Show)
+        if (watched == m_label && (event->type() == QEvent::Show || event->type() == QEvent::Paint))
             texts << m_label->text();
         return false;
     }
@@ -525,9 +525,16 @@ private slots:
         FakeVideo video;
         video.definitions = {{1, QStringLiteral("标清"), QByteArray("not a video at all")}};
         const PlayerFileInfo file = AddVideo(folder, QStringLiteral("坏.mp4"), video);
+        ShownTexts shown(m_window->Tips());
         SendList(Header(file.parentId, file.fileId), {file});
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->Tips()->text().contains(QStringLiteral("媒体打开失败")),
-                                 kWaitMs);
+        const auto failed = [&] {
+            for (const QString &text : shown.texts + QStringList{m_window->Tips()->text()}) {
+                if (text.contains(QStringLiteral("媒体打开失败")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(failed(), kWaitMs);
     }
 
     // A stream that stopped in the middle is reopened where it stopped, or

@@ -1,0 +1,661 @@
+// The main window's keys, drops and clipboard offscreen against the fake
+// service: each shortcut acting on the visible page, the view modes wrapping
+// around, Escape leaving full screen, dropped folders and files turned into
+// upload paths, and the clipboard looked at once per return to the program.
+#include "client/browser/CFileView.h"
+#include "client/browser/FileOperator.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/core/DataCenter.h"
+#include "client/share/CRecycleView.h"
+#include "client/share/RecycleUI.h"
+#include "client/shell/MainLock.h"
+#include "client/shell/MainWindow.h"
+#include "client/shell/SettingDialog.h"
+#include "client/transferui/FileTransferUI.h"
+#include "client/transferui/TransferUI.h"
+#include "client/widgets/CFindWnd.h"
+#include "client/widgets/NavigatorWidget.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/CTipWindow.h"
+#include "common/MyMessageBox.h"
+#include "resources/VynResources.h"
+#include "testing/support/DialogTest.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/LogCapture.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+#include "tests/client/browser/FilesPageFixture.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLockFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace FilesPageFixture;
+
+namespace {
+const int kWait = 20000;
+const QString kSecret = QStringLiteral("correct horse battery staple");
+
+// Stands for the received-shares and offline-task pages the transfer page
+// hosts: records what the main window asks of them by name.
+class RecordingPage : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    QString reply;
+
+public slots:
+    void UpdateView() {}
+    void UpdateLayout() {}
+    void Refresh() { calls.append(QStringLiteral("Refresh")); }
+    void SelectAll() { calls.append(QStringLiteral("SelectAll")); }
+    void DeleteSelected() { calls.append(QStringLiteral("DeleteSelected")); }
+    void OpenSelected() { calls.append(QStringLiteral("OpenSelected")); }
+    void CopyLink() { calls.append(QStringLiteral("CopyLink")); }
+    void SelectPrevious(bool extend)
+    {
+        calls.append(QStringLiteral("SelectPrevious(%1)").arg(extend));
+    }
+    void SelectNext(bool extend) { calls.append(QStringLiteral("SelectNext(%1)").arg(extend)); }
+    bool IsShareLink(QString text)
+    {
+        calls.append(QStringLiteral("IsShareLink"));
+        return text.startsWith(QStringLiteral("https://share.vyn.example/"));
+    }
+    QString OpenShareLink(QString text, bool fromClipboard)
+    {
+        calls.append(QStringLiteral("OpenShareLink(%1,%2)").arg(text).arg(fromClipboard));
+        return reply;
+    }
+};
+} // namespace
+
+class TestMainWindowKeys : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<Worker> m_worker;
+    QTemporaryDir m_lockDir;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<MainWindow> m_window;
+    RecordingPage *m_links = nullptr;
+    RecordingPage *m_receive = nullptr;
+    // Parent of the dialog answerers, which end with the test that made them.
+    QObject m_answerers;
+
+    MainWindow &Window()
+    {
+        m_window = std::make_unique<MainWindow>();
+        // The window's own sign-out and exit would restart the test.
+        disconnect(m_window.get(), &MainWindow::logout, m_window.get(), &MainWindow::onlogout);
+        m_links = new RecordingPage;
+        m_receive = new RecordingPage;
+        m_window->Transfers()->SetLinkTaskUI(m_links);
+        m_window->Transfers()->SetReceiveUI(m_receive);
+        m_window->show();
+        return *m_window;
+    }
+
+    static void Key(MainWindow &window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(&window, key, modifiers);
+    }
+
+    static MainWindow::Page VisiblePage(const MainWindow &window)
+    {
+        for (int page = 0; page < MainWindow::PageCount; ++page) {
+            QWidget *widget = window.PageWidget(MainWindow::Page(page));
+            if (widget && widget->isVisible())
+                return MainWindow::Page(page);
+        }
+        return MainWindow::PageCount;
+    }
+
+    // The transfer page showing the offline-task tab.
+    void ShowLinkTasks(MainWindow &window)
+    {
+        window.ShowTransferPage();
+        window.Transfers()->ShowLinkTaskPage();
+        m_links->calls.clear();
+    }
+
+    QString Folder(const QString &name, int files, qint64 parent = 0)
+    {
+        const qint64 id = m_api->AddFolder(name, parent);
+        for (int i = 0; i < files; ++i)
+            m_api->AddFile(QStringLiteral("文件%1.txt").arg(i), "x", id);
+        return QString::number(id);
+    }
+
+    static bool Shows(CFileView *view, const QString &cid)
+    {
+        return view && view->GetFolder().GetId() == cid && view->GetFolder().IsPageLoaded(0)
+               && !view->IsLoadTimerRunningForTest();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        InitVynResources();
+        DataCenter::GetInstance()->InitPixmaps();
+        InstallWidgetHooks();
+        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        QVERIFY(m_lockDir.isValid());
+        MainWindowEnvironment &env = MainWindow::Environment();
+        env.availableGeometry = [] {
+            return QRect(0, 0, 1920, 1040);
+        };
+        env.terminate = [] {
+        };
+        env.startDetached = [](const QString &, const QStringList &, const QString &) {
+            return true;
+        };
+        SetVip(true);
+        qRegisterMetaType<uint8_t>("uint8_t");
+    }
+
+    void init()
+    {
+        MainWindow::ResetProcessStateForTest();
+        m_lock = std::make_unique<QLockFile>(m_lockDir.filePath(QStringLiteral("lockfile")));
+        QVERIFY(m_lock->tryLock(0));
+        MainLock::Hold(m_lock.get());
+        DataCenter::GetInstance()->ClearDirNodes();
+        DataCenter::GetInstance()->SetFileListRequest(
+            QStringLiteral("0"), 0, QString(), QString(), 0, 0);
+        m_worker = std::make_unique<Worker>();
+    }
+
+    void cleanup()
+    {
+        qDeleteAll(m_answerers.children());
+        m_window.reset();
+        m_worker.reset();
+        MainLock::Hold(nullptr);
+        m_lock.reset();
+        DataCenter::GetInstance()->SetLogoutInfo(false, QString());
+    }
+
+    void pageKeys_data()
+    {
+        QTest::addColumn<bool>("fromFiles");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("tab");
+        const int ctrl = Qt::ControlModifier;
+        const int none = -1;
+        QTest::newRow("Ctrl+1 the files")
+            << false << int(Qt::Key_1) << ctrl << int(MainWindow::FilesPage)
+            << int(MainWindow::HomeEntry) << none;
+        QTest::newRow("Ctrl+2 the transfers")
+            << true << int(Qt::Key_2) << ctrl << int(MainWindow::TransferPage)
+            << int(MainWindow::TransferEntry) << none;
+        QTest::newRow("Ctrl+3 the share records, a page still to come")
+            << true << int(Qt::Key_3) << ctrl << int(MainWindow::FilesPage)
+            << int(MainWindow::ShareEntry) << none;
+        QTest::newRow("Ctrl+4 the recycle bin")
+            << false << int(Qt::Key_4) << ctrl << int(MainWindow::RecyclePage)
+            << int(MainWindow::HomeEntry) << none;
+        QTest::newRow("Ctrl+U uploads")
+            << true << int(Qt::Key_U) << ctrl << int(MainWindow::TransferPage)
+            << int(MainWindow::TransferEntry) << int(TransferUI::UploadTab);
+        QTest::newRow("Ctrl+D downloads")
+            << true << int(Qt::Key_D) << ctrl << int(MainWindow::TransferPage)
+            << int(MainWindow::TransferEntry) << int(TransferUI::DownloadTab);
+        QTest::newRow("Ctrl+J received shares")
+            << true << int(Qt::Key_J) << ctrl << int(MainWindow::TransferPage)
+            << int(MainWindow::TransferEntry) << int(TransferUI::ReceiveTab);
+        QTest::newRow("Ctrl+L offline tasks")
+            << true << int(Qt::Key_L) << ctrl << int(MainWindow::TransferPage)
+            << int(MainWindow::TransferEntry) << int(TransferUI::LinkTaskTab);
+    }
+
+    void pageKeys()
+    {
+        QFETCH(bool, fromFiles);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, page);
+        QFETCH(int, entry);
+        QFETCH(int, tab);
+        MainWindow &window = Window();
+        if (!fromFiles)
+            window.ShowTransferPage();
+        Key(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(VisiblePage(window)), page);
+        QCOMPARE(window.Navigator()->IndexOf(window.Navigator()->CurrentItem()), entry);
+        if (tab >= 0) {
+            TransferUI *transfers = window.Transfers();
+            QWidget *pages[] = {transfers->UploadPage(),
+                                transfers->DownloadPage(),
+                                transfers->ReceivePage(),
+                                transfers->LinkTaskPage()};
+            QCOMPARE(transfers->VisiblePage(), pages[tab]);
+        }
+    }
+
+    // Keys on the transfer page reach its visible tab; those of the files
+    // page alone reach nothing.
+    void transferPageKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("calls");
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        const int alt = Qt::AltModifier;
+        const int none = Qt::NoModifier;
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << QStringList{"Refresh"};
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << QStringList{"SelectAll"};
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << QStringList{"CopyLink"};
+        QTest::newRow("Del") << int(Qt::Key_Delete) << none << QStringList{"DeleteSelected"};
+        QTest::newRow("Enter") << int(Qt::Key_Return) << none << QStringList{"OpenSelected"};
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << alt << QStringList{"OpenSelected"};
+        QTest::newRow("Up") << int(Qt::Key_Up) << none << QStringList{"SelectPrevious(0)"};
+        QTest::newRow("Left") << int(Qt::Key_Left) << none << QStringList{"SelectPrevious(0)"};
+        QTest::newRow("Shift+Up") << int(Qt::Key_Up) << shift << QStringList{"SelectPrevious(1)"};
+        QTest::newRow("Shift+Left")
+            << int(Qt::Key_Left) << shift << QStringList{"SelectPrevious(1)"};
+        QTest::newRow("Down") << int(Qt::Key_Down) << none << QStringList{"SelectNext(0)"};
+        QTest::newRow("Right") << int(Qt::Key_Right) << none << QStringList{"SelectNext(0)"};
+        QTest::newRow("Shift+Down") << int(Qt::Key_Down) << shift << QStringList{"SelectNext(1)"};
+        QTest::newRow("Shift+Right") << int(Qt::Key_Right) << shift << QStringList{"SelectNext(1)"};
+        QTest::newRow("Ctrl+V, files only") << int(Qt::Key_V) << ctrl << QStringList{};
+        QTest::newRow("Alt+Up, files only") << int(Qt::Key_Up) << alt << QStringList{};
+        QTest::newRow("Ctrl+Shift+1 matches nothing")
+            << int(Qt::Key_1) << (ctrl | shift) << QStringList{};
+    }
+
+    void transferPageKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, calls);
+        MainWindow &window = Window();
+        ShowLinkTasks(window);
+        const int mode = window.FilesPageWidget()->GetViewMode();
+        Key(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_links->calls, calls);
+        QCOMPARE(VisiblePage(window), MainWindow::TransferPage);
+        QCOMPARE(window.FilesPageWidget()->GetViewMode(), mode);
+    }
+
+    void viewModesWrap_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Ctrl+Left from the first to the third") << 1 << int(Qt::Key_Left) << 3;
+        QTest::newRow("Ctrl+Left from the second") << 2 << int(Qt::Key_Left) << 1;
+        QTest::newRow("Ctrl+Right from the third to the first") << 3 << int(Qt::Key_Right) << 1;
+        QTest::newRow("Ctrl+Right from the second") << 2 << int(Qt::Key_Right) << 3;
+    }
+
+    void viewModesWrap()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        MainWindow &window = Window();
+        FileSystemUI *files = window.FilesPageWidget();
+        files->ChangeView(from);
+        Key(window, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(files->GetViewMode(), to);
+        // Not on another page.
+        ShowLinkTasks(window);
+        Key(window, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(files->GetViewMode(), to);
+    }
+
+    // The files page comes first: its keys act on its list and never on the
+    // transfer page behind it.
+    void filesPageKeys()
+    {
+        const QString outer = Folder(QStringLiteral("外层"), 0);
+        const QString folder = Folder(QStringLiteral("键盘"), 4, outer.toLongLong());
+        MainWindow &window = Window();
+        FileSystemUI *files = window.FilesPageWidget();
+        files->OpenDir(folder);
+        CFileView *view = files->GetListView();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
+        window.Transfers()->ShowLinkTaskPage();
+        m_links->calls.clear();
+
+        Key(window, Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 1);
+        Key(window, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 2);
+        Key(window, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 4);
+        QVERIFY(m_links->calls.isEmpty());
+
+        Key(window, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(FileViewFixture::ModelRequest().cid, outer);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, outer), kWait);
+        view->SetItemSelected(folder, true);
+        Key(window, Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(FileViewFixture::ModelRequest().cid, folder);
+        QVERIFY(m_links->calls.isEmpty());
+    }
+
+    // The files page's commands on a selected file: what reaches the service
+    // or the dialog that opens first (declined here).
+    void filesCommandKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QByteArray>("request");
+        const int ctrl = Qt::ControlModifier;
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+D stars")
+            << QList<int>{Qt::Key_D | alt} << QString() << QByteArray("/pc/ufile/star");
+        QTest::newRow("Ctrl+C, Ctrl+V copies") << QList<int>{Qt::Key_C | ctrl, Qt::Key_V | ctrl}
+                                               << QString() << QByteArray("/pc/ufile/copy");
+        QTest::newRow("Ctrl+X, Ctrl+V moves") << QList<int>{Qt::Key_X | ctrl, Qt::Key_V | ctrl}
+                                              << QString() << QByteArray("/pc/ufile/move");
+        QTest::newRow("Ctrl+V alone pastes nothing")
+            << QList<int>{Qt::Key_V | ctrl} << QString() << QByteArray();
+        QTest::newRow("Del asks first")
+            << QList<int>{Qt::Key_Delete} << QStringLiteral("MyMessageBox") << QByteArray();
+        QTest::newRow("Alt+M picks the target")
+            << QList<int>{Qt::Key_M | alt} << QStringLiteral("CNetPathDlg") << QByteArray();
+        QTest::newRow("Alt+S asks before sharing")
+            << QList<int>{Qt::Key_S | alt} << QStringLiteral("MyMessageBox") << QByteArray();
+    }
+
+    void filesCommandKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, dialog);
+        QFETCH(QByteArray, request);
+        const QString folder = Folder(QStringLiteral("命令"), 2);
+        MainWindow &window = Window();
+        FileSystemUI *files = window.FilesPageWidget();
+        files->OpenDir(folder);
+        CFileView *view = files->GetListView();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
+        view->SetItemSelected(view->GetEntriesForTest().first()->GetId(), true);
+        m_api->Service().ClearRequests();
+        QString opened;
+        auto *answer = new QTimer(&m_answerers);
+        connect(answer, &QTimer::timeout, this, [answer, &opened] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                answer->stop();
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->reject();
+            }
+        });
+        answer->start(20);
+        for (int key : keys) {
+            Key(window,
+                Qt::Key(key & ~Qt::KeyboardModifierMask),
+                Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        }
+        QCOMPARE(opened, dialog);
+        // The changes a command can make; a declined question makes none.
+        const QList<QByteArray> changes{
+            "/pc/ufile/star", "/pc/ufile/copy", "/pc/ufile/move", "/pc/rb/delete"};
+        QStringList posted;
+        for (const FakeRequest &sent : m_api->Service().Requests()) {
+            if (sent.method == QStringLiteral("POST") && changes.contains(sent.path))
+                posted.append(QString::fromLatin1(sent.path));
+        }
+        QCOMPARE(posted, request.isEmpty() ? QStringList() : QStringList{request});
+    }
+
+    // The recycle bin's list takes the selection keys while it shows.
+    void recyclePageKeys()
+    {
+        QStringList ids;
+        for (const char *name : {"旧合同.pdf", "旧报表.xlsx"})
+            ids.append(QString::number(m_api->AddFile(QString::fromUtf8(name), "x")));
+        QString error;
+        QVERIFY2(FileOperator::GetInstance()->DeleteFiles(ids, &error), qPrintable(error));
+        MainWindow &window = Window();
+        Key(window, Qt::Key_4, Qt::ControlModifier);
+        auto *recycle = qobject_cast<RecycleUI *>(window.PageWidget(MainWindow::RecyclePage));
+        QVERIFY(recycle && recycle->isVisible());
+        CRecycleView *view = recycle->GetView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->CheckData() && view->GetNode().GetChildren().size() == 2,
+                                 kWait);
+        Key(window, Qt::Key_Down, Qt::NoModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 1);
+        Key(window, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 2);
+        Key(window, Qt::Key_Up, Qt::NoModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 1);
+        Key(window, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 2);
+        QVERIFY(m_links->calls.isEmpty());
+    }
+
+    // Ctrl+F reaches the files page's find bar whichever page shows.
+    void findBarFromAnyPage()
+    {
+        MainWindow &window = Window();
+        CFileView *view = window.FilesPageWidget()->GetCurrentView();
+        QVERIFY(view);
+        Key(window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(view->GetFindWnd()->isVisible());
+        Key(window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(view->GetFindWnd()->isHidden());
+        ShowLinkTasks(window);
+        Key(window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!view->GetFindWnd()->isHidden());
+        QVERIFY(m_links->calls.isEmpty());
+    }
+
+    void windowKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("passive");
+        QTest::newRow("Ctrl+Shift+W signs out and restarts")
+            << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1;
+        QTest::newRow("Ctrl+W is no key") << int(Qt::Key_W) << int(Qt::ControlModifier) << -1;
+    }
+
+    void windowKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, passive);
+        MainWindow &window = Window();
+        QSignalSpy logout(&window, &MainWindow::logout);
+        Key(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(logout.size(), passive < 0 ? 0 : 1);
+        if (passive >= 0) {
+            QCOMPARE(logout[0][0].value<uint8_t>(), uint8_t(passive));
+            QCOMPARE(logout[0][1].toString(), QString());
+        }
+    }
+
+    void exitAndSettingsIds()
+    {
+        MainWindow &window = Window();
+        QSignalSpy logout(&window, &MainWindow::logout);
+        window.ActivateShortcut(16);
+        QCOMPARE(logout.size(), 1);
+        QCOMPARE(logout[0][0].value<uint8_t>(), uint8_t(2));
+        Key(window, Qt::Key_H, Qt::AltModifier);
+        QVERIFY(window.Settings());
+        QVERIFY(window.Settings()->isVisible());
+    }
+
+    void escapeLeavesFullScreen_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("after");
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen) << int(Qt::WindowNoState);
+        QTest::newRow("maximised stays") << int(Qt::WindowMaximized) << int(Qt::WindowMaximized);
+    }
+
+    void escapeLeavesFullScreen()
+    {
+        QFETCH(int, state);
+        QFETCH(int, after);
+        MainWindow &window = Window();
+        window.setWindowState(Qt::WindowState(state));
+        Key(window, Qt::Key_Escape, Qt::NoModifier);
+        QCOMPARE(int(window.windowState()), after);
+        QVERIFY(window.isVisible());
+    }
+
+    void showFolderFromAnotherPage()
+    {
+        const QString folder = Folder(QStringLiteral("跳转"), 1);
+        MainWindow &window = Window();
+        ShowLinkTasks(window);
+        window.ActivateShortcut(1, folder);
+        QCOMPARE(VisiblePage(window), MainWindow::FilesPage);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(window.FilesPageWidget()->GetCurrentView(), folder), kWait);
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("a folder and a file") << QStringList{"file:%1/资料", "file:%1/报告.txt"}
+                                             << QStringList{"%1/资料/", "%1/报告.txt"};
+        QTest::newRow("a folder named with its slash")
+            << QStringList{"file:%1/资料/"} << QStringList{"%1/资料/"};
+        QTest::newRow("web links only")
+            << QStringList{"https://example.com/a.txt", "ftp://h/b"} << QStringList{};
+        QTest::newRow("a web link among files")
+            << QStringList{"https://example.com/a.txt", "file:%1/报告.txt"}
+            << QStringList{"%1/报告.txt"};
+    }
+
+    void drops()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, paths);
+        QTemporaryDir disk;
+        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("资料")));
+        QFile file(disk.filePath(QStringLiteral("报告.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QList<QUrl> urls;
+        for (const QString &url : dropped)
+            urls.append(QUrl(url.arg(disk.path())));
+        for (QString &path : paths)
+            path = path.arg(disk.path());
+        MainWindow &window = Window();
+        // The files page's own tests upload what it is given.
+        disconnect(&window, &MainWindow::selectedPath, window.FilesPageWidget(), nullptr);
+        QSignalSpy selected(&window, &MainWindow::selectedPath);
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(
+            QPoint(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0][0].toStringList(), paths);
+        QCOMPARE(selected[0][1].toString(), QString());
+        QCOMPARE(selected[0][2].toBool(), false);
+    }
+
+    void dropWithoutUrlsSendsNothing()
+    {
+        MainWindow &window = Window();
+        QSignalSpy selected(&window, &MainWindow::selectedPath);
+        QMimeData data;
+        data.setText(QStringLiteral("/home/user/资料"));
+        QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(selected.isEmpty());
+    }
+
+    // Each row: the clipboard is set (or not) between leaving and coming back.
+    void clipboardOncePerReturn()
+    {
+        MainWindow &window = Window();
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const QString link = QStringLiteral("https://share.vyn.example/s/abc");
+        // Copied in the foreground: not looked at.
+        window.OnApplicationActive(Qt::ApplicationActive);
+        clipboard->setText(link);
+        window.OnApplicationActive(Qt::ApplicationActive);
+        QVERIFY(m_receive->calls.isEmpty());
+        // Copied in the background: looked at once on the way back.
+        window.OnApplicationActive(Qt::ApplicationInactive);
+        window.OnApplicationActive(Qt::ApplicationHidden);
+        clipboard->setText(link);
+        window.OnApplicationActive(Qt::ApplicationActive);
+        QCOMPARE(m_receive->calls,
+                 QStringList({"IsShareLink", QStringLiteral("OpenShareLink(%1,1)").arg(link)}));
+        // Back and forth without a new copy: nothing more.
+        window.OnApplicationActive(Qt::ApplicationInactive);
+        window.OnApplicationActive(Qt::ApplicationActive);
+        QCOMPARE(m_receive->calls.size(), 2);
+    }
+
+    void clipboardCheck_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("signedOut");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("box");
+        const QString link = QStringLiteral("https://share.vyn.example/s/abc");
+        QTest::newRow("a password is no link")
+            << kSecret << false << QString() << QStringList{"IsShareLink"} << QString();
+        QTest::newRow("a link opened quietly")
+            << link << false << QString()
+            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,1)").arg(link)}
+            << QString();
+        QTest::newRow("a link with a message")
+            << link << false << QStringLiteral("该分享已取消")
+            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,1)").arg(link)}
+            << QStringLiteral("该分享已取消");
+        QTest::newRow("signed out: not looked at")
+            << link << true << QString() << QStringList{} << QString();
+    }
+
+    void clipboardCheck()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, signedOut);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, box);
+        MainWindow &window = Window();
+        m_receive->reply = reply;
+        DataCenter::GetInstance()->SetLogoutInfo(signedOut, QString());
+        QGuiApplication::clipboard()->setText(text);
+        QString shown;
+        if (!box.isEmpty()) {
+            DialogTest::WhenModal<MyMessageBox>([&](MyMessageBox *opened) {
+                shown = opened->findChild<QLabel *>(QStringLiteral("textLabel"))->text();
+                opened->accept();
+            });
+        }
+        LogCapture log;
+        window.HandleClipboard();
+        QCOMPARE(m_receive->calls, calls);
+        QCOMPARE(shown, box);
+        // The clipboard may hold a password: its text never reaches the log.
+        QVERIFY(log.Matching(text).isEmpty());
+        if (!signedOut)
+            QCOMPARE(log.Matching(QStringLiteral("clipboard text is")).size(), 1);
+    }
+};
+
+VYN_TEST_MAIN(TestMainWindowKeys)
+#include "tst_mainwindowkeys.moc"
