@@ -628,4 +628,3 @@ void MainWindow::ShowMoreTools(QPoint pos)
     std::unique_ptr<QMenu> menu(BuildMoreToolsMenu(this));
     menu->exec(pos);
 }
-
