@@ -102,6 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_layoutReady = true;
     LayoutTitleBar();
     ScheduleStartupWork();
+    InitSupport();
 }
 
 void MainWindow::BuildForm()
@@ -628,4 +629,3 @@ void MainWindow::ShowMoreTools(QPoint pos)
     std::unique_ptr<QMenu> menu(BuildMoreToolsMenu(this));
     menu->exec(pos);
 }
-
