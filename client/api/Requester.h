@@ -213,8 +213,9 @@ public:
                                           QString *text2,
                                           bool *reload,
                                           bool fromList)>;
-    // The companion launchers install the opening here; until then, and for
-    // an empty function, nothing opens and OpenNode answers false.
+    // Start-up installs the opening here (it reaches layers above this one);
+    // until then, and for an empty function, nothing opens and OpenNode
+    // answers false.
     static void SetNodeOpener(NodeOpener opener);
 
     // ---- Companion programs (RequesterCompanions.cpp), GUI thread only ----

@@ -75,6 +75,10 @@ bool Requester::StartCompanion(CompanionProgram program)
     if (IsAppRunning(QLatin1String(info.name), QLatin1String(info.appId)))
         return true;
     QProcess *&process = m_companions[int(program)];
+    // Ours and still starting: it takes its lock in a moment. Starting it
+    // again would end it before it could.
+    if (process && process->state() != QProcess::NotRunning)
+        return true;
     if (process) {
         process->close();
         process->waitForFinished(kOldProcessWaitMs);
@@ -84,6 +88,9 @@ bool Requester::StartCompanion(CompanionProgram program)
     const QString folder
         = CompanionFolder().isEmpty() ? QCoreApplication::applicationDirPath() : CompanionFolder();
     process = new QProcess(this);
+    // Nothing reads what a companion prints: it goes where ours goes instead
+    // of piling up in memory.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setProgram(QDir(folder).filePath(QLatin1String(info.name)));
     process->start(QIODevice::ReadWrite);
     if (!process->waitForStarted(kStartWaitMs)) {

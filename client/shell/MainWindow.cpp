@@ -102,6 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_layoutReady = true;
     LayoutTitleBar();
     ScheduleStartupWork();
+    InitSupport();
 }
 
 void MainWindow::BuildForm()

@@ -49,6 +49,9 @@ struct MainWindowEnvironment
     // first message after a connect.
     int supportRetryMs = 3000;
     int supportFirstMessageMs = 1000;
+    // The program's start-up turns this on: a window then starts the message
+    // client and keeps it connected. Windows built by tests leave it alone.
+    bool startSupport = false;
     // QProcess::startDetached unless set.
     std::function<bool(const QString &program, const QStringList &args, const QString &dir)>
         startDetached;
@@ -317,6 +320,7 @@ private:
     void CompanionUploadTick();
 
     void InitCompanionChannels();
+    void InitSupport();
     void BringForward();
     void UploadToFolder(const QString &json);
 

@@ -13,6 +13,15 @@
 #include <QJsonObject>
 #include <QTimer>
 
+void MainWindow::InitSupport()
+{
+    if (!Environment().startSupport)
+        return;
+    // Any channel that drops brings this again.
+    connect(this, &MainWindow::startservice, this, &MainWindow::onStartService);
+    emit startservice();
+}
+
 void MainWindow::onStartService()
 {
     LogoutInfo logout;

@@ -1,13 +1,18 @@
 // The main window's channels to the companions, against vyn-fakecompanion
 // processes on real local sockets: starting a viewer and handing it its list
 // chunk by chunk, requests coming back in any chunking, the sender taken from
-// the channel, the retried connect, and the exit records.
+// the channel, the retried connect, the exit records, and the document
+// viewer's downloads and plays.
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
 #include "client/shell/CompanionChannel.h"
 #include "client/shell/MainWindow.h"
+#include "client/transfer/CTransferQueue.h"
+#include "client/transferui/TransferUI.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/AppIds.h"
 #include "common/CTipWindow.h"
@@ -17,11 +22,15 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/transfer/TransferEngineFixture.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -65,6 +74,32 @@ PlayerListInfo PlayerRecord(const QByteArray &bytes)
     return record;
 }
 
+QList<TransferFileInfo> DownloadsByPickCode(const QString &pickCode)
+{
+    QList<TransferFileInfo> all;
+    DataCenter::GetInstance()->GetAllTasks(false, &all);
+    QList<TransferFileInfo> matching;
+    for (const TransferFileInfo &task : all) {
+        if (task.pick == pickCode)
+            matching.append(task);
+    }
+    return matching;
+}
+
+// What the window's toast and the transfer page's toast say: a notice goes
+// to the page that shows, else to the window.
+QStringList NoticeTexts(MainWindow *window)
+{
+    QStringList notices;
+    for (CTipWindow *toast : {window->Toast(), window->Transfers()->Toast()}) {
+        QStringList texts;
+        for (QLabel *label : toast->findChildren<QLabel *>())
+            texts.append(label->text());
+        notices.append(texts.join(QString()));
+    }
+    return notices;
+}
+
 CompanionChannel *ChannelOf(MainWindow *window, CompanionProgram program)
 {
     switch (program) {
@@ -90,6 +125,7 @@ class TestCompanionChannels : public QObject
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<MainWindow> m_window;
     QList<QProcess *> m_companions;
+    QTemporaryDir m_downloads;
 
     // A stand-in the test starts itself, connected to the window.
     void StartConnected(CompanionProgram program)
@@ -121,7 +157,16 @@ private slots:
         env.companionCheckMs = 3600000;
         Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
         Requester::DocViewerDelayMs() = 0;
+        // Download tasks are stored and queued; none transfers.
+        QVERIFY(m_downloads.isValid());
+        TransferEngineFixture::LoadStores();
+        TransferEngineFixture::Queue(TRANSFER_DOWNLOAD)->Pause();
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetDownloadPath(m_downloads.path());
+        settings->SetUseLastDownloadPath(false);
     }
+
+    void cleanupTestCase() { TransferEngineFixture::ResetQueues(); }
 
     void init()
     {
@@ -156,6 +201,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Requester::GetInstance()->IsAppRunning(
                                      QStringLiteral("VynPlayer"), QLatin1String(AppIds::kPlayer)),
                                  kWaitMs);
+        QList<TransferFileInfo> tasks;
+        DataCenter::GetInstance()->GetAllTasks(false, &tasks);
+        QStringList ids;
+        for (const TransferFileInfo &task : tasks)
+            ids.append(task.taskid);
+        DataCenter::GetInstance()->RemoveTasksFromDB(false, ids, false);
+    }
+
+    // Sends the request on the viewer's channel and returns once it was handled.
+    void SendAndWait(CompanionProgram program, const SubAppInfo &request)
+    {
+        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        const QByteArray marker
+            = Request(CMD_READ_COMPLETED, QStringLiteral("marker"), {}).Encode();
+        FakeCompanionFiles::Send(program, request.Encode() + marker);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, kWaitMs);
     }
 
     // The player is not running: it is started, its first chunk goes out
@@ -369,6 +430,114 @@ private slots:
         QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer)[0], &appeal));
         QCOMPARE(appeal.fileId, QStringLiteral("EXITAPPEAL"));
         QCOMPARE(appeal.pickCode, QStringLiteral("pcB"));
+    }
+
+    // The document viewer downloads by pick code into paths relative to the
+    // download folder: their folders are made there, and a path that would
+    // leave the folder adds nothing.
+    void documentViewerDownloads()
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        const QString file = m_api->PickCode(m_api->AddFile(QStringLiteral("原名.txt"), "hello"));
+        const QString folder = m_api->PickCode(m_api->AddFolder(QStringLiteral("原目录")));
+        const QString escaping = m_api->PickCode(m_api->AddFile(QStringLiteral("e.txt"), "x"));
+        SubAppInfo request = Request(CMD_DOWNLOAD, {}, {});
+        request.tasks = {{QStringLiteral("a/b/c.txt"), file, false},
+                         {QStringLiteral("a/d"), folder, true},
+                         {QStringLiteral("../up.txt"), escaping, false},
+                         {QStringLiteral("a/../../up.txt"), escaping, false},
+                         {QStringLiteral("/tmp/abs.txt"), escaping, false},
+                         {QStringLiteral("C:/drive.txt"), escaping, false}};
+        request.taskCount = int(request.tasks.size());
+        SendAndWait(CompanionProgram::DocViewer, request);
+        const QString root = m_downloads.path() + QLatin1Char('/');
+        QVERIFY(QDir(root + "a/b").exists());
+        const QList<TransferFileInfo> files = DownloadsByPickCode(file);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].name, QStringLiteral("c.txt"));
+        QCOMPARE(files[0].path, root + "a/b/");
+        QCOMPARE(files[0].type, 1);
+        const QList<TransferFileInfo> folders = DownloadsByPickCode(folder);
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(folders[0].name, QStringLiteral("d"));
+        QCOMPARE(folders[0].path, root + "a/");
+        QCOMPARE(folders[0].type, 0);
+        QVERIFY(DownloadsByPickCode(escaping).isEmpty());
+    }
+
+    // Web files: a name and size per entry, the address kept for the
+    // download engine; only web addresses are taken.
+    void documentViewerWebDownloads_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://files.example.com/r.pdf" << true;
+        QTest::newRow("http") << "http://files.example.com/r.pdf" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("no host") << "https:///r.pdf" << false;
+    }
+    void documentViewerWebDownloads()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        StartConnected(CompanionProgram::DocViewer);
+        const QString pickCode = QStringLiteral("web-") + QTest::currentDataTag();
+        SubAppInfo request = Request(CMD_DOWNLOAD_URL, {}, address);
+        request.tasks = {{QStringLiteral("report.pdf!@@@!-5"), pickCode, false}};
+        request.taskCount = 1;
+        SendAndWait(CompanionProgram::DocViewer, request);
+        const QList<TransferFileInfo> tasks = DownloadsByPickCode(pickCode);
+        QString mapping;
+        DataCenter::GetInstance()->GetDownloadMapping(pickCode, &mapping);
+        if (!accepted) {
+            QVERIFY(tasks.isEmpty());
+            QVERIFY(mapping.isEmpty());
+            return;
+        }
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks[0].name, QStringLiteral("report.pdf"));
+        QCOMPARE(tasks[0].filesize, qint64(0));
+        QCOMPARE(tasks[0].targetid, QString());
+        QCOMPARE(tasks[0].parentid, QStringLiteral("0"));
+        QCOMPARE(mapping, address);
+    }
+
+    // The entries would take the download list past its limit: a notice,
+    // nothing added.
+    void taskListLimit()
+    {
+        for (int i = 0; i < 4999; ++i)
+            TransferEngineFixture::SaveTask(TRANSFER_DOWNLOAD, QStringLiteral("q%1").arg(i), 2);
+        StartConnected(CompanionProgram::DocViewer);
+        SubAppInfo request = Request(CMD_DOWNLOAD_URL, {}, QStringLiteral("https://a.example/x"));
+        request.tasks = {{QStringLiteral("x!@@@!1"), QStringLiteral("lim-1"), false},
+                         {QStringLiteral("y!@@@!1"), QStringLiteral("lim-2"), false}};
+        request.taskCount = 2;
+        SendAndWait(CompanionProgram::DocViewer, request);
+        QCOMPARE(DataCenter::GetInstance()->GetTaskCount(false), 4999);
+        QVERIFY(NoticeTexts(m_window.get()).contains(QStringLiteral("任务列表总数不能超出5000个")));
+    }
+
+    // The document viewer plays a linked video: the player gets a list of
+    // just that file. A pick code the service does not know starts nothing.
+    void playByPickCode()
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        SendAndWait(CompanionProgram::DocViewer, Request(CMD_PLAY, {}, QStringLiteral("nope")));
+        QTest::qWait(300);
+        QVERIFY(!Requester::GetInstance()->IsAppRunning(QStringLiteral("VynPlayer"),
+                                                        QLatin1String(AppIds::kPlayer)));
+        const qint64 folder = m_api->AddFolder(QStringLiteral("影片"));
+        const qint64 film = m_api->AddFile(QStringLiteral("film.mp4"), "frames", folder);
+        m_api->AddFile(QStringLiteral("other.mp4"), "frames", folder);
+        SendAndWait(CompanionProgram::DocViewer, Request(CMD_PLAY, {}, m_api->PickCode(film)));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
+        const PlayerListInfo list = PlayerRecord(Received(CompanionProgram::Player)[0]);
+        QCOMPARE(list.fileId, QString::number(film));
+        QCOMPARE(list.folderId, QString::number(folder));
+        QCOMPARE(list.entries.size(), 1);
+        QCOMPARE(list.entries[0].fileId, QString::number(film));
+        QCOMPARE(list.entries[0].pickCode, m_api->PickCode(film));
     }
 };
 
