@@ -14,6 +14,7 @@
 #include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/share/RecycleUI.h"
+#include "client/share/ShareUI.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
@@ -149,6 +150,7 @@ void MainWindow::InitUi()
     m_leftBar = new CLeftCtrlBar(this);
     SetPage(FilesPage, new FileSystemUI(this, FileSystemUI::kMainPage, false, QStringList()));
     InitFileSettingButton();
+    SetPage(SharePage, new ShareUI(this));
     SetPage(RecyclePage, new RecycleUI(this));
     ShowFileSystemPage();
     m_tray = new MySystemTray(this);
@@ -370,7 +372,13 @@ void MainWindow::ShowTransferPage()
 
 void MainWindow::ShowSharePage()
 {
-    ShowOnly(SharePage);
+    if (!ShowOnly(SharePage))
+        return;
+    if (auto *page = qobject_cast<ShareUI *>(m_pages[SharePage])) {
+        page->ReloadPage();
+        page->UpdateLayout();
+        page->LoadPage();
+    }
 }
 
 void MainWindow::ShowRecyclePage()

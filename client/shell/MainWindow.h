@@ -28,6 +28,7 @@ class QLabel;
 class QMenu;
 class QSessionManager;
 class RecycleUI;
+class ShareUI;
 class SettingDialog;
 class TransferUI;
 struct SubAppInfo;
@@ -294,6 +295,7 @@ private:
     // The files page's commands on the selection.
     void RunFilesCommandKey(FileSystemUI *files, int id);
     void RunRecycleKey(RecycleUI *recycle, int id);
+    void RunShareKey(ShareUI *shares, int id);
     void RunTransferKey(TransferUI *transfers, int id);
     // The first visible of the files, share, recycle and transfer pages;
     // PageCount when none is.

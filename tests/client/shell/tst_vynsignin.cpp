@@ -174,8 +174,11 @@ private slots:
         QVERIFY(Type(QStringLiteral("10001")));
         QVERIFY(Click(login, {460, 145})); // the password field
         QVERIFY(Type(QStringLiteral("demo123")));
-        const QPoint box = AgreementBox(Grab(login));
-        QVERIFY2(!box.isNull(), "the agreement box was not found");
+        // Under load the box may not be painted yet when the typing ends.
+        QPoint box;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(box = AgreementBox(Grab(login))).isNull(),
+                                  "the agreement box was not found",
+                                  kWaitMs);
         QVERIFY(Click(login, box));
         QVERIFY(Click(login, {471, 215})); // 登录
 
