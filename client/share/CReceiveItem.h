@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShareRowStart.h"
 #include "client/widgets/CListItem.h"
 
 class CLabelThumb;
@@ -23,17 +24,15 @@ public:
     void SetData(CNode *node);
     void SetSelected(bool selected) override;
 
-    CheckButton *GetCheckButton() const { return m_check; }
-    CTextLabel *GetName() const { return m_name; }
+    CheckButton *GetCheckButton() const { return m_row.check; }
+    CTextLabel *GetName() const { return m_row.name; }
     CTextLabel *GetPosition() const { return m_position; }
     QLabel *GetState() const { return m_state; }
     QLabel *GetSize() const { return m_size; }
     QLabel *GetTime() const { return m_time; }
 
 private:
-    CheckButton *m_check = nullptr;
-    CLabelThumb *m_icon = nullptr;
-    CTextLabel *m_name = nullptr;
+    ShareRowStart::Parts m_row;
     QLabel *m_state = nullptr;
     QLabel *m_size = nullptr;
     QLabel *m_time = nullptr;

@@ -1,37 +1,24 @@
 #include "CRecycleItem.h"
 
+#include "ShareRowStart.h"
 #include "client/browser/CachedThumb.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
-#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
 #include "common/CheckButton.h"
 #include "common/Logger.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QListWidgetItem>
 
 namespace {
-// Room the row keeps beside the three flexible columns for the name column's share.
-constexpr int kFixedColumns = 110;
 constexpr int kPositionWidth = 200;
 
 QString Extension(const QString &name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
-QLabel *AddLabel(QHBoxLayout *box, QWidget *row, Qt::Alignment alignment)
-{
-    auto *label = new QLabel(row);
-    label->setAlignment(alignment);
-    box->addWidget(label, 1);
-    return label;
 }
 } // namespace
 
@@ -41,55 +28,23 @@ CRecycleItem::CRecycleItem(QListWidget *list, int width, int height)
 
 void CRecycleItem::InitUi()
 {
-    QWidget *row = GetWidget();
-    auto *box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addSpacerItem(new QSpacerItem(15, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    m_check = new CheckButton(row);
-    m_check->setFixedSize(14, 14);
-    box->addWidget(m_check);
-    box->addSpacerItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    m_icon = new CLabelThumb;
-    m_icon->setParent(row);
-    m_icon->setFixedSize(22, 22);
-    m_icon->setScaledContents(true);
-    box->addWidget(m_icon);
-    m_name = new CTextLabel(row);
-    m_name->ClearEditFlag();
-    m_name->setFixedHeight(20);
-    box->addWidget(m_name);
-    m_position = new CTextLabel(row);
-    m_position->ClearEditFlag();
-    m_position->setFixedWidth(kPositionWidth);
-    m_position->setAlignment(Qt::AlignCenter);
-    m_position->setCursor(Qt::PointingHandCursor);
-    box->addWidget(m_position);
-    m_size = AddLabel(box, row, Qt::AlignRight | Qt::AlignVCenter);
-    m_type = AddLabel(box, row, Qt::AlignCenter);
-    m_time = AddLabel(box, row, Qt::AlignCenter);
-    QObject *view = GetListItem()->listWidget()->parentWidget();
-    if (!view)
-        return;
-    connect(m_check, SIGNAL(clicked()), view, SLOT(OnCheckClick()));
-    connect(m_position, SIGNAL(clicked()), view, SLOT(OnPositionClick()));
+    m_row = ShareRowStart::Build(this, false);
+    m_position = ShareRowStart::AddPositionColumn(this, m_row, kPositionWidth);
+    m_size = ShareRowStart::AddColumn(m_row, Qt::AlignRight | Qt::AlignVCenter);
+    m_type = ShareRowStart::AddColumn(m_row);
+    m_time = ShareRowStart::AddColumn(m_row);
 }
 
 void CRecycleItem::SetSelected(bool selected)
 {
-    m_check->SetChecked(selected);
+    m_row.check->SetChecked(selected);
     CListItem::SetSelected(selected);
 }
 
 void CRecycleItem::SetData(CNode *node)
 {
-    const int width = GetListItem()->listWidget()->width();
-    m_name->setFixedWidth(qMax(0, (width - kFixedColumns) / 3));
-    m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QString id = node->GetId();
-    GetListItem()->setData(Qt::UserRole, id);
-    m_name->SetData(id);
-    m_check->SetData(id);
-    m_name->SetFullText(node->GetName());
+    ShareRowStart::Bind(this, m_row, node->GetId());
+    m_row.name->SetFullText(node->GetName());
     m_size->setText(node->GetSizeText());
     m_position->setFixedWidth(kPositionWidth);
     m_position->SetFullText(node->GetParentName());
@@ -104,13 +59,13 @@ void CRecycleItem::SetFileIcon(CNode *node, bool larger)
     QPixmap thumbnail;
     const QString name = IconName(node, &thumbnail);
     if (name.isEmpty()) {
-        m_icon->setPixmap(thumbnail);
+        m_row.icon->setPixmap(thumbnail);
         return;
     }
     QPixmap *pixmap = nullptr;
     DataCenter::GetInstance()->GetPixmap(name, &pixmap, larger);
     if (pixmap && !pixmap->isNull())
-        m_icon->setPixmap(*pixmap);
+        m_row.icon->setPixmap(*pixmap);
 }
 
 QString CRecycleItem::IconName(const CNode *node, QPixmap *thumbnail)

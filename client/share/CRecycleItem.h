@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShareRowStart.h"
 #include "client/widgets/CListItem.h"
 
 class CLabelThumb;
@@ -26,18 +27,16 @@ public:
     // thumbnail instead; starts the thumbnail worker when none is cached.
     static QString IconName(const CNode *node, QPixmap *thumbnail);
 
-    CheckButton *GetCheckButton() const { return m_check; }
-    CLabelThumb *GetIcon() const { return m_icon; }
-    CTextLabel *GetName() const { return m_name; }
+    CheckButton *GetCheckButton() const { return m_row.check; }
+    CLabelThumb *GetIcon() const { return m_row.icon; }
+    CTextLabel *GetName() const { return m_row.name; }
     CTextLabel *GetPosition() const { return m_position; }
     QLabel *GetSize() const { return m_size; }
     QLabel *GetType() const { return m_type; }
     QLabel *GetTime() const { return m_time; }
 
 private:
-    CheckButton *m_check = nullptr;
-    CLabelThumb *m_icon = nullptr;
-    CTextLabel *m_name = nullptr;
+    ShareRowStart::Parts m_row;
     CTextLabel *m_position = nullptr;
     QLabel *m_size = nullptr;
     QLabel *m_type = nullptr;

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-ListHeaderRow::ListHeaderRow(QWidget *parent, const QList<Caption> &captions)
+ListHeaderRow::ListHeaderRow(QWidget *parent, const QList<Caption> &captions, int trailing)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("widget_fileheader"));
@@ -33,6 +33,9 @@ ListHeaderRow::ListHeaderRow(QWidget *parent, const QList<Caption> &captions)
     for (const Caption &caption : captions) {
         auto *label = new QLabel(caption.text, this);
         label->setAlignment(Qt::AlignCenter);
+        if (caption.objectName)
+            label->setObjectName(QString::fromLatin1(caption.objectName));
+        label->setMinimumWidth(caption.minimumWidth);
         if (caption.fixedWidth > 0) {
             label->setFixedWidth(caption.fixedWidth);
             box->addWidget(label);
@@ -40,5 +43,5 @@ ListHeaderRow::ListHeaderRow(QWidget *parent, const QList<Caption> &captions)
             box->addWidget(label, 1);
         }
     }
-    box->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    box->addSpacerItem(new QSpacerItem(trailing, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
 }

@@ -9,7 +9,8 @@ class QLabel;
 
 // The column header over the share lists: the select-all box, the icon
 // column, the name caption and the further captions, each centred and
-// stretching unless it has a fixed width.
+// stretching unless it has a fixed width. The trailing spacer matches the
+// rows' right margin.
 class ListHeaderRow : public QWidget
 {
     Q_OBJECT
@@ -18,9 +19,11 @@ public:
     {
         QString text;
         int fixedWidth = 0;
+        const char *objectName = nullptr;
+        int minimumWidth = 0;
     };
 
-    ListHeaderRow(QWidget *parent, const QList<Caption> &captions);
+    ListHeaderRow(QWidget *parent, const QList<Caption> &captions, int trailing = 20);
 
     CheckButton *GetCheckBox() const { return m_check; }
     QLabel *GetName() const { return m_name; }

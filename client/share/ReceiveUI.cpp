@@ -2,6 +2,7 @@
 
 #include "CReceiveView.h"
 #include "ListHeaderRow.h"
+#include "ListPage.h"
 #include "ReceiveCodeDialog.h"
 #include "ShareFileDialog.h"
 #include "client/core/DataCenter.h"
@@ -51,17 +52,8 @@ CheckButton *ReceiveUI::GetCheckBox() const
 
 void ReceiveUI::CreateButtons()
 {
-    const QColor text(0x55, 0x55, 0x55);
-    const QColor blue(0x27, 0x77, 0xf8);
     const auto button = [&](const char *name, const QString &label) {
-        auto *created = new CLabelButton(this);
-        created->setObjectName(QString::fromLatin1(name));
-        created->SetText(label);
-        created->SetColors(
-            Qt::white, QColor(0xf0, 0xf6, 0xff), QColor(0xe1, 0xec, 0xff), text, blue);
-        created->SetBorderColors(QColor(0xdd, 0xdd, 0xdd), blue);
-        created->SetRadius(4);
-        created->setAlignment(Qt::AlignCenter);
+        CLabelButton *created = ListPage::BorderedButton(this, name, label);
         connect(created, &CLabelButton::clicked, this, &ReceiveUI::OnBtnClick);
         return created;
     };
@@ -263,18 +255,12 @@ void ReceiveUI::OnSelectChange(bool allSelected, int selectNum)
 
 void ReceiveUI::OnShortcutActived(QKeyEvent *, int id)
 {
-    if (!isVisible())
-        return;
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+    ListPage::ForwardShortcut(this, id);
 }
 
 void ReceiveUI::OnEmpty(int, bool isempty)
 {
-    m_prompt->setVisible(isempty);
-    GetCheckBox()->setEnabled(!isempty);
-    if (isempty)
-        GetCheckBox()->SetChecked(false);
+    ListPage::ShowEmpty(m_prompt, GetCheckBox(), isempty);
 }
 
 void ReceiveUI::on_checkBox_clicked()

@@ -1,6 +1,7 @@
 #include "RecycleUI.h"
 
 #include "CRecycleView.h"
+#include "ListPage.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/VipLevel.h"
@@ -127,22 +128,9 @@ void RecycleUI::CreateTopButtons()
     m_title->SetTextColors(QColor(0x55, 0x55, 0x55), QColor(0x55, 0x55, 0x55));
     m_title->SetBottomBar(true);
     m_title->SetEnabled(false);
-    m_refresh = new CLabelButton(this);
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->SetText(QStringLiteral("刷新"));
-    m_empty = new CLabelButton(this);
-    m_empty->setObjectName(QStringLiteral("emptyButton"));
-    m_empty->SetText(QStringLiteral("清空"));
-    const QColor text(0x55, 0x55, 0x55);
-    const QColor blue(0x27, 0x77, 0xf8);
-    m_back->SetTextColors(text, blue);
-    for (CLabelButton *button : {m_refresh, m_empty}) {
-        button->SetColors(
-            Qt::white, QColor(0xf0, 0xf6, 0xff), QColor(0xe1, 0xec, 0xff), text, blue);
-        button->SetBorderColors(QColor(0xdd, 0xdd, 0xdd), blue);
-        button->SetRadius(4);
-        button->setAlignment(Qt::AlignCenter);
-    }
+    m_refresh = ListPage::BorderedButton(this, "refreshButton", QStringLiteral("刷新"));
+    m_empty = ListPage::BorderedButton(this, "emptyButton", QStringLiteral("清空"));
+    m_back->SetTextColors(QColor(0x55, 0x55, 0x55), QColor(0x27, 0x77, 0xf8));
     for (CLabelButton *button : {m_back, m_refresh, m_empty})
         connect(button, &CLabelButton::clicked, this, &RecycleUI::OnBtnClick);
     if (UpdateRetentionTip())
@@ -332,18 +320,12 @@ void RecycleUI::OnSelectChange(bool allSelected, int selectNum)
 
 void RecycleUI::OnShortcutActived(QKeyEvent *, int id)
 {
-    if (!isVisible())
-        return;
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+    ListPage::ForwardShortcut(this, id);
 }
 
 void RecycleUI::OnEmpty(int, bool isempty)
 {
-    m_prompt->setVisible(isempty);
-    m_checkBox->setEnabled(!isempty);
-    if (isempty)
-        m_checkBox->SetChecked(false);
+    ListPage::ShowEmpty(m_prompt, m_checkBox, isempty);
 }
 
 void RecycleUI::on_checkBox_clicked()

@@ -55,6 +55,26 @@ QString ShareStateColor(bool violation, int state)
     }
 }
 
+bool IsRenewableState(int state)
+{
+    return state == 0 || state == 1 || state == 7 || state == 8;
+}
+
+bool IsFailedShareState(int state)
+{
+    switch (state) {
+    case 2:
+    case 3:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString ReceivedShareStateText(int state, int *displayClass)
 {
     *displayClass = 3;

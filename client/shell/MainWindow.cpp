@@ -14,6 +14,7 @@
 #include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/share/RecycleUI.h"
+#include "client/share/ShareUI.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
@@ -97,10 +98,12 @@ MainWindow::MainWindow(QWidget *parent)
     (new WindowStyle(this))->Attach(this);
     InitUi();
     InitTimers();
+    InitCompanionChannels();
     ConnectSignals();
     m_layoutReady = true;
     LayoutTitleBar();
     ScheduleStartupWork();
+    InitSupport();
 }
 
 void MainWindow::BuildForm()
@@ -147,6 +150,7 @@ void MainWindow::InitUi()
     m_leftBar = new CLeftCtrlBar(this);
     SetPage(FilesPage, new FileSystemUI(this, FileSystemUI::kMainPage, false, QStringList()));
     InitFileSettingButton();
+    SetPage(SharePage, new ShareUI(this));
     SetPage(RecyclePage, new RecycleUI(this));
     ShowFileSystemPage();
     m_tray = new MySystemTray(this);
@@ -324,6 +328,7 @@ void MainWindow::SetPage(Page page, QWidget *widget)
                 &MainWindow::selectedPath,
                 files,
                 qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles));
+        connect(this, &MainWindow::operateFiles, files, &FileSystemUI::OnOperateFiles);
     }
 }
 
@@ -367,7 +372,13 @@ void MainWindow::ShowTransferPage()
 
 void MainWindow::ShowSharePage()
 {
-    ShowOnly(SharePage);
+    if (!ShowOnly(SharePage))
+        return;
+    if (auto *page = qobject_cast<ShareUI *>(m_pages[SharePage])) {
+        page->ReloadPage();
+        page->UpdateLayout();
+        page->LoadPage();
+    }
 }
 
 void MainWindow::ShowRecyclePage()
@@ -626,7 +637,3 @@ void MainWindow::ShowMoreTools(QPoint pos)
     std::unique_ptr<QMenu> menu(BuildMoreToolsMenu(this));
     menu->exec(pos);
 }
-
-// Landed code calls this by name; it goes to the document viewer once its
-// channel exists.
-void MainWindow::SendExitAppeal(QString) {}

@@ -4,6 +4,7 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/share/RecycleUI.h"
+#include "client/share/ShareUI.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
@@ -110,8 +111,11 @@ void MainWindow::OnShortcutActived(int id)
         if (TransferUI *transfers = Transfers())
             RunTransferKey(transfers, id);
         break;
+    case SharePage:
+        if (auto *shares = qobject_cast<ShareUI *>(m_pages[SharePage]))
+            RunShareKey(shares, id);
+        break;
     default:
-        // The share page takes its keys once it exists.
         break;
     }
 }
@@ -272,6 +276,29 @@ void MainWindow::RunRecycleKey(RecycleUI *recycle, int id)
         break;
     case kOpenKey:
         recycle->OpenSelected();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::RunShareKey(ShareUI *shares, int id)
+{
+    switch (id) {
+    case kRefreshKey:
+        shares->Refresh();
+        break;
+    case kSelectAllKey:
+        shares->SelectAll();
+        break;
+    case kCopyKey:
+        shares->CopySelectedLink();
+        break;
+    case kDeleteKey:
+        shares->CancelSelectedShare();
+        break;
+    case kOpenKey:
+        shares->OpenSelected();
         break;
     default:
         break;

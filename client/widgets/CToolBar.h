@@ -30,6 +30,7 @@ public:
     // An inactive bar paints nothing and ignores the mouse.
     void SetHasSelection(bool active);
     bool HasSelection() const { return m_active; }
+    const QList<ToolItemInfo> &GetItems() const { return m_items; }
 
 signals:
     void selected(int command);

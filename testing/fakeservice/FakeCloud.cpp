@@ -12,6 +12,7 @@
 #include "FakeListingRoutes.h"
 #include "FakeOfflineRoutes.h"
 #include "FakeReceiveRoutes.h"
+#include "FakeShareListRoutes.h"
 #include "FakeShareRoutes.h"
 #include "FakeShortcutRoutes.h"
 #include "FakeThumbnailRoutes.h"
@@ -49,6 +50,7 @@ FakeCloud::FakeCloud()
     FakeDocumentRoutes::Register(*m_service);
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
+    AddShareListRoutes(*m_service);
     AddOfflineRoutes(*m_service);
     FakeTorrentRoutes::Register(*m_service);
     AddExtractRoutes(*m_service);

@@ -2,7 +2,6 @@
 
 #include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
-#include "common/ServiceHosts.h"
 
 #include <algorithm>
 
@@ -40,62 +39,6 @@ QString EntryName(FakeState &state, qint64 userId, qint64 id)
 {
     const FakeEntry *entry = FakeRouteHelpers::OwnEntry(state, userId, id);
     return entry ? entry->name : QString();
-}
-
-QJsonObject ShareItem(FakeState &state, qint64 userId, const QString &code, const FakeShare &share)
-{
-    qint64 size = 0;
-    const FakeEntry *single = nullptr;
-    for (qint64 id : share.fileIds) {
-        if (const FakeEntry *entry = FakeRouteHelpers::OwnEntry(state, userId, id)) {
-            size += FakeRouteHelpers::TreeSize(state, *entry);
-            single = entry;
-        }
-    }
-    if (share.fileIds.size() != 1)
-        single = nullptr;
-    const QString url = QStringLiteral("http://%1/s/%2?password=%3")
-                            .arg(ServiceHosts::Host(ServiceHosts::kWeb), code, share.receiveCode);
-    QJsonObject item{
-        {QStringLiteral("share_code"), code},
-        {QStringLiteral("share_title"), FakeRouteHelpers::ShareTitle(state, userId, share)},
-        {QStringLiteral("file_category"), single && single->folder ? 0 : 1},
-        {QStringLiteral("create_time"), QString::number(share.createTime)},
-        {QStringLiteral("receive_code"), share.receiveCode},
-        {QStringLiteral("file_size"), QString::number(size)},
-        {QStringLiteral("share_ex_time"), double(share.expireTime)},
-        {QStringLiteral("auto_renewal"), share.autoRenewal ? "1" : "0"},
-        {QStringLiteral("share_duration"), share.duration},
-        {QStringLiteral("share_state"),
-         QString::number(FakeRouteHelpers::ShareStateNow(state, share))},
-        {QStringLiteral("receive_count"), QString::number(share.receiveCount)},
-        {QStringLiteral("share_url"), url},
-        {QStringLiteral("have_vio_file"), 0},
-        {QStringLiteral("can_global_appeal"), 0},
-        {QStringLiteral("snap_id"), QStringLiteral("snap_") + code},
-        {QStringLiteral("play_long"), 0},
-        {QStringLiteral("def2"), 0}};
-    return single ? Overlay(item, *single) : item;
-}
-
-QJsonObject Shares(FakeState &state, const FakeRequest &request)
-{
-    if (!SameUser(request))
-        return TextRefusal(QStringLiteral("990002"), kMismatch);
-    const FakeUserRecord &record = state.Record(request.userId);
-    QStringList codes = record.shares.keys();
-    std::stable_sort(codes.begin(), codes.end(), [&](const QString &a, const QString &b) {
-        return record.shares.value(a).createTime > record.shares.value(b).createTime;
-    });
-    QJsonArray list;
-    for (const QString &code : Page(codes, Offset(request), Limit(request)))
-        list.append(ShareItem(state, request.userId, code, record.shares.value(code)));
-    return {{QStringLiteral("state"), true},
-            {QStringLiteral("errno"), 0},
-            {QStringLiteral("error"), QString()},
-            {QStringLiteral("count"), codes.size()},
-            {QStringLiteral("define_receive_code"), record.profile.mark != 0 ? 1 : 0},
-            {QStringLiteral("list"), list}};
 }
 
 QJsonObject RecycledItem(FakeState &state, const FakeRecycled &recycled, const FakeEntry &entry)
@@ -192,7 +135,6 @@ void AddListRoutes(FakeService &service)
 {
     using FakeRouteHelpers::ApiLabel;
     using FakeRouteHelpers::StateRoute;
-    service.AddRoute("GET", ApiLabel(), "/pc/share/slist", StateRoute(service, Shares));
     service.AddRoute("GET", ApiLabel(), "/pc/rb", StateRoute(service, RecycleBin));
     service.AddRoute("GET", ApiLabel(), "/pc/history/receive_list", StateRoute(service, Received));
 }

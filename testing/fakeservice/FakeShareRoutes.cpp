@@ -2,6 +2,7 @@
 
 #include "FakeRouteHelpers.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -15,6 +16,16 @@ bool IsReceiveCode(const QString &code)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z]{4}$"));
     return pattern.match(code).hasMatch();
+}
+
+// What a share gets when "1" asks the service for a code of its own choice.
+QString NewSystemCode()
+{
+    static const QString alphabet = QStringLiteral("abcdefghijkmnpqrstuvwxyz23456789");
+    QString code;
+    for (int i = 0; i < 4; ++i)
+        code += alphabet.at(QRandomGenerator::global()->bounded(alphabet.size()));
+    return code;
 }
 
 QString ShareWarningText(int number)
@@ -44,9 +55,10 @@ QJsonObject UpdateShares(FakeState &state, const FakeRequest &request)
     }
     const bool setCode = request.form.contains(QStringLiteral("receive_code"));
     const QString receiveCode = request.form.value(QStringLiteral("receive_code"));
+    const bool systemCode = receiveCode == QStringLiteral("1");
     if (setCode
         && (request.form.value(QStringLiteral("is_custom_code")) != QStringLiteral("1")
-            || !IsReceiveCode(receiveCode))) {
+            || !(systemCode || IsReceiveCode(receiveCode)))) {
         return Failure(kError, QStringLiteral("提取码格式错误"));
     }
     for (const QString &code : codes) {
@@ -57,8 +69,8 @@ QJsonObject UpdateShares(FakeState &state, const FakeRequest &request)
         if (request.form.contains(QStringLiteral("auto_renewal")))
             shares[code].autoRenewal = request.form.value(QStringLiteral("auto_renewal")) == "1";
         if (setCode) {
-            shares[code].receiveCode = receiveCode;
-            shares[code].customCode = true;
+            shares[code].receiveCode = systemCode ? NewSystemCode() : receiveCode;
+            shares[code].customCode = !systemCode;
         }
     }
     return Success();

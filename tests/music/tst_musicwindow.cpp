@@ -136,7 +136,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_media->Close();
+        // Through the window, which first ends an open still running on the
+        // media thread: a bare close let that open start playing afterwards,
+        // and its threads then ran into the program's exit.
+        m_window->OpenTrack(QString());
         delete m_window;
         Player::SetExitForTest({});
     }

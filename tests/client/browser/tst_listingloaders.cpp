@@ -7,6 +7,7 @@
 #include "testing/fakeservice/FakeListingRoutes.h"
 #include "testing/fakeservice/FakeOfflineRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/fakeservice/FakeShareListRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -209,6 +210,7 @@ private slots:
         // Fixtures replace the list routes; the real ones come back.
         AddListingRoutes(m_api.Service());
         AddListRoutes(m_api.Service());
+        AddShareListRoutes(m_api.Service());
         AddOfflineRoutes(m_api.Service());
         m_api.Service().ClearFaults();
     }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTest>
 
 // The built client's login window on the test display, filled in and sent as
 // a newcomer does: account, password, the agreement box, 登录.
@@ -37,8 +38,9 @@ inline QString SignIn(WId login, const QString &account, const QString &password
         return QStringLiteral("the account was not typed");
     if (!Click(login, {460, 145}) || !Type(password)) // the password field
         return QStringLiteral("the password was not typed");
-    const QPoint box = AgreementBox(Grab(login));
-    if (box.isNull())
+    // Under load the box may not be painted yet when the typing ends.
+    QPoint box;
+    if (!QTest::qWaitFor([&] { return !(box = AgreementBox(Grab(login))).isNull(); }, kWaitMs))
         return QStringLiteral("the agreement box was not found");
     if (!Click(login, box) || !Click(login, {471, 215})) // 登录
         return QStringLiteral("the form was not sent");

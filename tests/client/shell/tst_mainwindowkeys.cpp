@@ -7,13 +7,16 @@
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
 #include "client/share/CRecycleView.h"
+#include "client/share/CShareView.h"
 #include "client/share/RecycleUI.h"
+#include "client/share/ShareUI.h"
 #include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/SettingDialog.h"
 #include "client/transferui/FileTransferUI.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CFindWnd.h"
+#include "client/widgets/CToolBar.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/CTipWindow.h"
@@ -21,6 +24,7 @@
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FakeShareHelpers.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
@@ -203,8 +207,8 @@ private slots:
         QTest::newRow("Ctrl+2 the transfers")
             << true << int(Qt::Key_2) << ctrl << int(MainWindow::TransferPage)
             << int(MainWindow::TransferEntry) << none;
-        QTest::newRow("Ctrl+3 the share records, a page still to come")
-            << true << int(Qt::Key_3) << ctrl << int(MainWindow::FilesPage)
+        QTest::newRow("Ctrl+3 the share records")
+            << true << int(Qt::Key_3) << ctrl << int(MainWindow::SharePage)
             << int(MainWindow::ShareEntry) << none;
         QTest::newRow("Ctrl+4 the recycle bin")
             << false << int(Qt::Key_4) << ctrl << int(MainWindow::RecyclePage)
@@ -439,6 +443,56 @@ private slots:
         QCOMPARE(view->GetSelectedIds().size(), 1);
         Key(window, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(view->GetSelectedIds().size(), 2);
+        QVERIFY(m_links->calls.isEmpty());
+    }
+
+    // The my-shares list loads when its entry is picked, takes the list keys
+    // while it shows, and the window's toasts.
+    void sharePageKeys()
+    {
+        for (const char *code : {"s1", "s2"}) {
+            FakeShare share;
+            share.title = QString::fromLatin1(code);
+            share.receiveCode = QStringLiteral("k9m2");
+            FakeShareHelpers::AddShare(m_api->Service(), FakeApi::kUserId, code, share);
+        }
+        MainWindow &window = Window();
+        window.Navigator()->SelectIndex(MainWindow::ShareEntry);
+        auto *shares = qobject_cast<ShareUI *>(window.PageWidget(MainWindow::SharePage));
+        QVERIFY(shares && shares->isVisible());
+        CShareView *view = shares->GetView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->CheckData() && view->GetNode().GetChildren().size() == 2,
+                                 kWait);
+        Key(window, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->GetSelectedIds().size(), 2);
+        QVERIFY(shares->GetToolBar()->HasSelection());
+        QApplication::clipboard()->clear();
+        Key(window, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("?password=k9m2#")));
+        const auto toast = [shares] {
+            return shares->GetToast()->findChild<QLabel *>(QStringLiteral("label"))->text();
+        };
+        QCOMPARE(toast(), QStringLiteral("复制成功"));
+        window.ShowNotifyMessage(QStringLiteral("来自主窗口"), 0);
+        QCOMPARE(toast(), QStringLiteral("来自主窗口"));
+        // Delete asks before it cancels; declined, the shares stay.
+        QStringList asked;
+        auto *answer = new QTimer(&m_answerers);
+        connect(answer, &QTimer::timeout, [answer, &asked] {
+            if (auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget())) {
+                asked.append(box->findChild<QLabel *>(QStringLiteral("textLabel"))->text());
+                box->reject();
+                answer->stop();
+            }
+        });
+        answer->start(20);
+        Key(window, Qt::Key_Delete, Qt::NoModifier);
+        QCOMPARE(asked, QStringList{QStringLiteral("确定取消分享吗？取消后将删除此分享记录！")});
+        QCOMPARE(FakeShareHelpers::ShareCodes(m_api->Service(), FakeApi::kUserId).size(), 2);
+        Key(window, Qt::Key_A, Qt::ControlModifier);
+        Key(window, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(view->GetSelectedIds().isEmpty());
+        QCOMPARE(toast(), QStringLiteral("刷新成功"));
         QVERIFY(m_links->calls.isEmpty());
     }
 

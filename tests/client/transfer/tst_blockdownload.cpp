@@ -425,7 +425,9 @@ private slots:
         QFETCH(QString, file);
         QFETCH(FakeFault, fault);
         QFETCH(int, error);
-        CTransferThread::SetStallMsForTest(500);
+        // Short only where the fake hangs: on a busy machine a half-second
+        // gap in another reply read as a stall and ended it as a network error.
+        CTransferThread::SetStallMsForTest(fault.kind == FakeFault::Hang ? 500 : 10000);
         if (server == QLatin1String("fake")) {
             m_api->Service().SetFault(QStringLiteral("GET"),
                                       QString::fromLatin1(DriveRoutes::kDownloadLabel),
