@@ -98,10 +98,12 @@ MainWindow::MainWindow(QWidget *parent)
     (new WindowStyle(this))->Attach(this);
     InitUi();
     InitTimers();
+    InitCompanionChannels();
     ConnectSignals();
     m_layoutReady = true;
     LayoutTitleBar();
     ScheduleStartupWork();
+    InitSupport();
 }
 
 void MainWindow::BuildForm()
@@ -326,6 +328,7 @@ void MainWindow::SetPage(Page page, QWidget *widget)
                 &MainWindow::selectedPath,
                 files,
                 qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles));
+        connect(this, &MainWindow::operateFiles, files, &FileSystemUI::OnOperateFiles);
     }
 }
 
@@ -634,7 +637,3 @@ void MainWindow::ShowMoreTools(QPoint pos)
     std::unique_ptr<QMenu> menu(BuildMoreToolsMenu(this));
     menu->exec(pos);
 }
-
-// Landed code calls this by name; it goes to the document viewer once its
-// channel exists.
-void MainWindow::SendExitAppeal(QString) {}

@@ -3,6 +3,7 @@
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/BaseMainWindow.h"
 
+#include <QJsonObject>
 #include <QStringList>
 #include <QVariant>
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 class CFileLabelWidget;
+class CompanionChannel;
 class CLabelButton;
 class FileSystemUI;
 class CLeftCtrlBar;
@@ -29,6 +31,7 @@ class RecycleUI;
 class ShareUI;
 class SettingDialog;
 class TransferUI;
+struct SubAppInfo;
 
 // What tests replace: the screen area the window is placed in, the timer
 // periods, and how the process starts again and ends.
@@ -41,6 +44,15 @@ struct MainWindowEnvironment
     int companionUploadMs = 1000;
     int startupUploadMs = 1000;
     int passwordTipMs = 1000;
+    // The check that keeps the viewers' channels connected.
+    int companionCheckMs = 200;
+    // The message client: the pause between connect tries and before its
+    // first message after a connect.
+    int supportRetryMs = 3000;
+    int supportFirstMessageMs = 1000;
+    // The program's start-up turns this on: a window then starts the message
+    // client and keeps it connected. Windows built by tests leave it alone.
+    bool startSupport = false;
     // QProcess::startDetached unless set.
     std::function<bool(const QString &program, const QStringList &args, const QString &dir)>
         startDetached;
@@ -159,6 +171,45 @@ public:
     // and without upload arguments, whose files are queued already.
     static QStringList RestartArguments(const QStringList &arguments);
 
+    // Companion channels (MainWindowCompanions.cpp).
+    // Sends on the channel, retrying the connect in the background: true when
+    // written at once, false when queued (the channel's sent() tells the end)
+    // or without a channel.
+    bool SendToSubApp(CompanionChannel *channel, QByteArray data);
+    CompanionChannel *SupportChannel() const { return m_supportChannel; }
+    CompanionChannel *PlayerChannel() const { return m_playerChannel; }
+    CompanionChannel *PhotoChannel() const { return m_photoChannel; }
+    CompanionChannel *DocViewerChannel() const { return m_docViewerChannel; }
+    CompanionChannel *MusicChannel() const { return m_musicChannel; }
+    // "EXIT" to every connected viewer and {"exit": true} to the message
+    // client, written out before the caller ends the process.
+    void SendExit();
+    // The 200 ms check: each viewer's channel that is down is connected again.
+    void CheckCompanionChannels();
+    // One whole record from a viewer; sender is the channel's id.
+    void SubAppToMain(QByteArray ba, QString sender);
+    // Invokable: the list builders and the files page reach these by name.
+    Q_INVOKABLE void onSendDataToPlayer(bool isPlayer, QByteArray ba);
+    Q_INVOKABLE void onSendDataToPhotoViewer(QByteArray ba);
+    Q_INVOKABLE void onSendDataToDocViewer(QByteArray ba);
+    Q_INVOKABLE int
+    StartDocViewer(QString fileId, QString name, QString pickCode, QString url, QString extra);
+    Q_INVOKABLE void SendUploadSuccess(QString fileId);
+    // The document viewer's downloads: by pick code into paths relative to
+    // the download folder, or web files; refused past the task-list limit.
+    void AddSubAppTasks(SubAppInfo *record, bool byPickCode);
+    void PlayByPickCode(SubAppInfo *record);
+    static constexpr int kSubAppTaskLimit = 5000;
+
+    // The message client (MainWindowSupport.cpp).
+    // One retry step; true when connected.
+    bool ConnectSupport();
+    void StopSupportRetry();
+    bool IsSupportRetrying() const { return m_supportRetryTimer != 0; }
+    // What the message client gets after each connect.
+    static QJsonObject SupportFirstMessage();
+    void HandleServieData(QByteArray ba);
+
     // Exit, logout and restart.
     void HandleExit();
     void reboot();
@@ -172,6 +223,10 @@ signals:
     void neterror(bool error);
     void vipChanged(int vip, qlonglong expire);
     void userFaceChanged(QString face);
+    // Type 1 downloads, 2 deletes the files ids (joined by ",") of parent.
+    void operateFiles(int type, QString parent, QString ids);
+    void processReadCompleted(QString appid, QString parent);
+    void startservice();
 
 public slots:
     void onAppMsg(QString msg);
@@ -196,6 +251,11 @@ public slots:
     void OnClipDataChanged();
     void RefreshFilePage();
     void SendExitAppeal(QString pickCode);
+    void onReadyRead(QByteArray ba, QString appId);
+    void onSocketDisconnected();
+    void onProcessReadCompleted(QString appid, QString parent);
+    void onStartService();
+    void onSendDataToServer();
 
     // Account notices.
     void onuserabnormal();
@@ -261,6 +321,11 @@ private:
     void LogoutCheck();
     void CompanionUploadTick();
 
+    void InitCompanionChannels();
+    void InitSupport();
+    void BringForward();
+    void UploadToFolder(const QString &json);
+
     void RemovePreviewTasks(bool upload);
     void SaveTransfers();
     void ForcedLogoutNotice(const QString &reason);
@@ -287,6 +352,13 @@ private:
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;
     int m_companionUploadTimer = 0;
+    int m_companionCheckTimer = 0;
+    CompanionChannel *m_supportChannel = nullptr;
+    int m_supportRetryTimer = 0;
+    CompanionChannel *m_playerChannel = nullptr;
+    CompanionChannel *m_photoChannel = nullptr;
+    CompanionChannel *m_docViewerChannel = nullptr;
+    CompanionChannel *m_musicChannel = nullptr;
     QString m_companionUploadPath;
     QString m_companionUploadFolder;
     bool m_exitOnClose = false;

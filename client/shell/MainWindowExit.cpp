@@ -78,6 +78,7 @@ void MainWindow::HandleExit()
     if (State().exitRan)
         return;
     State().exitRan = true;
+    SendExit();
     if (m_tray)
         m_tray->Hide();
     if (TransferUI *transfers = Transfers())

@@ -42,6 +42,10 @@ void MainWindow::timerEvent(QTimerEvent *event)
         LogoutCheck();
     else if (id != 0 && id == m_companionUploadTimer)
         CompanionUploadTick();
+    else if (id != 0 && id == m_companionCheckTimer)
+        CheckCompanionChannels();
+    else if (id != 0 && id == m_supportRetryTimer && ConnectSupport())
+        StopSupportRetry();
 }
 
 void MainWindow::MainCheck()
@@ -117,6 +121,8 @@ void MainWindow::CompanionUploadTick()
     m_companionUploadTimer = 0;
     DataCenter::GetInstance()->SetOpenAfterDownload(QString());
     Logger::GetInstance()->Write(LOG_INFO, "companion upload ended: %s", qPrintable(result));
+    if (!result.isEmpty())
+        SendUploadSuccess(result);
 }
 
 bool MainWindow::CheckCompanionUpload(QString *result)

@@ -13,10 +13,12 @@
 #include "client/browser/CloudFolderPicker.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/login/LoginThreads.h"
+#include "client/share/CloudFileOpener.h"
 #include "client/share/ShareDialogSetup.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
@@ -114,6 +116,11 @@ void InstallLayerHooks()
     RegisterTransferThreads();
     InstallDownloadQueueHooks();
     InstallShareDialogs();
+    CloudFileOpener::Install();
+    SetDocViewerStarter(
+        [](QString fileId, QString pickCode, QString name, QString url, QString extra) {
+            return Requester::GetInstance()->StartDocViewer(fileId, name, pickCode, url, extra);
+        });
     // Every dialog that saves into the drive (extraction, received shares) picks here.
     CloudFolderPicker::Install([](QWidget *parent) {
         CNetPathDlg picker(parent, false, QStringList());

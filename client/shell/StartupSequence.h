@@ -12,6 +12,7 @@ bool InitProcessServices(QApplication &app, SettingManager *settings);
 
 // The hooks through which lower layers reach the ones above them: widget
 // images and links, the upgrade offer, object-storage credentials, the
-// shutdown manager and the file-system thread's class. Part of
+// shutdown manager, the file-system thread's class, the opening of drive
+// files and of service pages in the document viewer. Part of
 // InitProcessServices; tests call it alone.
 void InstallLayerHooks();

@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
     ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, QStringLiteral("savedb"));
     ShutdownManager::GetInstance();
 
+    MainWindow::Environment().startSupport = true;
     // Its destructor ends the process through the exit sequence.
     MainWindow window;
     TerminationSignal termination;

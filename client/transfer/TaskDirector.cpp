@@ -100,9 +100,16 @@ void TaskDirector::Queue(int direction, const TransferFileInfo &record, bool spe
     QueueOf(direction)->AddTask(task);
 }
 
-bool TaskDirector::NewTransfer(
-    int direction, QString path, const CNode &item, QString parentid, bool special, QString name)
+bool TaskDirector::NewTransfer(int direction,
+                               QString path,
+                               const CNode &item,
+                               QString parentid,
+                               bool special,
+                               QString name,
+                               bool *same)
 {
+    if (same)
+        *same = false;
     Logger::GetInstance()->Write(LOG_DEBUG, "***NewTransfer***");
     Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_TaskDirector::NewTransfer");
     DataCenter *data = DataCenter::GetInstance();
@@ -117,6 +124,8 @@ bool TaskDirector::NewTransfer(
         Logger::GetInstance()->Write(LOG_INFO, "exist the same file transfering");
         if (!sameId.isEmpty())
             QueueOf(direction)->ReadyTask(sameId);
+        if (same)
+            *same = true;
         return true;
     }
     Logger::GetInstance()->Write(LOG_INFO,

@@ -20,13 +20,15 @@ public:
     // cloud folder; 1: path is the local item, parentid the same text, and the
     // item's parent id the cloud folder to upload into. special marks a
     // document preview or an upload the main window follows; a non-empty
-    // name replaces the item's. False only while the store is still loading.
+    // name replaces the item's. False only while the store is still loading;
+    // *same tells whether an active task of the same file took the call.
     bool NewTransfer(int direction,
                      QString path,
                      const CNode &item,
                      QString parentid,
                      bool special,
-                     QString name);
+                     QString name,
+                     bool *same = nullptr);
     // Queues one stopped task per record the direction's store loaded.
     void RestoreTasks(int direction);
 

@@ -102,14 +102,18 @@ private slots:
         const QString folder = m_dir.path() + "/dup/";
         const CFileNode file = File("dup", "d.txt");
         TaskDirector *director = TaskDirector::GetInstance();
-        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString()));
+        bool same = true;
+        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString(), &same));
+        QVERIFY(!same);
         LogCapture log;
-        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString()));
+        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString(), &same));
+        QVERIFY(same);
         QCOMPARE(TasksOf(0, "dup").size(), 1);
         QCOMPARE(log.Matching("exist the same file transfering").size(), 1);
 
         DataCenter::GetInstance()->SetTaskStatus(false, TasksOf(0, "dup").first().taskid, 2);
-        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString()));
+        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString(), &same));
+        QVERIFY(!same);
         QCOMPARE(TasksOf(0, "dup").size(), 2);
 
         QVERIFY(director->NewTransfer(0, folder + "other/", file, "folder-1", false, QString()));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class CFileNode;
+class QWidget;
+
+// Opening a file of the drive (a double click in a file list or in the
+// received shares) once the service allows its preview: by its kind in the
+// video or music player, the document or photo viewer, as an offline task,
+// in the extraction dialog, or as a download. It reaches the transfer engine,
+// the offline-task page and the extraction dialog, which sit above the API
+// client, so start-up installs it as the requester's opener.
+class CloudFileOpener
+{
+public:
+    // Previews larger than these are refused; a file of exactly the limit opens.
+    static constexpr qint64 kDocumentLimit = 20971520;
+    static constexpr qint64 kPdfLimit = 209715200;
+
+    // True when the file was handled, also when a step was declined; false
+    // when it was refused, with *message saying why where there is a reason.
+    // *code and the appeal texts come from the preview check.
+    static bool OpenNode(QWidget *parent,
+                         CFileNode *node,
+                         QString folderId,
+                         QString *message,
+                         int *code,
+                         QString *appealA,
+                         QString *appealB,
+                         bool *refresh,
+                         bool downloadOther);
+    static void Install();
+
+private:
+    static bool OpenByKind(QWidget *parent,
+                           CFileNode *node,
+                           const QString &folderId,
+                           QString *message,
+                           bool downloadOther);
+    static bool OpenTorrent(CFileNode *node, QString *message);
+    // The PDF is downloaded and the document viewer shows the local file.
+    static void ShowPdf(CFileNode *node, const QString &folderId, const QString &name);
+    static void
+    Download(QWidget *parent, CFileNode *node, const QString &folderId, QString *message);
+    // The received shares list records; the file itself has the real id.
+    static QString FileIdOf(const CFileNode &node, const QString &folderId);
+};

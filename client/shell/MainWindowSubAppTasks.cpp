@@ -1,0 +1,131 @@
+// Downloads the document viewer asks for, and the video it asks to play.
+#include "MainWindow.h"
+#include "client/api/CUtility.h"
+#include "client/api/Requester.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
+#include "client/transfer/TaskDirector.h"
+#include "common/CompanionRecords.h"
+#include "common/Logger.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+const QString kUrlSeparator = QStringLiteral("!@@@!");
+
+// The folder part and the name of a path the viewer gives relative to the
+// download folder. False for a path that could leave it: an absolute path, a
+// drive, or a ".." part.
+bool SplitRelativePath(const QString &text, QStringList *folders, QString *name)
+{
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('\\'))
+        || text.contains(QLatin1Char(':')))
+        return false;
+    QStringList parts = text.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return false;
+    }
+    *name = parts.takeLast();
+    if (name->isEmpty())
+        return false;
+    CUtility::ValidFileName(0, name);
+    folders->clear();
+    for (QString part : parts) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        CUtility::ValidFileName(0, &part);
+        folders->append(part);
+    }
+    return true;
+}
+
+bool IsWebAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+} // namespace
+
+void MainWindow::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    if (record->taskCount + data->GetTaskCount(false) > kSubAppTaskLimit) {
+        ShowNotifyMessage(QStringLiteral("任务列表总数不能超出%1个").arg(kSubAppTaskLimit), 1);
+        return;
+    }
+    // A web download's address goes to the download engine: web pages only.
+    if (!byPickCode && !IsWebAddress(record->textB)) {
+        Logger::GetInstance()->Write(LOG_INFO, "refused a download address that is not a web page");
+        return;
+    }
+    const QString folder = SettingManager::GetInstance()->GetDownloadPath(true);
+    const int count = qMin(record->taskCount, int(record->tasks.size()));
+    for (int i = 0; i < count; ++i) {
+        const SubAppTaskInfo &task = record->tasks[i];
+        std::unique_ptr<CNode> node;
+        if (task.isFolder)
+            node = std::make_unique<CDirNode>();
+        else
+            node = std::make_unique<CFileNode>();
+        node->SetType(task.isFolder ? 0 : 1);
+        QString local = folder;
+        if (byPickCode) {
+            QString error;
+            Requester::GetInstance()->GetFileInfo(QString(), task.pickCode, node.get(), &error);
+            QStringList folders;
+            QString name;
+            if (!SplitRelativePath(task.text, &folders, &name)) {
+                Logger::GetInstance()->Write(LOG_INFO,
+                                             "refused a download path outside the folder");
+                continue;
+            }
+            if (!folders.isEmpty())
+                local = QDir(folder).filePath(folders.join(QLatin1Char('/'))) + QLatin1Char('/');
+            if (!CUtility::IsPathInside(folder, QDir(local).filePath(name))) {
+                Logger::GetInstance()->Write(LOG_INFO,
+                                             "refused a download path outside the folder");
+                continue;
+            }
+            if (!QDir(local).exists())
+                QDir().mkpath(local);
+            node->SetName(name);
+        } else {
+            const QStringList parts = task.text.split(kUrlSeparator, Qt::KeepEmptyParts);
+            if (parts.size() >= 2) {
+                QString name = parts[0];
+                CUtility::ValidFileName(0, &name);
+                node->SetName(name);
+                node->SetSize(qMax<qint64>(0, parts[1].toLongLong()));
+            }
+        }
+        node->SetPickCode(task.pickCode);
+        if (!byPickCode)
+            data->AddDownloadMapping(task.pickCode, record->textB);
+        QString parent = node->GetParentId();
+        if (parent.isEmpty())
+            parent = QStringLiteral("0");
+        TaskDirector::GetInstance()->NewTransfer(0, local, *node, parent, false, QString());
+    }
+}
+
+void MainWindow::PlayByPickCode(SubAppInfo *record)
+{
+    const QString pickCode = record->textB;
+    if (pickCode.isEmpty())
+        return;
+    CFileNode node;
+    QString error;
+    const int result = Requester::GetInstance()->GetFileInfo(QString(), pickCode, &node, &error);
+    if (result < 0 || !error.isEmpty())
+        return;
+    node.SetVideo(true);
+    Requester::GetInstance()->StartPlayer(node.GetId(), node.GetParentId(), &node);
+}

@@ -1,0 +1,109 @@
+// The message client: kept running and connected while a user is signed in,
+// handed the sign-in data after each connect, and heard for what it reports.
+#include "CompanionChannel.h"
+#include "MainWindow.h"
+#include "QtSingleApplication.h"
+#include "client/api/Requester.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "common/Logger.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+void MainWindow::InitSupport()
+{
+    if (!Environment().startSupport)
+        return;
+    // Any channel that drops brings this again.
+    connect(this, &MainWindow::startservice, this, &MainWindow::onStartService);
+    emit startservice();
+}
+
+void MainWindow::onStartService()
+{
+    LogoutInfo logout;
+    DataCenter::GetInstance()->GetLogoutInfo(&logout);
+    if (logout.logout)
+        return;
+    Requester::GetInstance()->StartSupport();
+    if (m_supportChannel->ConnectServer()) {
+        QTimer::singleShot(
+            Environment().supportFirstMessageMs, this, &MainWindow::onSendDataToServer);
+        return;
+    }
+    if (m_supportRetryTimer != 0)
+        killTimer(m_supportRetryTimer);
+    m_supportRetryTimer = startTimer(Environment().supportRetryMs, Qt::CoarseTimer);
+}
+
+bool MainWindow::ConnectSupport()
+{
+    Requester::GetInstance()->StartSupport();
+    if (!m_supportChannel->ConnectServer())
+        return false;
+    QTimer::singleShot(Environment().supportFirstMessageMs, this, &MainWindow::onSendDataToServer);
+    return true;
+}
+
+void MainWindow::StopSupportRetry()
+{
+    if (m_supportRetryTimer != 0)
+        killTimer(m_supportRetryTimer);
+    m_supportRetryTimer = 0;
+}
+
+QJsonObject MainWindow::SupportFirstMessage()
+{
+    DataCenter *data = DataCenter::GetInstance();
+    LoginInfo login;
+    data->GetLoginInfo(&login);
+    SettingManager *settings = SettingManager::GetInstance();
+    auto *app = qobject_cast<QtSingleApplication *>(QCoreApplication::instance());
+    return QJsonObject{
+        {QStringLiteral("user_id"), login.userId},
+        {QStringLiteral("cookie"), login.cookies.value(QStringLiteral("cookie"))},
+        {QStringLiteral("setting"), settings->GetFlags()},
+        {QStringLiteral("user_agent"), data->GetUserAgent()},
+        {QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())},
+        {QStringLiteral("lockfile"), app ? app->lockFileName() : QString()},
+        {QStringLiteral("loglevel"), settings->GetLogLevel()},
+    };
+}
+
+void MainWindow::onSendDataToServer()
+{
+    m_supportChannel->sendMessage(
+        QJsonDocument(SupportFirstMessage()).toJson(QJsonDocument::Compact));
+}
+
+void MainWindow::HandleServieData(QByteArray ba)
+{
+    Logger::GetInstance()->Write(LOG_DEBUG, "read from support data is %s", ba.constData());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(ba, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject object = document.object();
+    if (object.contains(QStringLiteral("logout"))) {
+        const QString reason = object.value(QStringLiteral("logout")).toString();
+        Logger::GetInstance()->Write(LOG_DEBUG, "user is logout, reason is %s", qPrintable(reason));
+        DataCenter::GetInstance()->SetLogoutInfo(true, QString());
+        emit logout(0, reason);
+        return;
+    }
+    if (object.contains(QStringLiteral("net_error")))
+        emit neterror(object.value(QStringLiteral("net_error")).toBool(false));
+    if (object.contains(QStringLiteral("user_face"))) {
+        Logger::GetInstance()->Write(LOG_DEBUG, "user face change...");
+        emit userFaceChanged(object.value(QStringLiteral("user_face")).toString());
+    }
+    if (object.contains(QStringLiteral("vip_level"))) {
+        Logger::GetInstance()->Write(LOG_DEBUG, "vip change...");
+        const QJsonValue expire = object.value(QStringLiteral("expire_time"));
+        emit vipChanged(object.value(QStringLiteral("vip_level")).toInt(0),
+                        expire.isDouble() ? qlonglong(expire.toDouble()) : 0);
+    }
+}

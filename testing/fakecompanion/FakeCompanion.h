@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/CompanionPrograms.h"
+#include "common/RecordAssembler.h"
+
+#include <QObject>
+
+class Communication;
+class QTimer;
+
+// A companion that does nothing but talk: it listens on the program's id
+// with the companions' own channel, keeps each whole message it receives as a
+// file, and writes what the test leaves in its in-folder.
+class FakeCompanion : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakeCompanion(CompanionProgram program, QObject *parent = nullptr);
+    bool Listen();
+
+public slots:
+    void onReadyRead(QByteArray chunk);
+
+private:
+    void Poll();
+
+    CompanionProgram m_program;
+    Communication *m_channel;
+    RecordAssembler m_assembler;
+    QTimer *m_poll;
+    int m_received = 0;
+};

@@ -1,0 +1,545 @@
+// The main window's channels to the companions, against vyn-fakecompanion
+// processes on real local sockets: starting a viewer and handing it its list
+// chunk by chunk, requests coming back in any chunking, the sender taken from
+// the channel, the retried connect, the exit records, and the document
+// viewer's downloads and plays.
+#include "client/api/Requester.h"
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
+#include "client/shell/CompanionChannel.h"
+#include "client/shell/MainWindow.h"
+#include "client/transfer/CTransferQueue.h"
+#include "client/transferui/TransferUI.h"
+#include "client/widgets/WidgetSetup.h"
+#include "common/AppIds.h"
+#include "common/CTipWindow.h"
+#include "common/CompanionRecords.h"
+#include "resources/VynResources.h"
+#include "testing/fakecompanion/FakeCompanionFiles.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/WidgetFixture.h"
+#include "tests/client/transfer/TransferEngineFixture.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using FakeCompanionFiles::Received;
+
+namespace {
+constexpr int kWaitMs = 15000;
+const QString kFolder = QStringLiteral("100");
+
+void CacheVideoFolder(const QString &id, int videos)
+{
+    CDirNode folder;
+    folder.SetId(id);
+    folder.SetPage(0);
+    for (int i = 0; i < videos; ++i) {
+        CFileNode video;
+        video.SetType(1);
+        video.SetId(QStringLiteral("v%1").arg(i));
+        video.SetName(QStringLiteral("video %1.mp4").arg(i));
+        video.SetPickCode(QStringLiteral("pc%1").arg(i));
+        video.SetParentId(id);
+        video.SetVideo(true);
+        folder.AddChild(&video);
+    }
+    DataCenter::GetInstance()->SetDirNode(folder);
+}
+
+SubAppInfo Request(int command, const QString &textA, const QString &textB)
+{
+    SubAppInfo record;
+    record.command = command;
+    record.textA = textA;
+    record.textB = textB;
+    return record;
+}
+
+PlayerListInfo PlayerRecord(const QByteArray &bytes)
+{
+    PlayerListInfo record;
+    PlayerListInfo::Decode(bytes, &record);
+    return record;
+}
+
+QList<TransferFileInfo> DownloadsByPickCode(const QString &pickCode)
+{
+    QList<TransferFileInfo> all;
+    DataCenter::GetInstance()->GetAllTasks(false, &all);
+    QList<TransferFileInfo> matching;
+    for (const TransferFileInfo &task : all) {
+        if (task.pick == pickCode)
+            matching.append(task);
+    }
+    return matching;
+}
+
+// What the window's toast and the transfer page's toast say: a notice goes
+// to the page that shows, else to the window.
+QStringList NoticeTexts(MainWindow *window)
+{
+    QStringList notices;
+    for (CTipWindow *toast : {window->Toast(), window->Transfers()->Toast()}) {
+        QStringList texts;
+        for (QLabel *label : toast->findChildren<QLabel *>())
+            texts.append(label->text());
+        notices.append(texts.join(QString()));
+    }
+    return notices;
+}
+
+CompanionChannel *ChannelOf(MainWindow *window, CompanionProgram program)
+{
+    switch (program) {
+    case CompanionProgram::Player:
+        return window->PlayerChannel();
+    case CompanionProgram::Music:
+        return window->MusicChannel();
+    case CompanionProgram::Photo:
+        return window->PhotoChannel();
+    case CompanionProgram::DocViewer:
+        return window->DocViewerChannel();
+    case CompanionProgram::Support:
+        break;
+    }
+    return window->SupportChannel();
+}
+} // namespace
+
+class TestCompanionChannels : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<MainWindow> m_window;
+    QList<QProcess *> m_companions;
+    QTemporaryDir m_downloads;
+
+    // A stand-in the test starts itself, connected to the window.
+    void StartConnected(CompanionProgram program)
+    {
+        QProcess *process = FakeCompanionFiles::Start(program, this);
+        m_companions.append(process);
+        QVERIFY(process->waitForStarted());
+        CompanionChannel *channel = ChannelOf(m_window.get(), program);
+        QTRY_VERIFY_WITH_TIMEOUT((m_window->CheckCompanionChannels(), channel->isConnected()),
+                                 kWaitMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        InitVynResources();
+        DataCenter::GetInstance()->InitPixmaps();
+        InstallWidgetHooks();
+        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        MainWindowEnvironment &env = MainWindow::Environment();
+        env.terminate = [] {
+        };
+        env.mainCheckMs = 3600000;
+        env.logoutCheckMs = 3600000;
+        // The test runs the channel check itself.
+        env.companionCheckMs = 3600000;
+        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+        Requester::DocViewerDelayMs() = 0;
+        // Download tasks are stored and queued; none transfers.
+        QVERIFY(m_downloads.isValid());
+        TransferEngineFixture::LoadStores();
+        TransferEngineFixture::Queue(TRANSFER_DOWNLOAD)->Pause();
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetDownloadPath(m_downloads.path());
+        settings->SetUseLastDownloadPath(false);
+    }
+
+    void cleanupTestCase() { TransferEngineFixture::ResetQueues(); }
+
+    void init()
+    {
+        MainWindow::ResetProcessStateForTest();
+        DataCenter::GetInstance()->SetLogoutInfo(false, QString());
+        m_window = std::make_unique<MainWindow>();
+        // The signals are the window's answer; the files page would open its
+        // upload choice modally.
+        m_window->SetPage(MainWindow::FilesPage, nullptr);
+        for (CompanionProgram program : {CompanionProgram::Player,
+                                         CompanionProgram::Music,
+                                         CompanionProgram::Photo,
+                                         CompanionProgram::DocViewer,
+                                         CompanionProgram::Support})
+            FakeCompanionFiles::Reset(program);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        for (CompanionProgram program : {CompanionProgram::Player,
+                                         CompanionProgram::Music,
+                                         CompanionProgram::Photo,
+                                         CompanionProgram::DocViewer,
+                                         CompanionProgram::Support})
+            FakeCompanionFiles::Quit(program);
+        for (QProcess *process : m_companions)
+            process->waitForFinished(kWaitMs);
+        qDeleteAll(m_companions);
+        m_companions.clear();
+        // Stand-ins the window started end with their quit command too.
+        QTRY_VERIFY_WITH_TIMEOUT(!Requester::GetInstance()->IsAppRunning(
+                                     QStringLiteral("VynPlayer"), QLatin1String(AppIds::kPlayer)),
+                                 kWaitMs);
+        QList<TransferFileInfo> tasks;
+        DataCenter::GetInstance()->GetAllTasks(false, &tasks);
+        QStringList ids;
+        for (const TransferFileInfo &task : tasks)
+            ids.append(task.taskid);
+        DataCenter::GetInstance()->RemoveTasksFromDB(false, ids, false);
+    }
+
+    // Sends the request on the viewer's channel and returns once it was handled.
+    void SendAndWait(CompanionProgram program, const SubAppInfo &request)
+    {
+        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        const QByteArray marker
+            = Request(CMD_READ_COMPLETED, QStringLiteral("marker"), {}).Encode();
+        FakeCompanionFiles::Send(program, request.Encode() + marker);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, kWaitMs);
+    }
+
+    // The player is not running: it is started, its first chunk goes out
+    // once its server listens, each read report brings the next chunk, and a
+    // report about another folder or after the last chunk brings nothing.
+    // The reports arrive in three chunks and two in one write.
+    void startPlayerAndServeTheList()
+    {
+        CacheVideoFolder(kFolder, 1200);
+        QCOMPARE(Requester::GetInstance()->StartPlayer(QStringLiteral("v3"), kFolder), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
+        PlayerListInfo first = PlayerRecord(Received(CompanionProgram::Player)[0]);
+        QCOMPARE(first.entries.size(), 1000);
+        QCOMPARE(first.firstChunk, quint8(1));
+        QCOMPARE(first.fileId, QStringLiteral("v3"));
+        QCOMPARE(first.userId, QString::number(FakeApi::kUserId));
+        QVERIFY(m_window->PlayerChannel()->isConnected());
+
+        // A stale report first, then the real one, split in three writes.
+        const QByteArray stale = Request(CMD_READ_COMPLETED, QStringLiteral("999"), {}).Encode();
+        const QByteArray report = Request(CMD_READ_COMPLETED, kFolder, {}).Encode();
+        FakeCompanionFiles::Send(CompanionProgram::Player, stale);
+        FakeCompanionFiles::Send(CompanionProgram::Player, report.left(100));
+        FakeCompanionFiles::Send(CompanionProgram::Player, report.mid(100, 1000));
+        FakeCompanionFiles::Send(CompanionProgram::Player, report.mid(1100));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 2, kWaitMs);
+        PlayerListInfo second = PlayerRecord(Received(CompanionProgram::Player)[1]);
+        QCOMPARE(second.entries.size(), 200);
+        QCOMPARE(second.firstChunk, quint8(0));
+        QCOMPARE(second.entries.first().fileId, QStringLiteral("v1000"));
+        QCOMPARE(Requester::GetInstance()->CompanionNextIndex(CompanionProgram::Player), -1);
+
+        // Two reports in one write after the last chunk: nothing more goes out.
+        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        FakeCompanionFiles::Send(CompanionProgram::Player, report + report);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 2, kWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(Received(CompanionProgram::Player).size(), 2);
+    }
+
+    // What decides is the channel a request came on, not the sender field.
+    void requestsByChannel_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("textA");
+        QTest::addColumn<QString>("textB");
+        QTest::addColumn<QString>("operation"); // expected operateFiles, or "-"
+        QTest::addColumn<QString>("upload");    // expected upload choice folder, or "-"
+        const int player = int(CompanionProgram::Player);
+        const int photo = int(CompanionProgram::Photo);
+        const int doc = int(CompanionProgram::DocViewer);
+        QTest::newRow("download from the player") << player << int(CMD_DOWNLOAD) << "123"
+                                                  << "11,12"
+                                                  << "1 123 11,12"
+                                                  << "-";
+        QTest::newRow("remove from the photo viewer") << photo << int(CMD_REMOVE) << "123"
+                                                      << "13"
+                                                      << "2 123 13"
+                                                      << "-";
+        QTest::newRow("upload to folder 456") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
+                                              << "{\"cid\":\"456\"}"
+                                              << "-"
+                                              << "456";
+        QTest::newRow("upload to the root") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
+                                            << "{}"
+                                            << "-"
+                                            << "0";
+        QTest::newRow("upload with a broken text") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
+                                                   << "{cid"
+                                                   << "-"
+                                                   << "-";
+        QTest::newRow("upload asked by the player") << player << int(CMD_UPLOAD_TO_FOLDER) << ""
+                                                    << "{\"cid\":\"456\"}"
+                                                    << "-"
+                                                    << "-";
+        QTest::newRow("unknown command") << player << 77 << "1"
+                                         << "2"
+                                         << "-"
+                                         << "-";
+    }
+    void requestsByChannel()
+    {
+        QFETCH(int, program);
+        QFETCH(int, command);
+        QFETCH(QString, textA);
+        QFETCH(QString, textB);
+        QFETCH(QString, operation);
+        QFETCH(QString, upload);
+        const auto companion = CompanionProgram(program);
+        StartConnected(companion);
+        QSignalSpy operations(m_window.get(), &MainWindow::operateFiles);
+        QSignalSpy uploads(m_window.get(), &MainWindow::selectedPath);
+        SubAppInfo request = Request(command, textA, textB);
+        // Claims to be the document viewer, whatever channel it comes on.
+        request.senderId = QLatin1String(AppIds::kDocViewer);
+        // A marker request behind it tells when this one was handled.
+        const QByteArray marker
+            = Request(CMD_READ_COMPLETED, QStringLiteral("marker"), {}).Encode();
+        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        FakeCompanionFiles::Send(companion, request.Encode() + marker);
+        QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, kWaitMs);
+        QCOMPARE(reads[0][0].toString(), QLatin1String(CompanionInfoOf(companion).appId));
+        if (operation == QLatin1String("-")) {
+            QCOMPARE(operations.count(), 0);
+        } else {
+            QCOMPARE(operations.count(), 1);
+            QCOMPARE(QStringLiteral("%1 %2 %3")
+                         .arg(operations[0][0].toInt())
+                         .arg(operations[0][1].toString(), operations[0][2].toString()),
+                     operation);
+        }
+        if (upload == QLatin1String("-")) {
+            QCOMPARE(uploads.count(), 0);
+        } else {
+            QCOMPARE(uploads.count(), 1);
+            QVERIFY(uploads[0][0].toStringList().isEmpty());
+            QCOMPARE(uploads[0][1].toString(), upload);
+            QCOMPARE(uploads[0][2].toBool(), true);
+        }
+    }
+
+    // A record of another size is ignored; the first logout report holds.
+    void wrongSizeIsIgnored()
+    {
+        const QString music = QLatin1String(AppIds::kMusic);
+        const QByteArray first = Request(CMD_LOGOUT, {}, QStringLiteral("已在别处登录")).Encode();
+        m_window->SubAppToMain(first.left(SubAppInfo::kSize - 4), music);
+        m_window->SubAppToMain(first + QByteArray(4, '\0'), music);
+        LogoutInfo info;
+        DataCenter::GetInstance()->GetLogoutInfo(&info);
+        QVERIFY(!info.logout);
+        m_window->SubAppToMain(first, music);
+        m_window->SubAppToMain(Request(CMD_LOGOUT, {}, QStringLiteral("second")).Encode(), music);
+        DataCenter::GetInstance()->GetLogoutInfo(&info);
+        QVERIFY(info.logout);
+        QCOMPARE(info.reason, QStringLiteral("已在别处登录"));
+    }
+
+    // The server comes up late: queued records go out in order once it
+    // listens; a server that never comes ends the tries with a failure.
+    void retriedConnect()
+    {
+        CompanionChannel *channel = m_window->PhotoChannel();
+        channel->SetRetryInterval(20);
+        QSignalSpy sent(channel, &CompanionChannel::sent);
+        PhotoListInfo one = PhotoListInfo::Exit(QStringLiteral("1"));
+        PhotoListInfo two = PhotoListInfo::Exit(QStringLiteral("2"));
+        QVERIFY(!m_window->SendToSubApp(channel, one.Encode()));
+        QVERIFY(!m_window->SendToSubApp(channel, two.Encode()));
+        QTest::qWait(1000);
+        QVERIFY(channel->Pending() == 2 || sent.count() == 2);
+        QProcess *process = FakeCompanionFiles::Start(CompanionProgram::Photo, this);
+        m_companions.append(process);
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Photo).size(), 2, kWaitMs);
+        QCOMPARE(sent.count(), 2);
+        QCOMPARE(sent[0][0].toBool(), true);
+        PhotoListInfo got;
+        QVERIFY(PhotoListInfo::Decode(Received(CompanionProgram::Photo)[1], &got));
+        QCOMPARE(got.userId, QStringLiteral("2"));
+
+        CompanionChannel *lonely = m_window->DocViewerChannel();
+        lonely->SetRetryInterval(1);
+        QSignalSpy failed(lonely, &CompanionChannel::sent);
+        QVERIFY(!m_window->SendToSubApp(lonely, QByteArray(DocViewerInfo::kSize, 'x')));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
+        QCOMPARE(failed[0][0].toBool(), false);
+        QCOMPARE(lonely->Pending(), 0);
+    }
+
+    // At exit each connected viewer gets its "EXIT" record and the message
+    // client {"exit": true}; a viewer that is not connected gets nothing.
+    void exitRecords()
+    {
+        StartConnected(CompanionProgram::Music);
+        StartConnected(CompanionProgram::DocViewer);
+        StartConnected(CompanionProgram::Photo);
+        QProcess *support = FakeCompanionFiles::Start(CompanionProgram::Support, this);
+        m_companions.append(support);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->SupportChannel()->ConnectServer(), kWaitMs);
+        m_window->SendExit();
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Music).size(), 1, kWaitMs);
+        QVERIFY(PlayerRecord(Received(CompanionProgram::Music)[0]).IsExit());
+        QCOMPARE(PlayerRecord(Received(CompanionProgram::Music)[0]).userId,
+                 QString::number(FakeApi::kUserId));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
+        QCOMPARE(Received(CompanionProgram::DocViewer)[0].mid(4160, 5), QByteArray("EXIT\0", 5));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Photo).size(), 1, kWaitMs);
+        QCOMPARE(Received(CompanionProgram::Photo)[0].mid(4129, 5), QByteArray("EXIT\0", 5));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Support).size(), 1, kWaitMs);
+        QCOMPARE(Received(CompanionProgram::Support)[0], QByteArray("{\"exit\":true}"));
+        QCOMPARE(Received(CompanionProgram::Player).size(), 0);
+    }
+
+    // The appeal and the subtitle records go only to a connected viewer.
+    void controlRecords()
+    {
+        m_window->SendUploadSuccess(QStringLiteral("s1"));
+        m_window->SendExitAppeal(QStringLiteral("pcA"));
+        StartConnected(CompanionProgram::Player);
+        StartConnected(CompanionProgram::DocViewer);
+        m_window->SendUploadSuccess(QStringLiteral("s2"));
+        m_window->SendExitAppeal(QStringLiteral("pcB"));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
+        const PlayerListInfo subtitle = PlayerRecord(Received(CompanionProgram::Player)[0]);
+        QCOMPARE(subtitle.fileId, QStringLiteral("UPLOADSUCCESS@s2"));
+        QCOMPARE(subtitle.userId, QString::number(FakeApi::kUserId));
+        QVERIFY(!subtitle.cookie.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
+        DocViewerInfo appeal;
+        QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer)[0], &appeal));
+        QCOMPARE(appeal.fileId, QStringLiteral("EXITAPPEAL"));
+        QCOMPARE(appeal.pickCode, QStringLiteral("pcB"));
+    }
+
+    // The document viewer downloads by pick code into paths relative to the
+    // download folder: their folders are made there, and a path that would
+    // leave the folder adds nothing.
+    void documentViewerDownloads()
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        const QString file = m_api->PickCode(m_api->AddFile(QStringLiteral("原名.txt"), "hello"));
+        const QString folder = m_api->PickCode(m_api->AddFolder(QStringLiteral("原目录")));
+        const QString escaping = m_api->PickCode(m_api->AddFile(QStringLiteral("e.txt"), "x"));
+        SubAppInfo request = Request(CMD_DOWNLOAD, {}, {});
+        request.tasks = {{QStringLiteral("a/b/c.txt"), file, false},
+                         {QStringLiteral("a/d"), folder, true},
+                         {QStringLiteral("../up.txt"), escaping, false},
+                         {QStringLiteral("a/../../up.txt"), escaping, false},
+                         {QStringLiteral("/tmp/abs.txt"), escaping, false},
+                         {QStringLiteral("C:/drive.txt"), escaping, false}};
+        request.taskCount = int(request.tasks.size());
+        SendAndWait(CompanionProgram::DocViewer, request);
+        const QString root = m_downloads.path() + QLatin1Char('/');
+        QVERIFY(QDir(root + "a/b").exists());
+        const QList<TransferFileInfo> files = DownloadsByPickCode(file);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].name, QStringLiteral("c.txt"));
+        QCOMPARE(files[0].path, root + "a/b/");
+        QCOMPARE(files[0].type, 1);
+        const QList<TransferFileInfo> folders = DownloadsByPickCode(folder);
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(folders[0].name, QStringLiteral("d"));
+        QCOMPARE(folders[0].path, root + "a/");
+        QCOMPARE(folders[0].type, 0);
+        QVERIFY(DownloadsByPickCode(escaping).isEmpty());
+    }
+
+    // Web files: a name and size per entry, the address kept for the
+    // download engine; only web addresses are taken.
+    void documentViewerWebDownloads_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https") << "https://files.example.com/r.pdf" << true;
+        QTest::newRow("http") << "http://files.example.com/r.pdf" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("no host") << "https:///r.pdf" << false;
+    }
+    void documentViewerWebDownloads()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        StartConnected(CompanionProgram::DocViewer);
+        const QString pickCode = QStringLiteral("web-") + QTest::currentDataTag();
+        SubAppInfo request = Request(CMD_DOWNLOAD_URL, {}, address);
+        request.tasks = {{QStringLiteral("report.pdf!@@@!-5"), pickCode, false}};
+        request.taskCount = 1;
+        SendAndWait(CompanionProgram::DocViewer, request);
+        const QList<TransferFileInfo> tasks = DownloadsByPickCode(pickCode);
+        QString mapping;
+        DataCenter::GetInstance()->GetDownloadMapping(pickCode, &mapping);
+        if (!accepted) {
+            QVERIFY(tasks.isEmpty());
+            QVERIFY(mapping.isEmpty());
+            return;
+        }
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks[0].name, QStringLiteral("report.pdf"));
+        QCOMPARE(tasks[0].filesize, qint64(0));
+        QCOMPARE(tasks[0].targetid, QString());
+        QCOMPARE(tasks[0].parentid, QStringLiteral("0"));
+        QCOMPARE(mapping, address);
+    }
+
+    // The entries would take the download list past its limit: a notice,
+    // nothing added.
+    void taskListLimit()
+    {
+        for (int i = 0; i < 4999; ++i)
+            TransferEngineFixture::SaveTask(TRANSFER_DOWNLOAD, QStringLiteral("q%1").arg(i), 2);
+        StartConnected(CompanionProgram::DocViewer);
+        SubAppInfo request = Request(CMD_DOWNLOAD_URL, {}, QStringLiteral("https://a.example/x"));
+        request.tasks = {{QStringLiteral("x!@@@!1"), QStringLiteral("lim-1"), false},
+                         {QStringLiteral("y!@@@!1"), QStringLiteral("lim-2"), false}};
+        request.taskCount = 2;
+        SendAndWait(CompanionProgram::DocViewer, request);
+        QCOMPARE(DataCenter::GetInstance()->GetTaskCount(false), 4999);
+        QVERIFY(NoticeTexts(m_window.get()).contains(QStringLiteral("任务列表总数不能超出5000个")));
+    }
+
+    // The document viewer plays a linked video: the player gets a list of
+    // just that file. A pick code the service does not know starts nothing.
+    void playByPickCode()
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        SendAndWait(CompanionProgram::DocViewer, Request(CMD_PLAY, {}, QStringLiteral("nope")));
+        QTest::qWait(300);
+        QVERIFY(!Requester::GetInstance()->IsAppRunning(QStringLiteral("VynPlayer"),
+                                                        QLatin1String(AppIds::kPlayer)));
+        const qint64 folder = m_api->AddFolder(QStringLiteral("影片"));
+        const qint64 film = m_api->AddFile(QStringLiteral("film.mp4"), "frames", folder);
+        m_api->AddFile(QStringLiteral("other.mp4"), "frames", folder);
+        SendAndWait(CompanionProgram::DocViewer, Request(CMD_PLAY, {}, m_api->PickCode(film)));
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
+        const PlayerListInfo list = PlayerRecord(Received(CompanionProgram::Player)[0]);
+        QCOMPARE(list.fileId, QString::number(film));
+        QCOMPARE(list.folderId, QString::number(folder));
+        QCOMPARE(list.entries.size(), 1);
+        QCOMPARE(list.entries[0].fileId, QString::number(film));
+        QCOMPARE(list.entries[0].pickCode, m_api->PickCode(film));
+    }
+};
+
+VYN_TEST_MAIN(TestCompanionChannels)
+#include "tst_companionchannels.moc"
