@@ -9,7 +9,8 @@ function(vyn_add_test name)
     # A test stuck in a modal dialog fails instead of holding the run.
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     if(T_X11)
-        set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL};x11")
+        # One at a time: they share the display's pointer, keyboard focus and screen.
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL};x11" RESOURCE_LOCK x11display)
     else()
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
                              ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

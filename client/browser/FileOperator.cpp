@@ -4,6 +4,7 @@
 #include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
@@ -18,8 +19,13 @@ QString ApiUrl(const char *path)
     return ServiceHosts::Url(ServiceHosts::kApi, QLatin1String(path));
 }
 
+// Encrypted even where the other addresses are not, unless HTTPS is switched
+// off altogether ("--h=0", as against the local fake service, which speaks
+// plain HTTP only): the switch holds for every address.
 QString TlsUrl(const char *label, const char *path)
 {
+    if (!SettingManager::GetInstance()->GetUseHttps())
+        return ServiceHosts::Url(label, QLatin1String(path));
     return QStringLiteral("https://") + ServiceHosts::Host(label) + QLatin1String(path);
 }
 

@@ -16,7 +16,9 @@ void SafeVerifyForm::SetupUi(QDialog *dialog)
 
     oldcode = new QLabel(QStringLiteral("请输入6位数字安全密钥："), dialog);
     oldcode->setObjectName(QStringLiteral("oldcode"));
-    oldcode->setGeometry(100, 61, 141, 20);
+    // As wide as the warning below: a narrower prompt cuts its last characters
+    // off with wider CJK fonts.
+    oldcode->setGeometry(100, 61, 211, 20);
 
     oldlineEdit = new QLineEdit(dialog);
     oldlineEdit->setObjectName(QStringLiteral("oldlineEdit"));

@@ -48,8 +48,14 @@ QJsonObject Setting(FakeState &state, const FakeRequest &request)
 {
     if (request.params.value(QStringLiteral("user_id")).toLongLong() != request.userId)
         return Failure(kMessage, QStringLiteral("用户不匹配"));
-    const FakeProfile &profile = state.Record(request.userId).profile;
-    return Success(QJsonObject{{QStringLiteral("valid_type"), profile.validType},
+    const FakeUserRecord &record = state.Record(request.userId);
+    const FakeProfile &profile = record.profile;
+    // "1" while the account has a security key, which showing hidden items
+    // and deleting for good then ask for; a test may set another value.
+    QString validType = profile.validType;
+    if (validType.isEmpty())
+        validType = record.securityKey.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+    return Success(QJsonObject{{QStringLiteral("valid_type"), validType},
                                {QStringLiteral("show"), profile.show}});
 }
 

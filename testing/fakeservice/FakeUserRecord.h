@@ -132,6 +132,7 @@ struct FakeProfile
     // Used bytes on top of what the drive's entries hold.
     qint64 spaceUsedExtra = 0;
     QString userKey;
+    // Empty: what the account's security key makes it ("1" with a key, else "0").
     QString validType;
     QString show = QStringLiteral("0");
     bool resetTipsSkipped = false;

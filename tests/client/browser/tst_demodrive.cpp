@@ -1,4 +1,6 @@
+#include "client/api/Requester.h"
 #include "client/browser/CFileSystemThread.h"
+#include "client/browser/FileOperator.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "testing/fakeservice/DemoDrive.h"
@@ -62,6 +64,25 @@ private slots:
         QString cloudDownload;
         DataCenter::GetInstance()->GetSpecialDirId(&cloudDownload);
         QCOMPARE(cloudDownload, IdOf(root, QStringLiteral("云下载")));
+    }
+
+    // The account has a security key: the service says so, and the key shows
+    // the hidden items.
+    void securityKeyShowsTheHiddenItems()
+    {
+        QString validType;
+        int show = -1;
+        QCOMPARE(Requester::GetInstance()->GetUserSetting(&validType, &show), 1);
+        QCOMPARE(validType + QLatin1Char('|') + QString::number(show), QStringLiteral("1|0"));
+        QString error;
+        QCOMPARE(FileOperator::GetInstance()->SwitchHidden(QStringLiteral("123456"), 0, &error), 1);
+        CDirNode root;
+        QCOMPARE(Load(Request("0"), &root), 1);
+        QVERIFY(!IdOf(root, QStringLiteral("私密")).isEmpty());
+        QCOMPARE(FileOperator::GetInstance()->SwitchHidden(QString(), 1, &error), 1);
+        root.Clear();
+        QCOMPARE(Load(Request("0"), &root), 1);
+        QVERIFY(IdOf(root, QStringLiteral("私密")).isEmpty());
     }
 
     void picturesFillThreePages()

@@ -1,6 +1,7 @@
 #include "client/api/CRequestHttps.h"
 #include "client/browser/CFileSystemThread.h"
 #include "client/browser/FileOperator.h"
+#include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "common/ServiceHosts.h"
@@ -352,7 +353,9 @@ private slots:
     {
         if (!QSslSocket::supportsSsl())
             QSKIP("no TLS support");
-        QVERIFY(m_api->ServeTls({ServiceHosts::Host(ServiceHosts::kPassport)}));
+        QVERIFY(m_api->ServeTls(
+            {ServiceHosts::Host(ServiceHosts::kPassport), ServiceHosts::Host(ServiceHosts::kApi)}));
+        SettingManager::GetInstance()->SetUseHttps(true);
         SetSecurityKey(QStringLiteral("24&68"));
         m_api->AddFile(QStringLiteral("secret.txt"), "s", 0, {{"isp", 1}});
 
@@ -380,6 +383,7 @@ private slots:
         if (!QSslSocket::supportsSsl())
             QSKIP("no TLS support");
         QVERIFY(m_api->ServeTls({ServiceHosts::Host(ServiceHosts::kPassport)}));
+        SettingManager::GetInstance()->SetUseHttps(true);
         QVERIFY(m_operator->CheckSecurityKey(QStringLiteral("1"), &m_error).isEmpty());
         QCOMPARE(m_error, QStringLiteral("未设置安全密钥"));
         SetSecurityKey(QStringLiteral("1"));
@@ -391,6 +395,7 @@ private slots:
         if (!QSslSocket::supportsSsl())
             QSKIP("no TLS support");
         QVERIFY(m_api->ServeTls({ServiceHosts::Host(ServiceHosts::kApi)}));
+        SettingManager::GetInstance()->SetUseHttps(true);
         const qint64 a
             = m_api->AddFile(QStringLiteral("a.txt"), "a", 0, {{"labels", QVariantList{1, 2}}});
         QVERIFY(m_operator->AddFileLabels(Id(a), {"2", "5"}, &m_error));
@@ -399,6 +404,18 @@ private slots:
         QCOMPARE(Labels(a), QList<qint64>({2, 5}));
         QVERIFY(!m_operator->AddFileLabels(QStringLiteral("999999"), {"2"}, &m_error));
         QCOMPARE(m_error, QStringLiteral("网络异常"));
+    }
+
+    // With HTTPS switched off (the local fake service speaks plain HTTP) the
+    // key check and the file's labels go the plain way like every other address.
+    void secureAddressesFollowTheSwitchedOffHttps()
+    {
+        SettingManager::GetInstance()->SetUseHttps(false);
+        SetSecurityKey(QStringLiteral("123456"));
+        QVERIFY(!m_operator->CheckSecurityKey(QStringLiteral("123456"), &m_error).isEmpty());
+        const qint64 a = m_api->AddFile(QStringLiteral("a.txt"), "a");
+        QVERIFY(m_operator->AddFileLabels(Id(a), {"3"}, &m_error));
+        QCOMPARE(Labels(a), QList<qint64>({3}));
     }
 
     void readsStateReplies_data()

@@ -12,6 +12,19 @@ class TestSafeVerifyWnd : public QObject
     static QLabel *Warning(SafeVerifyWnd &dialog) { return dialog.findChild<QLabel *>("warning"); }
 
 private slots:
+    // The prompt and the warnings are read whole, not cut at the label's edge.
+    void textsFitTheirLabels()
+    {
+        SafeVerifyWnd dialog(nullptr);
+        for (const char *name : {"oldcode", "warning"}) {
+            QLabel *label = dialog.findChild<QLabel *>(QString::fromLatin1(name));
+            QVERIFY(label);
+            const QFontMetrics metrics(label->font());
+            for (const QString &text : {label->text(), QStringLiteral("请输入6位数字安全密钥")})
+                QVERIFY2(metrics.horizontalAdvance(text) <= label->width(), name);
+        }
+    }
+
     void confirm_data()
     {
         QTest::addColumn<QString>("typed");

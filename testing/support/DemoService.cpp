@@ -1,0 +1,124 @@
+#include "DemoService.h"
+
+#include "TestHome.h"
+#include "common/ServiceHosts.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+constexpr int kWaitMs = 20000;
+// The demo account, whose drive the service builds.
+const QString kUserId = QStringLiteral("10001");
+} // namespace
+
+DemoService::~DemoService()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+}
+
+bool DemoService::Start(const QString &program, const QString &folder)
+{
+    const QString sessionFile = folder + QStringLiteral("/demo-session");
+    m_process.start(program, {"--demo", "--quiet", "--session-file", sessionFile});
+    if (!m_process.waitForStarted() || !m_process.waitForReadyRead(kWaitMs))
+        return false;
+    const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
+    if (!line.startsWith(QLatin1String("listening ")))
+        return false;
+    m_proxy = QStringLiteral("http://") + line.section(QLatin1Char(' '), 1);
+    QFile session(sessionFile);
+    if (!session.open(QIODevice::ReadOnly))
+        return false;
+    m_cookie = session.readAll().trimmed();
+    return !m_cookie.isEmpty();
+}
+
+QProcessEnvironment DemoService::ClientEnvironment(const QString &runtimeDir) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", TestHome::Path());
+    env.insert("TMPDIR", runtimeDir);
+    env.insert("XDG_RUNTIME_DIR", runtimeDir);
+    env.insert("http_proxy", m_proxy);
+    env.insert("no_proxy", QString());
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+QJsonObject DemoService::Get(const QString &pathAndQuery)
+{
+    const QUrl proxy(m_proxy);
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(), quint16(proxy.port())));
+    QNetworkRequest request(QUrl(ServiceHosts::Url(ServiceHosts::kApi, pathAndQuery)));
+    request.setRawHeader("Cookie", m_cookie);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->isFinished() ? reply->readAll() : QByteArray();
+    reply->abort();
+    delete reply;
+    return QJsonDocument::fromJson(body).object();
+}
+
+bool DemoService::Entries(const QString &folderId, QList<Entry> *entries)
+{
+    entries->clear();
+    const QJsonObject reply
+        = Get(QStringLiteral("/pc/ufile/files?user_id=%1&cid=%2&offset=0&limit=1000")
+                  .arg(kUserId, folderId));
+    if (!reply.value(QStringLiteral("state")).toBool())
+        return false;
+    for (const QJsonValue &value : reply.value(QStringLiteral("data")).toArray()) {
+        const QJsonObject item = value.toObject();
+        entries->append({item.value(QStringLiteral("fid")).toString(),
+                         item.value(QStringLiteral("fn")).toString(),
+                         item.value(QStringLiteral("fc")).toString() == QLatin1String("0")});
+    }
+    return true;
+}
+
+DemoService::Entry DemoService::Find(const QString &folderId, const QString &name)
+{
+    QList<Entry> entries;
+    Entries(folderId, &entries);
+    for (const Entry &entry : qAsConst(entries)) {
+        if (entry.name == name)
+            return entry;
+    }
+    return Entry();
+}
+
+QStringList DemoService::RecycledIds()
+{
+    QStringList ids;
+    const QJsonObject reply
+        = Get(QStringLiteral("/pc/rb?user_id=%1&offset=0&limit=1000").arg(kUserId));
+    for (const QJsonValue &value : reply.value(QStringLiteral("data")).toArray())
+        ids.append(value.toObject().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+QList<QJsonObject> DemoService::Labels()
+{
+    QList<QJsonObject> labels;
+    const QJsonObject reply = Get(QStringLiteral("/pc/label/list?offset=0&limit=1000"));
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    for (const QJsonValue &value : data.value(QStringLiteral("list")).toArray())
+        labels.append(value.toObject());
+    return labels;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+// The demo service as ./scripts/run-demo starts it (the program
+// vyn-fakeservice with --demo), for tests that run the built client against
+// it, and a reader of the demo account's drive through the service's own
+// routes, with the session the service writes for that account.
+class DemoService
+{
+public:
+    struct Entry
+    {
+        QString id;
+        QString name;
+        bool folder = false;
+    };
+
+    DemoService() = default;
+    ~DemoService();
+    DemoService(const DemoService &) = delete;
+    DemoService &operator=(const DemoService &) = delete;
+
+    // Starts the program; its session file goes into the folder.
+    bool Start(const QString &program, const QString &folder);
+    // "http://127.0.0.1:PORT": what a client takes as its HTTP proxy.
+    QString Proxy() const { return m_proxy; }
+    // The environment of a client program in the test home, pointed at the service.
+    QProcessEnvironment ClientEnvironment(const QString &runtimeDir) const;
+
+    // The folder's entries in the order the client lists them by default;
+    // false when the service did not answer.
+    bool Entries(const QString &folderId, QList<Entry> *entries);
+    // The entry of that name in the folder; its id is empty when there is none.
+    Entry Find(const QString &folderId, const QString &name);
+    // The ids of the items in the recycle bin.
+    QStringList RecycledIds();
+    // The account's labels as the service lists them.
+    QList<QJsonObject> Labels();
+
+private:
+    QJsonObject Get(const QString &pathAndQuery);
+
+    QProcess m_process;
+    QString m_proxy;
+    QByteArray m_cookie;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// For tests that drive another program's windows on the test display as a
+// person would: real pointer and key events through xdotool, and pictures of
+// the windows from the screen.
+namespace X11Desktop {
+constexpr int kWaitMs = 20000;
+
+// Whether there is a display and xdotool to drive it.
+bool Available();
+// Runs xdotool; *output receives what it printed.
+bool XDo(const QStringList &args, QString *output = nullptr, int timeoutMs = kWaitMs);
+// The first mapped window whose title matches; 0 when none came in time.
+WId WaitForWindow(const QString &titlePattern, int timeoutMs = kWaitMs);
+// Whether a mapped window with that title shows now.
+bool Shows(const QString &titlePattern);
+// The mapped windows of a process, pop-up menus among them.
+int VisibleWindows(qint64 processId);
+
+// Points are in the window's own coordinates.
+bool Click(WId window, QPoint at, int count = 1);
+bool RightClick(WId window, QPoint at);
+// Turns the wheel towards the end of a list.
+bool ScrollDown(WId window, QPoint at, int notches);
+bool Type(const QString &text);
+// Key names as xdotool spells them: "Return", "F2", "ctrl+r".
+bool Key(const QString &keys);
+
+QImage Grab(WId window);
+bool Near(QRgb pixel, QColor wanted, int tolerance);
+// The first pixel of the area (rows top down) near the colour; null when none.
+QPoint FindColour(const QImage &image, QRect area, QColor colour, int tolerance = 40);
+bool HasColour(const QImage &image, QRect area, QColor colour, int tolerance = 40);
+// Once two pictures in a row show the same in the area (the whole window when
+// empty): what the window shows after its last repaint there. Moving parts
+// elsewhere, such as a scrolling notice, are left out that way.
+QImage Settled(WId window, QRect area = QRect());
+// Saves a picture of the window, settled in the area, as <folder>/<name>.
+bool Save(WId window, const QString &folder, const QString &name, QRect area = QRect());
+} // namespace X11Desktop

@@ -1,0 +1,300 @@
+// A newcomer's walk through the demo on a real display: the demo service as
+// ./scripts/run-demo starts it, Vyn pointed at it, the sign-in typed into the
+// login window, then the files page driven with the pointer and the keyboard:
+// "照片" scrolled to its third page, a search, a label, a folder created,
+// renamed and deleted, and hidden items shown with the demo's security key.
+// Each change is read back from the service's drive; the pictures go to the
+// gallery's folder.
+#include "LoginWindowDriver.h"
+#include "testing/support/DemoService.h"
+#include "testing/support/TestMain.h"
+#include "testing/support/X11Desktop.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace X11Desktop;
+
+namespace {
+// Generous: the walk runs beside the whole suite.
+constexpr int kWalkWaitMs = 60000;
+
+// Where things are in the main window (1080x756 on the test display's screen).
+constexpr int kRowTop = 217;
+constexpr int kRowHeight = 40;
+const QPoint kSearchBox(460, 30);
+const QPoint kMoreButton(265, 89);
+const QPoint kHiddenModeEntry(330, 153);
+const QPoint kPathRoot(352, 143);
+// The new-folder button right of the path "根目录".
+const QPoint kNewFolderAtRoot(398, 143);
+const QPoint kListMiddle(650, 450);
+const QRect kLabelDots(95, 290, 20, 320);
+const QRect kPathRow(300, 135, 400, 16);
+// The files page, below the top bar and its scrolling notice.
+const QRect kFilesPage(237, 61, 843, 695);
+// The folder icon's yellow, the path bar's "退出搜索" button.
+const QColor kFolderYellow(0xFF, 0xD0, 0x5C);
+const QColor kLeaveSearch(0x5E, 0x67, 0x70);
+// The confirm button of the delete question.
+const QPoint kBoxConfirm(323, 170);
+// The security-key window's field and confirm button.
+const QPoint kKeyField(185, 103);
+const QPoint kKeyConfirm(317, 170);
+
+QPoint Row(int index)
+{
+    return QPoint(450, kRowTop + index * kRowHeight);
+}
+
+int IndexOf(const QList<DemoService::Entry> &entries, const QString &id)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+class TestDemoWalk : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+    DemoService m_service;
+    QProcess m_vyn;
+    QByteArray m_output;
+    WId m_main = 0;
+    QString m_pictures = QStringLiteral(GALLERY_PICTURES);
+
+    // Lines the client wrote to its log so far that hold the text.
+    int Logged(const QString &text)
+    {
+        m_output += m_vyn.readAll();
+        return m_output.count(text.toUtf8());
+    }
+
+    bool Picture(const QString &name) { return Save(m_main, m_pictures, name, kFilesPage); }
+
+    // The folder's rows in the client's order; empty when the service did not answer.
+    QList<DemoService::Entry> Listed(const QString &folderId)
+    {
+        QList<DemoService::Entry> entries;
+        return m_service.Entries(folderId, &entries) ? entries : QList<DemoService::Entry>();
+    }
+
+    // Refreshes the page and waits until the view holds the service's listing.
+    bool Refresh(const QString &folderId)
+    {
+        const QString filled = QStringLiteral("fill data : %1 0 1").arg(folderId);
+        const int before = Logged(filled);
+        return Key(QStringLiteral("ctrl+r"))
+               && QTest::qWaitFor([&] { return Logged(filled) > before; }, kWalkWaitMs);
+    }
+
+    // Turns the wheel over the list until the client logged the text.
+    bool ScrollUntilLogged(const QString &text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Logged(text) == 0) {
+            if (timer.elapsed() > kWalkWaitMs || !ScrollDown(m_main, kListMiddle, 20))
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    // Turns the wheel until another turn no longer changes the list.
+    bool ScrollToTheEnd()
+    {
+        QImage shown = Settled(m_main, kFilesPage).copy(kFilesPage);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWalkWaitMs) {
+            if (!ScrollDown(m_main, kListMiddle, 60))
+                return false;
+            const QImage next = Settled(m_main, kFilesPage).copy(kFilesPage);
+            if (next == shown)
+                return true;
+            shown = next;
+        }
+        return false;
+    }
+
+private slots:
+    void cleanup()
+    {
+        // What the client did last, to tell why a step failed.
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << QString::fromUtf8(m_output.right(4000));
+    }
+
+    void initTestCase()
+    {
+        if (!Available())
+            QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(m_service.Start(QStringLiteral(FAKE_SERVICE_PROGRAM), m_runtime.path()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_vyn.state() != QProcess::NotRunning) {
+            m_vyn.kill();
+            m_vyn.waitForFinished(5000);
+        }
+    }
+
+    void signInThroughTheLoginWindow()
+    {
+        m_vyn.setProcessEnvironment(m_service.ClientEnvironment(m_runtime.path()));
+        m_vyn.setProcessChannelMode(QProcess::MergedChannels);
+        // Level 1 logs the folder view's loads, which the walk waits for.
+        m_vyn.start(QStringLiteral(VYN_PROGRAM), {"--h=0", "--l=1"});
+        QVERIFY(m_vyn.waitForStarted());
+        const WId login = WaitForWindow(QStringLiteral("^登录$"), kWalkWaitMs);
+        QVERIFY2(login != 0, "the login window did not appear");
+        QTRY_VERIFY_WITH_TIMEOUT(LoginWindowDriver::QrCodeShows(login), kWalkWaitMs);
+        const QString failure = LoginWindowDriver::SignIn(login, "10001", "demo123");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        m_main = WaitForWindow(QStringLiteral("^Vyn$"), kWalkWaitMs);
+        QVERIFY2(m_main != 0, "no main window");
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("fill data : 0 0")) > 0, kWalkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(HasColour(Grab(m_main), {280, 200, 30, 30}, kFolderYellow, 30),
+                                 kWalkWaitMs);
+        QVERIFY(Picture(QStringLiteral("demo_walk_root.png")));
+    }
+
+    void scrollThePhotosToTheirThirdPage()
+    {
+        const QList<DemoService::Entry> root = Listed(QStringLiteral("0"));
+        const QString photos = m_service.Find(QStringLiteral("0"), QStringLiteral("照片")).id;
+        QVERIFY(!photos.isEmpty());
+        QVERIFY(Click(m_main, Row(IndexOf(root, photos)), 2));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("fill data : %1 0").arg(photos)) > 0,
+                                 kWalkWaitMs);
+        // 250 pictures, 100 a page: the wheel brings the later pages in as
+        // the list nears their rows.
+        const QString third = QStringLiteral("fill data : %1 2").arg(photos);
+        QVERIFY2(ScrollUntilLogged(third), "the third page did not come");
+        for (int page = 1; page <= 2; ++page)
+            QVERIFY(Logged(QStringLiteral("LoadPage : %1 %2").arg(photos).arg(page)) > 0);
+        QVERIFY2(ScrollToTheEnd(), "the list kept moving");
+        QVERIFY(Picture(QStringLiteral("demo_walk_photos_page3.png")));
+    }
+
+    void searchThePhotos()
+    {
+        const QString filled = QStringLiteral("fill data : 000_Vyn 0");
+        const int before = Logged(filled);
+        QVERIFY(Click(m_main, kSearchBox));
+        QVERIFY(Type(QStringLiteral("IMG_2024012")));
+        QVERIFY(Key(QStringLiteral("Return")));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("search_value=IMG_2024012")) > 0,
+                                 kWalkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(filled) > before, kWalkWaitMs);
+        QVERIFY(Picture(QStringLiteral("demo_walk_search.png")));
+    }
+
+    void openALabel()
+    {
+        QString travel;
+        QColor colour;
+        for (const QJsonObject &label : m_service.Labels()) {
+            if (label.value(QStringLiteral("name")).toString() == QStringLiteral("旅行")) {
+                travel = label.value(QStringLiteral("id")).toString();
+                colour = QColor(label.value(QStringLiteral("color")).toString());
+            }
+        }
+        QVERIFY(!travel.isEmpty() && colour.isValid());
+        // The label panel's rows start with a dot in the label's colour.
+        const QPoint dot = FindColour(Grab(m_main), kLabelDots, colour, 8);
+        QVERIFY2(!dot.isNull(), "the label is not in the panel");
+        QVERIFY(Click(m_main, QPoint(138, dot.y())));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("file_label=") + travel) > 0, kWalkWaitMs);
+        QVERIFY(Picture(QStringLiteral("demo_walk_label.png")));
+
+        // Back out of the label's list, then up to the drive's top.
+        const QPoint leave = FindColour(Grab(m_main), kPathRow, kLeaveSearch, 8);
+        QVERIFY2(!leave.isNull(), "no 退出搜索 in the path bar");
+        const QString atRoot = QStringLiteral("SetNavPosition : 0 0");
+        const int before = Logged(atRoot);
+        QVERIFY(Click(m_main, leave + QPoint(10, 3)));
+        QVERIFY(Click(m_main, kPathRoot));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(atRoot) > before, kWalkWaitMs);
+        QVERIFY(Refresh(QStringLiteral("0")));
+    }
+
+    void createRenameAndDeleteAFolder()
+    {
+        const QString root = QStringLiteral("0");
+        QVERIFY(Click(m_main, kNewFolderAtRoot));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("create new folder start")) > 0,
+                                 kWalkWaitMs);
+        QVERIFY(Type(QStringLiteral("trip-2026")));
+        QVERIFY(Key(QStringLiteral("Return")));
+        DemoService::Entry created;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(created = m_service.Find(root, QStringLiteral("trip-2026"))).id.isEmpty(),
+            kWalkWaitMs);
+        QVERIFY(created.folder);
+        QVERIFY(Picture(QStringLiteral("demo_walk_new_folder.png")));
+
+        QVERIFY(Refresh(root));
+        QVERIFY(Click(m_main, Row(IndexOf(Listed(root), created.id))));
+        const QString filled = QStringLiteral("fill data : 0 0 1");
+        const int before = Logged(filled);
+        QVERIFY(Key(QStringLiteral("F2")));
+        QVERIFY(Type(QStringLiteral("trip-2026-album")));
+        QVERIFY(Key(QStringLiteral("Return")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_service.Find(root, QStringLiteral("trip-2026-album")).id, created.id, kWalkWaitMs);
+        QVERIFY(m_service.Find(root, QStringLiteral("trip-2026")).id.isEmpty());
+        // The rename reloads the folder, which puts the row in its new place.
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(filled) > before, kWalkWaitMs);
+        QVERIFY(Picture(QStringLiteral("demo_walk_renamed.png")));
+
+        QVERIFY(Click(m_main, Row(IndexOf(Listed(root), created.id))));
+        QVERIFY(Key(QStringLiteral("Delete")));
+        const WId box = WaitForWindow(QStringLiteral("^信息提示$"), kWalkWaitMs);
+        QVERIFY2(box != 0, "no question before the delete");
+        QVERIFY(Save(box, m_pictures, QStringLiteral("demo_walk_delete_question.png")));
+        QVERIFY(Click(box, kBoxConfirm));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.RecycledIds().contains(created.id), kWalkWaitMs);
+        QCOMPARE(IndexOf(Listed(root), created.id), -1);
+    }
+
+    // The demo account has a security key (the README names it), so the more
+    // menu's hidden mode asks for it and then lists the hidden items.
+    void showHiddenItemsWithTheDemoKey()
+    {
+        const QString root = QStringLiteral("0");
+        QVERIFY(m_service.Find(root, QStringLiteral("私密")).id.isEmpty());
+        const int windows = VisibleWindows(m_vyn.processId());
+        QVERIFY(Click(m_main, kMoreButton));
+        // The menu is a window of its own: wait for it before choosing.
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(m_vyn.processId()) > windows, kWalkWaitMs);
+        QVERIFY(Click(m_main, kHiddenModeEntry));
+        const WId verify = WaitForWindow(QStringLiteral("^安全验证$"), kWalkWaitMs);
+        QVERIFY2(verify != 0, "no security-key window");
+        QVERIFY(Click(verify, kKeyField));
+        QVERIFY(Type(QStringLiteral("123456")));
+        QVERIFY(Save(verify, m_pictures, QStringLiteral("demo_walk_security_key.png")));
+        const QString filled = QStringLiteral("fill data : 0 0 1");
+        const int before = Logged(filled);
+        QVERIFY(Click(verify, kKeyConfirm));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.Find(root, QStringLiteral("私密")).id.isEmpty(),
+                                 kWalkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(filled) > before, kWalkWaitMs);
+        QVERIFY(Picture(QStringLiteral("demo_walk_hidden_items.png")));
+    }
+};
+
+VYN_TEST_MAIN(TestDemoWalk)
+#include "tst_demowalk.moc"
