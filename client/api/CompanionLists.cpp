@@ -42,6 +42,23 @@ int ScanChildren(const CDirNode &folder,
     *nextIndex = index < children.size() ? index : -1;
     return taken;
 }
+// A chunk that took nothing ends the list: no record goes out.
+template<class Record>
+QByteArray
+EndChunk(const char *list, int found, const CDirNode &folder, int *nextIndex, const Record &record)
+{
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 "Requester::%s filecnt is %d, child total is %d childno:%d",
+                                 list,
+                                 found,
+                                 int(folder.GetChildren().size()),
+                                 *nextIndex);
+    if (found == 0) {
+        *nextIndex = -1;
+        return QByteArray();
+    }
+    return record.Encode();
+}
 } // namespace
 
 CompanionLogin CompanionLogin::Current()
@@ -90,17 +107,7 @@ QByteArray CompanionLists::PlayerChunk(bool isPlayer,
                                    Sha1Of(child),
                                    child->GetParentId()});
         });
-    Logger::GetInstance()->Write(
-        LOG_DEBUG,
-        "Requester::GetPlayerList filecnt is %d, child total is %d childno:%d",
-        found,
-        int(folder.GetChildren().size()),
-        *nextIndex);
-    if (found == 0) {
-        *nextIndex = -1;
-        return QByteArray();
-    }
-    return record.Encode();
+    return EndChunk("GetPlayerList", found, folder, nextIndex, record);
 }
 
 QByteArray CompanionLists::PhotoChunk(const CDirNode &folder,
@@ -134,17 +141,7 @@ QByteArray CompanionLists::PhotoChunk(const CDirNode &folder,
         });
     if (found == MAX_COM_NUM)
         Logger::GetInstance()->Write(LOG_DEBUG, "Requester::GetPhotoList filecnt is MAX_COM_NUM");
-    Logger::GetInstance()->Write(
-        LOG_DEBUG,
-        "Requester::GetPhotoList filecnt is %d, child total is %d childno:%d",
-        found,
-        int(folder.GetChildren().size()),
-        *nextIndex);
-    if (found == 0) {
-        *nextIndex = -1;
-        return QByteArray();
-    }
-    return record.Encode();
+    return EndChunk("GetPhotoList", found, folder, nextIndex, record);
 }
 
 QByteArray CompanionLists::DocRecord(const QString &fileId,

@@ -18,6 +18,7 @@
 #include "common/CompanionRecords.h"
 #include "common/ServiceHosts.h"
 #include "resources/VynResources.h"
+#include "testing/fakecompanion/CompanionWindowSetup.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -160,14 +161,7 @@ private slots:
         CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        MainWindowEnvironment &env = MainWindow::Environment();
-        env.terminate = [] {
-        };
-        env.mainCheckMs = 3600000;
-        env.logoutCheckMs = 3600000;
-        env.companionCheckMs = 3600000;
-        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
-        Requester::DocViewerDelayMs() = 0;
+        PrepareCompanionWindow();
         // Tasks are stored and queued; their transfers only hold their place.
         TransferEngineFixture::LoadStores();
         SettingManager *settings = SettingManager::GetInstance();

@@ -18,6 +18,7 @@
 #include "common/CTipWindow.h"
 #include "common/CompanionRecords.h"
 #include "resources/VynResources.h"
+#include "testing/fakecompanion/CompanionWindowSetup.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -148,15 +149,7 @@ private slots:
         CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        MainWindowEnvironment &env = MainWindow::Environment();
-        env.terminate = [] {
-        };
-        env.mainCheckMs = 3600000;
-        env.logoutCheckMs = 3600000;
-        // The test runs the channel check itself.
-        env.companionCheckMs = 3600000;
-        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
-        Requester::DocViewerDelayMs() = 0;
+        PrepareCompanionWindow();
         // Download tasks are stored and queued; none transfers.
         QVERIFY(m_downloads.isValid());
         TransferEngineFixture::LoadStores();

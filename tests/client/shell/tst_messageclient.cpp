@@ -11,6 +11,7 @@
 #include "common/AppIds.h"
 #include "common/CTipWindow.h"
 #include "resources/VynResources.h"
+#include "testing/fakecompanion/CompanionWindowSetup.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -79,16 +80,10 @@ private slots:
         CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        MainWindowEnvironment &env = MainWindow::Environment();
-        env.terminate = [] {
-        };
-        env.mainCheckMs = 3600000;
-        env.logoutCheckMs = 3600000;
-        env.companionCheckMs = 3600000;
+        MainWindowEnvironment &env = PrepareCompanionWindow();
         env.supportRetryMs = 50;
         env.supportFirstMessageMs = 10;
         env.startSupport = true;
-        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
     }
 
     void init()
