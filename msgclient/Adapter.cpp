@@ -6,6 +6,8 @@
 #include "ThreadManager.h"
 #include "common/AppIds.h"
 #include "common/Communication.h"
+#include "common/CompanionPrograms.h"
+#include "common/LockFiles.h"
 #include "common/Logger.h"
 
 #include <QJsonDocument>
@@ -46,10 +48,16 @@ Adapter::~Adapter()
 
 bool Adapter::start()
 {
-    if (m_server->Listen())
-        return true;
-    Log()->Write(LOG_ERROR, "communication start failed!");
-    return false;
+    if (!m_server->Listen()) {
+        Log()->Write(LOG_ERROR, "communication start failed!");
+        return false;
+    }
+    // Until the main client connects, its own lock is all that shows it runs:
+    // one that ends before its first connection would leave this program behind.
+    DataCenter::GetInstance()->SetMainAppLockFile(
+        LockFilePath(QLatin1String(kMainProgramName), AppIds::kMain));
+    ThreadManager::GetInstance()->StartThread(ThreadManager::MainAppDetect, kMainAppDetect);
+    return true;
 }
 
 void Adapter::onConnected()

@@ -20,7 +20,8 @@ public:
     Adapter();
     ~Adapter() override;
 
-    // Listens for the main client; false when it cannot.
+    // Listens for the main client, and watches its lock until it connects;
+    // false when it cannot listen.
     bool start();
 
 signals:

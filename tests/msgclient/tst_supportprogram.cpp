@@ -1,3 +1,6 @@
+#include "common/AppIds.h"
+#include "common/CompanionPrograms.h"
+#include "common/CompanionStartup.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/TestMain.h"
@@ -75,6 +78,8 @@ class TestSupportProgram : public QObject
 private slots:
     void secondInstanceAndExit()
     {
+        MainLockHolder mainClient;
+        QVERIFY(mainClient.Hold());
         std::unique_ptr<QProcess> first = StartSupport();
         FakeMain main(CompanionProgram::Support);
         main.Connect();
@@ -89,15 +94,19 @@ private slots:
 
     void endsWhenTheMainClientIsGone_data()
     {
+        QTest::addColumn<bool>("connects");
         QTest::addColumn<bool>("homeRemoved");
-        QTest::newRow("lock given back") << false;
+        QTest::newRow("lock given back") << true << false;
         // As when the home with the runtime folder goes first: the runtime folder
         // can't be made again and the lock can't be looked at.
-        QTest::newRow("home removed") << true;
+        QTest::newRow("home removed") << true << true;
+        // As when the main client is closed right after starting it.
+        QTest::newRow("never connected") << false << false;
     }
 
     void endsWhenTheMainClientIsGone()
     {
+        QFETCH(bool, connects);
         QFETCH(bool, homeRemoved);
         QTemporaryDir home;
         const QString runtime = home.filePath(QStringLiteral("runtime"));
@@ -110,14 +119,23 @@ private slots:
         MainLockHolder holder;
         QVERIFY(holder.Hold());
         std::unique_ptr<QProcess> support = StartSupport();
-        FakeMain main(CompanionProgram::Support);
-        main.Connect();
-        QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kEndMs);
-        main.SendJson({{"user_id", "10001"},
-                       {"cookie", "UID=10001;"},
-                       {"pid", double(holder.ChildPid())},
-                       {"lockfile", MainLockHolder::MainLockPath()}});
-        main.Disconnect();
+        if (connects) {
+            FakeMain main(CompanionProgram::Support);
+            main.Connect();
+            QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kEndMs);
+            main.SendJson({{"user_id", "10001"},
+                           {"cookie", "UID=10001;"},
+                           {"pid", double(holder.ChildPid())},
+                           {"lockfile", MainLockHolder::MainLockPath()}});
+            main.Disconnect();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                IsAppRunning(QStringLiteral("VynSupport"), QLatin1String(AppIds::kSupport)),
+                kEndMs);
+            // Its watchdog looks once a second: it stays while the main client runs.
+            QTest::qWait(1500);
+            QCOMPARE(support->state(), QProcess::Running);
+        }
         if (homeRemoved)
             QVERIFY(home.remove());
         holder.Release();
@@ -133,13 +151,16 @@ private slots:
         QVERIFY(!address.isEmpty());
         QCOMPARE(int(QFile::permissions(sessionFile) & 0x0077), 0);
 
-        std::unique_ptr<QProcess> support = StartSupport(address);
         QProcess fakeMain;
         fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
                        {QStringLiteral("--demo"),
                         QStringLiteral("support"),
                         QStringLiteral("--cookie-file"),
                         sessionFile});
+        // Started by a running main client, as the message client always is.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)), kEndMs);
+        std::unique_ptr<QProcess> support = StartSupport(address);
         // The first answer of the message server: the account's picture and membership.
         QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);

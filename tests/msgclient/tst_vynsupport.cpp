@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 
@@ -75,6 +76,8 @@ private:
     std::unique_ptr<Adapter> m_adapter;
     std::unique_ptr<QSignalSpy> m_quit;
     std::unique_ptr<FakeMain> m_main;
+    // The main client's lock, held as a running main client holds it.
+    std::unique_ptr<QLockFile> m_mainLock;
     QString m_cookie;
 
     bool ConnectMain()
@@ -140,7 +143,11 @@ private slots:
             = m_service.Edit([](FakeState &state) { return state.SignIn(kUser); });
         m_cookie = QString::fromLatin1(session.CookieText());
         m_server.ClearFrames();
+        m_mainLock = std::make_unique<QLockFile>(MainLockHolder::MainLockPath());
+        QVERIFY(m_mainLock->tryLock(1000));
         StartAdapter();
+        // The main client's connection ended the start-up watchdog.
+        QTRY_VERIFY_WITH_TIMEOUT(AllEnded(), 20000);
     }
 
     void cleanup()
@@ -149,6 +156,7 @@ private slots:
         m_quit.reset();
         m_adapter.reset();
         QTRY_VERIFY_WITH_TIMEOUT(AllEnded(), 20000);
+        m_mainLock.reset();
     }
 
     void exitFalseChangesNothing()
@@ -291,13 +299,16 @@ private slots:
         QFETCH(int, announced);
         QFETCH(int, sent);
         QFETCH(bool, alive);
+        // The lock is this row's.
+        m_mainLock.reset();
         MainLockHolder holder;
         if (announced >= 0)
             QVERIFY(holder.Hold(announced));
         const qint64 pid = sent >= 0 ? sent : holder.ChildPid();
         m_main->SendJson(Settings(m_cookie, pid, MainLockHolder::MainLockPath()));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            DataCenter::GetInstance()->GetMainAppLockFile(), MainLockHolder::MainLockPath(), 20000);
+        // The settings start the long connection after they are stored.
+        QTRY_COMPARE_WITH_TIMEOUT(ThreadManager::GetInstance()->Count(), 1, 20000);
+        QCOMPARE(DataCenter::GetInstance()->GetMainAppLockFile(), MainLockHolder::MainLockPath());
         QCOMPARE(CMainAppDetectThread::IsMainAppAlive(), alive);
         // While the main client is connected nothing looks at the lock.
         QCOMPARE(ThreadManager::GetInstance()->Count(), 1);
