@@ -28,14 +28,41 @@ QString WebSharePrefix()
     return host + QStringLiteral("/s/");
 }
 
+// Where the text's link starts: its first line, or else the first later line
+// that starts with a share link, as in the text the my-shares page copies (a
+// header line above the links); -1 when no line does.
+int LinkStart(const QString &text, const QString &prefix)
+{
+    for (int line = 0; line >= 0 && line < text.size();) {
+        int at = line;
+        while (at < text.size() && text.at(at) != QLatin1Char('\n') && text.at(at).isSpace())
+            ++at;
+        const QStringRef start = text.midRef(at);
+        for (const QString &scheme :
+             {QStringLiteral("https://"), QStringLiteral("http://"), QString()}) {
+            if (start.startsWith(scheme + prefix))
+                return at;
+        }
+        line = text.indexOf(QLatin1Char('\n'), line);
+        if (line >= 0)
+            ++line;
+    }
+    return -1;
+}
+
 QString AccessCode(const QString &rest)
 {
     const QString password = QStringLiteral("password=");
     int at = rest.indexOf(password);
     if (at >= 0) {
         at += password.size();
-        const int end = rest.indexOf(QLatin1Char('&'), at);
-        return end >= 0 ? rest.mid(at, end - at) : rest.mid(at, kCodeAfterLabel);
+        // The query ends where the link's fragment starts: a copied link of a
+        // share without a code ("password=#") has none, and the name copied
+        // after the "#" is never taken for the code.
+        const int hash = rest.indexOf(QLatin1Char('#'), at);
+        const QString query = hash >= 0 ? rest.mid(at, hash - at) : rest.mid(at);
+        const int end = query.indexOf(QLatin1Char('&'));
+        return end >= 0 ? query.left(end) : query.left(kCodeAfterLabel);
     }
     for (const QString &label : {QStringLiteral("访问码："), QStringLiteral("访问码:")}) {
         at = rest.indexOf(label);
@@ -58,11 +85,14 @@ bool ReceiveUI::ParseShareLink(QString text,
         *error = QStringLiteral("分享链接为空！");
         return false;
     }
+    const QString prefix = WebSharePrefix();
+    const int start = LinkStart(rest, prefix);
+    if (start > 0)
+        rest.remove(0, start);
     if (rest.startsWith(QLatin1String("https://")))
         rest.remove(0, 8);
     else if (rest.startsWith(QLatin1String("http://")))
         rest.remove(0, 7);
-    const QString prefix = WebSharePrefix();
     if (!rest.startsWith(prefix)) {
         *error = kNotALink;
         return false;

@@ -365,6 +365,22 @@ void MainWindow::ShowFileSystemPage()
     files->ShowCurrentDir();
 }
 
+void MainWindow::ShowFilesHome()
+{
+    ShowFileSystemPage();
+    // "文件首页" is the folder listing: a search, label or filter list it
+    // shows is left for its folder, as the starred list is.
+    FileSystemUI *files = FilesPageWidget();
+    if (!files)
+        return;
+    FileListRequest request;
+    DataCenter::GetInstance()->GetFileListRequest(&request);
+    if (request.cid == QLatin1String(SearchFolderId)
+        || request.cid == QLatin1String(FilterFolderId)) {
+        files->ExitSearch();
+    }
+}
+
 void MainWindow::ShowTransferPage()
 {
     ShowOnly(TransferPage);
@@ -410,7 +426,7 @@ void MainWindow::onCurrentItemChanged(NaviatorItem *item)
 {
     switch (m_navigator->IndexOf(item)) {
     case HomeEntry:
-        ShowFileSystemPage();
+        ShowFilesHome();
         break;
     case StarEntry:
         OnShowStar();
@@ -516,6 +532,8 @@ void MainWindow::OnShowStar()
     ShowFileSystemPage();
     if (FileSystemUI *files = FilesPageWidget())
         files->OnFilter(StarredFilterType);
+    // The starred list is the whole drive's, not the results of the typed text.
+    ClearSearchText();
 }
 
 void MainWindow::OnShowLabel(QString label)
@@ -523,6 +541,8 @@ void MainWindow::OnShowLabel(QString label)
     ShowFileSystemPage();
     if (FileSystemUI *files = FilesPageWidget())
         files->SearchLabel(label);
+    // A label's list is not the results of the text in the search box.
+    ClearSearchText();
 }
 
 void MainWindow::ReloadLabelList()

@@ -82,6 +82,8 @@ public:
 
     // Page switching: each leaves exactly one existing page visible.
     void ShowFileSystemPage();
+    // The navigator's files entry: the files page at its folder listing.
+    void ShowFilesHome();
     void ShowTransferPage();
     void ShowSharePage();
     // Invokable: the files page's more menu reaches it by name.

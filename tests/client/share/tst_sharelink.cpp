@@ -81,6 +81,47 @@ private slots:
         QTest::newRow("ascii colon") << Link("ab12CD34ef5访问码:Zz91") << 0 << true << "ab12CD34ef5"
                                      << "Zz91"
                                      << "";
+        // What the my-shares page copies: a header line, then per share its
+        // link with the code, a line break and its name.
+        const QString header = QStringLiteral("复制单个分享链接和访问码到Vyn App可以直接打开\n");
+        QTest::newRow("copied from my shares")
+            << header + Link("ab12CD34ef5?password=k9m2#\n资料") << 0 << true << "ab12CD34ef5"
+            << "k9m2"
+            << "";
+        QTest::newRow("copied from my shares, share without a code")
+            << header + Link("ab12CD34ef5?password=#\n资料") << 0 << true << "ab12CD34ef5"
+            << ""
+            << "";
+        QTest::newRow("copied from my shares, several: the first")
+            << header + Link("ab12CD34ef5?password=k9m2#\n一") + "\n\n"
+                   + Link("zz98YX76wv5?password=x1y2#\n二")
+            << 0 << true << "ab12CD34ef5"
+            << "k9m2"
+            << "";
+        QTest::newRow("copied from my shares, & in the name")
+            << header + Link("ab12CD34ef5?password=k9m2#\n甲&乙") << 0 << true << "ab12CD34ef5"
+            << "k9m2"
+            << "";
+        QTest::newRow("copied from my shares, header line alone") << header << 0 << false << ""
+                                                                  << "" << notLink;
+        QTest::newRow("copied from the share dialog")
+            << Link("ab12CD34ef5?password=k9m2&#\n资料\n访问码:k9m2") << 0 << true << "ab12CD34ef5"
+            << "k9m2"
+            << "";
+        QTest::newRow("link inside a line of text")
+            << "看看这个 " + Link("ab12CD34ef5") << 0 << false << ""
+            << "" << notLink;
+        QTest::newRow("later line of another host")
+            << "说明\nhttps://www.other.example/s/ab12CD34ef5" << 0 << false << ""
+            << "" << notLink;
+        QTest::newRow("no code before the hash")
+            << Link("ab12CD34ef5?password=#\n资料") << 0 << true << "ab12CD34ef5"
+            << ""
+            << "";
+        QTest::newRow("password up to # takes four")
+            << Link("ab12CD34ef5?password=abc123#") << 0 << true << "ab12CD34ef5"
+            << "abc1"
+            << "";
         QTest::newRow("hyphen in the code")
             << Link("ab12-D34ef5?password=k9m2") << 0 << false << "ab12-D34ef5"
             << "k9m2"

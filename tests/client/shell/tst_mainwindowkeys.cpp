@@ -11,7 +11,6 @@
 #include "client/share/CShareView.h"
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
-#include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/SettingDialog.h"
 #include "client/transferui/FileTransferUI.h"
@@ -30,10 +29,10 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/browser/FilesPageFixture.h"
+#include "tests/client/shell/FilesWindowFixture.h"
 
 #include <QClipboard>
 #include <QLabel>
-#include <QLockFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,9 +86,7 @@ class TestMainWindowKeys : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<Worker> m_worker;
-    QTemporaryDir m_lockDir;
-    std::unique_ptr<QLockFile> m_lock;
+    FilesWindowFixture::Session m_session;
     std::unique_ptr<MainWindow> m_window;
     RecordingPage *m_links = nullptr;
     RecordingPage *m_receive = nullptr;
@@ -156,39 +153,19 @@ private slots:
         CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        QVERIFY(m_lockDir.isValid());
-        MainWindowEnvironment &env = MainWindow::Environment();
-        env.availableGeometry = [] {
-            return QRect(0, 0, 1920, 1040);
-        };
-        env.terminate = [] {
-        };
-        env.startDetached = [](const QString &, const QStringList &, const QString &) {
-            return true;
-        };
+        QVERIFY(m_session.IsValid());
+        FilesWindowFixture::QuietWindowHooks();
         SetVip(true);
         qRegisterMetaType<uint8_t>("uint8_t");
     }
 
-    void init()
-    {
-        MainWindow::ResetProcessStateForTest();
-        m_lock = std::make_unique<QLockFile>(m_lockDir.filePath(QStringLiteral("lockfile")));
-        QVERIFY(m_lock->tryLock(0));
-        MainLock::Hold(m_lock.get());
-        DataCenter::GetInstance()->ClearDirNodes();
-        DataCenter::GetInstance()->SetFileListRequest(
-            QStringLiteral("0"), 0, QString(), QString(), 0, 0);
-        m_worker = std::make_unique<Worker>();
-    }
+    void init() { QVERIFY(m_session.Start()); }
 
     void cleanup()
     {
         qDeleteAll(m_answerers.children());
         m_window.reset();
-        m_worker.reset();
-        MainLock::Hold(nullptr);
-        m_lock.reset();
+        m_session.Stop();
         DataCenter::GetInstance()->SetLogoutInfo(false, QString());
     }
 
