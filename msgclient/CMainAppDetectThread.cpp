@@ -9,7 +9,17 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+
 namespace support {
+namespace {
+// Signal 0 only asks whether the process exists; EPERM means it does, owned by another user.
+bool ProcessRuns(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+} // namespace
 
 CMainAppDetectThread::CMainAppDetectThread() = default;
 
@@ -43,6 +53,13 @@ bool CMainAppDetectThread::IsUsableLockPath(const QString &path)
 bool CMainAppDetectThread::IsMainAppAlive()
 {
     DataCenter *hub = DataCenter::GetInstance();
+    const int pid = hub->GetMainAppPid();
+    // Whatever became of the lock file (its folder may be gone), a main client
+    // whose process has ended is gone.
+    if (pid > 0 && !ProcessRuns(pid)) {
+        Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
+        return false;
+    }
     const QString path = hub->GetMainAppLockFile();
     if (path.isEmpty() || !IsUsableLockPath(path))
         return true;
@@ -52,7 +69,6 @@ bool CMainAppDetectThread::IsMainAppAlive()
         Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
         return false;
     }
-    const int pid = hub->GetMainAppPid();
     if (pid == 0)
         return true;
     qint64 holder = 0;

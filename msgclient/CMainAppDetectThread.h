@@ -18,7 +18,8 @@ public:
 
     void Quit() override;
 
-    // A lock file that cannot be inspected, or no settings yet, counts as alive.
+    // A lock file that cannot be inspected, or no settings yet, counts as alive
+    // unless the process id that was sent no longer runs.
     static bool IsMainAppAlive();
     // Only a "-lockfile" directly in the user's runtime folder is looked at:
     // the path comes from the peer and is opened and locked.

@@ -165,7 +165,7 @@ int MainWindow::LogoutRequest()
     const QString url = ServiceHosts::Url(ServiceHosts::kPassport,
                                           QStringLiteral("/app/1.0/windows/1.0/logout/logout"));
     QJsonObject object;
-    if (RequesterHelpers::Get(url, &reply) != 1 || !RequesterHelpers::ParseObject(reply, &object))
+    if (RequesterHelpers::Get(url, &reply) != 0 || !RequesterHelpers::ParseObject(reply, &object))
         return 0;
     return object.value(QStringLiteral("state")).toVariant().toInt();
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -22,6 +23,18 @@ QString RuntimePath(const QString &name)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).absolutePath()
            + QLatin1Char('/') + name;
+}
+
+// The id of a process that has ended and been waited for.
+int EndedPid()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), QStringList());
+    if (!process.waitForStarted())
+        return 0;
+    const int pid = int(process.processId());
+    process.waitForFinished();
+    return pid;
 }
 
 CBaseThread *Worker(QThread *thread)
@@ -251,6 +264,12 @@ private slots:
             << RuntimePath(QStringLiteral("Vyn_test.lock")) << false << self << true;
         QTest::newRow("climbing out ignored")
             << RuntimePath(QStringLiteral("../Vyn_test-lockfile")) << false << self << true;
+        const int ended = EndedPid();
+        QVERIFY(ended > 0);
+        QTest::newRow("lock ignored, process ended")
+            << QDir::tempPath() + QStringLiteral("/elsewhere/Vyn_test-lockfile") << false << ended
+            << false;
+        QTest::newRow("no lock path, process ended") << QString() << false << ended << false;
     }
 
     void mainAppAlive()

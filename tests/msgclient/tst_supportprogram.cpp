@@ -3,10 +3,12 @@
 #include "testing/support/TestMain.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -85,8 +87,26 @@ private slots:
         QVERIFY(EndedWithZero(*first));
     }
 
+    void endsWhenTheMainClientIsGone_data()
+    {
+        QTest::addColumn<bool>("homeRemoved");
+        QTest::newRow("lock given back") << false;
+        // As when the home with the runtime folder goes first: the runtime folder
+        // can't be made again and the lock can't be looked at.
+        QTest::newRow("home removed") << true;
+    }
+
     void endsWhenTheMainClientIsGone()
     {
+        QFETCH(bool, homeRemoved);
+        QTemporaryDir home;
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
         MainLockHolder holder;
         QVERIFY(holder.Hold());
         std::unique_ptr<QProcess> support = StartSupport();
@@ -98,6 +118,8 @@ private slots:
                        {"pid", double(holder.ChildPid())},
                        {"lockfile", MainLockHolder::MainLockPath()}});
         main.Disconnect();
+        if (homeRemoved)
+            QVERIFY(home.remove());
         holder.Release();
         QVERIFY(EndedWithZero(*support));
     }

@@ -425,6 +425,16 @@ private slots:
         InstallWidgetHooks();
     }
 
+    void logoutRequestReadsTheState()
+    {
+        auto window = NewWindow();
+        QCOMPARE(window->LogoutRequest(), 1);
+        // The session is over: the service has nothing left to end.
+        QCOMPARE(window->LogoutRequest(), 0);
+        m_api.reset();
+        m_api = std::make_unique<FakeApi>();
+    }
+
     void accountMenuOnceThenSignOut()
     {
         auto window = NewWindow();
