@@ -124,6 +124,10 @@ void CColumWidget::FillColumns(bool refresh)
 void CColumWidget::OnOpen(QString id, QString parentId)
 {
     DataCenter::GetInstance()->SetFileListRequest(id, 0, QString(), QString(), 0, 0);
+    // The user went on from where the columns show: a folder still awaited
+    // for an earlier open must not take the columns back when it comes.
+    StopRetry();
+    m_movedId.clear();
     const int parentIndex = m_path.indexOf(parentId);
     if (parentIndex >= 0)
         m_path = m_path.mid(0, parentIndex + 1);
@@ -146,6 +150,7 @@ void CColumWidget::OpenPath(QString id, bool refresh)
     if (id.contains(QLatin1Char('_')))
         id = QStringLiteral("0");
     m_path.clear();
+    m_movedId.clear();
     if (m_localMode) {
         QList<QPair<QString, QString>> chain;
         DataCenter::GetInstance()->ListLocalDir(id, &chain);
@@ -181,7 +186,22 @@ bool CColumWidget::TryOpenPendingPath()
         Relayout(m_pendingRefresh);
         emit m_columns[0]->updatePath();
     }
+    if (!m_movedId.isEmpty()) {
+        // The page moved on while the folder loaded: laying the path out must
+        // not undo that, so the move is made again where it would have been
+        // made had the path been there at once.
+        SetCurrentColumnById(m_pendingId);
+        GetCurrentView()->SetNavPosition(m_movedId, 0, true, QString(), QString(), 0);
+        m_movedId.clear();
+    }
     return true;
+}
+
+void CColumWidget::ShowInCurrentColumn(const QString &id)
+{
+    if (m_retryTimer != 0)
+        m_movedId = id;
+    GetCurrentView()->SetNavPosition(id, 0, true, QString(), QString(), 0);
 }
 
 void CColumWidget::StopRetry()

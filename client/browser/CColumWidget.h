@@ -26,6 +26,8 @@ public:
     ~CColumWidget() override;
 
     void OpenPath(QString id, bool refresh);
+    // The page's own move of the current column (a folder opened by id).
+    void ShowInCurrentColumn(const QString &id);
     void Relayout(bool refresh);
     CFileView *GetCurrentView();
     bool FocusPrevColumn();
@@ -69,6 +71,8 @@ private:
     int m_retryTimer = 0;
     QString m_pendingId;
     bool m_pendingRefresh = false;
+    // Where the page moved the current column while the pending folder loaded.
+    QString m_movedId;
     int m_mode;
     bool m_localMode;
     int m_pathCount = 0;

@@ -113,7 +113,10 @@ void FileSystemUI::OpenDirById(int viewMode, QString id)
     ChangeView(viewMode);
     if (CFileView *view = GetCurrentView()) {
         FileListRequest request = StoreFolderRequest(id);
-        view->SetNavPosition(id, 0, true, QString(), QString(), 0);
+        if (m_viewMode == kColumnMode)
+            m_columnView->ShowInCurrentColumn(id);
+        else
+            view->SetNavPosition(id, 0, true, QString(), QString(), 0);
         request.viewMode = viewMode;
         m_history->Set(request);
         UpdateHistoryButtons();

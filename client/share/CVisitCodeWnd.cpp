@@ -11,6 +11,7 @@ namespace {
 const int kCodeLength = 4;
 const int kLeft = 40;
 const int kEditLeft = 124;
+const int kHintRightMargin = 8;
 
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, int y)
 {
@@ -32,7 +33,9 @@ QLabel *HintLine(QWidget *parent, const char *name, const QString &text, const Q
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(kLeft, 126, 262, 20);
+    // Up to the dialog's right edge: in the program's font the texts are
+    // wider than the edit fields above them.
+    label->setGeometry(kLeft, 126, parent->width() - kLeft - kHintRightMargin, 20);
     label->setStyleSheet(style);
     return label;
 }

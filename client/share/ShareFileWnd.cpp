@@ -57,8 +57,12 @@ void ShareFileWnd::BuildForm()
 {
     setObjectName(QStringLiteral("ShareFileWnd"));
     setFixedSize(477, 360);
+    // The radios' own background: the page the dialog opens from makes its
+    // children's transparent, and the style draws a radio's circle in a shade
+    // of that background, which would leave the circles out.
     setStyleSheet(QStringLiteral("ShareFileWnd{background-color:#ffffff;}"
-                                 "QLabel{color:#333333;}"));
+                                 "QLabel{color:#333333;}"
+                                 "QRadioButton{background-color:#ffffff;}"));
     BuildShareRows();
     m_widget2 = new QWidget(this);
     m_widget2->setObjectName(QStringLiteral("widget2"));

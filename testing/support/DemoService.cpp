@@ -122,3 +122,20 @@ QList<QJsonObject> DemoService::Labels()
         labels.append(value.toObject());
     return labels;
 }
+
+QList<QJsonObject> DemoService::Shares()
+{
+    QList<QJsonObject> shares;
+    const QJsonObject reply
+        = Get(QStringLiteral("/pc/share/slist?user_id=%1&offset=0&limit=1000").arg(kUserId));
+    for (const QJsonValue &value : reply.value(QStringLiteral("list")).toArray())
+        shares.append(value.toObject());
+    return shares;
+}
+
+bool DemoService::ShareAgreementAccepted()
+{
+    return Get(QStringLiteral("/pc/user/allow_protocol?action=pubshare"))
+        .value(QStringLiteral("state"))
+        .toBool();
+}

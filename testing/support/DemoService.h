@@ -42,6 +42,10 @@ public:
     QStringList RecycledIds();
     // The account's labels as the service lists them.
     QList<QJsonObject> Labels();
+    // The account's own shares as its my-shares list reads them, newest first.
+    QList<QJsonObject> Shares();
+    // Whether the service has recorded the account's consent to the share agreement.
+    bool ShareAgreementAccepted();
 
 private:
     QJsonObject Get(const QString &pathAndQuery);

@@ -166,6 +166,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(columns.GetPath(), path, kWait);
     }
 
+    void openingFromAColumnDropsAnOpenStillWaiting()
+    {
+        const QStringList path = Chain(2);
+        Load(QStringLiteral("0"));
+        CColumWidget &columns = Columns(950);
+        columns.OpenPath(QStringLiteral("0"), false);
+        // The deepest folder is not cached: that open waits for it while
+        // the first column still lists the root.
+        columns.OpenPath(path[2], false);
+        columns.OnOpen(path[1], QStringLiteral("0"));
+        QCOMPARE(columns.GetCurrentView()->GetDirId(), path[1]);
+        Load(path[2]);
+        // Ticks of the pending open's timer would lay out the awaited folder.
+        QTest::qWait(CColumWidget::kRetryMs * 10);
+        QVERIFY(!columns.GetPath().contains(path[2]));
+        QCOMPARE(columns.GetCurrentView()->GetDirId(), path[1]);
+    }
+
     void focusBetweenColumns_data()
     {
         QTest::addColumn<int>("width");

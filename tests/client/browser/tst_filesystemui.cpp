@@ -230,6 +230,51 @@ private slots:
         }
     }
 
+    void rootListingAfterAnOpenLeavesTheFolderShown_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << 1;
+        QTest::newRow("thumbnails") << 2;
+        QTest::newRow("columns") << 3;
+    }
+
+    // The root's listing comes only after a folder was opened by id: the
+    // page must stay in the folder, whichever view shows it.
+    void rootListingAfterAnOpenLeavesTheFolderShown()
+    {
+        QFETCH(int, mode);
+        const QString cid = Folder(QStringLiteral("后到"), {"a.txt"});
+        m_worker.reset();
+        Center()->ClearDirNodes();
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QStringLiteral("webapi"),
+                                  "/pc/ufile/files",
+                                  FakeFault::HoldAfter(0).Times(1));
+        m_worker = std::make_unique<Worker>();
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->Service().HeldCount(), 1, kWait);
+        FileSystemUI &page = Page();
+        page.ChangeView(mode);
+        page.OpenDirById(mode, cid);
+        QVERIFY(!Center()->IsDirPageLoaded(QStringLiteral("0"), 0));
+        m_api->Service().ReleaseHolds();
+        QTRY_VERIFY_WITH_TIMEOUT(Center()->IsDirPageLoaded(QStringLiteral("0"), 0), kWait);
+        CColumWidget *columns = page.GetColumnView();
+        if (mode == 3) {
+            // The columns are laid out from the root once it came, and the
+            // column the folder was opened in still shows it.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                columns->GetPath() == QStringList{"0"} && Shows(page.GetCurrentView(), cid), kWait);
+            QCOMPARE(page.GetCurrentView(), columns->GetColumns()[0]);
+            QVERIFY(page.GetCurrentView()->isVisible());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), cid), kWait);
+            QVERIFY(!columns->isVisible());
+        }
+        QCOMPARE(ModelRequest().cid, cid);
+        QCOMPARE(page.GetCurrentView()->GetEntriesForTest().size(), 1);
+        QVERIFY(!page.GetEmptyPrompt()->isVisible());
+    }
+
     void emptySearchAndFilterTexts_data()
     {
         QTest::addColumn<int>("filter");

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 
 namespace {
 constexpr qint64 kNow = 1750000000;
@@ -51,6 +52,8 @@ class TestShareFileWnd : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeApi> m_api;
+    // The page a dialog opens from; it outlives the dialog.
+    std::unique_ptr<QWidget> m_page;
     std::unique_ptr<ShareFileWnd> m_dialog;
 
     FakeService &Service() { return m_api->Service(); }
@@ -87,7 +90,7 @@ class TestShareFileWnd : public QObject
     {
         LoginInfo login;
         DataCenter::GetInstance()->GetLoginInfo(&login);
-        m_dialog = std::make_unique<ShareFileWnd>(nullptr);
+        m_dialog = std::make_unique<ShareFileWnd>(m_page.get());
         QString error = QStringLiteral("not touched");
         m_dialog->SetShareFiles(ids, login.cookies, login.userId, &error, renew, refreshSize);
         m_dialog->show();
@@ -151,6 +154,7 @@ private slots:
     void cleanup()
     {
         m_dialog.reset();
+        m_page.reset();
         m_api.reset();
         CRequestHttps::SetTimeoutMs(30000);
     }
@@ -241,6 +245,32 @@ private slots:
         QCOMPARE(m_dialog->GetDurationGroup()->checkedId(), 7);
         QCOMPARE(Updates().size(), 1);
         QCOMPARE(Updates().first().form.value("share_duration"), QStringLiteral("7"));
+    }
+
+    // The files page, which the dialog opens from, gives all its children a
+    // transparent background; the options must still show their circles.
+    void optionsShowTheirCirclesOverTheFilesPage()
+    {
+        m_page = std::make_unique<QWidget>();
+        m_page->setStyleSheet(
+            QStringLiteral("background-color: transparent;\ncolor:#6e6e6e;\nborder:none;"));
+        Answered({});
+        const QList<QAbstractButton *> options = m_dialog->GetDurationGroup()->buttons();
+        QCOMPARE(options.size(), 4);
+        for (QAbstractButton *option : options) {
+            if (option->isChecked())
+                continue;
+            QImage picture(option->size(), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            option->render(&picture);
+            const int side = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth);
+            bool outlined = false;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < side; ++x)
+                    outlined = outlined || qGray(picture.pixel(x, y)) < 0xE0;
+            }
+            QVERIFY2(outlined, qPrintable(option->text()));
+        }
     }
 
     void durationMatchingNoOption()

@@ -1,7 +1,9 @@
 #include "client/share/CVisitCodeWnd.h"
+#include "common/AppFont.h"
 #include "common/CLabelButton.h"
 #include "testing/support/TestMain.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -124,6 +126,24 @@ private slots:
                  QStringLiteral("*变更后，所选分享链接将统一使用该访问码"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("titleLabel"))->text(),
                  QStringLiteral("批量变更访问码"));
+    }
+
+    // In the program's own font, wider than the tests', the hints, the
+    // warning and the batch text show whole inside the dialog.
+    void hintsShowWholeInTheProgramsFont()
+    {
+        const QFont testFont = QApplication::font();
+        SetApplicationFont();
+        CVisitCodeWnd dialog(nullptr, QStringLiteral("k9m2"));
+        QApplication::setFont(testFont);
+        const auto whole = [&dialog](const QLabel *line) {
+            const int needed = QFontMetrics(line->font()).horizontalAdvance(line->text());
+            return needed <= line->width() && line->geometry().right() < dialog.width();
+        };
+        QVERIFY(whole(dialog.GetTip()));
+        QVERIFY(whole(dialog.GetWarning()));
+        dialog.SetBatchMode();
+        QVERIFY(whole(dialog.GetTip()));
     }
 };
 

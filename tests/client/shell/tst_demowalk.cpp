@@ -5,24 +5,16 @@
 // renamed and deleted, and hidden items shown with the demo's security key.
 // Each change is read back from the service's drive; the pictures go to the
 // gallery's folder.
-#include "LoginWindowDriver.h"
-#include "testing/support/DemoService.h"
+#include "DemoWalkTest.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/X11Desktop.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 
 using namespace X11Desktop;
 
 namespace {
-// Generous: the walk runs beside the whole suite.
-constexpr int kWalkWaitMs = 60000;
-
-// Where things are in the main window (1080x756 on the test display's screen).
-constexpr int kRowTop = 217;
-constexpr int kRowHeight = 40;
+constexpr int kWalkWaitMs = DemoWalkClient::kWaitMs;
 const QPoint kSearchBox(460, 30);
 const QPoint kMoreButton(265, 89);
 const QPoint kHiddenModeEntry(330, 153);
@@ -32,58 +24,27 @@ const QPoint kNewFolderAtRoot(398, 143);
 const QPoint kListMiddle(650, 450);
 const QRect kLabelDots(95, 290, 20, 320);
 const QRect kPathRow(300, 135, 400, 16);
-// The files page, below the top bar and its scrolling notice.
-const QRect kFilesPage(237, 61, 843, 695);
-// The folder icon's yellow, the path bar's "退出搜索" button.
-const QColor kFolderYellow(0xFF, 0xD0, 0x5C);
+const QRect kFilesPage = DemoWalkClient::kFilesPage;
+// The path bar's "退出搜索" button.
 const QColor kLeaveSearch(0x5E, 0x67, 0x70);
 // The confirm button of the delete question.
 const QPoint kBoxConfirm(323, 170);
 // The security-key window's field and confirm button.
 const QPoint kKeyField(185, 103);
 const QPoint kKeyConfirm(317, 170);
-
-QPoint Row(int index)
-{
-    return QPoint(450, kRowTop + index * kRowHeight);
-}
-
-int IndexOf(const QList<DemoService::Entry> &entries, const QString &id)
-{
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).id == id)
-            return i;
-    }
-    return -1;
-}
+const auto Row = DemoWalkClient::Row;
+const auto IndexOf = DemoWalkClient::IndexOf;
 } // namespace
 
-class TestDemoWalk : public QObject
+class TestDemoWalk : public DemoWalkTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
-    DemoService m_service;
-    QProcess m_vyn;
-    QByteArray m_output;
-    WId m_main = 0;
-    QString m_pictures = QStringLiteral(GALLERY_PICTURES);
-
-    // Lines the client wrote to its log so far that hold the text.
-    int Logged(const QString &text)
-    {
-        m_output += m_vyn.readAll();
-        return m_output.count(text.toUtf8());
-    }
+    int Logged(const QString &text) { return m_client.Logged(text); }
 
     bool Picture(const QString &name) { return Save(m_main, m_pictures, name, kFilesPage); }
 
-    // The folder's rows in the client's order; empty when the service did not answer.
-    QList<DemoService::Entry> Listed(const QString &folderId)
-    {
-        QList<DemoService::Entry> entries;
-        return m_service.Entries(folderId, &entries) ? entries : QList<DemoService::Entry>();
-    }
+    QList<DemoService::Entry> Listed(const QString &folderId) { return m_client.Listed(folderId); }
 
     // Refreshes the page and waits until the view holds the service's listing.
     bool Refresh(const QString &folderId)
@@ -125,54 +86,10 @@ class TestDemoWalk : public QObject
     }
 
 private slots:
-    void cleanup()
-    {
-        // What the client did last, to tell why a step failed.
-        if (QTest::currentTestFailed())
-            qInfo().noquote() << QString::fromUtf8(m_output.right(4000));
-    }
-
-    void initTestCase()
-    {
-        if (!Available())
-            QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
-        QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(m_service.Start(QStringLiteral(FAKE_SERVICE_PROGRAM), m_runtime.path()));
-    }
-
-    void cleanupTestCase()
-    {
-        if (m_vyn.state() != QProcess::NotRunning) {
-            m_vyn.kill();
-            m_vyn.waitForFinished(5000);
-        }
-    }
-
-    void signInThroughTheLoginWindow()
-    {
-        m_vyn.setProcessEnvironment(m_service.ClientEnvironment(m_runtime.path()));
-        m_vyn.setProcessChannelMode(QProcess::MergedChannels);
-        // Level 1 logs the folder view's loads, which the walk waits for.
-        m_vyn.start(QStringLiteral(VYN_PROGRAM), {"--h=0", "--l=1"});
-        QVERIFY(m_vyn.waitForStarted());
-        const WId login = WaitForWindow(QStringLiteral("^登录$"), kWalkWaitMs);
-        QVERIFY2(login != 0, "the login window did not appear");
-        QTRY_VERIFY_WITH_TIMEOUT(LoginWindowDriver::QrCodeShows(login), kWalkWaitMs);
-        const QString failure = LoginWindowDriver::SignIn(login, "10001", "demo123");
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-
-        m_main = WaitForWindow(QStringLiteral("^Vyn$"), kWalkWaitMs);
-        QVERIFY2(m_main != 0, "no main window");
-        QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("fill data : 0 0")) > 0, kWalkWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(HasColour(Grab(m_main), {280, 200, 30, 30}, kFolderYellow, 30),
-                                 kWalkWaitMs);
-        QVERIFY(Picture(QStringLiteral("demo_walk_root.png")));
-    }
-
     void scrollThePhotosToTheirThirdPage()
     {
+        QVERIFY(m_main != 0);
+        QVERIFY(Picture(QStringLiteral("demo_walk_root.png")));
         const QList<DemoService::Entry> root = Listed(QStringLiteral("0"));
         const QString photos = m_service.Find(QStringLiteral("0"), QStringLiteral("照片")).id;
         QVERIFY(!photos.isEmpty());
@@ -276,10 +193,10 @@ private slots:
     {
         const QString root = QStringLiteral("0");
         QVERIFY(m_service.Find(root, QStringLiteral("私密")).id.isEmpty());
-        const int windows = VisibleWindows(m_vyn.processId());
+        const int windows = VisibleWindows(m_client.ProcessId());
         QVERIFY(Click(m_main, kMoreButton));
         // The menu is a window of its own: wait for it before choosing.
-        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(m_vyn.processId()) > windows, kWalkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(m_client.ProcessId()) > windows, kWalkWaitMs);
         QVERIFY(Click(m_main, kHiddenModeEntry));
         const WId verify = WaitForWindow(QStringLiteral("^安全验证$"), kWalkWaitMs);
         QVERIFY2(verify != 0, "no security-key window");

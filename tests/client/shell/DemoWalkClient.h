@@ -1,0 +1,62 @@
+#pragma once
+
+#include "testing/support/DemoService.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// The built client on the test display against the demo service, as a
+// newcomer runs it: the service started as ./scripts/run-demo does, Vyn
+// pointed at it and signed in through its login window. The walks read what
+// the client logs and what the service holds to know when a step is done.
+class DemoWalkClient
+{
+public:
+    // Generous: the walks run beside the whole suite.
+    static constexpr int kWaitMs = 60000;
+    // Where the files page shows things in the main window (1080x756 on the
+    // test display's screen).
+    static constexpr int kRowTop = 217;
+    static constexpr int kRowHeight = 40;
+    // The files page, below the top bar and its scrolling notice.
+    static const QRect kFilesPage;
+
+    DemoWalkClient() = default;
+    ~DemoWalkClient();
+    DemoWalkClient(const DemoWalkClient &) = delete;
+    DemoWalkClient &operator=(const DemoWalkClient &) = delete;
+
+    // Empty when the service came up; otherwise what went wrong.
+    QString StartService(const QString &serviceProgram);
+    // Starts the client, signs in as the demo account and waits until the
+    // drive's top folder shows; empty on success, otherwise what went wrong.
+    QString SignIn(const QString &clientProgram);
+
+    DemoService &Service() { return m_service; }
+    WId Main() const { return m_main; }
+    qint64 ProcessId() const { return m_vyn.processId(); }
+
+    // Lines the client wrote to its log so far that hold the text.
+    int Logged(const QString &text);
+    // The end of what the client logged, to tell why a step failed.
+    QString LastOutput() const;
+
+    // The folder's rows in the client's order; empty when the service did not answer.
+    QList<DemoService::Entry> Listed(const QString &folderId);
+    // The middle of a row of the files page's list.
+    static QPoint Row(int index);
+    static int IndexOf(const QList<DemoService::Entry> &entries, const QString &id);
+
+private:
+    QTemporaryDir m_runtime;
+    DemoService m_service;
+    QProcess m_vyn;
+    QByteArray m_output;
+    WId m_main = 0;
+};

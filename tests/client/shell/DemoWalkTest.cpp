@@ -1,0 +1,26 @@
+#include "DemoWalkTest.h"
+
+#include "testing/support/X11Desktop.h"
+
+#include <QTest>
+
+void DemoWalkTest::initTestCase()
+{
+    if (!X11Desktop::Available())
+        QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
+    const QString failure = m_client.StartService(QStringLiteral(FAKE_SERVICE_PROGRAM));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void DemoWalkTest::cleanup()
+{
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << m_client.LastOutput();
+}
+
+void DemoWalkTest::signInThroughTheLoginWindow()
+{
+    const QString failure = m_client.SignIn(QStringLiteral(VYN_PROGRAM));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_main = m_client.Main();
+}
