@@ -59,6 +59,23 @@ QByteArray PeakRssKib()
     }
     return "-1";
 }
+
+// Every stored task is in its queue: the store counts as loaded before the
+// save thread has queued its tasks, and a task queued after ReadyAll stays stopped.
+bool AllRestored()
+{
+    for (const bool upload : {false, true}) {
+        QList<TransferFileInfo> stored;
+        DataCenter::GetInstance()->GetAllTasks(upload, &stored);
+        CTaskQueue *queue = upload ? static_cast<CTaskQueue *>(UploadQueue::GetInstance())
+                                   : DownloadQueue::GetInstance();
+        for (const TransferFileInfo &task : qAsConst(stored)) {
+            if (queue->GetTaskState(task.taskid) < 0)
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 TransferRunner::TransferRunner(const Options &options)
@@ -111,7 +128,7 @@ bool TransferRunner::Start()
     threads->StartThread(THREAD_TYPE_SAVEDB, QStringLiteral("savedb"));
     DataCenter *data = DataCenter::GetInstance();
     // The save thread loads the download store, queues its tasks, then loads the upload store.
-    for (int waited = 0; !data->IsTransferLoaded(true); waited += 10) {
+    for (int waited = 0; !data->IsTransferLoaded(true) || !AllRestored(); waited += 10) {
         if (waited > kLoadWaitMs)
             return false;
         QThread::msleep(10);
