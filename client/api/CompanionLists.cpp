@@ -59,6 +59,18 @@ EndChunk(const char *list, int found, const CDirNode &folder, int *nextIndex, co
     }
     return record.Encode();
 }
+
+// The fields every list chunk starts with, player's and photo viewer's alike.
+template<typename Record>
+void StartChunk(Record *record, const CompanionLogin &login, const QString &folderId, int nextIndex)
+{
+    record->userId = login.userId;
+    record->cookie = login.cookie;
+    record->folderId = folderId;
+    record->settingsFlags = login.settingsFlags;
+    record->clientVersion = login.clientVersion;
+    record->firstChunk = nextIndex == 0 ? 1 : 0;
+}
 } // namespace
 
 CompanionLogin CompanionLogin::Current()
@@ -87,13 +99,8 @@ QByteArray CompanionLists::PlayerChunk(bool isPlayer,
     if (folderId.isEmpty() || firstFileId.isEmpty() || *nextIndex < 0)
         return QByteArray();
     PlayerListInfo record;
-    record.userId = login.userId;
-    record.cookie = login.cookie;
-    record.folderId = folderId;
+    StartChunk(&record, login, folderId, *nextIndex);
     record.fileId = firstFileId;
-    record.settingsFlags = login.settingsFlags;
-    record.clientVersion = login.clientVersion;
-    record.firstChunk = *nextIndex == 0 ? 1 : 0;
     const int found = ScanChildren(
         folder,
         nextIndex,
@@ -120,14 +127,9 @@ QByteArray CompanionLists::PhotoChunk(const CDirNode &folder,
     if (folderId.isEmpty() || first.id.isEmpty() || *nextIndex < 0)
         return QByteArray();
     PhotoListInfo record;
-    record.userId = login.userId;
+    StartChunk(&record, login, folderId, *nextIndex);
     record.vipLevel = login.vipLevel;
-    record.cookie = login.cookie;
-    record.folderId = folderId;
     record.first = first;
-    record.settingsFlags = login.settingsFlags;
-    record.clientVersion = login.clientVersion;
-    record.firstChunk = *nextIndex == 0 ? 1 : 0;
     const int found = ScanChildren(
         folder,
         nextIndex,

@@ -23,6 +23,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QDir>
@@ -142,11 +143,7 @@ class TestCompanionChannels : public QObject
 private slots:
     void initTestCase()
     {
-        WidgetFixture::UseFixedFont();
-        InitVynResources();
-        DataCenter::GetInstance()->InitPixmaps();
-        InstallWidgetHooks();
-        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        StartMainWindowTests();
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         PrepareCompanionWindow();

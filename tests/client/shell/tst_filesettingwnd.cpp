@@ -14,6 +14,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -139,11 +140,7 @@ class TestFileSettingWnd : public QObject
 private slots:
     void initTestCase()
     {
-        WidgetFixture::UseFixedFont();
-        InitVynResources();
-        DataCenter::GetInstance()->InitPixmaps();
-        InstallWidgetHooks();
-        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        StartMainWindowTests();
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
     }

@@ -24,6 +24,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -160,11 +161,7 @@ public slots:
 private slots:
     void initTestCase()
     {
-        WidgetFixture::UseFixedFont();
-        InitVynResources();
-        DataCenter::GetInstance()->InitPixmaps();
-        InstallWidgetHooks();
-        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        StartMainWindowTests();
         for (const char *scheme : {"http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenInBrowser");
         m_api = std::make_unique<FakeApi>();

@@ -30,6 +30,7 @@
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/browser/FilesPageFixture.h"
 #include "tests/client/shell/FilesWindowFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -146,11 +147,7 @@ class TestMainWindowKeys : public QObject
 private slots:
     void initTestCase()
     {
-        WidgetFixture::UseFixedFont();
-        InitVynResources();
-        DataCenter::GetInstance()->InitPixmaps();
-        InstallWidgetHooks();
-        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        StartMainWindowTests();
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         QVERIFY(m_session.IsValid());

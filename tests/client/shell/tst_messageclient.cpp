@@ -16,6 +16,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,11 +74,7 @@ class TestMessageClient : public QObject
 private slots:
     void initTestCase()
     {
-        WidgetFixture::UseFixedFont();
-        InitVynResources();
-        DataCenter::GetInstance()->InitPixmaps();
-        InstallWidgetHooks();
-        CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
+        StartMainWindowTests();
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         MainWindowEnvironment &env = PrepareCompanionWindow();
