@@ -350,7 +350,7 @@ void Player::FullScreenBars()
             m_bottomBar->show();
             m_bottomBar->raise();
         }
-    } else if (m_bottomBar->isVisible() && !m_bottomBar->IsSliderDown()) {
+    } else if (m_bottomBar->isVisible() && !m_bottomBar->IsBusy()) {
         m_bottomBar->hide();
     }
 }

@@ -78,6 +78,9 @@ public:
     void SwitchDisplay(int definition, bool keepPosition);
     bool LoadSubtitles(const QString &subtitleId);
     void Watchdog();
+    // One pass of the 500 ms full-screen check: the bars under the pointer
+    // show, the others hide unless the bottom bar is in use.
+    void FullScreenBars();
 
     static QString DefinitionName(int width, int height);
     // The size and place the window opens with on a screen's available area.
@@ -129,7 +132,6 @@ private:
     void BuildForm();
     void CreateChildren();
     void PlaceVideo(const QRect &area, bool switching);
-    void FullScreenBars();
     void HandleRecord(const PlayerListInfo &record);
     void HandleUploadSuccess(const QString &text);
     void MergeListChunk(const PlayerListInfo &record);
