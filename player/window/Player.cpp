@@ -3,7 +3,6 @@
 #include "CFileUrlThread.h"
 #include "common/AppIds.h"
 #include "common/Communication.h"
-#include "common/CompanionPrograms.h"
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -20,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -67,9 +65,6 @@ Player::Player(QWidget *parent)
     m_watchdogTimer = startTimer(5000);
     m_subtitleRatio = 150.0f / float(height());
     m_mainWatchTimer = startTimer(3000);
-    m_mainLockPath = QDir(QDir::tempPath()).absolutePath() + QLatin1Char('/')
-                     + QLatin1String(kMainProgramName) + QLatin1Char('_')
-                     + QLatin1String(AppIds::kMain) + QStringLiteral("-lockfile");
     PlayerWindow::SetInstance(this);
     PlayerProfile::GetInstance()->SetSurface(m_video);
     setFocus();

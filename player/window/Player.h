@@ -100,7 +100,6 @@ public:
     bool IsStarting() const { return m_startTimer != 0 || m_waitTimer != 0; }
     // Replaces how the window ends the process (at once, by default).
     static void SetExitForTest(std::function<void()> exit);
-    void SetMainLockPathForTest(const QString &path) { m_mainLockPath = path; }
     // Stops or restarts the 5 s watchdog, so that a test alone drives it.
     void SetWatchdogRunningForTest(bool running);
 
@@ -176,7 +175,6 @@ private:
     QString m_currentFolderId;
     QString m_currentFileId;
     CFileUrlThread *m_urlThread = nullptr;
-    QString m_mainLockPath;
 
     int m_watchdogTimer = 0;
     int m_barsTimer = 0;

@@ -15,7 +15,6 @@
 #include "player/controls/CBottomBar.h"
 #include "player/controls/CTopBar.h"
 
-#include <QLockFile>
 #include <QProcess>
 
 namespace player {
@@ -130,15 +129,11 @@ void Player::Reply(int command, const QString &textA, const QString &textB, int 
 
 bool Player::IsMainAppRunning() const
 {
-    if (m_mainLockPath.isEmpty())
-        return false;
-    QLockFile lock(m_mainLockPath);
-    if (lock.tryLock(100)) {
-        lock.unlock();
-        Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
-        return false;
-    }
-    return true;
+    // The one lock path every program of the system agrees on.
+    if (IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)))
+        return true;
+    Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
+    return false;
 }
 
 void Player::StartMainIfNeeded()
