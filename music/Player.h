@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/RecordAssembler.h"
-
 #include <QMainWindow>
 #include <QString>
 
@@ -81,7 +79,6 @@ private:
     // An open runs on the media thread; its result is taken at the next tick.
     bool m_opening = false;
     CFileUrlThread *m_urlThread = nullptr;
-    RecordAssembler m_assembler;
     int m_trackTimer = 0;
     int m_cleanTimer = 0;
     int m_watchTimer = 0;

@@ -39,11 +39,11 @@ std::function<void()> s_exit;
 
 Player::Player(QWidget *parent)
     : QMainWindow(parent)
-    , m_assembler(PlayerListInfo::kSize, true)
 {
     Infor trace(LOG_DEBUG, "Player::Player");
     setMouseTracking(true);
     m_channel = new Communication(this, AppIds::kPlayer);
+    m_channel->FrameRecords(PlayerListInfo::kSize);
     if (!m_channel->Listen()) {
         Logger::GetInstance()->Write(
             LOG_INFO, "Application Error: failed to start listening to %s server", AppIds::kPlayer);

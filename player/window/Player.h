@@ -1,7 +1,6 @@
 #pragma once
 
 #include "PlayReply.h"
-#include "common/RecordAssembler.h"
 #include "player/controls/PlayerWindow.h"
 
 #include <QMainWindow>
@@ -171,7 +170,6 @@ private:
     int m_startRetries = 0;
 
     // Records.
-    RecordAssembler m_assembler;
     QString m_currentFolderId;
     QString m_currentFileId;
     CFileUrlThread *m_urlThread = nullptr;

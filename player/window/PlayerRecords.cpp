@@ -21,13 +21,10 @@ namespace player {
 
 void Player::onReadyRead(QByteArray ba)
 {
-    // Whole records only: a record with an empty user id is dropped, and
-    // several records in one chunk are each taken.
-    for (const QByteArray &bytes : m_assembler.Append(ba)) {
-        PlayerListInfo record;
-        if (PlayerListInfo::Decode(bytes, &record))
-            HandleRecord(record);
-    }
+    // The channel hands on whole records with a user id, one at a time.
+    PlayerListInfo record;
+    if (PlayerListInfo::Decode(ba, &record))
+        HandleRecord(record);
 }
 
 void Player::onConnected()
