@@ -2,6 +2,7 @@
 
 #include "PhotoDataCenter.h"
 #include "common/Clock.h"
+#include "common/ReplySizeWatch.h"
 #include "common/ServiceHosts.h"
 #include "player/CFileNode.h"
 #include "player/CRequestHttps.h"
@@ -281,6 +282,8 @@ int CFileThumbThread::GetThumb(const Picture &picture)
     }
     const qint64 start = Clock::NowSecs();
     player::CRequestHttps http;
+    // Neither a thumbnail nor the picture itself is larger than the file listed.
+    http.SetMaxReplyBytes(ReplySizeWatch::FileBound(picture.size));
     QByteArray body;
     const int result = http.Request(picture.url,
                                     0,
