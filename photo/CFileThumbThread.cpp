@@ -55,6 +55,7 @@ CFileThumbThread::~CFileThumbThread()
 {
     Stop();
     wait();
+    player::CRequestHttps::AllowThread(this);
 }
 
 void CFileThumbThread::SetRetryPauseMsForTest(int ms)
@@ -163,6 +164,9 @@ void CFileThumbThread::Stop()
         m_stop = true;
         m_wake.wakeAll();
     }
+    // A request in flight ends now: a stalled picture host must not keep a
+    // closing viewer alive, nor hold up the fetcher of a new list.
+    player::CRequestHttps::QuitThread(this);
     if (m_window)
         disconnect(this, nullptr, m_window, nullptr);
 }

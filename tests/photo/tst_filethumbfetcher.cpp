@@ -375,6 +375,20 @@ private slots:
         QVERIFY(images.isEmpty());
     }
 
+    // Stopping ends a request that the picture host never answers: the
+    // fetcher finishes well inside the exchange's 30 s time-out.
+    void stopEndsTheRequestInFlight()
+    {
+        const QList<Pic> pictures = SetPictures({kSmall});
+        m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::Hanging());
+        CFileThumbThread thread(nullptr);
+        Begin(thread, pictures.first(), QString::number(m_folder));
+        QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 1, kWaitMs);
+        thread.Stop();
+        QVERIFY(thread.wait(kStopMs));
+        QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + pictures.first().id));
+    }
+
     // A picture is fetched within the size its record lists: a longer reply
     // fails the fetch and nothing is written.
     void replyOverTheListedSizeIsRefused()
