@@ -61,8 +61,8 @@ class TestFileThumbFetcher : public QObject
             pic.size = sizes.at(i);
             // The listed size is the file's own: pictures of at most 1 MiB are
             // small ones padded up to it, larger ones wide enough for thumbnails.
-            const QSize dimensions = pic.size <= kMiB ? QSize(160 + (++serial), 90)
-                                                      : QSize(1600 + (++serial), 900);
+            const QSize dimensions
+                = pic.size <= kMiB ? QSize(160 + (++serial), 90) : QSize(1600 + (++serial), 900);
             pic.content = TestPictures::Still(dimensions, "PNG", int(pic.size));
             pic.name = QStringLiteral("图%1.png").arg(serial);
             const qint64 id
@@ -287,8 +287,16 @@ private slots:
         thread.ReloadList();
         thread.StartFetch(QString::number(m_folder));
         thread.SetViewPoisition(2);
-        QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 4, kWaitMs);
-        QTest::qWait(300);
+        // Once the four are written the pass has ended; later passes find them cached.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 1; i <= 4; ++i) {
+                    if (!QFileInfo::exists(Cache() + "/thumb/" + pictures.at(i).id))
+                        return false;
+                }
+                return true;
+            }(),
+            kWaitMs);
         const QList<FakeRequest> requests = ThumbRequests();
         QCOMPARE(requests.size(), 4);
         QStringList order;
@@ -301,8 +309,6 @@ private slots:
                               pictures.at(1).sha1}));
         for (const FakeRequest &request : requests)
             QVERIFY(request.path.endsWith("_800"));
-        for (int i = 1; i <= 4; ++i)
-            QVERIFY(QFileInfo::exists(Cache() + "/thumb/" + pictures.at(i).id));
         QVERIFY(images.isEmpty()); // not waiting: the window polls the cache
     }
 
