@@ -10,8 +10,8 @@ inline constexpr qint64 kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
 
 // Bounds what one reply may bring, for every program's HTTP client: a reply
 // that announces a longer body, or delivers more, is aborted, so that its
-// exchange finishes as a failure; meanwhile Qt buffers no more than the bound.
-// Owned by the reply it watches.
+// exchange finishes as a failure; meanwhile Qt buffers at most 1 MiB past the
+// bound. Owned by the reply it watches.
 class ReplySizeWatch : public QObject
 {
 public:

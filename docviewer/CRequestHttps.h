@@ -8,10 +8,10 @@
 #include <atomic>
 
 class QNetworkAccessManager;
-class ReplySizeWatch;
 class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
+class ReplySizeWatch;
 
 namespace docviewer {
 

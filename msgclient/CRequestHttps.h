@@ -7,9 +7,9 @@
 #include <QString>
 
 class QNetworkAccessManager;
-class ReplySizeWatch;
 class QNetworkReply;
 class QNetworkRequest;
+class ReplySizeWatch;
 
 namespace support {
 
