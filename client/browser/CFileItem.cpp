@@ -2,10 +2,10 @@
 
 #include "CachedThumb.h"
 #include "FileRowHost.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CFileNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"

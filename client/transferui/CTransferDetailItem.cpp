@@ -1,8 +1,8 @@
 #include "CTransferDetailItem.h"
 
 #include "TransferFailure.h"
-#include "client/api/CUtility.h"
 #include "client/records/CNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"

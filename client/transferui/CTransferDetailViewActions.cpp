@@ -1,12 +1,12 @@
 // CTransferDetailView: appealing blocked items and exporting the list.
 #include "CTransferDetailView.h"
 #include "TransferFailure.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CTextLabel.h"
 #include "common/Logger.h"
 #include "common/MyMessageBox.h"

@@ -1,10 +1,10 @@
 #include "TorrentDetailWnd.h"
 
 #include "TorrentDetailList.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CDirNode.h"
+#include "client/transfer/CUtility.h"
 #include "common/CTipWindow.h"
 #include "common/CheckButton.h"
 

@@ -1,9 +1,9 @@
 #include "TransferOperations.h"
 
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 #include "common/Logger.h"
 #include "common/MyMessageBox.h"
 
