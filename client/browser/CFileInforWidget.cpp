@@ -5,7 +5,7 @@
 #include "client/records/CFileNode.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/FormChild.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -10,9 +10,9 @@
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
-#include "platform/SystemFileIcon.h"
+#include "common/widgets/CheckButton.h"
+#include "platform/widgets/SystemFileIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,9 +10,9 @@
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/widgets/MyMenu.h"
-#include "common/CLabelButton.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -15,8 +15,8 @@
 #include "client/transferui/TransferUI.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -24,9 +24,9 @@
 #include "client/transfer/TransferThreads.h"
 #include "client/transferui/NewLinkTaskDialog.h"
 #include "client/widgets/WidgetSetup.h"
-#include "common/AppFont.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
+#include "common/widgets/AppFont.h"
 #include "platform/crashreport/CrashReport.h"
 #include "resources/VynResources.h"
 

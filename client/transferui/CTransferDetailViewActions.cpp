@@ -9,8 +9,8 @@
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CTextLabel.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QFile>
 #include <QUrl>

@@ -5,8 +5,8 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CDirNode.h"
 #include "client/transfer/CUtility.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

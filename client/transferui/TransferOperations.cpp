@@ -5,7 +5,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 void TransferOperations::Push(
     int operate, int direction, const QString &id, const QStringList &ids, bool deleteLocal)

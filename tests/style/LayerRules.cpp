@@ -19,21 +19,25 @@ const QList<LayerRule> &LayerRules()
         {"platform/crashreport", {}},
         // Shared by every program. Companions and common never reach client/.
         {"common", {"platform/ecVyn", "platform/crashreport"}},
+        // The widgets every program shares; what has no window never includes them.
+        {"common/widgets", {"common"}},
         // The Linux stand-ins for the Windows facilities.
         {"platform", {"common"}},
+        // The stand-ins that need widgets.
+        {"platform/widgets", {}},
         {"resources", {}},
         {"awaymode", {"platform"}},
         {"player", {"platform", "resources"}},
         // The playback engine, run by the video and the music player.
         {"player/engine", {"player"}},
         // The player's controls; the window and the engine sit behind interfaces.
-        {"player/controls", {"player"}},
+        {"player/controls", {"player", "common/widgets"}},
         // The video player's window and its program, over the engine and the controls.
-        {"player/window", {"player/engine", "player/controls"}},
-        {"music", {"player/engine", "player/controls"}},
-        {"photo", {"player"}},
+        {"player/window", {"player/engine", "player/controls", "platform/widgets"}},
+        {"music", {"player/engine", "player/controls", "platform/widgets"}},
+        {"photo", {"player", "common/widgets", "platform/widgets"}},
         {"msgclient", {"platform", "resources"}},
-        {"docviewer", {"msgclient"}},
+        {"docviewer", {"msgclient", "common/widgets"}},
         {"shellext", {"platform"}},
         // The main client. Records are plain data; core holds the state holder
         // and the models it owns; the API and the widget toolkit stand side by
@@ -42,12 +46,12 @@ const QList<LayerRule> &LayerRules()
         {"client/records", {"common"}},
         {"client/core", {"client/records", "platform"}},
         {"client/api", {"client/core"}},
-        {"client/widgets", {"client/core"}},
-        {"client/login", {"client/api", "client/widgets"}},
-        {"client/transfer", {"client/login"}},
-        {"client/transferui", {"client/transfer"}},
+        {"client/widgets", {"client/core", "common/widgets"}},
+        {"client/login", {"client/api", "client/widgets", "platform/widgets"}},
+        {"client/transfer", {"client/api"}},
+        {"client/transferui", {"client/transfer", "client/login"}},
         // The browser's folder view starts transfers and opens the transfer views.
-        {"client/browser", {"client/transferui"}},
+        {"client/browser", {"client/transferui", "platform/widgets"}},
         {"client/share", {"client/browser"}},
         {"client/shell", {"client/share", "resources"}},
     };

@@ -95,6 +95,23 @@ private slots:
             << "common/A.cpp"
             << "#include \"platform/Registry.h\"\n"
             << QStringList{"common/A.cpp:1: common may not include platform/Registry.h"};
+        QTest::newRow("common reaches its widgets")
+            << "common/A.cpp"
+            << "#include \"common/widgets/MyMessageBox.h\"\n"
+            << QStringList{"common/A.cpp:1: common may not include common/widgets/MyMessageBox.h"};
+        QTest::newRow("core reaches the shared widgets")
+            << core << "#include \"common/widgets/CTipWindow.h\"\n"
+            << QStringList{"client/core/A.cpp:1: client/core may not include "
+                           "common/widgets/CTipWindow.h"};
+        QTest::newRow("the engine reaches the platform's widgets")
+            << "client/transfer/A.cpp"
+            << "#include \"platform/widgets/BringToFront.h\"\n"
+            << QStringList{"client/transfer/A.cpp:1: client/transfer may not include "
+                           "platform/widgets/BringToFront.h"};
+        QTest::newRow("the widget toolkit on the shared widgets")
+            << "client/widgets/A.cpp"
+            << "#include \"common/widgets/CLabelButton.h\"\n"
+            << QStringList();
         QTest::newRow("test code includes anything")
             << "tests/client/core/tst_a.cpp"
             << "#include \"client/shell/B.h\"\n#include \"testing/support/TestMain.h\"\n"
