@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -121,7 +122,7 @@ QString ElideTextWithFont(QString text, QFont font, int mode, int width)
 
 QString ElideText(QString text, int mode, int width)
 {
-    return ElideTextWithFont(text, QApplication::font(), mode, width);
+    return ElideTextWithFont(text, QGuiApplication::font(), mode, width);
 }
 
 int GetTextWidthWithFont(QFont font, QString text)
@@ -131,7 +132,7 @@ int GetTextWidthWithFont(QFont font, QString text)
 
 int GetTextWidth(QString text)
 {
-    return GetTextWidthWithFont(QApplication::font(), text);
+    return GetTextWidthWithFont(QGuiApplication::font(), text);
 }
 
 int GetHtmlTextWidth(QString html)
@@ -153,7 +154,7 @@ int GetFontHeight(QFont font)
 
 int GetAppFontHeight()
 {
-    return GetFontHeight(QApplication::font());
+    return GetFontHeight(QGuiApplication::font());
 }
 
 void TerminateSelf()

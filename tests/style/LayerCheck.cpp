@@ -54,8 +54,10 @@ QList<LayerViolation> LayerCheck::Run() const
         files.append(relative);
     }
     files.sort();
+    Uses uses;
     for (const QString &relative : qAsConst(files))
-        CheckFile(relative, &violations);
+        CheckFile(relative, &uses, &violations);
+    CheckEdges(uses, &violations);
     return violations;
 }
 
@@ -76,7 +78,26 @@ void LayerCheck::CheckTable(QList<LayerViolation> *out) const
     }
 }
 
-void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) const
+void LayerCheck::CheckEdges(const Uses &uses, QList<LayerViolation> *out) const
+{
+    // A folder not in the tree yet keeps its row; once it has files, each edge must be real.
+    for (const LayerRule &rule : m_rules) {
+        if (!uses.contains(rule.folder))
+            continue;
+        const QSet<QString> used = uses.value(rule.folder);
+        for (const QString &below : rule.below) {
+            if (!used.contains(below)) {
+                out->append({QString(),
+                             0,
+                             QStringLiteral("layer table: %1 stands on %2, but none of its files "
+                                            "includes it")
+                                 .arg(rule.folder, below)});
+            }
+        }
+    }
+}
+
+void LayerCheck::CheckFile(const QString &relative, Uses *uses, QList<LayerViolation> *out) const
 {
     ++m_filesChecked;
     const QString layer = LayerOf(relative);
@@ -96,6 +117,7 @@ void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) 
         QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     const QString folder = relative.section(QLatin1Char('/'), 0, -2);
     const QSet<QString> reach = m_reach.value(layer);
+    QSet<QString> &used = (*uses)[layer];
     QTextStream in(&file);
     for (int number = 1; !in.atEnd(); ++number) {
         const QRegularExpressionMatch match = include.match(in.readLine());
@@ -107,6 +129,8 @@ void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) 
         const QString targetLayer = LayerOf(target);
         const bool allowed
             = !targetLayer.isEmpty() && !IsTestCode(target) && reach.contains(targetLayer);
+        if (allowed && targetLayer != layer)
+            used.insert(targetLayer);
         if (!allowed)
             out->append(
                 {relative, number, QStringLiteral("%1 may not include %2").arg(layer, target)});

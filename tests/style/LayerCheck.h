@@ -16,7 +16,8 @@ struct LayerViolation
 };
 
 // Reads the #include lines of the product code under a source tree and
-// reports every include of a folder that is not beneath the including one.
+// reports every include of a folder that is not beneath the including one,
+// and every edge of the table that no include of a folder in the tree uses.
 class LayerCheck
 {
 public:
@@ -26,8 +27,12 @@ public:
     int FilesChecked() const { return m_filesChecked; }
 
 private:
+    // The layers each layer's files include, other than their own.
+    using Uses = QHash<QString, QSet<QString>>;
+
     void CheckTable(QList<LayerViolation> *out) const;
-    void CheckFile(const QString &relative, QList<LayerViolation> *out) const;
+    void CheckFile(const QString &relative, Uses *uses, QList<LayerViolation> *out) const;
+    void CheckEdges(const Uses &uses, QList<LayerViolation> *out) const;
     // The include's path from the root, or empty for a header outside the tree.
     QString Resolve(const QString &fileFolder, QChar quote, const QString &path) const;
     // The table row a path falls under: the longest folder that contains it.

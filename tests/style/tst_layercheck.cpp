@@ -6,6 +6,17 @@
 Q_DECLARE_METATYPE(QList<LayerRule>)
 
 namespace {
+// The faults of files; those of the table are left out.
+QList<LayerViolation> FileFaults(const QList<LayerViolation> &violations)
+{
+    QList<LayerViolation> faults;
+    for (const LayerViolation &v : violations) {
+        if (!v.file.isEmpty())
+            faults.append(v);
+    }
+    return faults;
+}
+
 QStringList Texts(const QList<LayerViolation> &violations)
 {
     QStringList texts;
@@ -141,7 +152,8 @@ private slots:
         QVERIFY(Plant(tree, file, text));
         QVERIFY(Plant(tree, QStringLiteral("client/core/B.h"), QStringLiteral("#pragma once\n")));
         LayerCheck check(tree.path());
-        QCOMPARE(Texts(check.Run()), expected);
+        // The planted tree holds too few folders for the table's edges to be used.
+        QCOMPARE(Texts(FileFaults(check.Run())), expected);
         // Test code is not checked at all.
         const bool testCode
             = file.startsWith(QLatin1String("tests/")) || file.startsWith(QLatin1String("fuzz/"));
@@ -164,6 +176,43 @@ private slots:
         QFETCH(QStringList, expected);
         QTemporaryDir tree;
         QVERIFY(tree.isValid());
+        QCOMPARE(Texts(LayerCheck(tree.path(), rules).Run()), expected);
+    }
+
+    void edges_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        // a/A.h at the bottom; c stands on b and a; d stands on c.
+        const QString includesA = QStringLiteral("c/C.cpp|#include \"a/A.h\"\n");
+        const QString includesB = QStringLiteral("c/C2.cpp|#include \"b/B.h\"\n");
+        QTest::newRow("every edge used, d not in the tree yet")
+            << QStringList{includesA, includesB} << QStringList();
+        QTest::newRow("an edge no include uses")
+            << QStringList{includesB}
+            << QStringList{"layer table: c stands on a, but none of its files includes it"};
+        QTest::newRow("an include of its own folder is not a use")
+            << QStringList{includesB, "c/C.cpp|#include \"c/C2.h\"\n"}
+            << QStringList{"layer table: c stands on a, but none of its files includes it"};
+        QTest::newRow("in a comment is not a use")
+            << QStringList{includesB, "c/C.cpp|// #include \"a/A.h\"\n"}
+            << QStringList{"layer table: c stands on a, but none of its files includes it"};
+        QTest::newRow("a folder that includes nothing of the tree")
+            << QStringList{includesA, includesB, "d/D.cpp|#include <QString>\n"}
+            << QStringList{"layer table: d stands on c, but none of its files includes it"};
+    }
+
+    void edges()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, QStringLiteral("a/A.h"), QStringLiteral("#pragma once\n")));
+        QVERIFY(Plant(tree, QStringLiteral("b/B.h"), QStringLiteral("#include \"a/A.h\"\n")));
+        for (const QString &file : files)
+            QVERIFY(Plant(tree, file.section('|', 0, 0), file.section('|', 1)));
+        const QList<LayerRule> rules{{"a", {}}, {"b", {"a"}}, {"c", {"b", "a"}}, {"d", {"c"}}};
         QCOMPARE(Texts(LayerCheck(tree.path(), rules).Run()), expected);
     }
 };
