@@ -7,7 +7,6 @@
 #include "platform/FileRevealer.h"
 #include "platform/ProcessExit.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <QSysInfo>
 #include <QTextDocument>
 #include <QUrl>
-#include <QWidget>
 
 namespace {
 DocViewerStarter &Starter()
@@ -160,13 +158,4 @@ int GetAppFontHeight()
 void TerminateSelf()
 {
     ProcessExit::Now(0);
-}
-
-QWidget *FindMainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("MainWindow"))
-            return widget;
-    }
-    return nullptr;
 }
