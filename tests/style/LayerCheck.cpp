@@ -1,10 +1,11 @@
 #include "LayerCheck.h"
 
+#include "ByNameCalls.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace {
 const QStringList kTestFolders = {"tests", "testing", "bench", "fuzz"};
@@ -113,14 +114,25 @@ void LayerCheck::CheckFile(const QString &relative, Uses *uses, QList<LayerViola
         out->append({relative, 0, QStringLiteral("cannot be read")});
         return;
     }
+    const QString source = QString::fromUtf8(file.readAll());
+    CheckIncludes(relative, layer, source, uses, out);
+    CheckByNameCalls(relative, source, out);
+}
+
+void LayerCheck::CheckIncludes(const QString &relative,
+                               const QString &layer,
+                               const QString &source,
+                               Uses *uses,
+                               QList<LayerViolation> *out) const
+{
     static const QRegularExpression include(
         QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     const QString folder = relative.section(QLatin1Char('/'), 0, -2);
     const QSet<QString> reach = m_reach.value(layer);
     QSet<QString> &used = (*uses)[layer];
-    QTextStream in(&file);
-    for (int number = 1; !in.atEnd(); ++number) {
-        const QRegularExpressionMatch match = include.match(in.readLine());
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QRegularExpressionMatch match = include.match(lines.at(number - 1));
         if (!match.hasMatch())
             continue;
         const QString target = Resolve(folder, match.captured(1).at(0), match.captured(2));
@@ -134,6 +146,23 @@ void LayerCheck::CheckFile(const QString &relative, Uses *uses, QList<LayerViola
         if (!allowed)
             out->append(
                 {relative, number, QStringLiteral("%1 may not include %2").arg(layer, target)});
+    }
+}
+
+void LayerCheck::CheckByNameCalls(const QString &relative,
+                                  const QString &source,
+                                  QList<LayerViolation> *out)
+{
+    // Below the shell a method named by a string fails silently once renamed;
+    // the shell may still reach its own objects that way.
+    if (!IsWithin(relative, QStringLiteral("client"))
+        || IsWithin(relative, QStringLiteral("client/shell")))
+        return;
+    for (const ByNameCall &call : FindByNameCalls(source)) {
+        out->append({relative,
+                     call.line,
+                     QStringLiteral("invokeMethod names %1 by a string; call it through a type")
+                         .arg(call.method)});
     }
 }
 

@@ -160,6 +160,56 @@ private slots:
         QCOMPARE(check.FilesChecked(), testCode ? 1 : 2);
     }
 
+    void byNameCall_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString engine = QStringLiteral("client/transfer/A.cpp");
+        QTest::newRow("by name below the shell")
+            << engine << "void F(QObject *w)\n{\n    QMetaObject::invokeMethod(w, \"Reload\");\n}\n"
+            << QStringList{"client/transfer/A.cpp:3: invokeMethod names Reload by a string; call "
+                           "it through a type"};
+        QTest::newRow("arguments over several lines")
+            << "client/api/A.h"
+            << "QMetaObject::invokeMethod(\n    Find(a, \"x,y\"),\n    \"Show\",\n    "
+               "Qt::QueuedConnection);\n"
+            << QStringList{"client/api/A.h:1: invokeMethod names Show by a string; call it "
+                           "through a type"};
+        QTest::newRow("the type-checked form")
+            << engine
+            << "QMetaObject::invokeMethod(w, [w] { w->Reload(); }, Qt::QueuedConnection);\n"
+            << QStringList();
+        QTest::newRow("a member pointer")
+            << engine
+            << "QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);\n"
+            << QStringList();
+        QTest::newRow("in comments")
+            << engine
+            << "// QMetaObject::invokeMethod(w, \"Reload\");\n/* invokeMethod(w, \"A\") */\n"
+            << QStringList();
+        QTest::newRow("inside a text")
+            << engine << "const char *k = \"invokeMethod(w, \\\"Reload\\\")\";\n"
+            << QStringList();
+        QTest::newRow("the shell may") << "client/shell/A.cpp"
+                                       << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                       << QStringList();
+        QTest::newRow("outside the client") << "player/A.cpp"
+                                            << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                            << QStringList();
+    }
+
+    void byNameCall()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, file, text));
+        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
+    }
+
     void table_data()
     {
         QTest::addColumn<QList<LayerRule>>("rules");
