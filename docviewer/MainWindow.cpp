@@ -32,10 +32,10 @@ constexpr int kWatchMs = 3000;
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_server(new Communication(this, AppIds::kDocViewer))
-    , m_assembler(DocViewerInfo::kSize, true)
 {
     // Without a channel the window still opens; it then ends only by hand or
     // when the main client goes away.
+    m_server->FrameRecords(DocViewerInfo::kSize);
     m_server->Listen();
     BuildForm();
     ApplyEngineFlags();

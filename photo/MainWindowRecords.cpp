@@ -17,11 +17,10 @@ constexpr qint64 kFullSizeLimit = 1048576;
 
 void MainWindow::onReadyRead(QByteArray ba)
 {
-    for (const QByteArray &bytes : m_buffer.Append(ba)) {
-        PhotoListInfo record;
-        if (PhotoListInfo::Decode(bytes, &record))
-            HandleRecord(record);
-    }
+    // The channel hands on whole records with a user id, one at a time.
+    PhotoListInfo record;
+    if (PhotoListInfo::Decode(ba, &record))
+        HandleRecord(record);
 }
 
 void MainWindow::HandleRecord(const PhotoListInfo &record)
