@@ -15,10 +15,11 @@ class CompanionChannel;
 struct SubAppInfo;
 
 // The main client's side of its companions: the four viewers' channels, kept
-// connected by a check; the records sent to them; the requests they send
-// back; the message client, started and kept connected while a user is
-// signed in; and the watch over an upload a viewer asked for. What needs the
-// window (its pages, bringing it forward, notices) leaves as signals.
+// connected by a check, the records sent to them and the requests they send
+// back; the message client's channel, with the program started and connected
+// again while a user is signed in; and the watch over an upload a viewer
+// asked for. What needs the window (its pages, bringing it forward, notices)
+// leaves as signals.
 class CompanionHub : public QObject
 {
     Q_OBJECT

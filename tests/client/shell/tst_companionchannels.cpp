@@ -260,37 +260,66 @@ private slots:
         QTest::addColumn<QString>("textB");
         QTest::addColumn<QString>("operation"); // expected operateFiles, or "-"
         QTest::addColumn<QString>("upload");    // expected upload choice folder, or "-"
+        QTest::addColumn<QString>("window");    // what is asked of the window, or "-"
         const int player = int(CompanionProgram::Player);
+        const int music = int(CompanionProgram::Music);
         const int photo = int(CompanionProgram::Photo);
         const int doc = int(CompanionProgram::DocViewer);
-        QTest::newRow("download from the player") << player << int(CMD_DOWNLOAD) << "123"
-                                                  << "11,12"
-                                                  << "1 123 11,12"
-                                                  << "-";
-        QTest::newRow("remove from the photo viewer") << photo << int(CMD_REMOVE) << "123"
-                                                      << "13"
-                                                      << "2 123 13"
-                                                      << "-";
-        QTest::newRow("upload to folder 456") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                              << "{\"cid\":\"456\"}"
-                                              << "-"
-                                              << "456";
-        QTest::newRow("upload to the root") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                            << "{}"
-                                            << "-"
-                                            << "0";
-        QTest::newRow("upload with a broken text") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                                   << "{cid"
-                                                   << "-"
-                                                   << "-";
-        QTest::newRow("upload asked by the player") << player << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                                    << "{\"cid\":\"456\"}"
-                                                    << "-"
-                                                    << "-";
-        QTest::newRow("unknown command") << player << 77 << "1"
-                                         << "2"
-                                         << "-"
-                                         << "-";
+        const auto row = [](const char *name,
+                            int program,
+                            int command,
+                            const char *textA,
+                            const char *textB,
+                            const char *operation,
+                            const char *upload,
+                            const char *window) {
+            QTest::newRow(name) << program << command << textA << textB << operation << upload
+                                << window;
+        };
+        row("download from the player",
+            player,
+            CMD_DOWNLOAD,
+            "123",
+            "11,12",
+            "1 123 11,12",
+            "-",
+            "-");
+        row("remove from the photo viewer", photo, CMD_REMOVE, "123", "13", "2 123 13", "-", "-");
+        row("upload to folder 456",
+            doc,
+            CMD_UPLOAD_TO_FOLDER,
+            "",
+            "{\"cid\":\"456\"}",
+            "-",
+            "456",
+            "activate");
+        row("upload to the root", doc, CMD_UPLOAD_TO_FOLDER, "", "{}", "-", "0", "activate");
+        row("upload with a broken text",
+            doc,
+            CMD_UPLOAD_TO_FOLDER,
+            "",
+            "{cid",
+            "-",
+            "-",
+            "activate");
+        row("upload asked by the player",
+            player,
+            CMD_UPLOAD_TO_FOLDER,
+            "",
+            "{\"cid\":\"456\"}",
+            "-",
+            "-",
+            "-");
+        row("activate from the music player", music, CMD_ACTIVATE, "", "", "-", "-", "activate");
+        row("subtitles in folder 88",
+            player,
+            CMD_SELECT_SUBTITLE,
+            "88",
+            "",
+            "-",
+            "-",
+            "subtitles 88");
+        row("unknown command", player, 77, "1", "2", "-", "-", "-");
     }
     void requestsByChannel()
     {
@@ -300,8 +329,16 @@ private slots:
         QFETCH(QString, textB);
         QFETCH(QString, operation);
         QFETCH(QString, upload);
+        QFETCH(QString, window);
         const auto companion = CompanionProgram(program);
         StartConnected(companion);
+        QStringList asked;
+        connect(m_hub.get(), &CompanionHub::activateRequested, this, [&asked] {
+            asked.append(QStringLiteral("activate"));
+        });
+        connect(m_hub.get(), &CompanionHub::subtitlesRequested, this, [&asked](QString folder) {
+            asked.append(QStringLiteral("subtitles ") + folder);
+        });
         QSignalSpy operations(m_hub.get(), &CompanionHub::operateFiles);
         QSignalSpy uploads(m_hub.get(), &CompanionHub::selectedPath);
         SubAppInfo request = Request(command, textA, textB);
@@ -331,6 +368,7 @@ private slots:
             QCOMPARE(uploads[0][1].toString(), upload);
             QCOMPARE(uploads[0][2].toBool(), true);
         }
+        QCOMPARE(asked, window == QLatin1String("-") ? QStringList() : QStringList{window});
     }
 
     // A record of another size is ignored; the first logout report holds.
