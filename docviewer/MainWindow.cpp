@@ -8,11 +8,11 @@
 #include "PageScript.h"
 #include "TWebEngineUrlRequestInterceptor.h"
 #include "common/AppIds.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
 #include "common/Communication.h"
 #include "common/CompanionStartup.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
 #include "player/engine/InputPacketQueue.h"
 #include "player/engine/OutAudioFrameQueue.h"

@@ -4,7 +4,7 @@
 #include "CMusicData.h"
 #include "Player.h"
 #include "common/CompanionRecords.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 
 namespace music {

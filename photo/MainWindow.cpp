@@ -7,13 +7,13 @@
 #include "MyMessageBox.h"
 #include "PhotoDataCenter.h"
 #include "common/AppIds.h"
-#include "common/CTipWindow.h"
 #include "common/Communication.h"
 #include "common/CompanionPrograms.h"
 #include "common/CompanionRecords.h"
 #include "common/CompanionStartup.h"
-#include "common/WidgetHooks.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/WidgetHooks.h"
+#include "common/widgets/WindowStyle.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "MainWindow.h"
 #include "PhotoDataCenter.h"
 #include "common/CompanionRecords.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 
 #include <QDir>

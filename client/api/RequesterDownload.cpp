@@ -1,5 +1,5 @@
 // Requester: download addresses and the folder walk of folder downloads.
-#include "CUtility.h"
+#include "LocalNames.h"
 #include "RequestFlowContrl.h"
 #include "Requester.h"
 #include "RequesterHelpers.h"
@@ -54,7 +54,7 @@ bool PageData(const QByteArray &reply, QJsonObject *data)
 bool ChildPath(const QString &parentPath, const QString &localName, QString *path)
 {
     const QString candidate = parentPath + localName + QLatin1Char('/');
-    if (!CUtility::IsPathInside(parentPath, candidate)) {
+    if (!IsPathInside(parentPath, candidate)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         return false;
     }
@@ -67,7 +67,7 @@ TransferElementInfo FolderElement(const QJsonObject &entry)
     TransferElementInfo element;
     element.type = 0;
     element.name = entry.value(QStringLiteral("fn")).toString();
-    CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element.name);
+    ValidFileName(TRANSFER_DOWNLOAD, &element.name);
     element.localname = element.name;
     element.fileid = entry.value(QStringLiteral("fid")).toString();
     element.parentid = entry.value(QStringLiteral("pid")).toString();
@@ -199,11 +199,11 @@ void Requester::ParseDownloadInfo(QString taskId,
         return;
     if (element->name.isEmpty()) {
         element->name = info.value(QStringLiteral("file_name")).toString();
-        CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->name);
+        ValidFileName(TRANSFER_DOWNLOAD, &element->name);
         element->localname = element->name;
         DataCenter::GetInstance()->CheckDownloadSameFile(taskId, element);
         // The unique name may carry the service's file id: it is checked again.
-        CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->localname);
+        ValidFileName(TRANSFER_DOWNLOAD, &element->localname);
     }
     if (element->filesize == 0)
         element->filesize
@@ -213,7 +213,7 @@ void Requester::ParseDownloadInfo(QString taskId,
 
     const QJsonObject url = info.value(QStringLiteral("url")).toObject();
     *address = url.value(QStringLiteral("url")).toString();
-    if (!CUtility::IsPathInside(element->path, element->path + element->localname)) {
+    if (!IsPathInside(element->path, element->path + element->localname)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         address->clear();
         return;

@@ -1,13 +1,13 @@
 // What the viewers ask of the main client: the requests on their channels,
 // the downloads the document viewer asks for and the video it asks to play.
 #include "CompanionHub.h"
-#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"

@@ -4,7 +4,7 @@
 #include "MainWindow.h"
 #include "client/api/Requester.h"
 #include "client/browser/FileSystemUI.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 
 void MainWindow::InitCompanionChannels()
 {

@@ -6,7 +6,7 @@
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
 #include "player/SettingManager.h"
 #include "player/controls/CBottomBar.h"

@@ -8,7 +8,7 @@
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"

@@ -1,5 +1,5 @@
-#include "common/CTipWindow.h"
 #include "common/CompanionRecords.h"
+#include "common/widgets/CTipWindow.h"
 #include "photo/CControlPanel.h"
 #include "photo/CFileThumbThread.h"
 #include "photo/CImageView.h"
