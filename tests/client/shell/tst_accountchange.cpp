@@ -85,6 +85,8 @@ qint64 ServiceAccount(FakeApi &api, const QString &name)
     api.Service().Edit([&](FakeState &state) {
         state.AddAccount(FakeApi::kUserId, name, QStringLiteral("secret"));
         FakeProfile &profile = state.Record(FakeApi::kUserId).profile;
+        // With a number the bar offers no binding prompt, which would be modal.
+        profile.mobile = QStringLiteral("13800000001");
         profile.mark = 1;
         profile.expire = expire;
         return 0;
@@ -271,6 +273,7 @@ private slots:
         UserInfo earlier;
         earlier.userId = QString::number(FakeApi::kUserId);
         earlier.userName = QStringLiteral("旧名");
+        earlier.mobile = QStringLiteral("13800000001");
         DataCenter::GetInstance()->SetUserInfo(earlier, false, true);
         const QString face = GetHeadImagePath(earlier.userId);
         QVERIFY(QDir().mkpath(QFileInfo(face).path()));
@@ -308,6 +311,7 @@ private slots:
         DataCenter::GetInstance()->SaveTaskInfo(false, download.taskid, download);
         UserInfo signIn;
         signIn.userName = QStringLiteral("新名");
+        signIn.mobile = QStringLiteral("13800000001");
         DataCenter::GetInstance()->SetUserInfo(signIn, false, true);
 
         auto window = std::make_unique<MainWindow>();
