@@ -190,8 +190,10 @@ public:
     static QString ObjectStorageScheme();
     // True when the element has an upload id afterwards.
     static bool InitMultipartUpload(TransferElementInfo &element);
-    // -1 without credentials, -2 when the request failed, else GetPartList's
+    // -1 without credentials, -2 when the request failed, kUploadGone when
+    // object storage no longer knows the upload id, else GetPartList's
     // result; parts is replaced only when the listed upload id is the element's.
+    static constexpr int kUploadGone = -3;
     static int ListUploadedParts(const TransferElementInfo &element,
                                  QList<UploadedPartInfo *> &parts);
     // 1 for well-formed XML (appending its parts), -1 otherwise.

@@ -181,12 +181,16 @@ qint64 CTransferData::CollectEndedElements(QString taskId,
             for (const TransferBlockInfo &block : blocks) {
                 finishedBlocks += block.status == BLOCK_STATUS_FINISHED ? 1 : 0;
                 failedBlocks += block.status == BLOCK_STATUS_FAILED ? 1 : 0;
-                error |= block.error;
+                if (block.status == BLOCK_STATUS_FAILED)
+                    error |= block.error;
             }
+            // Blocks that all ended, some failed, fail the element: nothing
+            // would ever hand it back otherwise.
             const bool any = !blocks.isEmpty();
-            state = any && finishedBlocks == blocks.size() ? ELEMENT_STATUS_FINISHED
-                    : any && failedBlocks == blocks.size() ? ELEMENT_STATUS_FAILED
-                                                           : -1;
+            const bool ended = any && finishedBlocks + failedBlocks == blocks.size();
+            state = ended && failedBlocks == 0 ? ELEMENT_STATUS_FINISHED
+                    : ended                    ? ELEMENT_STATUS_FAILED
+                                               : -1;
         }
         if (state == ELEMENT_STATUS_FINISHED) {
             finished->append(element);

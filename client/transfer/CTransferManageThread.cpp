@@ -342,6 +342,10 @@ void CTransferManageThread::FinishTransfer()
         status = task.type != 0 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
     }
     SetTaskStatus(status);
+    // A file task stopped by its file's failure shows that failure.
+    if (status == TASK_STATUS_STOPPED && task.type != 0 && task.error == TRANSFER_ERROR_NONE
+        && !task.failed.isEmpty() && task.failed.first().error != TRANSFER_ERROR_NONE)
+        SetTaskError(task.failed.first().error);
     if (status == TASK_STATUS_FOLDER_FINISHED) {
         data->RemoveTaskTargets(m_taskId);
         data->RemoveTaskMd5(m_taskId);

@@ -28,7 +28,8 @@ bool CTransferManageThread::IsRetried(const TransferElementInfo &element, int di
     case TRANSFER_ERROR_IN_REVIEW:
         return element.errorcode == 0;
     case TRANSFER_ERROR_TRANSFER:
-        return direction == TRANSFER_DOWNLOAD;
+        // An upload object storage forgot is started anew, not given up.
+        return direction == TRANSFER_DOWNLOAD || CUtility::IsUploadGone(element);
     default:
         return false;
     }
@@ -85,19 +86,29 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
     const int tried = element->retrycount;
     int pause = (tried + 1) * kRetryStepMs;
     const char *line = "because of net failed, retry:%d";
-    if (element->error == TRANSFER_ERROR_TRANSFER) {
+    const bool gone = CUtility::IsUploadGone(*element);
+    if (element->error == TRANSFER_ERROR_MERGE || gone) {
+        // Start over: an upload asks the broker again, a download fetches its blocks anew.
+        CUtility::ClearUploadState(element);
+        DropElementBlocks(element);
+        // The store's copy is the one the next start reads: it must not keep
+        // the old upload id. Without blocks and without a failure it is not
+        // handed back before it runs again.
+        TransferElementInfo waiting = *element;
+        waiting.status = ELEMENT_STATUS_RETRY_SCHEDULED;
+        waiting.error = TRANSFER_ERROR_NONE;
+        waiting.errorcode = 0;
+        DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
+        pause = (tried + 1) * kMergeStepMs;
+        line = gone ? "because of a forgotten upload, retry:%d"
+                    : "because of merging failed, retry:%d";
+    } else if (element->error == TRANSFER_ERROR_TRANSFER) {
         element->downloadurl.clear();
         element->cookies.clear();
         line = "download because of server failed, retry:%d";
     } else if (element->error == TRANSFER_ERROR_IN_REVIEW) {
         pause = (tried + 1) * kReviewStepMs;
         line = "because of file review, retry:%d";
-    } else if (element->error == TRANSFER_ERROR_MERGE) {
-        // Start over: an upload asks the broker again, a download fetches its blocks anew.
-        CUtility::ClearUploadState(element);
-        DropElementBlocks(element);
-        pause = (tried + 1) * kMergeStepMs;
-        line = "because of merging failed, retry:%d";
     }
     if (!PauseUnlessQuit(pause)) {
         DataCenter::GetInstance()->SetElementFailed(IsUpload(), m_taskId, *element);
