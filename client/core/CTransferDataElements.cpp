@@ -218,6 +218,22 @@ void CTransferData::ClearDownloadUrls()
     }
 }
 
+void CTransferData::SetElementLocalName(QString taskId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    int list = 0;
+    const int index = task ? task->Find(Key(element), &list) : -1;
+    if (index < 0)
+        return;
+    TransferElementInfo stored = task->List(list).at(index);
+    stored.localname = element.localname;
+    task->Set(list, index, stored);
+    SaveElement(stored, taskId, list);
+}
+
 void CTransferData::MakeUniqueLocalName(QString taskId, TransferElementInfo *element)
 {
     if (!IsLoaded() || m_direction != TRANSFER_DOWNLOAD)

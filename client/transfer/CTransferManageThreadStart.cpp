@@ -213,10 +213,13 @@ void CTransferManageThread::CreateBlocks(TransferElementInfo element,
                                          static_cast<long long>(block.begin));
         }
     } else {
+        // A block that is already whole is not moved again, unless it is the
+        // element's only one: its own thread then finishes the element.
+        const bool managerFinishes = blocks->size() > 1;
         for (TransferBlockInfo &block : *blocks) {
-            // A block that is already whole is not moved again.
-            block.status = BlockDone(block, element, m_transferType) ? BLOCK_STATUS_FINISHED
-                                                                     : BLOCK_STATUS_NOT_STARTED;
+            block.status = managerFinishes && BlockDone(block, element, m_transferType)
+                               ? BLOCK_STATUS_FINISHED
+                               : BLOCK_STATUS_NOT_STARTED;
             block.error = TRANSFER_ERROR_NONE;
         }
     }

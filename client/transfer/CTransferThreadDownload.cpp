@@ -129,14 +129,19 @@ int CTransferThread::FinishElement(TransferElementInfo element, bool *finished)
         data->GetElementInfo(IsUpload(), m_blockId, &element);
     QList<TransferBlockInfo> blocks;
     data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
-    if (blocks.size() < 2 && !CUtility::Merge(blocks, &element, &m_quit)) {
+    const bool merged = blocks.size() >= 2 || CUtility::Merge(blocks, &element, &m_quit);
+    const bool verified = merged && VerifyElement(element);
+    // Cut short, not failed: the block file (or the merged file) stays for the next run.
+    if (!verified && m_quit)
+        return 0;
+    if (!merged) {
         element.status = ELEMENT_STATUS_FAILED;
         element.error = TRANSFER_ERROR_MERGE;
         data->SaveElementInfo(IsUpload(), m_blockId, element);
         SetBlockError(TRANSFER_ERROR_MERGE);
         return TRANSFER_ERROR_MERGE;
     }
-    if (!VerifyElement(element)) {
+    if (!verified) {
         element.status = ELEMENT_STATUS_FAILED;
         element.error = TRANSFER_ERROR_INTEGRITY;
         data->SaveElementInfo(IsUpload(), m_blockId, element);

@@ -8,6 +8,7 @@
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -25,7 +26,7 @@ constexpr int kRunWaitMs = 600000;
 constexpr int kBusyDisk = 90;
 const QString kFile = QStringLiteral("big.bin");
 
-enum Point { HoldBlock0, HoldBoth, Renamed, Merging, Checking };
+enum Point { HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking };
 
 // Kernel disk counters whose I/O time grows as fast as the clock while busy
 // is set: a disk that is 100 % busy for the child's probes.
@@ -102,7 +103,7 @@ private:
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
 
-    void StartRunner(bool addTask, bool holdRenamed)
+    void StartRunner(bool addTask, bool holdRenamed, bool holdMerged = false)
     {
         QStringList args{QStringLiteral("--proxy"),
                          QString::number(m_api->Service().Port()),
@@ -124,6 +125,8 @@ private:
         }
         if (holdRenamed)
             args << QStringLiteral("--hold-renamed");
+        if (holdMerged)
+            args << QStringLiteral("--hold-merged");
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
@@ -171,6 +174,45 @@ private:
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
+    // Ranged requests for the file's bytes, over every run so far.
+    int BlockRequests()
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            count += request.method == QLatin1String("GET")
+                     && request.label == QLatin1String(DriveRoutes::kDownloadLabel);
+        }
+        return count;
+    }
+
+    // Read-only: every byte a block row counts is on disk, in its block
+    // file or in the merged file under the element's stored name.
+    void CheckLoadedOnDisk()
+    {
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disk"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery names(QStringLiteral("select localname from element"), db);
+            QStringList targets;
+            while (names.next())
+                targets << m_dest->path() + QLatin1Char('/') + names.value(0).toString();
+            QSqlQuery blocks(QStringLiteral("select blockid, loaded from block"), db);
+            while (blocks.next()) {
+                const QString base = m_dest->path() + QLatin1Char('/') + blocks.value(0).toString();
+                const qint64 loaded = blocks.value(1).toLongLong();
+                bool there = loaded == 0 || QFileInfo(base + ".tmp").size() >= loaded
+                             || QFileInfo(base + ".dat").size() >= loaded;
+                for (const QString &target : qAsConst(targets))
+                    there = there || QFileInfo(target).size() == m_source.size;
+                QVERIFY2(there, qPrintable(base));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("disk"));
+    }
+
     void ReachPoint(Point point)
     {
         if (point == HoldBlock0 || point == HoldBoth) {
@@ -185,6 +227,13 @@ private:
         if (point == Renamed)
             return;
         QVERIFY(!WaitForLine(renamed).isEmpty());
+        if (point == Merged) {
+            m_runner.Write("\n\n");
+            QVERIFY(!WaitForLine([](const QString &line) {
+                         return line.startsWith(QLatin1String("merged "));
+                     }).isEmpty());
+            return;
+        }
         // Both blocks wait before telling the store: make the disk busy, so
         // that the product's own pauses slow the merge and the check down.
         m_disk->busy = true;
@@ -272,6 +321,53 @@ private slots:
                  qPrintable(m_runner.Lines().join('\n')));
         CheckStore();
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+    }
+
+    // Stopped while its blocks are being joined, once the joined file has
+    // its name, or while the file is checked: the next run ends with the file
+    // from the bytes already on disk.
+    void endsMergeWithoutFetchingAgain_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("kill during the merge") << int(Merging) << false;
+        QTest::newRow("kill after the merge's rename") << int(Merged) << false;
+        QTest::newRow("kill during the check") << int(Checking) << false;
+        QTest::newRow("quit during the merge") << int(Merging) << true;
+        QTest::newRow("quit after the merge's rename") << int(Merged) << true;
+        QTest::newRow("quit during the check") << int(Checking) << true;
+    }
+
+    void endsMergeWithoutFetchingAgain()
+    {
+        QFETCH(int, point);
+        QFETCH(bool, quit);
+        StartRunner(true, true, point == Merged);
+        ReachPoint(Point(point));
+        if (QTest::currentTestFailed())
+            return;
+        if (quit) {
+            m_runner.Write("quit\n");
+            QVERIFY(m_runner.Finish(kStepWaitMs));
+            QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
+                     qPrintable(m_runner.Lines().join('\n')));
+        } else {
+            Kill();
+        }
+        m_disk->busy = false;
+        CheckStore();
+        CheckLoadedOnDisk();
+        const int fetched = BlockRequests();
+
+        StartRunner(false, false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+        QCOMPARE(BlockRequests(), fetched);
+        // Nothing of the blocks is left beside the file.
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{kFile});
     }
 };
 
