@@ -292,7 +292,7 @@ void CRequestHttps::Quit()
     if (m_waiting) {
         Logger::GetInstance()->Write(
             LOG_INFO, "RequestHttps  quit. url is %s.", LoggedAddress().toUtf8().constData());
-        QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
 }
 

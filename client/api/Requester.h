@@ -192,9 +192,11 @@ public:
     static void SetUpgradeVipDialog(UpgradeVipDialog dialog);
 
     // ---- Opening cloud items (RequesterOpen.cpp) ----
-    // Opens a file by its type in a viewer, player or task; *message is
-    // what to show, *code 2003 an item refused for its content (with the
-    // appeal's two texts), *reload asks the caller to read the folder again.
+    // Opens a file by its type in a viewer, player or task through the
+    // installed NodeOpener (without one nothing opens and the answer is
+    // false); *message is what to show, *code 2003 an item refused for its
+    // content (with the appeal's two texts), *reload asks the caller to read
+    // the folder again.
     bool OpenNode(QWidget *parent,
                   CFileNode *node,
                   QString folderId,
@@ -204,19 +206,6 @@ public:
                   QString *text2,
                   bool *reload,
                   bool fromList);
-    using NodeOpener = std::function<bool(QWidget *parent,
-                                          CFileNode *node,
-                                          QString folderId,
-                                          QString *message,
-                                          int *code,
-                                          QString *text1,
-                                          QString *text2,
-                                          bool *reload,
-                                          bool fromList)>;
-    // Start-up installs the opening here (it reaches layers above this one);
-    // until then, and for an empty function, nothing opens and OpenNode
-    // answers false.
-    static void SetNodeOpener(NodeOpener opener);
 
     // ---- Companion programs (RequesterCompanions.cpp), GUI thread only ----
     bool IsAppRunning(QString program, QString id);

@@ -2,7 +2,7 @@
 #include "CompanionLists.h"
 #include "Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "common/AppIds.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 constexpr int kDocViewerDelayMs = 2000;
@@ -27,16 +26,13 @@ QString &CompanionFolder()
     return folder;
 }
 
-// The records go out on the main window's channels; the window lives in a
-// higher layer and is reached by name.
-void SendToWindow(const char *method, QGenericArgument a, QGenericArgument b = {})
+// The records go out on the main window's channels.
+MainWindowServices *Window(const char *record)
 {
-    QWidget *window = FindMainWindow();
-    if (!window) {
-        Logger::GetInstance()->Write(LOG_INFO, "no main window for %s", method);
-        return;
-    }
-    QMetaObject::invokeMethod(window, method, Qt::DirectConnection, a, b);
+    MainWindowServices *window = MainWindowServices::Instance();
+    if (!window)
+        Logger::GetInstance()->Write(LOG_INFO, "no main window for %s", record);
+    return window;
 }
 
 const char *StartFailureLine(CompanionProgram program)
@@ -182,7 +178,8 @@ void Requester::GetPlayerList(
     const QByteArray record = CompanionLists::PlayerChunk(
         isPlayer, folder, folderId, firstFileId, nextIndex, CompanionLogin::Current());
     if (!record.isEmpty())
-        SendToWindow("onSendDataToPlayer", Q_ARG(bool, isPlayer), Q_ARG(QByteArray, record));
+        if (MainWindowServices *window = Window("onSendDataToPlayer"))
+            window->onSendDataToPlayer(isPlayer, record);
 }
 
 void Requester::GetPhotoList(QString folderId,
@@ -201,7 +198,8 @@ void Requester::GetPhotoList(QString folderId,
     const QByteArray record
         = CompanionLists::PhotoChunk(folder, folderId, first, nextIndex, CompanionLogin::Current());
     if (!record.isEmpty())
-        SendToWindow("onSendDataToPhotoViewer", Q_ARG(QByteArray, record));
+        if (MainWindowServices *window = Window("onSendDataToPhotoViewer"))
+            window->onSendDataToPhotoViewer(record);
 }
 
 void Requester::GetDocViewerData(
@@ -213,7 +211,8 @@ void Requester::GetDocViewerData(
         Logger::GetInstance()->Write(LOG_INFO, "the document's address does not fit the record");
         return;
     }
-    SendToWindow("onSendDataToDocViewer", Q_ARG(QByteArray, record));
+    if (MainWindowServices *window = Window("onSendDataToDocViewer"))
+        window->onSendDataToDocViewer(record);
 }
 
 void Requester::OnReadCompleted(QString appId, QString folderId)

@@ -4,7 +4,7 @@
 #include "client/browser/LableEditWnd.h"
 #include "client/browser/MoreLabeWnd.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/NaviatorItem.h"
 #include "common/CLabelButton.h"
@@ -29,20 +29,17 @@ void SetEyeImages(CLabelButton *button, const QString &name)
 
 void ReportLabelResult(const QString &error, const QString &success)
 {
-    QWidget *window = FindMainWindow();
-    const auto notify = [window](const QString &text, int kind) {
-        if (window)
-            QMetaObject::invokeMethod(
-                window, "ShowNotifyMessage", Q_ARG(QString, text), Q_ARG(int, kind));
-    };
+    MainWindowServices *window = MainWindowServices::Instance();
     if (!error.isEmpty()) {
-        notify(error, 2);
+        if (window)
+            window->ShowNotifyMessage(error, 2);
         return;
     }
     DataCenter::GetInstance()->ClearDirNodes();
-    if (window)
-        QMetaObject::invokeMethod(window, "RefreshFilePage");
-    notify(success, 3);
+    if (window) {
+        window->RefreshFilePage();
+        window->ShowNotifyMessage(success, 3);
+    }
 }
 
 CFileLabelWidget::CFileLabelWidget(QWidget *parent)

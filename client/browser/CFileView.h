@@ -136,7 +136,8 @@ private:
     void DownloadByIds(const QString &folderId, const QStringList &ids);
     void DeleteByIds(const QString &folderId, const QString &ids);
     bool RunLabelDialog(int action, const QStringList &ids, QString *error);
-    void ReloadMainWindow(const char *method);
+    // The main window's shortcut bar fetches its folders again.
+    void ReloadShortcutBar();
 
     CFindWnd *m_findWnd = nullptr;
     CDirNode m_folder;

@@ -9,7 +9,7 @@
 #include "client/browser/LabelReplaceWnd.h"
 #include "client/browser/LableEditWnd.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
 #include "client/records/CFileNode.h"
@@ -71,18 +71,10 @@ bool CFileView::Confirm(const QString &text, const QString &tip)
     return box.exec() == QDialog::Accepted;
 }
 
-void CFileView::ReloadMainWindow(const char *method)
+void CFileView::ReloadShortcutBar()
 {
-    // The main window gains these reloads with its shortcut bar and label
-    // list; until then there is nothing to reload.
-    QWidget *window = FindMainWindow();
-    if (!window)
-        return;
-    const QByteArray name(method);
-    if (window->metaObject()->indexOfMethod((name + "(bool)").constData()) >= 0)
-        QMetaObject::invokeMethod(window, method, Q_ARG(bool, true));
-    else if (window->metaObject()->indexOfMethod((name + "()").constData()) >= 0)
-        QMetaObject::invokeMethod(window, method);
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ReloadShortcuts(true);
 }
 
 void CFileView::DeleteSelected()
@@ -117,7 +109,7 @@ void CFileView::DeleteSelected()
     emit deleteFinished(ids);
     Center()->RemoveDirNode(QString::fromLatin1(RecycleFolderId));
     ClearSelection();
-    ReloadMainWindow("ReloadShortcuts");
+    ReloadShortcutBar();
 }
 
 void CFileView::RenameSelected()
@@ -190,7 +182,7 @@ void CFileView::FinishRename(const QString &id, const QString &name, QString *er
     Reload(m_request.cid, true);
     emit notifyMessage(QStringLiteral("重命名成功"), 3);
     ClearSelection();
-    ReloadMainWindow("ReloadShortcuts");
+    ReloadShortcutBar();
     GetList()->setFocus();
 }
 
@@ -388,7 +380,7 @@ void CFileView::HideSelected(int hide)
     } else {
         emit notifyMessage(QStringLiteral("文件取消加密成功"), 3);
     }
-    ReloadMainWindow("ReloadShortcuts");
+    ReloadShortcutBar();
 }
 
 void CFileView::LabelSelected(int action)
@@ -407,7 +399,8 @@ void CFileView::LabelSelected(int action)
         emit notifyMessage(error, 1);
         return;
     }
-    ReloadMainWindow("ReloadLabelList");
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ReloadLabelList();
     RestartTimer(&m_refreshTimer);
     emit notifyMessage(QStringLiteral("设置标签成功"), 3);
     ClearSelection();

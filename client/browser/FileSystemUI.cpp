@@ -5,7 +5,7 @@
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
@@ -25,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QTimerEvent>
 
 FileSystemUI::FileSystemUI(QWidget *parent, int ownerMode, bool localMode, QStringList extensions)
@@ -253,7 +252,8 @@ void FileSystemUI::HideTip()
 
 void FileSystemUI::ShowProgressTip(QString text, int kind, bool closable)
 {
-    CallMainWindow("ResetNetError");
+    if (MainWindowServices *window = MainServices())
+        window->ResetNetError();
     if (m_progressTip)
         m_progressTip->ShowTip(text, kind, closable);
 }
@@ -462,14 +462,15 @@ bool FileSystemUI::ParseStateReply(QByteArray reply, QString *error)
     return false;
 }
 
-void FileSystemUI::CallMainWindow(const char *method)
+MainWindowServices *FileSystemUI::MainServices() const
 {
-    if (m_ownerMode != kMainPage)
-        return;
-    QWidget *window = FindMainWindow();
-    const QByteArray signature = QByteArray(method) + "()";
-    if (window && window->metaObject()->indexOfMethod(signature.constData()) >= 0)
-        QMetaObject::invokeMethod(window, method);
+    return m_ownerMode == kMainPage ? MainWindowServices::Instance() : nullptr;
+}
+
+void FileSystemUI::ReloadMainLabels()
+{
+    if (MainWindowServices *window = MainServices())
+        window->ReloadLabelList();
 }
 
 // The list view when it shows, else the column the commands act on.
@@ -478,60 +479,6 @@ CFileView *FileSystemUI::NewFolderView()
     if (m_listView->isVisibleTo(this))
         return m_listView;
     return m_columnView->GetCurrentView();
-}
-
-bool FileSystemUI::CallMainWindowWith(const char *method,
-                                      const QVariantList &args,
-                                      QVariant *result)
-{
-    if (m_ownerMode != kMainPage)
-        return false;
-    QWidget *window = FindMainWindow();
-    if (!window)
-        return false;
-    const QMetaObject *meta = window->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod candidate = meta->method(i);
-        if (candidate.name() != method || candidate.parameterCount() != args.size())
-            continue;
-        // QVariant parameters take the value as it is; others converted.
-        QVariantList values = args;
-        QGenericArgument arguments[10];
-        for (int j = 0; j < values.size(); ++j) {
-            const int type = candidate.parameterType(j);
-            if (type == QMetaType::QVariant) {
-                arguments[j] = QGenericArgument("QVariant", &values[j]);
-                continue;
-            }
-            if (!values[j].convert(type))
-                return false;
-            arguments[j] = QGenericArgument(candidate.parameterTypes().at(j).constData(),
-                                            values[j].constData());
-        }
-        QVariant returned;
-        QGenericReturnArgument returnArgument;
-        if (result && candidate.returnType() != QMetaType::Void) {
-            returned = QVariant(candidate.returnType(), nullptr);
-            returnArgument = QGenericReturnArgument(candidate.typeName(), returned.data());
-        }
-        const bool invoked = candidate.invoke(window,
-                                              Qt::DirectConnection,
-                                              returnArgument,
-                                              arguments[0],
-                                              arguments[1],
-                                              arguments[2],
-                                              arguments[3],
-                                              arguments[4],
-                                              arguments[5],
-                                              arguments[6],
-                                              arguments[7],
-                                              arguments[8],
-                                              arguments[9]);
-        if (invoked && result)
-            *result = returned;
-        return invoked;
-    }
-    return false;
 }
 
 void FileSystemUI::timerEvent(QTimerEvent *event)

@@ -3,7 +3,6 @@
 #include "client/records/FileListRequest.h"
 
 #include <QStringList>
-#include <QVariantList>
 #include <QWidget>
 
 class CColumWidget;
@@ -18,6 +17,7 @@ class CTipDialog;
 class CTipWindow;
 class CToolBar;
 class CheckButton;
+class MainWindowServices;
 class MyMenu;
 class MyMessageBox;
 class OrderTitleItem;
@@ -235,11 +235,10 @@ private:
     QString ScopeOf(const FileListRequest &request) const;
     void ShowShortcutMenu();
     void ShowFilterMenu();
-    void CallMainWindow(const char *method);
-    // The main window's method of that name and argument count, when it has
-    // one; result receives what it returned.
-    bool
-    CallMainWindowWith(const char *method, const QVariantList &args, QVariant *result = nullptr);
+    // The main window, for the main page only; null otherwise.
+    MainWindowServices *MainServices() const;
+    // The main window's label panel reads the labels again.
+    void ReloadMainLabels();
     void NotifyMainWindow(const QString &msg, int type);
 
     CFileView *NewFolderView();

@@ -1,9 +1,10 @@
 // FileSystemUI: the command table, the command toolbar, the context, more and
-// label menus, and the commands the main window's keys reach by name.
+// label menus, and the commands the main window's keys call.
 #include "FileSystemUI.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
+#include "client/core/MainWindowServices.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
@@ -168,13 +169,14 @@ bool FileSystemUI::RunPageCommand(CFileView *view, int command)
         SetFolderShortcut(command == 19);
         return true;
     case 51: {
-        QVariant added;
-        if (CallMainWindowWith("NewLinkTask", {}, &added) && added.toBool())
+        MainWindowServices *window = MainServices();
+        if (window && window->NewLinkTask())
             OnNotifyMessage(QStringLiteral("添加云下载成功！"), 3);
         return true;
     }
     case 84:
-        CallMainWindow("ShowRecyclePage");
+        if (MainWindowServices *window = MainServices())
+            window->ShowRecyclePage();
         return true;
     case 85:
         ToggleHiddenMode();

@@ -5,7 +5,7 @@
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -259,7 +259,7 @@ void FileSystemUI::ReloadFolder(QString folderId, bool withToast)
 void FileSystemUI::RefreshView(bool withToast)
 {
     ReloadFolder(QString(), withToast);
-    CallMainWindow("ReloadLabelList");
+    ReloadMainLabels();
 }
 
 void FileSystemUI::OnFilesSaved(QString folderId)
@@ -267,7 +267,7 @@ void FileSystemUI::OnFilesSaved(QString folderId)
     CFileView *view = GetCurrentView();
     if (view && view->GetDirId() == folderId)
         ReloadFolder(QString(), true);
-    CallMainWindow("ReloadLabelList");
+    ReloadMainLabels();
     OnNotifyMessage(QStringLiteral("转存成功"), 3);
 }
 
@@ -308,13 +308,14 @@ void FileSystemUI::UpdatePathBar()
         if (m_ownerMode == kMainPage && isVisible()) {
             const bool starred = request.cid == QLatin1String(FilterFolderId)
                                  && request.filterType == StarredFilterType;
-            CallMainWindow(starred ? "SelectStarItem" : "SelectHomeItem");
+            if (MainWindowServices *window = MainServices())
+                starred ? window->SelectStarItem() : window->SelectHomeItem();
         }
         QString cid = request.cid;
         if (IsPseudo(cid))
             cid = request.scopeId;
-        else
-            CallMainWindow("ClearSearchText");
+        else if (MainWindowServices *window = MainServices())
+            window->ClearSearchText();
         if (cid.isEmpty())
             return;
         // The shown folder's copy has the path: a large folder is not copied twice.
@@ -357,7 +358,7 @@ void FileSystemUI::OnShowChange(int showMode)
     Center()->ClearDirNodes();
     if (showMode != 0) {
         ReloadFolder(QString(), true);
-        CallMainWindow("ReloadLabelList");
+        ReloadMainLabels();
     } else {
         ReloadFolder(QStringLiteral("0"), true);
     }

@@ -9,6 +9,7 @@
 #include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/login/SafeVerifyWnd.h"
 #include "client/records/LoginInfo.h"
 #include "client/widgets/CTipDialog.h"
@@ -225,13 +226,13 @@ void FileSystemUI::ShareSelected()
     QScopedPointer<MyMessageBox> box(BuildShareConfirm(warning));
     if (box->exec() != QDialog::Accepted)
         return;
-    const ShareDialogs::Dialogs &dialogs = ShareDialogs::Installed();
-    if (dialogs.share) {
+    if (ShareDialogs *dialogs = ShareDialogs::Installed()) {
         LoginInfo login;
         Center()->GetLoginInfo(&login);
         QString error;
         // A warned pre-check left files out: the share's own size is the true one.
-        dialogs.share(this, JoinIds(ids), login.cookies, login.userId, &error, !warning.isEmpty());
+        dialogs->RunShare(
+            this, JoinIds(ids), login.cookies, login.userId, &error, !warning.isEmpty());
         if (!error.isEmpty())
             OnNotifyMessage(error, 1);
     }
@@ -242,11 +243,11 @@ bool FileSystemUI::PassShareAgreement()
 {
     if (!ShareDialogs::AgreementNeeded())
         return true;
-    const ShareDialogs::Dialogs &dialogs = ShareDialogs::Installed();
-    if (!dialogs.notice || !dialogs.agreement || !dialogs.notice(this))
+    ShareDialogs *dialogs = ShareDialogs::Installed();
+    if (!dialogs || !dialogs->RunNotice(this))
         return false;
     QString error;
-    const int agreed = dialogs.agreement(this, &error);
+    const int agreed = dialogs->RunAgreement(this, &error);
     if (agreed < 0)
         OnNotifyMessage(error, 2);
     if (agreed <= 0)
@@ -333,7 +334,8 @@ void FileSystemUI::PollExport()
     if (!Requester::GetInstance()->GetExportDirResult(
             m_exportId, &error, &fileId, &fileName, &pickCode))
         return;
-    CallMainWindowWith("StartDocViewer", {fileId, fileName, pickCode, QString(), QString()});
+    if (MainWindowServices *window = MainServices())
+        window->StartDocViewer(fileId, fileName, pickCode, QString(), QString());
     HideTip();
     StopExportPoll();
 }
@@ -367,9 +369,8 @@ void FileSystemUI::ToggleHiddenMode()
 
 MyMessageBox *FileSystemUI::BuildNoKeyNotice()
 {
-    auto *box = new MyMessageBox(FindMainWindow() ? FindMainWindow() : this,
-                                 QStringLiteral("信息提示"),
-                                 QStringLiteral("您还没有设置安全密钥"));
+    auto *box = new MyMessageBox(
+        window(), QStringLiteral("信息提示"), QStringLiteral("您还没有设置安全密钥"));
     box->SetTipText(
         QStringLiteral("安全密钥是账号Ombril支出、回收站、空间卡等关键操作的重要操作凭证。"));
     box->SetConfirmText(QStringLiteral("立即设置"));
@@ -393,5 +394,5 @@ void FileSystemUI::OnShowVerify()
     m_titles[0]->SetHideMode(true);
     Center()->ClearDirNodes();
     ReloadFolder(QString(), true);
-    CallMainWindow("ReloadLabelList");
+    ReloadMainLabels();
 }

@@ -6,6 +6,7 @@
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
+#include "client/core/MainWindowServices.h"
 #include "client/core/VipLevel.h"
 #include "client/widgets/CFileOptionWidget.h"
 #include "client/widgets/CNavigate.h"
@@ -131,7 +132,8 @@ void FileSystemUI::OnFilter(int type)
     } else if (type == 0) {
         ExitSearch();
     } else {
-        CallMainWindow("FocusSearchEdit");
+        if (MainWindowServices *window = MainServices())
+            window->FocusSearchEdit();
         OnNotifyMessage(QStringLiteral("请输入搜索关键字"), 0);
     }
 }

@@ -6,6 +6,7 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/core/DataCenter.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/transfer/TaskDirector.h"
@@ -177,7 +178,8 @@ void FileSystemUI::ReportUpload(int handed, bool filtered, const QString &target
         NotifyMainWindow(QStringLiteral("已成功添加到上传列表"), 0);
         // The shell extension's upload shows the upload page.
         if (fromShell)
-            CallMainWindowWith("ActivateShortcut", {5, QVariant()});
+            if (MainWindowServices *window = MainServices())
+                window->ActivateShortcut(5);
     } else if (filtered) {
         NotifyMainWindow(QStringLiteral("文件被过滤，请检查上传过滤规则"), 0);
     }
@@ -185,7 +187,8 @@ void FileSystemUI::ReportUpload(int handed, bool filtered, const QString &target
 
 void FileSystemUI::NotifyMainWindow(const QString &msg, int type)
 {
-    CallMainWindowWith("ShowNotifyMessage", {msg, type});
+    if (MainWindowServices *window = MainServices())
+        window->ShowNotifyMessage(msg, type);
 }
 
 void FileSystemUI::SelectSubtitles(QString videoId)
@@ -206,5 +209,6 @@ void FileSystemUI::SelectSubtitles(QString videoId)
 void FileSystemUI::OnSelSubtitles(QString id, QString srcdir, QString pid, QString sid)
 {
     if (CopyFiles(srcdir, {id}, {pid}))
-        CallMainWindowWith("SendUploadSuccess", {sid});
+        if (MainWindowServices *window = MainServices())
+            window->SendUploadSuccess(sid);
 }

@@ -3,11 +3,7 @@
 #include "client/api/Requester.h"
 
 namespace {
-ShareDialogs::Dialogs &Current()
-{
-    static ShareDialogs::Dialogs dialogs;
-    return dialogs;
-}
+ShareDialogs *s_dialogs = nullptr;
 
 // -1 unknown, else 0 or 1. The share command runs on the GUI thread only.
 int &Needed()
@@ -17,14 +13,14 @@ int &Needed()
 }
 } // namespace
 
-void ShareDialogs::Install(Dialogs dialogs)
+ShareDialogs *ShareDialogs::Installed()
 {
-    Current() = std::move(dialogs);
+    return s_dialogs;
 }
 
-const ShareDialogs::Dialogs &ShareDialogs::Installed()
+void ShareDialogs::Install(ShareDialogs *dialogs)
 {
-    return Current();
+    s_dialogs = dialogs;
 }
 
 bool ShareDialogs::AgreementNeeded()

@@ -7,15 +7,14 @@
 #include "platform/FileRevealer.h"
 #include "platform/ProcessExit.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSysInfo>
 #include <QTextDocument>
 #include <QUrl>
-#include <QWidget>
 
 namespace {
 DocViewerStarter &Starter()
@@ -121,7 +120,7 @@ QString ElideTextWithFont(QString text, QFont font, int mode, int width)
 
 QString ElideText(QString text, int mode, int width)
 {
-    return ElideTextWithFont(text, QApplication::font(), mode, width);
+    return ElideTextWithFont(text, QGuiApplication::font(), mode, width);
 }
 
 int GetTextWidthWithFont(QFont font, QString text)
@@ -131,7 +130,7 @@ int GetTextWidthWithFont(QFont font, QString text)
 
 int GetTextWidth(QString text)
 {
-    return GetTextWidthWithFont(QApplication::font(), text);
+    return GetTextWidthWithFont(QGuiApplication::font(), text);
 }
 
 int GetHtmlTextWidth(QString html)
@@ -153,19 +152,10 @@ int GetFontHeight(QFont font)
 
 int GetAppFontHeight()
 {
-    return GetFontHeight(QApplication::font());
+    return GetFontHeight(QGuiApplication::font());
 }
 
 void TerminateSelf()
 {
     ProcessExit::Now(0);
-}
-
-QWidget *FindMainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("MainWindow"))
-            return widget;
-    }
-    return nullptr;
 }

@@ -6,7 +6,6 @@
 #include <functional>
 
 class QUrl;
-class QWidget;
 
 // The environment and HTTPS switches of the settings: in the test environment
 // the main domain becomes the test domain (the scheme stays); otherwise, with
@@ -41,10 +40,6 @@ int GetHtmlTextWidth(QString html);
 int GetDateTextWidth();
 int GetFontHeight(QFont font);
 int GetAppFontHeight();
-
-// The main window lives in the shell; it is found by class name so that
-// lower layers do not depend on it. Null before it exists and after it is gone.
-QWidget *FindMainWindow();
 
 // Ends the process at once with exit code 0, without any clean-up.
 [[noreturn]] void TerminateSelf();

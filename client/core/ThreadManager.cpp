@@ -1,13 +1,12 @@
 #include "ThreadManager.h"
 
 #include "DataCenter.h"
-#include "GlobalFunctions.h"
+#include "MainWindowServices.h"
 #include "common/CBaseThread.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
 #include <QMutexLocker>
-#include <QWidget>
 
 namespace {
 QByteArray IdText(const QVariant &id)
@@ -231,11 +230,11 @@ void ThreadManager::DumpThread(QThread *thread)
 
 void ThreadManager::onUploadFinish(QString folderId)
 {
-    QWidget *mainWindow = FindMainWindow();
-    if (!mainWindow || folderId.isEmpty())
+    MainWindowServices *window = MainWindowServices::Instance();
+    if (!window || folderId.isEmpty())
         return;
     FileListRequest request;
     DataCenter::GetInstance()->GetFileListRequest(&request);
     if (folderId.contains(request.cid))
-        QMetaObject::invokeMethod(mainWindow, "RefreshFilePage");
+        window->RefreshFilePage();
 }

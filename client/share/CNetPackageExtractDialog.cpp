@@ -35,11 +35,6 @@ const QString kCloseStyle = QStringLiteral(
     "QPushButton{border-radius:4px;border:1px solid #cecece;background:#ffffff;color:#555555;}");
 } // namespace
 
-void CNetPackageExtractDialog::SetFolderPicker(FolderPicker picker)
-{
-    CloudFolderPicker::Install(std::move(picker));
-}
-
 CNetPackageExtractDialog::CNetPackageExtractDialog(QWidget *parent)
     : CBaseDialog(parent)
 {

@@ -32,12 +32,6 @@ public:
     static const int kStatePollMs = 200;
     static const int kProgressPollMs = 3000;
     static const int kCancelRepeatMs = 200;
-    // The drive folders the user picks for the extraction (the target first);
-    // empty when cancelled. The cloud folder picker is installed at start-up;
-    // this installs it for every dialog that saves into the drive.
-    using FolderPicker = std::function<QStringList(QWidget *parent)>;
-    static void SetFolderPicker(FolderPicker picker);
-
     explicit CNetPackageExtractDialog(QWidget *parent);
 
     // Opening an archive of the drive: the dialog runs modally when the

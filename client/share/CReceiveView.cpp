@@ -3,7 +3,7 @@
 #include "CReceiveItem.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/records/FileListRequest.h"
@@ -140,15 +140,12 @@ void CReceiveView::OpenReceived(QString id)
         emit notifyMessage(message, opened ? 3 : 2);
 }
 
-// The main window sits above this library: reached by name.
 void CReceiveView::ShowFolder(const QString &folderId)
 {
     if (folderId.isEmpty())
         return;
-    if (QWidget *main = FindMainWindow()) {
-        QMetaObject::invokeMethod(
-            main, "ActivateShortcut", Q_ARG(int, kShowFolder), Q_ARG(QVariant, folderId));
-    }
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(kShowFolder, folderId);
 }
 
 void CReceiveView::OnNameClick()

@@ -3,7 +3,7 @@
 #include "CRecycleItem.h"
 #include "client/browser/FileOperator.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/login/SafeVerifyWnd.h"
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
@@ -100,21 +100,18 @@ void CRecycleView::OpenSelectedPosition()
         OpenFormerFolder(entry->GetParentId());
 }
 
-// The main window sits above this library: reached by name.
 void CRecycleView::OpenFormerFolder(const QString &folderId)
 {
     if (folderId.isEmpty())
         return;
-    if (QWidget *main = FindMainWindow()) {
-        QMetaObject::invokeMethod(
-            main, "ActivateShortcut", Q_ARG(int, kShowFolder), Q_ARG(QVariant, folderId));
-    }
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(kShowFolder, folderId);
 }
 
 void CRecycleView::ReloadShortcuts()
 {
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "ReloadShortcuts", Q_ARG(bool, true));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ReloadShortcuts(true);
 }
 
 void CRecycleView::ReloadFirstPage()

@@ -4,7 +4,7 @@
 #include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CFileNode.h"
 #include "client/records/FileListRequest.h"
@@ -19,7 +19,8 @@
 
 void CloudFileOpener::Install()
 {
-    Requester::SetNodeOpener(&CloudFileOpener::OpenNode);
+    static CloudFileOpener opener;
+    NodeOpener::SetInstance(&opener);
 }
 
 QString CloudFileOpener::FileIdOf(const CFileNode &node, const QString &folderId)
@@ -99,9 +100,8 @@ bool CloudFileOpener::OpenTorrent(CFileNode *node, QString *message)
 {
     if (LinkTaskUI::OpenTorrent(nullptr, node, message, QString(), QString()) != 1)
         return false;
-    // The main window sits above this library: reached by name.
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "RefreshLinkTaskPage");
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->RefreshLinkTaskPage();
     *message = QStringLiteral("成功添加种子");
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/api/NodeOpener.h"
+
 #include <QString>
 
 class CFileNode;
@@ -11,7 +13,7 @@ class QWidget;
 // in the extraction dialog, or as a download. It reaches the transfer engine,
 // the offline-task page and the extraction dialog, which sit above the API
 // client, so start-up installs it as the requester's opener.
-class CloudFileOpener
+class CloudFileOpener : public NodeOpener
 {
 public:
     // Previews larger than these are refused; a file of exactly the limit opens.
@@ -21,15 +23,16 @@ public:
     // True when the file was handled, also when a step was declined; false
     // when it was refused, with *message saying why where there is a reason.
     // *code and the appeal texts come from the preview check.
-    static bool OpenNode(QWidget *parent,
-                         CFileNode *node,
-                         QString folderId,
-                         QString *message,
-                         int *code,
-                         QString *appealA,
-                         QString *appealB,
-                         bool *refresh,
-                         bool downloadOther);
+    bool OpenNode(QWidget *parent,
+                  CFileNode *node,
+                  QString folderId,
+                  QString *message,
+                  int *code,
+                  QString *appealA,
+                  QString *appealB,
+                  bool *refresh,
+                  bool downloadOther) override;
+    // Installs the one opener as the requester's.
     static void Install();
 
 private:

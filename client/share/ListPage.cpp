@@ -1,6 +1,6 @@
 #include "ListPage.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/CLabelButton.h"
 #include "common/CheckButton.h"
@@ -31,6 +31,6 @@ void ListPage::ForwardShortcut(const QWidget *page, int id)
 {
     if (!page->isVisible())
         return;
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(id);
 }

@@ -6,7 +6,7 @@
 #include "ReceiveCodeDialog.h"
 #include "ShareFileDialog.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
@@ -151,8 +151,8 @@ QString ReceiveUI::OpenShareLink(QString text, bool report)
 
 bool ReceiveUI::MainWindowHidden()
 {
-    QWidget *main = FindMainWindow();
-    return main && !main->isVisible();
+    MainWindowServices *window = MainWindowServices::Instance();
+    return window && !window->IsWindowShown();
 }
 
 QString ReceiveUI::OpenShare(QString shareCode, QString receiveCode, bool report)
@@ -208,8 +208,8 @@ QString ReceiveUI::OpenShare(QString shareCode, QString receiveCode, bool report
         m_view->Reload();
         raise();
         activateWindow();
-        if (QWidget *main = FindMainWindow())
-            QMetaObject::invokeMethod(main, "RefreshFolder", Q_ARG(QString, shareDialog.targetCid));
+        if (MainWindowServices *window = MainWindowServices::Instance())
+            window->RefreshFolder(shareDialog.targetCid);
     }
     return QString();
 }

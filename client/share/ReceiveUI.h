@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/transferui/TransferHostedPage.h"
+
 #include <QWidget>
 
 class CLabelButton;
@@ -17,7 +19,7 @@ class TransferUI;
 // shares, and a box for a share link that opens the share through the
 // access-code dialog and the received-share dialog. The main window's
 // clipboard offer opens links through the same operations.
-class ReceiveUI : public QWidget
+class ReceiveUI : public QWidget, public TransferHostedPage
 {
     Q_OBJECT
 public:
@@ -42,15 +44,15 @@ public:
     CLabelButton *GetReceiveButton() const { return m_receive; }
     CLabelButton *GetClearButton() const { return m_clear; }
 
-    // The transfer area calls these by name.
-    Q_INVOKABLE void UpdateView();
-    Q_INVOKABLE void UpdateLayout();
-    Q_INVOKABLE void Refresh();
-    Q_INVOKABLE void SelectAll();
-    Q_INVOKABLE void DeleteSelected();
-    Q_INVOKABLE void OpenSelected();
-    Q_INVOKABLE bool IsShareLink(QString text);
-    Q_INVOKABLE QString OpenShareLink(QString text, bool report);
+    // What the transfer area asks of its hosted page.
+    void UpdateView() override;
+    void UpdateLayout() override;
+    void Refresh() override;
+    void SelectAll() override;
+    void DeleteSelected() override;
+    void OpenSelected() override;
+    bool IsShareLink(QString text) override;
+    QString OpenShareLink(QString text, bool report) override;
 
 public slots:
     void OnToolSelected(int command);

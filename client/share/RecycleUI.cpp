@@ -4,6 +4,7 @@
 #include "ListPage.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/records/UserInfo.h"
@@ -268,8 +269,8 @@ void RecycleUI::OnBtnClick()
     } else if (button == m_empty) {
         m_view->EmptyRecycleBin();
     } else if (button == m_back) {
-        if (QWidget *main = FindMainWindow())
-            QMetaObject::invokeMethod(main, "ShowFileSystemPage");
+        if (MainWindowServices *window = MainWindowServices::Instance())
+            window->ShowFileSystemPage();
     }
 }
 

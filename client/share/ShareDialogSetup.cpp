@@ -5,29 +5,41 @@
 #include "ShareProtocolTipDlg.h"
 #include "client/browser/ShareDialogs.h"
 
-void InstallShareDialogs()
+namespace {
+class SharePageDialogs : public ShareDialogs
 {
-    ShareDialogs::Dialogs dialogs;
-    dialogs.notice = [](QWidget *parent) {
+public:
+    bool RunNotice(QWidget *parent) override
+    {
         ShareProtocolTipDlg notice(parent);
         return notice.exec() == QDialog::Accepted;
-    };
-    dialogs.agreement = [](QWidget *parent, QString *error) {
+    }
+
+    int RunAgreement(QWidget *parent, QString *error) override
+    {
         ShareProtocolDlg agreement(parent, error);
         if (!error->isEmpty())
             return -1;
         return agreement.exec() == QDialog::Accepted ? 1 : 0;
-    };
-    dialogs.share = [](QWidget *parent,
-                       const QString &ids,
-                       const QMap<QString, QString> &headers,
-                       const QString &userId,
-                       QString *error,
-                       bool refreshSize) {
+    }
+
+    void RunShare(QWidget *parent,
+                  const QString &ids,
+                  const QMap<QString, QString> &headers,
+                  const QString &userId,
+                  QString *error,
+                  bool refreshSize) override
+    {
         ShareFileWnd dialog(parent);
         dialog.SetShareFiles(ids, headers, userId, error, false, refreshSize);
         if (error->isEmpty())
             dialog.exec();
-    };
-    ShareDialogs::Install(dialogs);
+    }
+};
+} // namespace
+
+void InstallShareDialogs()
+{
+    static SharePageDialogs dialogs;
+    ShareDialogs::Install(&dialogs);
 }

@@ -1,9 +1,9 @@
 #include "DownloadRestart.h"
 
-#include "DownloadQueueHooks.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferOperateInfo.h"
+#include "client/transfer/DownloadQueue.h"
 #include "common/Logger.h"
 
 #include <QElapsedTimer>
@@ -19,13 +19,6 @@ constexpr int kMakeReady = 1;
 constexpr int kWaitLimitMs = 30000;
 constexpr int kPollMs = 20;
 int s_waitLimitMs = kWaitLimitMs;
-
-template<typename Fn, typename... Args>
-void CallHook(const Fn &hook, Args &&...args)
-{
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
 } // namespace
 
 QStringList DownloadRestart::Run()
@@ -34,13 +27,13 @@ QStringList DownloadRestart::Run()
     QList<TransferFileInfo> tasks;
     data->GetAllTasks(false, &tasks);
     const QStringList running = RunningIds(tasks);
-    DownloadQueueHooks &queue = DownloadQueueHooks::Installed();
+    DownloadQueue *queue = DownloadQueue::GetInstance();
     if (!running.isEmpty()) {
-        CallHook(queue.pause);
+        queue->Pause();
         WaitThreads(StopThreads(running));
         for (const QString &id : running)
             MarkStopped(id);
-        CallHook(queue.clearRunningList);
+        queue->ClearRunningList();
     }
     data->ClearDownloadUrls(false);
     if (!running.isEmpty()) {
@@ -48,7 +41,7 @@ QStringList DownloadRestart::Run()
         operation.operate = kMakeReady;
         operation.ids = running;
         data->PushTransferOperate(operation);
-        CallHook(queue.resume);
+        queue->Resume();
     }
     return running;
 }
@@ -113,12 +106,12 @@ void DownloadRestart::MarkStopped(const QString &taskId)
     if (status == kStopped || status == kFinished || status == kFinishedOther)
         return;
     data->SetTaskStatus(false, taskId, kStopped);
-    const DownloadQueueHooks &queue = DownloadQueueHooks::Installed();
-    const int state = queue.taskState ? queue.taskState(taskId) : -1;
+    DownloadQueue *queue = DownloadQueue::GetInstance();
+    const int state = queue->GetTaskState(taskId);
     if (state >= 0) {
         Logger::GetInstance()->Write(LOG_INFO, "task current state:%d", state);
         if (state != kQueueReady) {
-            CallHook(queue.finishTask, taskId);
+            queue->FinishTask(taskId);
             Logger::GetInstance()->Write(LOG_INFO, "finish download task");
         }
     }

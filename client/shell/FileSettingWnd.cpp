@@ -29,7 +29,6 @@ int Area(const QRect &rect)
 
 FileSettingWnd::FileSettingWnd(QWidget *owner)
     : CBaseDialog(owner)
-    , m_owner(owner)
 {
     BuildForm();
     SetTitle(QStringLiteral("文件设置"));
@@ -231,8 +230,7 @@ void FileSettingWnd::OnDelete(QString fileId)
 void FileSettingWnd::Reload()
 {
     ReloadList(true);
-    // The bar shows the list just fetched.
-    QMetaObject::invokeMethod(m_owner, "ReloadShortcuts", Q_ARG(bool, false));
+    emit shortcutsChanged();
 }
 
 bool FileSettingWnd::event(QEvent *event)

@@ -12,8 +12,8 @@ class QScrollArea;
 
 // The shortcut-folder settings: one card per shortcut folder, in the
 // service's order. A card dragged to another slot, pinned or removed is sent
-// to the service at once; the dialog then reloads the list and has its owner
-// reload the shortcut bar. Removing a shortcut never touches the folder.
+// to the service at once; the dialog then reloads the list and tells its
+// owner (shortcutsChanged). Removing a shortcut never touches the folder.
 class FileSettingWnd : public CBaseDialog
 {
     Q_OBJECT
@@ -33,6 +33,10 @@ public:
     QScrollArea *ScrollArea() const { return m_scrollArea; }
     CTipWindow *Toast() const { return m_toast; }
     int DropIndex() const { return m_dropIndex; }
+
+signals:
+    // After a change the service accepted, with the list fetched again.
+    void shortcutsChanged();
 
 public slots:
     void OnSetTop(QString fileId);
@@ -57,6 +61,5 @@ private:
     QLabel *m_hint = nullptr;
     CTipWindow *m_toast = nullptr;
     QList<CShortcutItemUI *> m_cards;
-    QWidget *m_owner;
     int m_dropIndex = -1;
 };

@@ -91,6 +91,8 @@ MainWindow *GetMainWindow()
 MainWindow::MainWindow(QWidget *parent)
     : BaseMainWindow(parent)
 {
+    // First: the pages built below already call back.
+    MainWindowServices::SetInstance(this);
     BuildForm();
     setWindowTitle(QStringLiteral("Vyn"));
     QGuiApplication::setFallbackSessionManagementEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/MainWindowServices.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/BaseMainWindow.h"
 
@@ -64,7 +65,8 @@ struct MainWindowEnvironment
 // navigator with the space display and the file-settings button, and the page
 // area of which one page shows at a time. It owns the tray icon and the
 // timers, and every way out of the program passes through its exit sequence.
-class MainWindow : public BaseMainWindow
+// It installs itself as the services of the layers below the shell.
+class MainWindow : public BaseMainWindow, public MainWindowServices
 {
     Q_OBJECT
 public:
@@ -81,16 +83,15 @@ public:
     static void ResetProcessStateForTest();
 
     // Page switching: each leaves exactly one existing page visible.
-    void ShowFileSystemPage();
+    void ShowFileSystemPage() override;
     // The navigator's files entry: the files page at its folder listing.
     void ShowFilesHome();
     void ShowTransferPage();
     void ShowSharePage();
-    // Invokable: the files page's more menu reaches it by name.
-    Q_INVOKABLE void ShowRecyclePage();
-    // Invokable: the files page reaches these by name.
-    Q_INVOKABLE void SelectHomeItem();
-    Q_INVOKABLE void SelectStarItem();
+    void ShowRecyclePage() override;
+    void SelectHomeItem() override;
+    void SelectStarItem() override;
+    bool IsWindowShown() override { return isVisible(); }
     QWidget *PageWidget(Page page) const { return m_pages[page]; }
     // Pages are built by their own layers and handed over here.
     void SetPage(Page page, QWidget *widget);
@@ -99,18 +100,15 @@ public:
     CFileLabelWidget *LabelPanel() const { return m_labelPanel; }
 
     // Services for the bars and pages.
-    // Invokable: lower layers reach it by name, from any thread.
-    Q_INVOKABLE void ShowNotifyMessage(QString msg, int type);
+    void ShowNotifyMessage(QString msg, int type) override;
     void NotifyVisiblePage(QString msg, int type);
-    // Invokable: the offline-task list reaches it by name.
-    Q_INVOKABLE void UpdateTransferCount();
-    Q_INVOKABLE void ResetNetError();
+    void UpdateTransferCount() override;
+    void ResetNetError() override;
     void UpdateUserSpace();
-    Q_INVOKABLE void ClearSearchText();
-    Q_INVOKABLE void FocusSearchEdit();
-    // Invokable: the folder view and the files page reach these by name.
-    Q_INVOKABLE void ReloadLabelList();
-    Q_INVOKABLE void ReloadShortcuts(bool fetch);
+    void ClearSearchText() override;
+    void FocusSearchEdit() override;
+    void ReloadLabelList() override;
+    void ReloadShortcuts(bool fetch) override;
     void ToggleMaximized();
     void ShowMoreTools(QPoint pos);
     // The more-tools popup, not yet shown.
@@ -122,11 +120,10 @@ public:
     static MyMessageBox *BuildPasswordAgeTip(QWidget *parent);
     // The top bar's search; false while there is no files page.
     bool SearchFiles(const QString &text);
-    // Id 1 with a folder id shows that folder in the file browser; lower
-    // layers reach it by name.
-    Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant());
+    // Id 1 with a folder id shows that folder in the file browser.
+    void ActivateShortcut(int id, QVariant value = QVariant()) override;
     // After items were saved into that folder from elsewhere (a received share).
-    Q_INVOKABLE void RefreshFolder(QString folderId);
+    void RefreshFolder(QString folderId) override;
     // One keyboard step in the visible list; extend grows the selection.
     void StepDown(bool extend);
     void StepUp(bool extend);
@@ -134,14 +131,14 @@ public:
     void StepRight(bool extend);
     // The share-link check of the clipboard.
     void HandleClipboard();
-    // Invokable: the task list pages report finished transfers by name.
-    Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads);
+    // The task list pages report finished transfers.
+    void ShowTransferNotification(int uploads, int downloads) override;
     CTransferNotification *Notification() const { return m_notification; }
     // The offline-task page's new-task dialog; whether it was accepted
     // (false while there is no such page).
-    Q_INVOKABLE bool NewLinkTask();
+    bool NewLinkTask() override;
     // The offline-task page reloads when it is visible.
-    Q_INVOKABLE void RefreshLinkTaskPage();
+    void RefreshLinkTaskPage() override;
     // The transfer page, unless another widget was set in its place.
     TransferUI *Transfers() const;
     void LayoutTitleBar() override;
@@ -190,13 +187,13 @@ public:
     void CheckCompanionChannels();
     // One whole record from a viewer; sender is the channel's id.
     void SubAppToMain(QByteArray ba, QString sender);
-    // Invokable: the list builders and the files page reach these by name.
-    Q_INVOKABLE void onSendDataToPlayer(bool isPlayer, QByteArray ba);
-    Q_INVOKABLE void onSendDataToPhotoViewer(QByteArray ba);
-    Q_INVOKABLE void onSendDataToDocViewer(QByteArray ba);
-    Q_INVOKABLE int
-    StartDocViewer(QString fileId, QString name, QString pickCode, QString url, QString extra);
-    Q_INVOKABLE void SendUploadSuccess(QString fileId);
+    // The list builders and the files page send through these.
+    void onSendDataToPlayer(bool isPlayer, QByteArray ba) override;
+    void onSendDataToPhotoViewer(QByteArray ba) override;
+    void onSendDataToDocViewer(QByteArray ba) override;
+    int StartDocViewer(
+        QString fileId, QString name, QString pickCode, QString url, QString extra) override;
+    void SendUploadSuccess(QString fileId) override;
     // The document viewer's downloads: by pick code into paths relative to
     // the download folder, or web files; refused past the task-list limit.
     void AddSubAppTasks(SubAppInfo *record, bool byPickCode);
@@ -251,8 +248,8 @@ public slots:
     // checks it once on the way back.
     void OnApplicationActive(Qt::ApplicationState state);
     void OnClipDataChanged();
-    void RefreshFilePage();
-    void SendExitAppeal(QString pickCode);
+    void RefreshFilePage() override;
+    void SendExitAppeal(QString pickCode) override;
     void onReadyRead(QByteArray ba, QString appId);
     void onSocketDisconnected();
     void onProcessReadCompleted(QString appid, QString parent);

@@ -61,6 +61,9 @@ MainWindow::~MainWindow()
     Infor trace(LOG_INFO, "MainWindow::~MainWindow");
     HandleExit();
     EndProcess();
+    // The pages, deleted after this, no longer reach the window.
+    if (MainWindowServices::Instance() == this)
+        MainWindowServices::SetInstance(nullptr);
 }
 
 void MainWindow::EndProcess()
@@ -224,6 +227,9 @@ void MainWindow::OnSessionEnd()
     hide();
     HandleExit();
     EndProcess();
+    // The pages, deleted after this, no longer reach the window.
+    if (MainWindowServices::Instance() == this)
+        MainWindowServices::SetInstance(nullptr);
 }
 
 void MainWindow::commitData(QSessionManager &)

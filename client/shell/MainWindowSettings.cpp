@@ -19,6 +19,8 @@ void MainWindow::onsettingclicked()
 void MainWindow::onfileSettingclicked()
 {
     FileSettingWnd dialog(this);
+    // The bar shows the list the dialog has just fetched.
+    connect(&dialog, &FileSettingWnd::shortcutsChanged, this, [this] { ReloadShortcuts(false); });
     dialog.ReloadList(false);
     dialog.exec();
 }

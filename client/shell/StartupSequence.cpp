@@ -1,6 +1,5 @@
 #include "StartupSequence.h"
 
-#include "DownloadQueueHooks.h"
 #include "MainLogConfig.h"
 #include "ShutdownManager.h"
 #include "UpgradeDlg.h"
@@ -20,7 +19,6 @@
 #include "client/login/LoginThreads.h"
 #include "client/share/CloudFileOpener.h"
 #include "client/share/ShareDialogSetup.h"
-#include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transferui/NewLinkTaskDialog.h"
 #include "client/widgets/WidgetSetup.h"
@@ -51,27 +49,6 @@ void LogSslSupport()
                                  int(QSslSocket::supportsSsl()),
                                  QSslSocket::sslLibraryBuildVersionString().toUtf8().constData(),
                                  QSslSocket::sslLibraryVersionString().toUtf8().constData());
-}
-
-void InstallDownloadQueueHooks()
-{
-    DownloadQueue *queue = DownloadQueue::GetInstance();
-    DownloadQueueHooks &hooks = DownloadQueueHooks::Installed();
-    hooks.pause = [queue] {
-        queue->Pause();
-    };
-    hooks.resume = [queue] {
-        queue->Resume();
-    };
-    hooks.taskState = [queue](const QString &taskId) {
-        return queue->GetTaskState(taskId);
-    };
-    hooks.finishTask = [queue](const QString &taskId) {
-        queue->FinishTask(taskId);
-    };
-    hooks.clearRunningList = [queue] {
-        queue->ClearRunningList();
-    };
 }
 
 void NoteVirtualMachine()
@@ -114,7 +91,6 @@ void InstallLayerHooks()
     DataCenter::SetTaskEndHook([] { ShutdownManager::GetInstance()->ArmShutdown(); });
     RegisterBrowserThreads();
     RegisterTransferThreads();
-    InstallDownloadQueueHooks();
     InstallShareDialogs();
     CloudFileOpener::Install();
     SetDocViewerStarter(
@@ -126,11 +102,12 @@ void InstallLayerHooks()
         CNetPathDlg picker(parent, false, QStringList());
         return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
     });
+    // The offline-task dialog sits below the file browser, whose picker it runs.
     NewLinkTaskDialog::SetFolderPicker([](QWidget *parent, QString *folderId) {
-        CNetPathDlg picker(parent, false, QStringList());
-        if (picker.exec() != QDialog::Accepted || picker.GetSelectedPath().isEmpty())
+        const QStringList chosen = CloudFolderPicker::Pick(parent);
+        if (chosen.isEmpty())
             return false;
-        *folderId = picker.GetSelectedPath().constFirst();
+        *folderId = chosen.constFirst();
         return true;
     });
 }

@@ -10,9 +10,10 @@ class SettingManager;
 // the upgrade, and the program then ends.
 bool InitProcessServices(QApplication &app, SettingManager *settings);
 
-// The hooks through which lower layers reach the ones above them: widget
+// What lower layers reach of the ones above them, installed once: widget
 // images and links, the upgrade offer, object-storage credentials, the
-// shutdown manager, the file-system thread's class, the opening of drive
-// files and of service pages in the document viewer. Part of
+// shutdown manager, the worker threads' classes, the share dialogs, the
+// opening of drive files and of service pages in the document viewer, and
+// the cloud folder picker (the main window installs itself). Part of
 // InitProcessServices; tests call it alone.
 void InstallLayerHooks();

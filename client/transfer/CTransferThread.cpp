@@ -69,7 +69,7 @@ void CTransferThread::Quit()
     // The loop lives on the block thread: only a queued quit is safe from here.
     QMutexLocker lock(&m_loopMutex);
     if (m_loop)
-        QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 bool CTransferThread::IsUpload() const

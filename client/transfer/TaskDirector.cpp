@@ -5,7 +5,7 @@
 #include "UploadQueue.h"
 #include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
@@ -14,7 +14,6 @@
 
 #include <QStandardPaths>
 #include <QUuid>
-#include <QWidget>
 
 namespace {
 CTransferQueue *QueueOf(int direction)
@@ -47,9 +46,9 @@ void TaskDirector::ShowLoadingNotice(int direction)
     const QString text = direction == TRANSFER_UPLOAD
                              ? QStringLiteral("上传列表正在加载中，请稍后重试")
                              : QStringLiteral("下载列表正在加载中，请稍后重试");
-    if (QWidget *mainWindow = FindMainWindow())
-        QMetaObject::invokeMethod(
-            mainWindow, "ShowNotifyMessage", Q_ARG(QString, text), Q_ARG(int, 0));
+    // Tasks are also made on worker threads.
+    MainWindowServices::Call(
+        [text](MainWindowServices &window) { window.ShowNotifyMessage(text, 0); });
 }
 
 TransferFileInfo TaskDirector::BuildRecord(int direction,

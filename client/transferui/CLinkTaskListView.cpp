@@ -3,7 +3,7 @@
 
 #include "CLinkTaskItem.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CustomListWidget.h"
 #include "client/widgets/FolderPageWaiter.h"
@@ -104,9 +104,8 @@ void CLinkTaskListView::OnRefreshTimer()
 
 void CLinkTaskListView::UpdateMainWindowCount()
 {
-    // The main window sits above this library: reach it by name.
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "UpdateTransferCount");
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->UpdateTransferCount();
 }
 
 void CLinkTaskListView::CreateItem()

@@ -4,6 +4,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CTextLabel.h"
@@ -230,13 +231,13 @@ void CLinkTaskListView::RefreshTargetFolder(QString parentId)
     if (parentId.isEmpty())
         return;
     DataCenter::GetInstance()->RemoveDirNode(parentId);
-    QWidget *main = FindMainWindow();
-    if (!main)
+    MainWindowServices *window = MainWindowServices::Instance();
+    if (!window)
         return;
     FileListRequest request;
     DataCenter::GetInstance()->GetFileListRequest(&request);
     if (request.cid == parentId || request.cid.contains(QLatin1Char('_')))
-        QMetaObject::invokeMethod(main, "RefreshFilePage");
+        window->RefreshFilePage();
 }
 
 QString CLinkTaskListView::SenderId() const

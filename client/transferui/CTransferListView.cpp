@@ -5,7 +5,7 @@
 #include "FileTransferUI.h"
 #include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
@@ -188,8 +188,8 @@ void CTransferListView::OnTick()
     if (m_lastFinished >= 0 && count > m_lastFinished)
         emit transferSuccess(count - m_lastFinished);
     m_lastFinished = count;
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "UpdateTransferCount");
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->UpdateTransferCount();
 }
 
 void CTransferListView::CreateItem()

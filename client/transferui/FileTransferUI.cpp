@@ -4,7 +4,7 @@
 #include "CTransferListView.h"
 #include "TransferOperations.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/TransferCodes.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/CLabelButton.h"
@@ -315,13 +315,8 @@ void FileTransferUI::OnTransferSuccess(int count)
 {
     if (count <= 0)
         return;
-    // The main window sits above this library: reach it by name.
-    if (QWidget *main = FindMainWindow()) {
-        QMetaObject::invokeMethod(main,
-                                  "ShowTransferNotification",
-                                  Q_ARG(int, IsUpload() ? count : 0),
-                                  Q_ARG(int, IsUpload() ? 0 : count));
-    }
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ShowTransferNotification(IsUpload() ? count : 0, IsUpload() ? 0 : count);
 }
 
 void FileTransferUI::OnShortcutActived(QKeyEvent *event, int id)
@@ -329,6 +324,6 @@ void FileTransferUI::OnShortcutActived(QKeyEvent *event, int id)
     Q_UNUSED(event)
     if (!isVisible())
         return;
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(id);
 }

@@ -5,6 +5,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
@@ -292,7 +293,6 @@ void FileTransferUI::OpenCloudFolder(const TransferFileInfo &task)
             return;
         }
     }
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(
-            main, "ActivateShortcut", Q_ARG(int, 1), Q_ARG(QVariant, QVariant(id)));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(1, id);
 }

@@ -5,7 +5,7 @@
 #include "NewLinkTaskDialog.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
@@ -293,9 +293,8 @@ void LinkTaskUI::OpenFolder(const QString &folderId)
             return;
         }
     }
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(
-            main, "ActivateShortcut", Q_ARG(int, 1), Q_ARG(QVariant, QVariant(folderId)));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(1, folderId);
 }
 
 void LinkTaskUI::OnEmpty(int mode, bool isempty)
@@ -324,8 +323,8 @@ void LinkTaskUI::OnShortcutActived(QKeyEvent *event, int id)
     Q_UNUSED(event)
     if (!isVisible())
         return;
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "shortcutactive", Q_ARG(int, id));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(id);
 }
 
 void LinkTaskUI::OnToolSelected(int command)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransferHostedPage.h"
+
 #include <QWidget>
 
 class CDirNode;
@@ -19,8 +21,7 @@ class QMenu;
 // account's offline tasks, a selection tool bar with 删除, the column header
 // and the empty prompt. Opens the new-task dialog, clears tasks by kind,
 // opens a finished task's folder in the Files page and copies a task's link.
-// The transfer page and the main window reach its slots by name.
-class LinkTaskUI : public QWidget
+class LinkTaskUI : public QWidget, public TransferHostedPage
 {
     Q_OBJECT
 public:
@@ -55,15 +56,15 @@ public:
 
 public slots:
     bool ShowNewLinkTaskDialog();
-    void SelectPrevious(bool extend);
-    void SelectNext(bool extend);
-    void UpdateView();
-    void Refresh();
-    void UpdateLayout();
-    void CopyLink();
-    void DeleteSelected();
-    void OpenSelected();
-    void SelectAll();
+    void SelectPrevious(bool extend) override;
+    void SelectNext(bool extend) override;
+    void UpdateView() override;
+    void Refresh() override;
+    void UpdateLayout() override;
+    void CopyLink() override;
+    void DeleteSelected() override;
+    void OpenSelected() override;
+    void SelectAll() override;
     void ShowClearMenu();
 
     void OnBtnClick();

@@ -1,7 +1,7 @@
 #include "TranfersDetailWnd.h"
 
 #include "CTransferDetailView.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "common/CLabelButton.h"
 #include "common/CheckButton.h"
 
@@ -139,9 +139,8 @@ void TranfersDetailWnd::OnShortcutActived(QKeyEvent *, int id)
 {
     if (!isVisible())
         return;
-    // The main window sits above this library: reach its signal by name.
-    if (QWidget *main = FindMainWindow())
-        QMetaObject::invokeMethod(main, "shortcutactive", Qt::DirectConnection, Q_ARG(int, id));
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->ActivateShortcut(id);
 }
 
 void TranfersDetailWnd::resizeEvent(QResizeEvent *event)

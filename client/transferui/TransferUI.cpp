@@ -1,7 +1,7 @@
 #include "TransferUI.h"
 
 #include "FileTransferUI.h"
-#include "client/core/GlobalFunctions.h"
+#include "TransferHostedPage.h"
 #include "client/records/TransferCodes.h"
 #include "common/CLabelButton.h"
 #include "common/CTipWindow.h"
@@ -17,17 +17,10 @@ const char *const kTabTexts[] = {"上传", "下载", "接收", "云下载"};
 const char *const kTabNames[] = {"btnUpload", "btnDownload", "btnReceive", "btnLinkTask"};
 constexpr int kTabTop = 56;
 
-// A hosted page's operation, called by its signature when the page has it.
-bool CallHosted(QWidget *page,
-                const char *signature,
-                QGenericReturnArgument result = QGenericReturnArgument(),
-                QGenericArgument first = QGenericArgument(),
-                QGenericArgument second = QGenericArgument())
+// What the tab asks of a hosted page; null for the empty stand-in.
+TransferHostedPage *Hosted(QWidget *page)
 {
-    if (!page || page->metaObject()->indexOfMethod(signature) < 0)
-        return false;
-    const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
-    return QMetaObject::invokeMethod(page, name.constData(), result, first, second);
+    return dynamic_cast<TransferHostedPage *>(page);
 }
 
 QWidget *EmptyPage(QWidget *parent, const char *name)
@@ -118,8 +111,10 @@ void TransferUI::ShowTab(Tab tab)
         taskPage->Reset(true, true);
         return;
     }
-    CallHosted(page, "UpdateView()");
-    CallHosted(page, "UpdateLayout()");
+    if (TransferHostedPage *hosted = Hosted(page)) {
+        hosted->UpdateView();
+        hosted->UpdateLayout();
+    }
     page->show();
 }
 
@@ -168,8 +163,10 @@ void TransferUI::UpdateLayout()
         Page(Tab(tab))->setGeometry(0, kTabTop + 1, w, h - kTabTop - 1);
     m_uploadUI->UpdateLayout();
     m_downloadUI->UpdateLayout();
-    CallHosted(m_receiveUI, "UpdateLayout()");
-    CallHosted(m_linkTaskUI, "UpdateLayout()");
+    for (QWidget *page : {m_receiveUI, m_linkTaskUI}) {
+        if (TransferHostedPage *hosted = Hosted(page))
+            hosted->UpdateLayout();
+    }
     m_toast->UpdatePosition();
 }
 
@@ -194,47 +191,53 @@ void TransferUI::SetLinkTaskBadgeCount(int count)
     SetBadge(LinkTaskTab, count);
 }
 
-template<typename TaskAction>
-void TransferUI::ForVisible(TaskAction onTaskPage, const char *hostedMethod)
+template<typename TaskAction, typename HostedAction>
+void TransferUI::ForVisible(TaskAction onTaskPage, HostedAction onHosted)
 {
     QWidget *page = VisiblePage();
     if (!page || !page->isVisible())
         return;
     if (page == m_uploadUI || page == m_downloadUI)
         onTaskPage(static_cast<FileTransferUI *>(page));
-    else if (hostedMethod)
-        CallHosted(page, hostedMethod);
+    else if (TransferHostedPage *hosted = Hosted(page))
+        onHosted(hosted);
 }
 
 void TransferUI::DeleteSelected()
 {
-    ForVisible([](FileTransferUI *page) { page->DeleteSelected(); }, "DeleteSelected()");
+    ForVisible([](FileTransferUI *page) { page->DeleteSelected(); },
+               [](TransferHostedPage *page) { page->DeleteSelected(); });
 }
 
 void TransferUI::OpenSelected()
 {
-    ForVisible([](FileTransferUI *page) { page->OpenSelected(); }, "OpenSelected()");
+    ForVisible([](FileTransferUI *page) { page->OpenSelected(); },
+               [](TransferHostedPage *page) { page->OpenSelected(); });
 }
 
 void TransferUI::Refresh()
 {
-    ForVisible([](FileTransferUI *page) { page->Reset(true, true); }, "Refresh()");
+    ForVisible([](FileTransferUI *page) { page->Reset(true, true); },
+               [](TransferHostedPage *page) { page->Refresh(); });
 }
 
 void TransferUI::UpdateView()
 {
-    ForVisible([](FileTransferUI *page) { page->Reset(true, true); }, "UpdateView()");
+    ForVisible([](FileTransferUI *page) { page->Reset(true, true); },
+               [](TransferHostedPage *page) { page->UpdateView(); });
 }
 
 void TransferUI::SelectAll()
 {
-    ForVisible([](FileTransferUI *page) { page->SelectAll(); }, "SelectAll()");
+    ForVisible([](FileTransferUI *page) { page->SelectAll(); },
+               [](TransferHostedPage *page) { page->SelectAll(); });
 }
 
 void TransferUI::CopyLink()
 {
-    if (VisiblePage() == m_linkTaskUI && m_linkTaskUI->isVisible())
-        CallHosted(m_linkTaskUI, "CopyLink()");
+    TransferHostedPage *hosted = Hosted(m_linkTaskUI);
+    if (hosted && VisiblePage() == m_linkTaskUI && m_linkTaskUI->isVisible())
+        hosted->CopyLink();
 }
 
 void TransferUI::SelectPrevious(bool extend)
@@ -242,8 +245,8 @@ void TransferUI::SelectPrevious(bool extend)
     QWidget *page = VisiblePage();
     if (page == m_uploadUI || page == m_downloadUI)
         static_cast<FileTransferUI *>(page)->SelectPrevious(extend);
-    else if (page == m_linkTaskUI)
-        CallHosted(page, "SelectPrevious(bool)", QGenericReturnArgument(), Q_ARG(bool, extend));
+    else if (TransferHostedPage *hosted = page == m_linkTaskUI ? Hosted(page) : nullptr)
+        hosted->SelectPrevious(extend);
 }
 
 void TransferUI::SelectNext(bool extend)
@@ -251,27 +254,20 @@ void TransferUI::SelectNext(bool extend)
     QWidget *page = VisiblePage();
     if (page == m_uploadUI || page == m_downloadUI)
         static_cast<FileTransferUI *>(page)->SelectNext(extend);
-    else if (page == m_linkTaskUI)
-        CallHosted(page, "SelectNext(bool)", QGenericReturnArgument(), Q_ARG(bool, extend));
+    else if (TransferHostedPage *hosted = page == m_linkTaskUI ? Hosted(page) : nullptr)
+        hosted->SelectNext(extend);
 }
 
 bool TransferUI::IsShareLink(const QString &text)
 {
-    bool result = false;
-    CallHosted(
-        m_receiveUI, "IsShareLink(QString)", Q_RETURN_ARG(bool, result), Q_ARG(QString, text));
-    return result;
+    TransferHostedPage *hosted = Hosted(m_receiveUI);
+    return hosted && hosted->IsShareLink(text);
 }
 
 QString TransferUI::OpenShareLink(const QString &text, bool fromClipboard)
 {
-    QString result;
-    CallHosted(m_receiveUI,
-               "OpenShareLink(QString,bool)",
-               Q_RETURN_ARG(QString, result),
-               Q_ARG(QString, text),
-               Q_ARG(bool, fromClipboard));
-    return result;
+    TransferHostedPage *hosted = Hosted(m_receiveUI);
+    return hosted ? hosted->OpenShareLink(text, fromClipboard) : QString();
 }
 
 void TransferUI::StopTransfer()

@@ -11,10 +11,7 @@ class QFrame;
 // over four pages, one visible at a time: the upload and download task pages,
 // the received-shares page and the offline-task page. The last two are built
 // by layers of their own and handed in (SetReceiveUI, SetLinkTaskUI); until
-// then their tabs show an empty page. Their operations are reached by name:
-// UpdateView, UpdateLayout, Refresh, DeleteSelected, OpenSelected, SelectAll,
-// SelectPrevious(bool), SelectNext(bool), CopyLink (offline tasks),
-// IsShareLink(QString) and OpenShareLink(QString,bool) (received shares).
+// then their tabs show an empty page. Each is a TransferHostedPage as well.
 class TransferUI : public QWidget
 {
     Q_OBJECT
@@ -52,7 +49,7 @@ public:
     // uploads, then a pause so that the queues take them.
     void StopTransfer();
 
-    // The hosted pages; the previous one is deleted.
+    // The hosted pages, each a TransferHostedPage; the previous one is deleted.
     void SetReceiveUI(QWidget *page);
     void SetLinkTaskUI(QWidget *page);
 
@@ -78,9 +75,9 @@ private:
     QWidget *Page(Tab tab) const;
     void ReplaceHosted(QWidget **slot, QWidget *page, Tab tab);
     void SetBadge(Tab tab, int count);
-    // The visible page acts; the task pages directly, the hosted ones by name.
-    template<typename TaskAction>
-    void ForVisible(TaskAction onTaskPage, const char *hostedMethod);
+    // The visible page acts: a task page or a hosted one.
+    template<typename TaskAction, typename HostedAction>
+    void ForVisible(TaskAction onTaskPage, HostedAction onHosted);
 
     QFrame *m_line = nullptr;
     CLabelButton *m_tabs[TabCount] = {};

@@ -1,7 +1,7 @@
 #include "CTipDialog.h"
 
 #include "CTipMain.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/core/MainWindowServices.h"
 #include "common/ServiceHosts.h"
 #include "common/StyledBackground.h"
 #include "common/WidgetHooks.h"
@@ -52,10 +52,8 @@ void CTipDialog::OnCloseBtnClick()
     emit closed();
     if (m_extractId == 0)
         return;
-    if (QWidget *mainWindow = FindMainWindow()) {
-        QMetaObject::invokeMethod(
-            mainWindow, "SendExitAppeal", Q_ARG(QString, QString::number(m_extractId)));
-    }
+    if (MainWindowServices *window = MainWindowServices::Instance())
+        window->SendExitAppeal(QString::number(m_extractId));
 }
 
 void CTipDialog::OnViewDetail()

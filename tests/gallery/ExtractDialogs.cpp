@@ -1,6 +1,7 @@
 // The archive extraction dialog in each of its modes, and its progress tip.
 #include "Gallery.h"
 #include "GalleryService.h"
+#include "client/browser/CloudFolderPicker.h"
 #include "client/core/DataCenter.h"
 #include "client/share/CNetPackageExtractDialog.h"
 #include "client/share/CNetPackageExtractView.h"
@@ -79,9 +80,9 @@ Dialog *Contents(bool extracting)
     dialog->GetView()->SetItemSelected(QStringLiteral("设计稿"), true);
     dialog->GetView()->SetItemSelected(QStringLiteral("说明.txt"), true);
     if (extracting) {
-        Dialog::SetFolderPicker([](QWidget *) { return QStringList{QStringLiteral("0")}; });
+        CloudFolderPicker::Install([](QWidget *) { return QStringList{QStringLiteral("0")}; });
         dialog->OnConfirmBtnClicked();
-        Dialog::SetFolderPicker({});
+        CloudFolderPicker::Install({});
         dialog->OnGetExtractProgress();
         dialog->GetProgressTimer()->stop();
     }

@@ -11,23 +11,24 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 
 #include <QMenu>
 
 using namespace FileViewFixture;
 
-// Stands in for the main window, which the panel reaches by name: it records
-// the toasts and refreshes it is asked for.
-class MainWindow : public QWidget
+// Stands in for the main window: it records the toasts and refreshes the
+// panel asks of it.
+class RecordingWindow : public QWidget, public MainWindowStandIn
 {
     Q_OBJECT
 public:
     QList<QPair<QString, int>> toasts;
     int refreshes = 0;
 
-    Q_INVOKABLE void ShowNotifyMessage(QString msg, int type) { toasts.append({msg, type}); }
-    Q_INVOKABLE void RefreshFilePage() { ++refreshes; }
+    void ShowNotifyMessage(QString msg, int type) override { toasts.append({msg, type}); }
+    void RefreshFilePage() override { ++refreshes; }
 };
 
 namespace {
@@ -64,12 +65,12 @@ class TestFileLabelWidget : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<RecordingWindow> m_window;
     CFileLabelWidget *m_panel = nullptr;
 
     CFileLabelWidget &Panel(int height)
     {
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<RecordingWindow>();
         m_panel = new CFileLabelWidget(m_window.get());
         m_panel->resize(155, height);
         m_window->show();

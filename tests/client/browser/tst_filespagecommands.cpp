@@ -27,6 +27,7 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -43,35 +44,34 @@
 using namespace FileViewFixture;
 using namespace FilesPageFixture;
 
-// Stands for the main window, which the page finds by its class name and
-// reaches by method names.
-class MainWindow : public QMainWindow
+// Stands for the main window: records what the page asks of it.
+class RecordingWindow : public QMainWindow, public MainWindowStandIn
 {
     Q_OBJECT
 public:
     QStringList calls;
     bool linkTaskAdded = true;
 
-    Q_INVOKABLE void ShowNotifyMessage(QString msg, int type)
+    void ShowNotifyMessage(QString msg, int type) override
     {
         calls.append(QStringLiteral("notify %1 %2").arg(type).arg(msg));
     }
-    Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant())
+    void ActivateShortcut(int id, QVariant value) override
     {
         calls.append(QStringLiteral("shortcut %1%2").arg(id).arg(value.toString()));
     }
-    Q_INVOKABLE void SendUploadSuccess(QString sid) { calls.append("subtitle " + sid); }
-    Q_INVOKABLE void
-    StartDocViewer(QString fileId, QString name, QString pickCode, QString, QString)
+    void SendUploadSuccess(QString sid) override { calls.append("subtitle " + sid); }
+    int StartDocViewer(QString fileId, QString name, QString pickCode, QString, QString) override
     {
         calls.append(QStringLiteral("document %1 %2 %3").arg(fileId, name, pickCode));
+        return 1;
     }
-    Q_INVOKABLE bool NewLinkTask()
+    bool NewLinkTask() override
     {
         calls.append(QStringLiteral("link task"));
         return linkTaskAdded;
     }
-    Q_INVOKABLE void ShowRecyclePage() { calls.append(QStringLiteral("recycle")); }
+    void ShowRecyclePage() override { calls.append(QStringLiteral("recycle")); }
 };
 
 namespace {
@@ -133,13 +133,13 @@ class TestFilesPageCommands : public QObject
 
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<Worker> m_worker;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<RecordingWindow> m_window;
     FileSystemUI *m_page = nullptr;
     QTemporaryDir m_disk;
 
     FileSystemUI &Page()
     {
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<RecordingWindow>();
         m_window->resize(1235, 764);
         m_page = new FileSystemUI(m_window.get(), FileSystemUI::kMainPage, false, QStringList());
         m_page->UpdateLayout();

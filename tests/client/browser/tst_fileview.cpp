@@ -1,5 +1,5 @@
 #include "FileViewFixture.h"
-#include "client/api/Requester.h"
+#include "client/api/NodeOpener.h"
 #include "client/browser/CFileItem.h"
 #include "client/widgets/CFindWnd.h"
 #include "client/widgets/CTextLabel.h"
@@ -8,6 +8,9 @@
 #include "testing/support/TestMain.h"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <memory>
 
 using namespace FileViewFixture;
 
@@ -20,6 +23,51 @@ struct OpenCall
     QString nodeId;
     QString folderId;
 };
+
+// Stands in for the opener start-up installs, while it lives.
+class TestOpener : public NodeOpener
+{
+public:
+    using Open = std::function<bool(QWidget *parent,
+                                    CFileNode *node,
+                                    QString folderId,
+                                    QString *message,
+                                    int *code,
+                                    QString *appealA,
+                                    QString *appealB,
+                                    bool *refresh,
+                                    bool downloadOther)>;
+
+    explicit TestOpener(Open open)
+        : m_open(std::move(open))
+    {
+        SetInstance(this);
+    }
+    ~TestOpener() override
+    {
+        if (Instance() == this)
+            SetInstance(nullptr);
+    }
+    TestOpener(const TestOpener &) = delete;
+    TestOpener &operator=(const TestOpener &) = delete;
+
+    bool OpenNode(QWidget *parent,
+                  CFileNode *node,
+                  QString folderId,
+                  QString *message,
+                  int *code,
+                  QString *appealA,
+                  QString *appealB,
+                  bool *refresh,
+                  bool downloadOther) override
+    {
+        return m_open(
+            parent, node, folderId, message, code, appealA, appealB, refresh, downloadOther);
+    }
+
+private:
+    Open m_open;
+};
 } // namespace
 
 class TestFileView : public QObject
@@ -28,6 +76,7 @@ class TestFileView : public QObject
 
     FakeApi m_api;
     std::unique_ptr<CFileView> m_view;
+    std::unique_ptr<TestOpener> m_opener;
 
     CFileView &View(int layout = 0)
     {
@@ -84,7 +133,7 @@ private slots:
     void cleanup()
     {
         m_view.reset();
-        Requester::SetNodeOpener({});
+        m_opener.reset();
     }
 
     void samePositionTwiceFillsNothing()
@@ -271,15 +320,15 @@ private slots:
         view.GetFolder().GetChildById(id, &file);
         const QString sha1 = static_cast<const CFileNode *>(file)->GetSha1();
         QList<OpenCall> calls;
-        Requester::SetNodeOpener([&](QWidget *parent,
-                                     CFileNode *node,
-                                     QString folderId,
-                                     QString *text,
-                                     int *outCode,
-                                     QString *text1,
-                                     QString *text2,
-                                     bool *,
-                                     bool) {
+        m_opener = std::make_unique<TestOpener>([&](QWidget *parent,
+                                                    CFileNode *node,
+                                                    QString folderId,
+                                                    QString *text,
+                                                    int *outCode,
+                                                    QString *text1,
+                                                    QString *text2,
+                                                    bool *,
+                                                    bool) {
             calls.append({node->GetId(), folderId});
             if (parent != m_view.get())
                 return false;
@@ -311,15 +360,15 @@ private slots:
         QVERIFY(Deliver(cid));
         CFileView &view = View();
         QVERIFY(Show(view, cid));
-        Requester::SetNodeOpener([](QWidget *,
-                                    CFileNode *,
-                                    QString,
-                                    QString *,
-                                    int *,
-                                    QString *,
-                                    QString *,
-                                    bool *reload,
-                                    bool) {
+        m_opener = std::make_unique<TestOpener>([](QWidget *,
+                                                   CFileNode *,
+                                                   QString,
+                                                   QString *,
+                                                   int *,
+                                                   QString *,
+                                                   QString *,
+                                                   bool *reload,
+                                                   bool) {
             *reload = true;
             return true;
         });
@@ -340,15 +389,15 @@ private slots:
         CFileView &view = View();
         QVERIFY(Show(view, cid));
         bool called = false;
-        Requester::SetNodeOpener([&](QWidget *,
-                                     CFileNode *,
-                                     QString,
-                                     QString *,
-                                     int *,
-                                     QString *,
-                                     QString *,
-                                     bool *,
-                                     bool) {
+        m_opener = std::make_unique<TestOpener>([&](QWidget *,
+                                                    CFileNode *,
+                                                    QString,
+                                                    QString *,
+                                                    int *,
+                                                    QString *,
+                                                    QString *,
+                                                    bool *,
+                                                    bool) {
             called = true;
             return true;
         });

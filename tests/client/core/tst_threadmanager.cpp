@@ -1,10 +1,10 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "common/CBaseThread.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <atomic>
 
@@ -62,14 +62,12 @@ protected:
     }
 };
 
-// Found by the registry under this class name.
-class MainWindow : public QWidget
+// The main window, as the registry reaches it.
+class RecordingWindow : public MainWindowStandIn
 {
-    Q_OBJECT
 public:
     int refreshed = 0;
-public slots:
-    void RefreshFilePage() { ++refreshed; }
+    void RefreshFilePage() override { ++refreshed; }
 };
 
 class TestThreadManager : public QObject
@@ -273,7 +271,7 @@ private slots:
     {
         QFETCH(QString, folderId);
         QFETCH(int, refreshed);
-        MainWindow window;
+        RecordingWindow window;
         DataCenter::GetInstance()->SetFileListRequest("42", 0, "", "", 0, 0);
         m_registry->onUploadFinish(folderId);
         QCOMPARE(window.refreshed, refreshed);
@@ -281,7 +279,7 @@ private slots:
 
     void managerThreadSignalReachesRegistry()
     {
-        MainWindow window;
+        RecordingWindow window;
         DataCenter::GetInstance()->SetFileListRequest("42", 0, "", "", 0, 0);
         QVERIFY(m_registry->StartThread(THREAD_TYPE_TRANSFER_MANAGE, "42_1"));
         QTRY_COMPARE(window.refreshed, 1);

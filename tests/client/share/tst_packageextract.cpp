@@ -1,3 +1,4 @@
+#include "client/browser/CloudFolderPicker.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/CUpgrateVipDlg.h"
@@ -178,7 +179,7 @@ private slots:
         m_dialog = std::make_unique<Dialog>(nullptr);
         m_picked.clear();
         m_pickerRuns = 0;
-        Dialog::SetFolderPicker([this](QWidget *) {
+        CloudFolderPicker::Install([this](QWidget *) {
             ++m_pickerRuns;
             return m_picked;
         });
@@ -187,7 +188,7 @@ private slots:
     void cleanup()
     {
         m_dialog.reset();
-        Dialog::SetFolderPicker({});
+        CloudFolderPicker::Install({});
         m_api.Service().ClearFaults();
         AddExtractRoutes(m_api.Service());
         m_api.Service().ClearRequests();

@@ -9,6 +9,7 @@
 #include "common/CLabelButton.h"
 #include "common/CTipWindow.h"
 #include "testing/support/DialogTest.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -16,14 +17,11 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-// The page reaches the main window by its class name; this one only says
-// whether it is shown and records what it is asked.
-class MainWindow : public QWidget
+// A main window hidden to the tray.
+class HiddenWindow : public MainWindowStandIn
 {
-    Q_OBJECT
 public:
-    QStringList refreshed;
-    Q_INVOKABLE void RefreshFolder(QString folderId) { refreshed.append(folderId); }
+    bool IsWindowShown() override { return false; }
 };
 
 // Opening a share: the access code, the details and the refusals, through
@@ -220,7 +218,7 @@ private slots:
 
     void hiddenMainWindowDoesNothing()
     {
-        MainWindow main;
+        HiddenWindow main;
         const int asked = SnapRequests();
         WatchShareDialog();
         QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("open0000001"), false), QString());

@@ -17,6 +17,7 @@
 #include "common/MyMessageBox.h"
 #include "testing/fakeservice/FakeShareRoutes.h"
 #include "testing/support/DialogTest.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -28,14 +29,15 @@ namespace {
 const QString kReceived = QString::fromLatin1(ReceiveFolderId);
 }
 
-// Stands in for the main window the page reaches by class name.
-class MainWindow : public QWidget
+// Stands in for the main window: records what the page asks of it.
+class RecordingWindow : public QWidget, public MainWindowStandIn
 {
     Q_OBJECT
 public:
     QStringList calls;
-    Q_INVOKABLE void RefreshFolder(QString folderId) { calls.append("refresh " + folderId); }
-    Q_INVOKABLE void ActivateShortcut(int id, QVariant value)
+    bool IsWindowShown() override { return isVisible(); }
+    void RefreshFolder(QString folderId) override { calls.append("refresh " + folderId); }
+    void ActivateShortcut(int id, QVariant value) override
     {
         calls.append(QStringLiteral("shortcut %1 %2").arg(id).arg(value.toString()));
     }
@@ -52,7 +54,7 @@ class TestReceiveUI : public QObject
     qint64 m_inbox = 0;
     QList<qint64> m_items;
     std::unique_ptr<ReceiveUI> m_page;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<RecordingWindow> m_main;
 
     // Plays the file-system thread for the page the view waits for.
     void Serve()
@@ -138,7 +140,7 @@ private slots:
         SeedHistory(3);
         m_page = std::make_unique<ReceiveUI>(nullptr);
         m_page->resize(900, 500);
-        m_main = std::make_unique<MainWindow>();
+        m_main = std::make_unique<RecordingWindow>();
         m_main->show();
     }
 

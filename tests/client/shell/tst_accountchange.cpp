@@ -3,9 +3,10 @@
 // window's answers to the VIP and head-image reports.
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
-#include "client/shell/DownloadQueueHooks.h"
 #include "client/shell/DownloadRestart.h"
 #include "client/shell/MainWindow.h"
+#include "client/transfer/CTask.h"
+#include "client/transfer/DownloadQueue.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/CBaseThread.h"
 #include "common/ServiceHosts.h"
@@ -155,23 +156,19 @@ private slots:
         m_threads->ClearFinishedThreads();
     }
 
-    // Nothing running: the queue is never paused and the engine gets no operation.
+    // Nothing running: the queue keeps its running list and the engine gets
+    // no operation.
     void nothingRunningTouchesNoQueue()
     {
-        int queueCalls = 0;
-        DownloadQueueHooks &hooks = DownloadQueueHooks::Installed();
-        hooks.pause = [&] {
-            ++queueCalls;
-        };
-        hooks.resume = [&] {
-            ++queueCalls;
-        };
-        hooks.clearRunningList = [&] {
-            ++queueCalls;
-        };
+        DownloadQueue *queue = DownloadQueue::GetInstance();
+        auto *task = new CTask;
+        task->SetId(QStringLiteral("queued"));
+        queue->AddTask(task);
+        QCOMPARE(queue->Schedule(), 1);
         QVERIFY(DownloadRestart::Run().isEmpty());
-        hooks = DownloadQueueHooks();
-        QCOMPARE(queueCalls, 0);
+        QCOMPARE(queue->GetRunningList(), QStringList{"queued"});
+        QCOMPARE(queue->GetTaskState(QStringLiteral("queued")), 1);
+        queue->Clear();
         TransferOperateInfo operation;
         DataCenter::GetInstance()->PopTransferOperate(&operation);
         QVERIFY(operation.ids.isEmpty());

@@ -13,6 +13,9 @@
 #include "client/shell/MainWindow.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transferui/TransferUI.h"
+#include "client/widgets/CTipDialog.h"
+#include "client/widgets/CTipMain.h"
+#include "client/widgets/ImageButton.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/AppIds.h"
 #include "common/CTipWindow.h"
@@ -420,6 +423,24 @@ private slots:
         QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer)[0], &appeal));
         QCOMPARE(appeal.fileId, QStringLiteral("EXITAPPEAL"));
         QCOMPARE(appeal.pickCode, QStringLiteral("pcB"));
+    }
+
+    // Closing a content-violation notice of an extraction tells the document
+    // viewer, through the window's channel, to close that appeal page.
+    void closedNoticeSendsTheAppeal()
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        m_window->show();
+        auto *tip = new CTipDialog(m_window.get());
+        tip->SetExtractId(4711);
+        tip->ShowTip(QStringLiteral("文件含违规内容"), 4, true);
+        QTest::mouseClick(tip->GetBar()->GetCloseButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
+        DocViewerInfo appeal;
+        QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer)[0], &appeal));
+        QCOMPARE(appeal.fileId, QStringLiteral("EXITAPPEAL"));
+        QCOMPARE(appeal.pickCode, QStringLiteral("4711"));
+        QCOMPARE(appeal.userId, QString::number(FakeApi::kUserId));
     }
 
     // The document viewer downloads by pick code into paths relative to the

@@ -57,18 +57,12 @@ QString ToastText(const FileSettingWnd &dialog)
 }
 } // namespace
 
-// Stands for the main window: counts the shortcut-bar reloads it is asked for.
+// Stands for the main window: counts the changes the dialog tells it of.
 class OwnerWindow : public QWidget
 {
     Q_OBJECT
 public:
     int reloads = 0;
-    bool lastFetch = true;
-    Q_INVOKABLE void ReloadShortcuts(bool fetch)
-    {
-        ++reloads;
-        lastFetch = fetch;
-    }
 };
 
 class TestFileSettingWnd : public QObject
@@ -105,6 +99,9 @@ class TestFileSettingWnd : public QObject
     std::unique_ptr<FileSettingWnd> Dialog()
     {
         auto dialog = std::make_unique<FileSettingWnd>(&m_owner);
+        connect(dialog.get(), &FileSettingWnd::shortcutsChanged, &m_owner, [this] {
+            ++m_owner.reloads;
+        });
         dialog->ReloadList(false);
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get()))
@@ -148,7 +145,6 @@ private slots:
     void init()
     {
         m_owner.reloads = 0;
-        m_owner.lastFetch = true;
         DataCenter::GetInstance()->SetShortcuts({});
         m_api->Service().ClearRequests();
     }
@@ -235,7 +231,6 @@ private slots:
         QCOMPARE(DataCenter::GetInstance()->GetShortcuts()->size(), 3);
         QCOMPARE(DataCenter::GetInstance()->GetShortcuts()->at(0).name, order[0]);
         QCOMPARE(m_owner.reloads, 1);
-        QCOMPARE(m_owner.lastFetch, false);
         QCOMPARE(dialog->DropIndex(), -1);
         QCOMPARE(dialog->View()->findChildren<CShortcutItemUI *>().size(), 3);
     }

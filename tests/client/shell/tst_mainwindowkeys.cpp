@@ -14,6 +14,7 @@
 #include "client/shell/MainWindow.h"
 #include "client/shell/SettingDialog.h"
 #include "client/transferui/FileTransferUI.h"
+#include "client/transferui/TransferHostedPage.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CFindWnd.h"
 #include "client/widgets/CToolBar.h"
@@ -48,33 +49,35 @@ const int kWait = 20000;
 const QString kSecret = QStringLiteral("correct horse battery staple");
 
 // Stands for the received-shares and offline-task pages the transfer page
-// hosts: records what the main window asks of them by name.
-class RecordingPage : public QWidget
+// hosts: records what the main window asks of them.
+class RecordingPage : public QWidget, public TransferHostedPage
 {
     Q_OBJECT
 public:
     QStringList calls;
     QString reply;
 
-public slots:
-    void UpdateView() {}
-    void UpdateLayout() {}
-    void Refresh() { calls.append(QStringLiteral("Refresh")); }
-    void SelectAll() { calls.append(QStringLiteral("SelectAll")); }
-    void DeleteSelected() { calls.append(QStringLiteral("DeleteSelected")); }
-    void OpenSelected() { calls.append(QStringLiteral("OpenSelected")); }
-    void CopyLink() { calls.append(QStringLiteral("CopyLink")); }
-    void SelectPrevious(bool extend)
+    void UpdateView() override {}
+    void UpdateLayout() override {}
+    void Refresh() override { calls.append(QStringLiteral("Refresh")); }
+    void SelectAll() override { calls.append(QStringLiteral("SelectAll")); }
+    void DeleteSelected() override { calls.append(QStringLiteral("DeleteSelected")); }
+    void OpenSelected() override { calls.append(QStringLiteral("OpenSelected")); }
+    void CopyLink() override { calls.append(QStringLiteral("CopyLink")); }
+    void SelectPrevious(bool extend) override
     {
         calls.append(QStringLiteral("SelectPrevious(%1)").arg(extend));
     }
-    void SelectNext(bool extend) { calls.append(QStringLiteral("SelectNext(%1)").arg(extend)); }
-    bool IsShareLink(QString text)
+    void SelectNext(bool extend) override
+    {
+        calls.append(QStringLiteral("SelectNext(%1)").arg(extend));
+    }
+    bool IsShareLink(QString text) override
     {
         calls.append(QStringLiteral("IsShareLink"));
         return text.startsWith(QStringLiteral("https://share.vyn.example/"));
     }
-    QString OpenShareLink(QString text, bool fromClipboard)
+    QString OpenShareLink(QString text, bool fromClipboard) override
     {
         calls.append(QStringLiteral("OpenShareLink(%1,%2)").arg(text).arg(fromClipboard));
         return reply;

@@ -1,12 +1,15 @@
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
-#include "client/shell/DownloadQueueHooks.h"
+#include "client/records/TransferCodes.h"
+#include "client/records/TransferOperateInfo.h"
+#include "client/shell/DownloadRestart.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/StartupSequence.h"
 #include "client/transfer/CTask.h"
 #include "client/transfer/DownloadQueue.h"
 #include "testing/support/TestMain.h"
+#include "tests/client/transfer/TransferEngineFixture.h"
 
 // The hooks start-up installs, seen from the lower layer that calls them.
 class TestStartupHooks : public QObject
@@ -29,25 +32,34 @@ private slots:
         QVERIFY(manager->IsShutdownDue());
     }
 
-    // The restart of downloads pauses and drives the engine's download queue.
-    void downloadQueueHooksReachTheQueue()
+    // The restart of the running downloads drives the engine's download
+    // queue: the task leaves it, is stored stopped and goes back to the
+    // engine as ready, and the queue starts tasks again.
+    void restartTakesARunningDownloadThroughTheQueue()
     {
-        DownloadQueueHooks &hooks = DownloadQueueHooks::Installed();
+        TransferEngineFixture::LoadStores();
+        TransferEngineFixture::SaveTask(TRANSFER_DOWNLOAD, QStringLiteral("running"), 1);
         DownloadQueue *queue = DownloadQueue::GetInstance();
         auto *task = new CTask;
-        task->SetId(QStringLiteral("hooked"));
+        task->SetId(QStringLiteral("running"));
         queue->AddTask(task);
-        QCOMPARE(hooks.taskState("hooked"), 0);
-        QCOMPARE(hooks.taskState("absent"), -1);
-        hooks.pause();
-        QCOMPARE(queue->Schedule(), 0);
-        hooks.resume();
         QCOMPARE(queue->Schedule(), 1);
-        QCOMPARE(queue->GetRunningList(), QStringList{"hooked"});
-        hooks.clearRunningList();
-        QCOMPARE(queue->GetRunningList(), QStringList());
-        hooks.finishTask("hooked");
-        QCOMPARE(hooks.taskState("hooked"), 3);
+
+        QCOMPARE(DownloadRestart::Run(), QStringList{"running"});
+        int status = 0;
+        DataCenter::GetInstance()->GetTaskStatus(false, QStringLiteral("running"), &status);
+        QCOMPARE(status, 2);
+        QCOMPARE(queue->GetTaskState(QStringLiteral("running")), 3);
+        QVERIFY(queue->GetRunningList().isEmpty());
+        TransferOperateInfo operation;
+        DataCenter::GetInstance()->PopTransferOperate(&operation);
+        QCOMPARE(operation.operate, 1);
+        QCOMPARE(operation.ids, QStringList{"running"});
+
+        auto *next = new CTask;
+        next->SetId(QStringLiteral("next"));
+        queue->AddTask(next);
+        QCOMPARE(queue->Schedule(), 1);
         queue->Clear();
     }
 

@@ -7,20 +7,19 @@
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/TaskDirector.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWidget>
 
 using namespace TransferEngineFixture;
 
-// Stands in for the shell's main window, which the director finds by class name.
-class MainWindow : public QWidget
+// Stands in for the shell's main window: records the notices.
+class RecordingWindow : public MainWindowStandIn
 {
-    Q_OBJECT
 public:
-    Q_INVOKABLE void ShowNotifyMessage(QString msg, int type) { notices.append({msg, type}); }
+    void ShowNotifyMessage(QString msg, int type) override { notices.append({msg, type}); }
     QList<QPair<QString, int>> notices;
 };
 
@@ -62,7 +61,7 @@ private slots:
     // First, before the stores load.
     void refusedWhileTheStoreLoads()
     {
-        MainWindow window;
+        RecordingWindow window;
         RegisterOnly();
         QVERIFY(!TaskDirector::GetInstance()->NewTransfer(
             0, m_dir.path() + "/", File("early", "a.txt"), "folder-1", false, QString()));

@@ -10,6 +10,7 @@
 #include "common/CheckButton.h"
 #include "common/MyMessageBox.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -27,21 +28,19 @@
 
 using namespace TransferTasks;
 
-// Stands in for the shell's main window, which the page reaches by name.
-class MainWindow : public QWidget
+// Stands in for the shell's main window: records what the page asks of it.
+class RecordingWindow : public MainWindowStandIn
 {
-    Q_OBJECT
 public:
     QStringList calls;
-    Q_INVOKABLE void ActivateShortcut(int id, QVariant value)
+    void ActivateShortcut(int id, QVariant value) override
     {
         calls.append(QStringLiteral("shortcut %1 %2").arg(id).arg(value.toString()));
     }
-    Q_INVOKABLE void ShowTransferNotification(int uploads, int downloads)
+    void ShowTransferNotification(int uploads, int downloads) override
     {
         calls.append(QStringLiteral("notice %1 %2").arg(uploads).arg(downloads));
     }
-    Q_INVOKABLE void UpdateTransferCount() {}
 };
 
 class TestFileTransferUI : public QObject
@@ -49,7 +48,7 @@ class TestFileTransferUI : public QObject
     Q_OBJECT
 
     FakeApi m_api;
-    MainWindow m_main;
+    RecordingWindow m_main;
     QTemporaryDir m_dir;
     std::unique_ptr<FileTransferUI> m_page;
     QTimer m_answer;

@@ -18,6 +18,7 @@
 #include "testing/fakeservice/FakeTorrentFile.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -50,17 +51,15 @@ QString ToastText(CTipWindow *toast)
 }
 } // namespace
 
-// Stands in for the main window, which the page reaches by name.
-class MainWindow : public QWidget
+// Stands in for the main window: records the folders the page opens.
+class RecordingWindow : public MainWindowStandIn
 {
-    Q_OBJECT
 public:
     QStringList opened;
-    Q_INVOKABLE void ActivateShortcut(int id, QVariant value = QVariant())
+    void ActivateShortcut(int id, QVariant value) override
     {
         opened.append(QString::number(id) + QLatin1Char(':') + value.toString());
     }
-    Q_INVOKABLE void UpdateTransferCount() {}
 };
 
 class TestLinkTaskUI : public QObject
@@ -258,7 +257,7 @@ private slots:
                                   : m_api.AddFolder(QStringLiteral("下载结果"));
         SetTasks({Task(QStringLiteral("bb01"), 2, folder)});
         DataCenter::GetInstance()->SetHiddenState(QString(), hiddenShown);
-        MainWindow main;
+        RecordingWindow main;
         Show();
         m_page->GetList()->SetItemSelected(QStringLiteral("bb01"), true);
         m_transfers->OpenSelected();

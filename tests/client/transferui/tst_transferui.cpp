@@ -2,6 +2,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/transferui/CTransferListView.h"
 #include "client/transferui/FileTransferUI.h"
+#include "client/transferui/TransferHostedPage.h"
 #include "client/transferui/TransferUI.h"
 #include "common/CLabelButton.h"
 #include "testing/support/TestMain.h"
@@ -13,21 +14,22 @@
 
 using namespace TransferTasks;
 
-// A page hosted on the 接收 or 云下载 tab, recording the calls it gets by name.
-class HostedPage : public QWidget
+// A page hosted on the 接收 or 云下载 tab, recording the calls it gets.
+class HostedPage : public QWidget, public TransferHostedPage
 {
     Q_OBJECT
 public:
     QStringList calls;
 
-public slots:
-    void UpdateView() { calls.append(QStringLiteral("UpdateView")); }
-    void UpdateLayout() { calls.append(QStringLiteral("UpdateLayout")); }
-    void SelectAll() { calls.append(QStringLiteral("SelectAll")); }
-    void DeleteSelected() { calls.append(QStringLiteral("DeleteSelected")); }
-    void CopyLink() { calls.append(QStringLiteral("CopyLink")); }
-    bool IsShareLink(QString text) { return text.startsWith(QStringLiteral("share:")); }
-    QString OpenShareLink(QString text, bool fromClipboard)
+    void UpdateView() override { calls.append(QStringLiteral("UpdateView")); }
+    void UpdateLayout() override { calls.append(QStringLiteral("UpdateLayout")); }
+    void Refresh() override { calls.append(QStringLiteral("Refresh")); }
+    void SelectAll() override { calls.append(QStringLiteral("SelectAll")); }
+    void DeleteSelected() override { calls.append(QStringLiteral("DeleteSelected")); }
+    void OpenSelected() override { calls.append(QStringLiteral("OpenSelected")); }
+    void CopyLink() override { calls.append(QStringLiteral("CopyLink")); }
+    bool IsShareLink(QString text) override { return text.startsWith(QStringLiteral("share:")); }
+    QString OpenShareLink(QString text, bool fromClipboard) override
     {
         return text + (fromClipboard ? QStringLiteral(" from clipboard") : QString());
     }
@@ -100,7 +102,7 @@ private slots:
         QCOMPARE(m_transfers->TabButton(TransferUI::LinkTaskTab)->GetBadgeCount(), 5);
     }
 
-    // Shortcuts act on the visible page only; the hosted pages by name.
+    // Shortcuts act on the visible page only, a task page or a hosted one.
     void shortcutsReachVisiblePage()
     {
         Add(0, QStringLiteral("d1"), TASK_STATUS_WAITING);

@@ -4,20 +4,19 @@
 #include "client/widgets/ImageButton.h"
 #include "common/CLabelButton.h"
 #include "resources/VynResources.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
 #include <QMovie>
 
 // The shell's main window, as far as a tip's close button reaches it.
-class MainWindow : public QWidget
+class RecordingWindow : public MainWindowStandIn
 {
-    Q_OBJECT
 public:
     QStringList m_appeals;
 
-public slots:
-    void SendExitAppeal(QString text) { m_appeals.append(text); }
+    void SendExitAppeal(QString text) override { m_appeals.append(text); }
 };
 
 namespace {
@@ -141,7 +140,7 @@ private slots:
     {
         QFETCH(int, extractId);
         QFETCH(QStringList, appeals);
-        MainWindow mainWindow;
+        RecordingWindow mainWindow;
         Page page;
         page.tip->SetExtractId(extractId);
         page.tip->ShowTip(QStringLiteral("文件含违规内容"), 4, true);

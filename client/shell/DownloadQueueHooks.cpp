@@ -1,7 +1,0 @@
-#include "DownloadQueueHooks.h"
-
-DownloadQueueHooks &DownloadQueueHooks::Installed()
-{
-    static DownloadQueueHooks hooks;
-    return hooks;
-}

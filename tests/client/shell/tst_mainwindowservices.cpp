@@ -1,0 +1,146 @@
+// What the pages and the engine ask of the real main window, offscreen
+// against the fake service: the recycle bin's way back to the files, a page
+// that has the label panel read the labels again, and a notice of the
+// transfer engine raised on a worker thread.
+#include "client/browser/CFileLabelWidget.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/core/DataCenter.h"
+#include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
+#include "client/shell/MainWindow.h"
+#include "client/transfer/TaskDirector.h"
+#include "client/widgets/NaviatorItem.h"
+#include "common/CLabelButton.h"
+#include "common/CTipWindow.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/TestMain.h"
+#include "tests/client/shell/FilesWindowFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
+
+#include <QLabel>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+const int kWait = 20000;
+
+QString ToastText(FileSystemUI &page)
+{
+    if (page.GetToast()->isHidden())
+        return QString();
+    for (QLabel *label : page.GetToast()->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            return label->text();
+    }
+    return QString();
+}
+
+QStringList LabelNames(CFileLabelWidget *panel)
+{
+    QStringList names;
+    for (NaviatorItem *row : panel->GetRows())
+        names.append(row->text());
+    return names;
+}
+} // namespace
+
+class TestMainWindowServices : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeApi> m_api;
+    FilesWindowFixture::Session m_session;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow &Window()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        return *m_window;
+    }
+
+    static FileSystemUI &Files(MainWindow &window) { return *window.FilesPageWidget(); }
+
+private slots:
+    void initTestCase()
+    {
+        StartMainWindowTests();
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        QVERIFY(m_session.IsValid());
+        FilesWindowFixture::QuietWindowHooks();
+    }
+
+    void init() { QVERIFY(m_session.Start()); }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_session.Stop();
+    }
+
+    // "返回" on the recycle bin shows the files page again.
+    void recycleBackShowsTheFiles()
+    {
+        MainWindow &window = Window();
+        window.ShowRecyclePage();
+        QWidget *recycle = window.PageWidget(MainWindow::RecyclePage);
+        QVERIFY(recycle->isVisible());
+        QVERIFY(!Files(window).isVisible());
+        auto *back = recycle->findChild<CLabelButton *>(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY(Files(window).isVisible());
+        QVERIFY(recycle->isHidden());
+    }
+
+    // The files page's refresh has the window's label panel fetch the labels.
+    void refreshReloadsTheLabelPanel()
+    {
+        MainWindow &window = Window();
+        QTRY_VERIFY_WITH_TIMEOUT(!LabelNames(window.LabelPanel()).isEmpty(), kWait);
+        QVERIFY(!LabelNames(window.LabelPanel()).contains(QStringLiteral("新标签")));
+        m_api->Service().Edit([](FakeState &state) {
+            FakeLabel label;
+            label.id = 987;
+            label.name = QStringLiteral("新标签");
+            label.color = QStringLiteral("#43BA80");
+            state.Record(FakeApi::kUserId).labels.append(label);
+            return 0;
+        });
+        QTest::mouseClick(Files(window).GetRefreshButton(), Qt::LeftButton);
+        QVERIFY(LabelNames(window.LabelPanel()).contains(QStringLiteral("新标签")));
+    }
+
+    // A task made on a worker thread while the uploads still load: the
+    // notice reaches the visible page on the GUI thread, not on the worker.
+    void engineNoticeFromAWorkerThread()
+    {
+        MainWindow &window = Window();
+        QVERIFY(!DataCenter::GetInstance()->IsTransferLoaded(true));
+        TaskDirector *director = TaskDirector::GetInstance();
+        CFileNode item;
+        item.SetType(1);
+        item.SetName(QStringLiteral("a.txt"));
+        item.SetParentId(QStringLiteral("0"));
+        bool made = true;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            made = director->NewTransfer(TRANSFER_UPLOAD,
+                                         QStringLiteral("/tmp/a.txt"),
+                                         item,
+                                         QStringLiteral("0"),
+                                         false,
+                                         {});
+        }));
+        worker->start();
+        QVERIFY(worker->wait(kWait));
+        QVERIFY(!made);
+        QCOMPARE(ToastText(Files(window)), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ToastText(Files(window)), QStringLiteral("上传列表正在加载中，请稍后重试"), kWait);
+    }
+};
+
+VYN_TEST_MAIN(TestMainWindowServices)
+#include "tst_mainwindowservices.moc"
