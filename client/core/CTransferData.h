@@ -84,7 +84,7 @@ public:
     void ClearDownloadUrls();
     void MakeUniqueLocalName(QString taskId, TransferElementInfo *element);
     // The element of that key takes the given element's localname, in memory
-    // and in its row, in whichever list it stands.
+    // and in its row, in whichever list it stands; a file task takes it too.
     void SetElementLocalName(QString taskId, TransferElementInfo element);
 
     // Blocks.

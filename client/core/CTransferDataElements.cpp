@@ -232,6 +232,14 @@ void CTransferData::SetElementLocalName(QString taskId, TransferElementInfo elem
     stored.localname = element.localname;
     task->Set(list, index, stored);
     SaveElement(stored, taskId, list);
+    // A file task's one element is the task's file: opening, showing and
+    // removing it with its local file go by the task's name.
+    if (task->Info().type == 1 && task->Info().localname != stored.localname) {
+        task->Fields().localname = stored.localname;
+        Write([&](QSqlQuery &query) {
+            TransferStatements::UpdateFileLocalName(query, task->Info());
+        });
+    }
 }
 
 void CTransferData::MakeUniqueLocalName(QString taskId, TransferElementInfo *element)

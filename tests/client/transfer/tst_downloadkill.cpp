@@ -323,6 +323,51 @@ private slots:
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
+    // A file of the download's name that the user puts there while the
+    // blocks run stays untouched; the task record names the file the
+    // download went to, which open, show and remove-with-the-file act on.
+    void sameNameFileAppearingMidDownload()
+    {
+        StartRunner(true, true);
+        QVERIFY(!WaitForLine([](const QString &line) {
+                     return line.startsWith(QLatin1String("renamed "));
+                 }).isEmpty());
+        {
+            QFile mine(Target());
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write("the user's own file");
+        }
+        m_runner.Write("\n\n");
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QFile mine(Target());
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("the user's own file"));
+
+        QString taskName;
+        QString elementName;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery task(QStringLiteral("select localname from file"), db);
+            QVERIFY(task.next());
+            taskName = task.value(0).toString();
+            QSqlQuery element(QStringLiteral("select localname from element"), db);
+            if (element.next())
+                elementName = element.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("names"));
+        QVERIFY2(taskName != kFile, qPrintable(taskName));
+        if (!elementName.isEmpty())
+            QCOMPARE(taskName, elementName);
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + taskName),
+                 m_source.sha1);
+    }
+
     // Stopped while its blocks are being joined, once the joined file has
     // its name, or while the file is checked: the next run ends with the file
     // from the bytes already on disk.
