@@ -111,6 +111,8 @@ private:
     bool GetSegmentRange(int index, qint64 *begin, qint64 *end);
     void SendRangeRequest(qint64 begin, qint64 end);
     qint64 ReadData(const TransferBlockInfo &block, int *error);
+    // Bytes the current segment can still take; -1 when its end is open.
+    qint64 RoomInSegment(const TransferBlockInfo &block) const;
     int CheckRangeReply();
     void AdjustReadBuffer(bool *throttled);
     void FinishBlockFile(const TransferBlockInfo &block);

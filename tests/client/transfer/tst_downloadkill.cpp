@@ -323,6 +323,72 @@ private slots:
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
+    // Killed inside block 0: the next run asks for each block's rest only,
+    // and every block file ends at its block's size.
+    void resumedBlockAsksOnlyItsRest()
+    {
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                  "/file/*",
+                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
+        StartRunner(true, false);
+        ReachPoint(HoldBlock0);
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+
+        QMap<QString, qint64> blockSizes;
+        qint64 rest = 0;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rest"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery blocks(QStringLiteral("select blockid, loaded, blocksize from block"), db);
+            while (blocks.next()) {
+                const QString id = blocks.value(0).toString();
+                const qint64 size = blocks.value(2).toLongLong();
+                blockSizes.insert(id, size);
+                const QString dat = m_dest->path() + QLatin1Char('/') + id + ".dat";
+                // A block file named before the store learnt of it is whole.
+                if (QFileInfo(dat).size() != size)
+                    rest += size - blocks.value(1).toLongLong();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rest"));
+        QCOMPARE(blockSizes.size(), 2);
+        QVERIFY(rest > 0);
+        m_api->Service().ClearRequests();
+
+        StartRunner(false, true);
+        const QString renamed = WaitForLine(
+            [](const QString &line) { return line.startsWith(QLatin1String("renamed ")); });
+        QVERIFY(!renamed.isEmpty());
+        const QString id = renamed.mid(8);
+        QVERIFY2(blockSizes.contains(id), qPrintable(id));
+        QCOMPARE(QFileInfo(m_dest->path() + QLatin1Char('/') + id + ".dat").size(),
+                 blockSizes.value(id));
+        m_runner.Write("\n\n");
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+
+        qint64 asked = 0;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.method != QLatin1String("GET")
+                || request.label != QLatin1String(DriveRoutes::kDownloadLabel))
+                continue;
+            const QByteArray range = request.Header("Range");
+            QVERIFY2(range.startsWith("bytes="), range.constData());
+            const QList<QByteArray> ends = range.mid(6).split('-');
+            QCOMPARE(ends.size(), 2);
+            asked += ends.at(1).toLongLong() - ends.at(0).toLongLong() + 1;
+        }
+        QCOMPARE(asked, rest);
+    }
+
     // A file of the download's name that the user puts there while the
     // blocks run stays untouched; the task record names the file the
     // download went to, which open, show and remove-with-the-file act on.
