@@ -1,5 +1,6 @@
 #include "CUtility.h"
 
+#include "LocalNames.h"
 #include "Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -15,10 +16,11 @@ constexpr int kUniqueNameTries = 50;
 
 bool IsForbidden(QChar c)
 {
+    // Every C0 control character and DEL: a terminal or a file list would
+    // act on them.
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true;
     switch (c.unicode()) {
-    case '\0':
-    case '\n':
-    case '\r':
     case '\\':
     case '/':
     case ':':
@@ -141,12 +143,13 @@ void CUtility::ValidFileName(int direction, QString *name)
         return;
     if (IsOnlyDotsAndBlanks(*name)) {
         *name = QString(qMax(name->size(), 1), QLatin1Char('_'));
-        return;
+    } else {
+        for (QChar &c : *name) {
+            if (IsForbidden(c))
+                c = QLatin1Char('_');
+        }
     }
-    for (QChar &c : *name) {
-        if (IsForbidden(c))
-            c = QLatin1Char('_');
-    }
+    *name = LocalNames::Shortened(*name);
 }
 
 bool CUtility::IsPathInside(const QString &folder, const QString &path)
@@ -164,11 +167,13 @@ void CUtility::MakeUniqueName(int direction, QString folder, QString *name)
     if (direction != TRANSFER_DOWNLOAD)
         return;
     const int dot = name->lastIndexOf(QLatin1Char('.'));
-    QString base = dot < 0 ? *name : name->left(dot);
+    const QString base = dot < 0 ? *name : name->left(dot);
     const QString extension = dot < 0 ? QString() : name->mid(dot);
+    // The marks stay whole; a long name gives up its end for them.
+    QString marks;
     for (int tries = 0; tries < kUniqueNameTries && IsNameInUse(folder, *name); ++tries) {
-        base += QStringLiteral("_(1)");
-        *name = base + extension;
+        marks += QStringLiteral("_(1)");
+        *name = LocalNames::Fit(base, marks + extension);
     }
 }
 

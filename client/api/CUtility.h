@@ -35,6 +35,8 @@ public:
     // forbids become "_", and a name of only dots and blanks ("..", "   ")
     // becomes that many "_", so that no name can climb out of its folder or
     // name the folder itself. Upload names are left as they are.
+    // A name longer than a local file name may be is shortened before its
+    // extension (LocalNames).
     static void ValidFileName(int direction, QString *name);
     // Whether path lies strictly below folder once "." and ".." are resolved.
     static bool IsPathInside(const QString &folder, const QString &path);

@@ -274,6 +274,11 @@ private slots:
                                             << ".._.._x";
         QTest::newRow("dot") << "."
                              << "_";
+        QTest::newRow("control characters") << QStringLiteral("a\x1b[2Jb\x07") << "a_[2Jb_";
+        // 3 bytes each in UTF-8: 85 of them fill 255 bytes.
+        QTest::newRow("Chinese over 255 bytes")
+            << QString(100, QChar(0x6587)) << QString(85, QChar(0x6587));
+        QTest::newRow("300 bytes") << QString(300, 'n') << QString(255, 'n');
     }
 
     void hostileNamesStayInside()
