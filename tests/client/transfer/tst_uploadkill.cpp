@@ -6,6 +6,7 @@
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -300,6 +301,68 @@ private slots:
         QCOMPARE(DriveFiles(), 1);
         // The parts were checked before the completion, which was accepted.
         QCOMPARE(Completions(), 1);
+    }
+
+    // Many kills in a row on one upload, each at another point: inside a
+    // part's body at another offset, with a part hanging, while hashing. Run
+    // with VYN_UPLOAD_KILLS set to the number of kills (it takes minutes);
+    // every trial of four kills ends with the file in the drive.
+    void killLoop()
+    {
+        const int kills = qEnvironmentVariableIntValue("VYN_UPLOAD_KILLS");
+        if (kills <= 0)
+            QSKIP("VYN_UPLOAD_KILLS is not set");
+        constexpr int kKillsPerTrial = 4;
+        QRandomGenerator random(66);
+        const QString host = FakeObjectStore::Host();
+        for (int kill = 0; kill < kills;) {
+            cleanup();
+            init();
+            // Two blocks of parts side by side: enough parts for every kill.
+            m_file = QStringLiteral("two.bin");
+            for (int inTrial = 0; inTrial < kKillsPerTrial; ++inTrial, ++kill) {
+                // The hash is kept after the first run: only that one hashes.
+                const int kind = inTrial == 0 ? random.bounded(4) : random.bounded(3);
+                const int after = random.bounded(2);
+                if (kind == 0) {
+                    m_api->Service().SetFault(QStringLiteral("PUT"),
+                                              host,
+                                              "/*",
+                                              FakeFault::Hanging().After(after).Times(1));
+                } else if (kind != 3) {
+                    const qint64 offset = random.bounded(int(4 * kMiB));
+                    m_api->Service().SetFault(
+                        QStringLiteral("PUT"),
+                        host,
+                        "/*",
+                        FakeFault::HoldRequestAfter(offset).After(after).Times(1));
+                }
+                const int held = m_api->Service().HeldCount();
+                const int puts = StoreRequests(QStringLiteral("PUT"));
+                StartRunner(inTrial == 0);
+                if (kind == 3) {
+                    ReachPoint(Hashing);
+                } else {
+                    QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > held
+                                                 || StoreRequests(QStringLiteral("PUT"))
+                                                        > puts + after,
+                                             kStepWaitMs);
+                }
+                if (QTest::currentTestFailed())
+                    return;
+                Kill();
+                m_api->Service().ClearFaults();
+                m_api->Service().ReleaseHolds();
+                CheckStore();
+                qInfo("kill %d: kind %d after %d", kill + 1, kind, after);
+            }
+            StartRunner(false);
+            QVERIFY(m_runner.Finish(kRunWaitMs));
+            QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                     qPrintable(m_runner.Lines().join('\n')));
+            CheckStore();
+            QCOMPARE(DriveFiles(), 1);
+        }
     }
 
     // The broker refuses the assembled file once, which ends that upload on
