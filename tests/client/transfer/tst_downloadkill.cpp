@@ -2,6 +2,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CTransferThread.h"
 #include "testing/fakeservice/DriveRoutes.h"
+#include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/SystemFilesFixture.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -387,6 +389,32 @@ private slots:
             asked += ends.at(1).toLongLong() - ends.at(0).toLongLong() + 1;
         }
         QCOMPARE(asked, rest);
+    }
+
+    // The cloud file went away between two runs: the next run ends the task
+    // stopped with an error to show, instead of waiting for good.
+    void goneCloudFileEndsWithAnError()
+    {
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                  "/file/*",
+                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
+        StartRunner(true, false);
+        ReachPoint(HoldBlock0);
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
+
+        StartRunner(false, false);
+        QVERIFY(m_runner.Finish(kStepWaitMs));
+        const QStringList lines = m_runner.Lines();
+        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
+        const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+        const QStringList fields = task.split(QLatin1Char(' '));
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
+        QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
     }
 
     // A file of the download's name that the user puts there while the
