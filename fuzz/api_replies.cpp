@@ -46,10 +46,8 @@ void DownloadInfo(const QByteArray &information)
     if (!address.isEmpty())
         Check(PathOracle::IsStrictlyInside(folder, element.path + element.localname));
     // However large the size in the reply, it never reads as negative.
-    const QJsonObject info = QJsonDocument::fromJson(QString::fromUtf8(information).toUtf8())
-                                 .object()
-                                 .value(element.fileid)
-                                 .toObject();
+    const QJsonObject info
+        = QJsonDocument::fromJson(information).object().value(element.fileid).toObject();
     if (info.value(QStringLiteral("file_size")).toDouble() >= 0)
         Check(element.filesize >= 0);
 }
@@ -63,9 +61,11 @@ void Upload(quint8 choice, const QByteArray &reply)
     } else if (choice == 1) {
         QString message;
         int code = 1;
-        requester->ParseUploadCallback(QString::fromUtf8(reply), &message, &code);
+        // As the multipart client hands it on: the whole body, NUL bytes too.
+        const QString text = QString::fromUtf8(reply.constData(), reply.size());
+        requester->ParseUploadCallback(text, &message, &code);
         // Acceptance needs an explicit mark; an empty object never gives it.
-        if (QJsonDocument::fromJson(QString::fromUtf8(reply).toUtf8()).object().isEmpty())
+        if (QJsonDocument::fromJson(text.toUtf8()).object().isEmpty())
             Check(code != 0);
     } else {
         QString id, secret, token;

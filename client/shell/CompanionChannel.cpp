@@ -151,13 +151,15 @@ void CompanionChannel::FlushWritten(int timeoutMs)
     }
 }
 
+// A handler may run a synchronous request: the socket does not signal again
+// for what arrives meanwhile, so read until nothing is left.
 void CompanionChannel::OnReadyRead()
 {
-    const QByteArray chunk = m_socket->readAll();
-    if (chunk.isEmpty())
-        return;
-    for (const QByteArray &message : m_assembler.Append(chunk))
-        emit readyRead(message, m_appId);
+    while (m_socket->bytesAvailable() > 0) {
+        const QByteArray chunk = m_socket->readAll();
+        for (const QByteArray &message : m_assembler.Append(chunk))
+            emit readyRead(message, m_appId);
+    }
 }
 
 void CompanionChannel::onDisConnected()
