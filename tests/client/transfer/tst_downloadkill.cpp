@@ -105,7 +105,10 @@ private:
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
 
-    void StartRunner(bool addTask, bool holdRenamed, bool holdMerged = false)
+    void StartRunner(bool addTask,
+                     bool holdRenamed,
+                     bool holdMerged = false,
+                     const QString &name = kFile)
     {
         QStringList args{QStringLiteral("--proxy"),
                          QString::number(m_api->Service().Port()),
@@ -123,7 +126,7 @@ private:
                         .arg(m_fileId)
                         .arg(m_api->PickCode(m_fileId))
                         .arg(m_source.size)
-                        .arg(m_source.sha1, kFile);
+                        .arg(m_source.sha1, name);
         }
         if (holdRenamed)
             args << QStringLiteral("--hold-renamed");
@@ -389,6 +392,32 @@ private slots:
             asked += ends.at(1).toLongLong() - ends.at(0).toLongLong() + 1;
         }
         QCOMPARE(asked, rest);
+    }
+
+    // A cloud name the disk cannot take as it is: the file is downloaded
+    // under the name cut to 255 bytes before its extension, or with "_" for
+    // each control character.
+    void hostileNameEndsWithTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("localName");
+        QTest::newRow("Chinese over 255 bytes")
+            << QString(100, QChar(0x6587)) + ".bin" << QString(83, QChar(0x6587)) + ".bin";
+        QTest::newRow("control characters")
+            << QStringLiteral("a\x1b[31mb\x07.bin") << QStringLiteral("a_[31mb_.bin");
+    }
+
+    void hostileNameEndsWithTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, localName);
+        StartRunner(true, false, false, name);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{localName});
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + localName),
+                 m_source.sha1);
     }
 
     // The cloud file went away between two runs: the next run ends the task
