@@ -45,6 +45,11 @@ bool Communication::Listen()
     return false;
 }
 
+void Communication::FrameRecords(int recordSize)
+{
+    m_recordSize = recordSize;
+}
+
 void Communication::Write(const QByteArray &bytes)
 {
     if (!m_client)
@@ -62,6 +67,7 @@ void Communication::Close()
         return;
     Logger::GetInstance()->Write(LOG_DEBUG, "local server close");
     m_client = nullptr;
+    m_assemblers.clear();
     m_server->close();
 }
 
@@ -94,12 +100,23 @@ void Communication::OnReadyRead()
     if (m_logTraffic)
         Logger::GetInstance()->Write(
             LOG_DEBUG, "Communication::OnReadyRead %d bytes", int(chunk.size()));
-    emit readyRead(chunk);
+    if (m_recordSize <= 0) {
+        emit readyRead(chunk);
+        return;
+    }
+    auto assembler = m_assemblers.find(socket);
+    if (assembler == m_assemblers.end())
+        assembler = m_assemblers.try_emplace(socket, m_recordSize, true).first;
+    // Taken out first: a record's handler may close the channel.
+    const QList<QByteArray> records = assembler->second.Append(chunk);
+    for (const QByteArray &record : records)
+        emit readyRead(record);
 }
 
 void Communication::onDisConnected()
 {
     auto *socket = qobject_cast<QLocalSocket *>(sender());
+    m_assemblers.erase(socket);
     if (socket)
         socket->deleteLater();
     // An older connection going away leaves the newest one current.

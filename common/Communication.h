@@ -1,7 +1,11 @@
 #pragma once
 
+#include "RecordAssembler.h"
+
 #include <QObject>
 #include <QPointer>
+
+#include <unordered_map>
 
 class QLocalServer;
 class QLocalSocket;
@@ -22,6 +26,12 @@ public:
 
     // Removes a socket left by an instance that did not end cleanly, then listens.
     bool Listen();
+    // From now on readyRead carries whole records of recordSize bytes, each
+    // with a user id (a record whose first byte is empty is dropped). Every
+    // connection assembles its own and forgets its partial record when it
+    // goes away, so that a peer that broke off mid-record, or a stray second
+    // connection, never shifts the records of the next one.
+    void FrameRecords(int recordSize);
     // One call writes one whole record or document; nothing without a client.
     void Write(const QByteArray &bytes);
     void sendMessage(const QByteArray &msg) { Write(msg); }
@@ -46,6 +56,8 @@ private:
 
     QLocalServer *m_server;
     QPointer<QLocalSocket> m_client;
+    int m_recordSize = 0;
+    std::unordered_map<QLocalSocket *, RecordAssembler> m_assemblers;
     QString m_path;
     bool m_logTraffic = false;
 };

@@ -1,19 +1,17 @@
 #include "CompanionStartup.h"
 
-#include "AppFont.h"
 #include "AppIds.h"
 #include "LockFiles.h"
 #include "Logger.h"
 #include "platform/crashreport/CrashReport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTranslator>
 
 namespace {
 constexpr int kLockWaitMs = 100;
@@ -79,15 +77,6 @@ bool StartMainApp(QProcess &process)
         return true;
     Logger::GetInstance()->Write(LOG_DEBUG, "boot support failed!");
     return false;
-}
-
-void ApplyCompanionLocale(QApplication &app)
-{
-    SetApplicationFont();
-    auto *translator = new QTranslator(&app);
-    // Without the file nothing is translated; that is all.
-    translator->load(QStringLiteral(":/translations/qt_zh_CN.qm"));
-    app.installTranslator(translator);
 }
 
 void UseSystemProxy()

@@ -2,7 +2,6 @@
 
 #include "CompanionPrograms.h"
 
-class QApplication;
 class QLockFile;
 class QProcess;
 class QString;
@@ -28,9 +27,6 @@ bool IsAppRunning(const QString &program, const QString &id);
 // one (never one found through the search path), detached so that it outlives
 // the companion. False when it could not be started.
 bool StartMainApp(QProcess &process);
-
-// The application font "微软雅黑" at 10 points and Qt's Chinese translation.
-void ApplyCompanionLocale(QApplication &app);
 
 // Requests go through the system's proxy settings, as the main client's do.
 void UseSystemProxy();

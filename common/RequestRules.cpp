@@ -1,5 +1,6 @@
 #include "RequestRules.h"
 
+#include "Logger.h"
 #include "ServiceHosts.h"
 
 #include <QJsonDocument>
@@ -60,6 +61,26 @@ QString RequestRules::UnsafeHeader(const QMap<QString, QString> &headers)
             return it.key().simplified();
     }
     return QString();
+}
+
+bool RequestRules::HeadersAreSafe(const QMap<QString, QString> &headers)
+{
+    const QString unsafe = UnsafeHeader(headers);
+    if (unsafe.isEmpty())
+        return true;
+    Logger::GetInstance()->Write(LOG_ERROR,
+                                 "RequestHttps refused: header %s holds a line break",
+                                 unsafe.toUtf8().constData());
+    return false;
+}
+
+bool RequestRules::BodyIsWhole(const QNetworkReply *reply)
+{
+    // Codes below 200 are the transport's; above are answers of the server.
+    const int error = reply->error();
+    const bool transportFailed = error > QNetworkReply::NoError && error < 200;
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !transportFailed
+           && reply->isFinished();
 }
 
 void RequestRules::GuardRedirects(QNetworkReply *reply, bool carriesSecrets)

@@ -24,6 +24,15 @@ void GuardRedirects(QNetworkReply *reply, bool carriesSecrets);
 // the rest be read as headers of its own: the name of the first such header,
 // empty when every one can be sent.
 QString UnsafeHeader(const QMap<QString, QString> &headers);
+// True when every header can be sent; otherwise the refusal is logged with
+// the header's name and the request must not go out.
+bool HeadersAreSafe(const QMap<QString, QString> &headers);
+
+// The server answered and the body is whole: the connection did not break off
+// after the status line, nor was the exchange ended early (its time-out, a
+// refused redirect, a reply over its bound). Otherwise the body is cut short
+// and the exchange has failed, whatever the status said.
+bool BodyIsWhole(const QNetworkReply *reply);
 
 // A reply whose "state" is false (or 0) with "code" or "errcode" 911 asks for
 // a security check at data."url": true and *url set.

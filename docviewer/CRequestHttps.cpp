@@ -1,6 +1,8 @@
 #include "CRequestHttps.h"
 
 #include "CLoginData.h"
+#include "common/ReplySizeWatch.h"
+#include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
 
 #include <QDebug>
@@ -12,14 +14,6 @@
 namespace docviewer {
 namespace {
 std::atomic<int> s_timeoutMs{30000};
-
-// The login cookie never follows a redirect off the service's hosts, nor from HTTPS to HTTP.
-bool AllowRedirect(const QNetworkRequest &request, const QUrl &from, const QUrl &to)
-{
-    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
-        return false;
-    return !request.hasRawHeader("cookie") || ServiceHosts::IsServiceHost(to.host());
-}
 } // namespace
 
 CRequestHttps::CRequestHttps()
@@ -65,6 +59,9 @@ int CRequestHttps::Request(QString url,
     CLoginData *hub = CLoginData::GetInstance();
     const QUrl address = RewriteUrl(QUrl(url), hub->IsTestEnvironment(), hub->IsHttpsOn());
     headers.insert(QStringLiteral("User-Agent"), hub->GetUserAgent());
+    RequestRules::KeepCookieHome(address.toString(), &headers);
+    if (!RequestRules::HeadersAreSafe(headers))
+        return -1;
     QNetworkRequest request(address);
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
         request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
@@ -73,15 +70,12 @@ int CRequestHttps::Request(QString url,
     QNetworkReply *reply = Send(request, method, body);
     if (!reply)
         return -1;
-    connect(reply, &QNetworkReply::redirected, reply, [reply, request](const QUrl &target) {
-        if (AllowRedirect(request, reply->url(), target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
+    RequestRules::GuardRedirects(reply, request.hasRawHeader("cookie"));
+    // A reply over the bound is aborted, which finishes it and ends the wait.
+    const ReplySizeWatch *watch = ReplySizeWatch::Watch(reply, kDefaultMaxReplyBytes);
     if (!Wait(reply))
         return 1;
-    return Result(reply, out);
+    return Result(reply, watch, out);
 }
 
 QNetworkReply *
@@ -119,14 +113,16 @@ bool CRequestHttps::Wait(QNetworkReply *reply)
     return true;
 }
 
-int CRequestHttps::Result(QNetworkReply *reply, QByteArray *out)
+int CRequestHttps::Result(QNetworkReply *reply, const ReplySizeWatch *watch, QByteArray *out)
 {
     int result = -1;
     if (reply->isRunning())
         reply->abort(); // the time-out ran out
     m_etag = QString::fromLatin1(reply->rawHeader("ETag"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    if (watch->TooLarge()) {
+        qDebug() << "reply over" << watch->MaxBytes() << "bytes:" << reply->url().host();
+    } else if (RequestRules::BodyIsWhole(reply)) {
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {
@@ -140,7 +136,8 @@ void CRequestHttps::Quit()
 {
     m_aborted = true;
     if (m_waiting)
-        QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_loop, [loop = &m_loop] { loop->quit(); }, Qt::QueuedConnection);
 }
 
 } // namespace docviewer

@@ -11,13 +11,17 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
+class ReplySizeWatch;
 
 namespace docviewer {
 
 // One synchronous HTTP exchange on the calling thread, with the switches and
-// user agent of the data hub:
+// user agent of the data hub and the request rules every program shares (the
+// login cookie kept home, redirects checked, no header with a line break, the
+// reply bounded by kDefaultMaxReplyBytes):
 //   0  the service answered with status 200
-//  -1  network error, time-out, or another status
+//  -1  network error, time-out, another status, a reply over its bound or an
+//      unsafe header
 //   1  ended by Quit from another thread
 class CRequestHttps : public QObject
 {
@@ -45,7 +49,7 @@ public:
 private:
     QNetworkReply *Send(const QNetworkRequest &request, int method, const QByteArray &body);
     bool Wait(QNetworkReply *reply);
-    int Result(QNetworkReply *reply, QByteArray *out);
+    int Result(QNetworkReply *reply, const ReplySizeWatch *watch, QByteArray *out);
 
     QNetworkAccessManager *m_manager;
     QEventLoop m_loop;

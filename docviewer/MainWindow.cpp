@@ -8,11 +8,11 @@
 #include "PageScript.h"
 #include "TWebEngineUrlRequestInterceptor.h"
 #include "common/AppIds.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
 #include "common/Communication.h"
 #include "common/CompanionStartup.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,10 +32,10 @@ constexpr int kWatchMs = 3000;
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_server(new Communication(this, AppIds::kDocViewer))
-    , m_assembler(DocViewerInfo::kSize, true)
 {
     // Without a channel the window still opens; it then ends only by hand or
     // when the main client goes away.
+    m_server->FrameRecords(DocViewerInfo::kSize);
     m_server->Listen();
     BuildForm();
     ApplyEngineFlags();

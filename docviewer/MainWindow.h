@@ -4,7 +4,6 @@
 #include "DownloadCookieGate.h"
 #include "PageCookies.h"
 #include "common/CompanionRecords.h"
-#include "common/RecordAssembler.h"
 
 #include <QMainWindow>
 #include <QNetworkCookie>
@@ -97,7 +96,6 @@ private:
     void SendToMainClient(const SubAppInfo &record);
 
     Communication *m_server;
-    RecordAssembler m_assembler;
     QLabel *m_title = nullptr;
     QFrame *m_frame = nullptr;
     WindowStyle *m_style = nullptr;

@@ -23,11 +23,10 @@ constexpr int kLocalFileMs = 300;
 
 void MainWindow::onReadyRead(QByteArray ba)
 {
-    for (const QByteArray &bytes : m_assembler.Append(ba)) {
-        DocViewerInfo record;
-        if (DocViewerInfo::Decode(bytes, &record))
-            HandleRecord(record);
-    }
+    // The channel hands on whole records with a user id, one at a time.
+    DocViewerInfo record;
+    if (DocViewerInfo::Decode(ba, &record))
+        HandleRecord(record);
 }
 
 void MainWindow::HandleRecord(const DocViewerInfo &record)

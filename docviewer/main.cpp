@@ -4,6 +4,7 @@
 #include "common/AppIds.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/widgets/CompanionLocale.h"
 #include "resources/VynResources.h"
 
 #include <QApplication>

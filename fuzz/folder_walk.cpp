@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 #include "PathOracle.h"
-#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 
 #include <QDir>
 

@@ -4,6 +4,7 @@
 #include "Intervals.h"
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
+#include "common/ReplySizeWatch.h"
 #include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
 #include "common/SessionCookie.h"
@@ -41,6 +42,11 @@ int CRequestHttps::Request(
                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
     }
     RequestRules::KeepCookieHome(url, &headers);
+    // A cookie from the channel that holds CR or LF would add headers of its own.
+    if (!RequestRules::HeadersAreSafe(headers)) {
+        out = QByteArrayLiteral("header holds a line break");
+        return -1;
+    }
     // Nothing of an earlier exchange's headers may reach this one's host.
     *m_request = QNetworkRequest();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
@@ -58,6 +64,8 @@ int CRequestHttps::Request(
         return -1;
     }
     RequestRules::GuardRedirects(reply, m_request->hasRawHeader("cookie"));
+    // A reply over the bound is aborted, which finishes it and ends the wait.
+    const ReplySizeWatch *watch = ReplySizeWatch::Watch(reply, kDefaultMaxReplyBytes);
     const bool finished = Wait(reply);
     // Only the service itself renews the login.
     const QByteArray setCookie = ServiceHosts::IsServiceHost(reply->url().host())
@@ -70,7 +78,7 @@ int CRequestHttps::Request(
     }
     if (!finished)
         reply->abort();
-    return ReadReply(reply, out);
+    return ReadReply(reply, watch, out);
 }
 
 QNetworkReply *CRequestHttps::Send(int method, const QByteArray &body)
@@ -103,11 +111,14 @@ bool CRequestHttps::Wait(QNetworkReply *reply)
     return reply->isFinished();
 }
 
-int CRequestHttps::ReadReply(QNetworkReply *reply, QByteArray &out)
+int CRequestHttps::ReadReply(QNetworkReply *reply, const ReplySizeWatch *watch, QByteArray &out)
 {
     int result = -1;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    if (watch->TooLarge()) {
+        reply->abort();
+        out = QByteArrayLiteral("reply too large");
+    } else if (RequestRules::BodyIsWhole(reply)) {
         out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {

@@ -9,13 +9,15 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class ReplySizeWatch;
 
 namespace support {
 
 // One synchronous HTTP exchange of the message client, waiting in a local
 // event loop on the calling thread: the data hub's user agent and address
-// switches, redirects followed, no cookie kept between exchanges, and the
-// login cookie renewed from the reply's session cookies.
+// switches, redirects followed, no cookie kept between exchanges, the login
+// cookie renewed from the reply's session cookies, the reply bounded by
+// kDefaultMaxReplyBytes and no header sent that holds a line break.
 class CRequestHttps : public QObject
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     ~CRequestHttps() override;
 
     // 0 when the server answered 200; -1 otherwise, out then holding the
-    // server's body or the network error's text.
+    // server's body or the error's text.
     int Request(
         QString url, int method, QMap<QString, QString> headers, QByteArray body, QByteArray &out);
 
@@ -39,7 +41,7 @@ public:
 private:
     QNetworkReply *Send(int method, const QByteArray &body);
     bool Wait(QNetworkReply *reply);
-    int ReadReply(QNetworkReply *reply, QByteArray &out);
+    int ReadReply(QNetworkReply *reply, const ReplySizeWatch *watch, QByteArray &out);
 
     QNetworkAccessManager *m_manager;
     QNetworkRequest *m_request;

@@ -3,7 +3,7 @@
 #include "CLabelImage.h"
 #include "CMusicData.h"
 #include "Player.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CMenuWidget.h"
 #include "player/controls/MySlider.h"

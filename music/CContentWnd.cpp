@@ -2,7 +2,7 @@
 
 #include "CMusicData.h"
 #include "CPlayListView.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 
 #include <QPainter>
 

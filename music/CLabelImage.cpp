@@ -1,6 +1,6 @@
 #include "CLabelImage.h"
 
-#include "common/CircularPicture.h"
+#include "common/widgets/CircularPicture.h"
 
 namespace music {
 CLabelImage::CLabelImage(QWidget *parent)

@@ -1,6 +1,6 @@
 #include "CTopBar.h"
 
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/controls/CLabelButton.h"
 
 #include <QPainter>

@@ -11,7 +11,7 @@
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
 #include "player/engine/InputPacketQueue.h"
 #include "player/engine/OutAudioFrameQueue.h"
@@ -37,10 +37,10 @@ std::function<void()> s_exit;
 
 Player::Player(QWidget *parent)
     : QMainWindow(parent)
-    , m_assembler(PlayerListInfo::kSize, true)
 {
     setMouseTracking(true);
     m_channel = new Communication(this, AppIds::kMusic);
+    m_channel->FrameRecords(PlayerListInfo::kSize);
     if (!m_channel->Listen()) {
         Logger::GetInstance()->Write(
             LOG_INFO, "Application Error: failed to start listening to %s server", AppIds::kMusic);

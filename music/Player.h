@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/RecordAssembler.h"
-
 #include <QMainWindow>
 #include <QString>
 
@@ -45,8 +43,6 @@ public:
     QString OpenedTrackForTest() const { return m_openedId; }
     // Replaces how the window ends the process (at once, by default).
     static void SetExitForTest(std::function<void()> exit);
-    // The main client's lock file the watchdog tests.
-    void SetMainLockPathForTest(const QString &path) { m_mainLockPath = path; }
 
 signals:
     void newData(QString fileId);
@@ -83,8 +79,6 @@ private:
     // An open runs on the media thread; its result is taken at the next tick.
     bool m_opening = false;
     CFileUrlThread *m_urlThread = nullptr;
-    RecordAssembler m_assembler;
-    QString m_mainLockPath;
     int m_trackTimer = 0;
     int m_cleanTimer = 0;
     int m_watchTimer = 0;

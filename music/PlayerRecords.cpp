@@ -4,18 +4,17 @@
 #include "CMusicData.h"
 #include "Player.h"
 #include "common/CompanionRecords.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 
 namespace music {
 
 void Player::onReadyRead(QByteArray ba)
 {
-    for (const QByteArray &bytes : m_assembler.Append(ba)) {
-        PlayerListInfo record;
-        if (PlayerListInfo::Decode(bytes, &record))
-            HandleRecord(record);
-    }
+    // The channel hands on whole records with a user id, one at a time.
+    PlayerListInfo record;
+    if (PlayerListInfo::Decode(ba, &record))
+        HandleRecord(record);
 }
 
 void Player::HandleRecord(const PlayerListInfo &record)

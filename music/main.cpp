@@ -4,6 +4,7 @@
 #include "Player.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/widgets/CompanionLocale.h"
 #include "player/Requester.h"
 #include "player/engine/InputPacketQueue.h"
 #include "player/engine/Media.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CBaseWnd.h"
+#include "common/widgets/CBaseWnd.h"
 
 #include <QPointer>
 

@@ -2,6 +2,7 @@
 
 #include "PhotoDataCenter.h"
 #include "common/Clock.h"
+#include "common/ReplySizeWatch.h"
 #include "common/ServiceHosts.h"
 #include "player/CFileNode.h"
 #include "player/CRequestHttps.h"
@@ -54,6 +55,7 @@ CFileThumbThread::~CFileThumbThread()
 {
     Stop();
     wait();
+    player::CRequestHttps::AllowThread(this);
 }
 
 void CFileThumbThread::SetRetryPauseMsForTest(int ms)
@@ -162,6 +164,9 @@ void CFileThumbThread::Stop()
         m_stop = true;
         m_wake.wakeAll();
     }
+    // A request in flight ends now: a stalled picture host must not keep a
+    // closing viewer alive, nor hold up the fetcher of a new list.
+    player::CRequestHttps::QuitThread(this);
     if (m_window)
         disconnect(this, nullptr, m_window, nullptr);
 }
@@ -281,6 +286,8 @@ int CFileThumbThread::GetThumb(const Picture &picture)
     }
     const qint64 start = Clock::NowSecs();
     player::CRequestHttps http;
+    // Neither a thumbnail nor the picture itself is larger than the file listed.
+    http.SetMaxReplyBytes(ReplySizeWatch::FileBound(picture.size));
     QByteArray body;
     const int result = http.Request(picture.url,
                                     0,

@@ -36,7 +36,8 @@ public:
     void SetMode(int mode);
     // Copies the hub's list and reports the current picture's index (-1 when gone).
     void ReloadList();
-    // Cuts the worker off from the window; it ends at its next check.
+    // Cuts the worker off from the window and ends its request in flight; it
+    // ends at its next check.
     void Stop();
     void Quit() override { Stop(); }
 

@@ -7,13 +7,13 @@
 #include "MyMessageBox.h"
 #include "PhotoDataCenter.h"
 #include "common/AppIds.h"
-#include "common/CTipWindow.h"
 #include "common/Communication.h"
 #include "common/CompanionPrograms.h"
 #include "common/CompanionRecords.h"
 #include "common/CompanionStartup.h"
-#include "common/WidgetHooks.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/WidgetHooks.h"
+#include "common/widgets/WindowStyle.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,7 +40,6 @@ void SetTitleImages(CLabelButton *button, const QString &name)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_buffer(PhotoListInfo::kSize, true)
 {
     BuildForm();
     setWindowTitle(QStringLiteral("Vyn图片查看器"));
@@ -55,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_style->SetToggle([this] { ToggleMaximized(); });
     m_style->Attach(this);
     m_server = new Communication(this, AppIds::kPhoto);
+    m_server->FrameRecords(PhotoListInfo::kSize);
     m_server->Listen();
     m_panel = new CControlPanel(this);
     SetTitleImages(m_close, QStringLiteral("guanbi"));

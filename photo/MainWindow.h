@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/RecordAssembler.h"
-
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
@@ -130,7 +128,6 @@ private:
     CControlPanel *m_panel = nullptr;
     CTipWindow *m_tip = nullptr;
     Communication *m_server = nullptr;
-    RecordAssembler m_buffer;
 
     QList<PIC_ITEM> m_picList;
     QMutex m_listLock;

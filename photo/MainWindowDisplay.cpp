@@ -4,7 +4,7 @@
 #include "CImageView.h"
 #include "MainWindow.h"
 #include "PhotoDataCenter.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "MainWindow.h"
 #include "PhotoDataCenter.h"
 #include "common/CompanionRecords.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 
 #include <QDir>
@@ -17,11 +17,10 @@ constexpr qint64 kFullSizeLimit = 1048576;
 
 void MainWindow::onReadyRead(QByteArray ba)
 {
-    for (const QByteArray &bytes : m_buffer.Append(ba)) {
-        PhotoListInfo record;
-        if (PhotoListInfo::Decode(bytes, &record))
-            HandleRecord(record);
-    }
+    // The channel hands on whole records with a user id, one at a time.
+    PhotoListInfo record;
+    if (PhotoListInfo::Decode(ba, &record))
+        HandleRecord(record);
 }
 
 void MainWindow::HandleRecord(const PhotoListInfo &record)

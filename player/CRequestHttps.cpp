@@ -103,7 +103,8 @@ int CRequestHttps::Request(QString url,
     if (m_quit)
         return 1;
     const HttpClientContext context = Context();
-    Prepare(&url, &headers, context);
+    if (!Prepare(&url, &headers, context))
+        return -1;
     // Each hop is checked: see RequestRules::AllowRedirect.
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -130,7 +131,8 @@ int CRequestHttps::RequestMultipart(QString url,
     if (m_quit)
         return 1;
     const HttpClientContext context = Context();
-    Prepare(&url, &headers, context);
+    if (!Prepare(&url, &headers, context))
+        return -1;
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nullptr;
@@ -143,7 +145,7 @@ int CRequestHttps::RequestMultipart(QString url,
     return Finish(reply, out, context);
 }
 
-void CRequestHttps::Prepare(QString *url,
+bool CRequestHttps::Prepare(QString *url,
                             QMap<QString, QString> *headers,
                             const HttpClientContext &context)
 {
@@ -151,8 +153,12 @@ void CRequestHttps::Prepare(QString *url,
     if (context.userAgent)
         headers->insert(QStringLiteral("User-Agent"), context.userAgent());
     RequestRules::KeepCookieHome(*url, headers);
+    // A cookie from the channel that holds CR or LF would add headers of its own.
+    if (!RequestRules::HeadersAreSafe(*headers))
+        return false;
     *m_request = QNetworkRequest(QUrl(*url, QUrl::TolerantMode));
     SetRawHeaders(*headers);
+    return true;
 }
 
 bool CRequestHttps::RewriteUrl(QString *url, const HttpClientContext &context)
@@ -201,6 +207,8 @@ int CRequestHttps::Finish(QNetworkReply *reply, QByteArray *out, const HttpClien
 bool CRequestHttps::Wait(QNetworkReply *reply)
 {
     connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    // A reply over its bound is aborted, which finishes it and ends the wait.
+    m_sizeWatch = ReplySizeWatch::Watch(reply, m_maxReplyBytes);
     m_timer.start(s_timeoutMs);
     if (!reply->isFinished()) {
         m_waiting = true;
@@ -242,18 +250,22 @@ void CRequestHttps::Quit()
 {
     m_quit = true;
     if (m_waiting)
-        QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_loop, [loop = &m_loop] { loop->quit(); }, Qt::QueuedConnection);
 }
 
 int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
 {
+    if (m_sizeWatch && m_sizeWatch->TooLarge()) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "RequestHttps reply over %lld bytes", m_sizeWatch->MaxBytes());
+        reply->abort();
+        reply->deleteLater();
+        return -1;
+    }
     int result = -1;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A connection that broke off after the status line gave an incomplete
-    // body: that is a failed exchange, not a short answer.
-    const int error = reply->error();
-    const bool transportFailed = error > QNetworkReply::NoError && error < 200;
-    if (status.isValid() && !transportFailed) {
+    if (RequestRules::BodyIsWhole(reply)) {
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {

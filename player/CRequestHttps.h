@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/ReplySizeWatch.h"
+
 #include <QEventLoop>
 #include <QMap>
 #include <QNetworkCookie>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -34,10 +37,12 @@ struct HttpClientContext
 };
 
 // One synchronous HTTP exchange of a companion program on the calling
-// thread, bounded by a time-out. Certificates are always checked, and the
-// login cookie only ever goes to the service's own hosts.
+// thread, bounded by a time-out and by the size of its reply. Certificates
+// are always checked, the login cookie only ever goes to the service's own
+// hosts, and a header holding a line break is never sent.
 //   0  the server answered with status 200 (*out holds the body)
-//  -1  another status (*out holds its body), or no answer or the time-out (*out unchanged)
+//  -1  another status (*out holds its body); no answer, the time-out, a reply
+//      over its bound or an unsafe header (*out unchanged)
 //   1  ended by Quit from another thread
 class CRequestHttps : public QObject
 {
@@ -71,6 +76,9 @@ public:
 
     // The cookies the server set during the last Request.
     QList<QNetworkCookie> GetCookies() const { return m_cookies; }
+    // The most the following replies may hold: kDefaultMaxReplyBytes for API
+    // replies, ReplySizeWatch::FileBound for a file fetched whole.
+    void SetMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
     // Installed at start-up, before any exchange runs.
     static void SetContext(const HttpClientContext &context);
@@ -81,7 +89,8 @@ private:
     static HttpClientContext Context();
     // Applies the switches; true when the final scheme is https.
     bool RewriteUrl(QString *url, const HttpClientContext &context);
-    void Prepare(QString *url, QMap<QString, QString> *headers, const HttpClientContext &context);
+    // False when a header would carry a line break: nothing is sent then.
+    bool Prepare(QString *url, QMap<QString, QString> *headers, const HttpClientContext &context);
     void SetRawHeaders(const QMap<QString, QString> &headers);
     QNetworkReply *PostForm(const QMap<QString, QString> &formFields);
     int Finish(QNetworkReply *reply, QByteArray *out, const HttpClientContext &context);
@@ -95,6 +104,8 @@ private:
     QEventLoop m_loop;
     QTimer m_timer;
     QList<QNetworkCookie> m_cookies;
+    qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
+    QPointer<ReplySizeWatch> m_sizeWatch;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_waiting{false};
 };

@@ -1,7 +1,7 @@
 // Times CUtility::GetSha1 on a 1 GiB file beside `openssl sha1`, and the merge
 // of two 512 MiB block files beside `cat a b > c`, all in one folder of the
 // disk the program runs on, with the files in the page cache.
-#include "client/api/CUtility.h"
+#include "client/transfer/CUtility.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 // as one signed part to the same store; prints the ratio. Part MD5s come
 // from OpenSSL on both sides.
 #include "bench/support/BenchRun.h"
-#include "client/api/CUtility.h"
-#include "client/api/InitiateMultipartUploadRequest.h"
-#include "client/api/ObjectStorageResponse.h"
-#include "client/api/ObjectStorageSigner.h"
-#include "client/api/UploadPartRequest.h"
 #include "client/core/DataCenter.h"
+#include "client/transfer/CUtility.h"
+#include "client/transfer/InitiateMultipartUploadRequest.h"
+#include "client/transfer/ObjectStorageResponse.h"
+#include "client/transfer/ObjectStorageSigner.h"
+#include "client/transfer/UploadPartRequest.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"

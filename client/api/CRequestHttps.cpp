@@ -214,7 +214,9 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     // An error is always followed by finished; waiting for finished keeps
     // the whole body of an error status readable.
     connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
-    WatchReplySize(reply);
+    // A reply over the bound is aborted, which finishes it: the wait ends at
+    // once, whether or not a time-out is armed.
+    m_sizeWatch = ReplySizeWatch::Watch(reply, m_maxReplyBytes);
     if (useTimeout)
         m_timer.start(s_timeoutMs);
     if (!reply->isFinished()) {
@@ -234,38 +236,11 @@ bool CRequestHttps::Wait(QNetworkReply *reply, bool useTimeout)
     return true;
 }
 
-// An announced length or the bytes received beyond the limit end the wait at
-// once, whether or not a time-out is armed.
-void CRequestHttps::WatchReplySize(QNetworkReply *reply)
-{
-    m_tooLarge = false;
-    const auto stopIfTooLarge = [this](qint64 bytes) {
-        if (bytes <= m_maxReplyBytes || m_tooLarge)
-            return;
-        m_tooLarge = true;
-        m_loop.quit();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, stopIfTooLarge] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            stopIfTooLarge(length.toLongLong());
-    });
-    connect(
-        reply,
-        &QNetworkReply::downloadProgress,
-        this,
-        [stopIfTooLarge](qint64 received, qint64 total) { stopIfTooLarge(qMax(received, total)); });
-}
-
 // A request whose header would add headers of its own is not sent.
 bool CRequestHttps::HeadersAreSafe(const QMap<QString, QString> &headers, QByteArray *out)
 {
-    const QString unsafe = RequestRules::UnsafeHeader(headers);
-    if (unsafe.isEmpty())
+    if (RequestRules::HeadersAreSafe(headers))
         return true;
-    Logger::GetInstance()->Write(LOG_ERROR,
-                                 "RequestHttps refused: header %s holds a line break",
-                                 unsafe.toUtf8().constData());
     if (out)
         *out = QByteArrayLiteral("header holds a line break");
     return false;
@@ -325,7 +300,7 @@ void CRequestHttps::SetRawHeaders(QMap<QString, QString> headers)
 
 int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
 {
-    if (m_tooLarge || reply->bytesAvailable() > m_maxReplyBytes) {
+    if ((m_sizeWatch && m_sizeWatch->TooLarge()) || reply->bytesAvailable() > m_maxReplyBytes) {
         Logger::GetInstance()->Write(LOG_INFO,
                                      "RequestHttps reply over %lld bytes. url is %s.",
                                      m_maxReplyBytes,
@@ -337,11 +312,7 @@ int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
     }
     int result = -1;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A connection that broke off after the status line is a failed exchange,
-    // not a short reply: its body is incomplete.
-    const int error = reply->error();
-    const bool transportFailed = error > QNetworkReply::NoError && error < 200;
-    if (status.isValid() && !transportFailed && reply->isFinished()) {
+    if (RequestRules::BodyIsWhole(reply)) {
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {

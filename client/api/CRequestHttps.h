@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QNetworkCookie>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -54,7 +55,6 @@ private:
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
     bool Wait(QNetworkReply *reply, bool useTimeout);
-    void WatchReplySize(QNetworkReply *reply);
     static bool HeadersAreSafe(const QMap<QString, QString> &headers, QByteArray *out);
     int GetReplyResult(QNetworkReply *reply, QByteArray *out);
     bool DecodeReply(const QString &url, QByteArray *out);
@@ -73,7 +73,7 @@ private:
     std::atomic<bool> m_waiting{false};
     bool m_abortedAtStart = false;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
-    bool m_tooLarge = false;
+    QPointer<ReplySizeWatch> m_sizeWatch;
     mutable QMutex m_urlMutex; // the address is logged from Quit on another thread
     QString m_loggedUrl;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/ReplySizeWatch.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
-// The most a reply body may hold unless a request says otherwise: far above
-// any API reply, and a bound on what a reply that never ends can take. Files
-// are downloaded by the transfer engine, never through this client.
-inline constexpr qint64 kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
+// Files are downloaded by the transfer engine, never through this client: its
+// replies are bounded by kDefaultMaxReplyBytes unless a request says otherwise.
 
 // One request of CRequestHttps::Request. Every caller sets every field.
 struct HttpRequestInfo

@@ -1,5 +1,4 @@
 // Requester: download addresses and the folder walk of folder downloads.
-#include "CUtility.h"
 #include "LocalNames.h"
 #include "RequestFlowContrl.h"
 #include "Requester.h"
@@ -75,7 +74,7 @@ bool ChildPath(const QString &parentPath,
 {
     const QString candidate = parentPath + localName + QLatin1Char('/');
     int code = 0;
-    if (!CUtility::IsPathInside(parentPath, candidate)) {
+    if (!IsPathInside(parentPath, candidate)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         code = Requester::kWalkFailed;
     } else if (!PathFits(candidate)) {
@@ -95,7 +94,7 @@ TransferElementInfo FolderElement(const QJsonObject &entry)
     TransferElementInfo element;
     element.type = 0;
     element.name = entry.value(QStringLiteral("fn")).toString();
-    CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element.name);
+    ValidFileName(TRANSFER_DOWNLOAD, &element.name);
     element.localname = element.name;
     element.fileid = entry.value(QStringLiteral("fid")).toString();
     element.parentid = entry.value(QStringLiteral("pid")).toString();
@@ -227,11 +226,11 @@ void Requester::ParseDownloadInfo(QString taskId,
         return;
     if (element->name.isEmpty()) {
         element->name = info.value(QStringLiteral("file_name")).toString();
-        CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->name);
+        ValidFileName(TRANSFER_DOWNLOAD, &element->name);
         element->localname = element->name;
         DataCenter::GetInstance()->CheckDownloadSameFile(taskId, element);
         // The unique name may carry the service's file id: it is checked again.
-        CUtility::ValidFileName(TRANSFER_DOWNLOAD, &element->localname);
+        ValidFileName(TRANSFER_DOWNLOAD, &element->localname);
     }
     if (element->filesize == 0)
         element->filesize
@@ -241,7 +240,7 @@ void Requester::ParseDownloadInfo(QString taskId,
 
     const QJsonObject url = info.value(QStringLiteral("url")).toObject();
     *address = url.value(QStringLiteral("url")).toString();
-    if (!CUtility::IsPathInside(element->path, element->path + element->localname)) {
+    if (!IsPathInside(element->path, element->path + element->localname)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
         address->clear();
         return;

@@ -1,11 +1,11 @@
 #include "CFileInforWidget.h"
 
-#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CFileNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/FormChild.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,17 +2,17 @@
 
 #include "CachedThumb.h"
 #include "FileRowHost.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CFileNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
-#include "platform/SystemFileIcon.h"
+#include "common/widgets/CheckButton.h"
+#include "platform/widgets/SystemFileIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "client/core/MainWindowServices.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/NaviatorItem.h"
-#include "common/CLabelButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QMenu>
 #include <QPainter>

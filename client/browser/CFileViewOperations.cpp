@@ -18,9 +18,9 @@
 #include "client/transferui/ConfirmDownloadDialog.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomListWidget.h"
-#include "common/MyMessageBox.h"
 #include "common/ScopedFlag.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QDialog>
 #include <QJsonDocument>

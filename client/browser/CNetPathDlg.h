@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/records/FileListRequest.h"
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 #include <QStringList>
 

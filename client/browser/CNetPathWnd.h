@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/records/FileListRequest.h"
-#include "common/CBaseWnd.h"
+#include "common/widgets/CBaseWnd.h"
 
 #include <QStringList>
 

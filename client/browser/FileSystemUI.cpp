@@ -15,10 +15,10 @@
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/MyMenu.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

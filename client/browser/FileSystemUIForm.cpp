@@ -8,8 +8,8 @@
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/FormChild.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -17,9 +17,9 @@
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -15,9 +15,9 @@
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/CheckButton.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QTimerEvent>
 

@@ -13,10 +13,10 @@
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QKeyEvent>
 #include <QMenu>

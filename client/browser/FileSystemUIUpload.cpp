@@ -2,18 +2,18 @@
 // with its cloud target, the upload button's drop-down, and the subtitle
 // picker the video player asks for.
 #include "FileSystemUI.h"
-#include "client/api/CUtility.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/core/DataCenter.h"
 #include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/widgets/MyMenu.h"
-#include "common/CLabelButton.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "LabelReplaceWnd.h"
 
 #include "LableEditWnd.h"
-#include "common/CLabelButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QFrame>
 #include <QLabel>

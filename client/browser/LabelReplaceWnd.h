@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/records/LabelInfo.h"
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 class CLabelButton;
 class QLineEdit;

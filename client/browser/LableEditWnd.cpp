@@ -2,8 +2,8 @@
 
 #include "client/core/DataCenter.h"
 #include "client/widgets/CFileLable.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QLineEdit>
 #include <QPainter>

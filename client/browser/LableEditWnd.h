@@ -2,7 +2,7 @@
 
 #include "client/records/LabelInfo.h"
 #include "client/widgets/LabelDragArea.h"
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 #include <QList>
 

@@ -2,8 +2,8 @@
 #include "LableEditWnd.h"
 #include "client/api/Requester.h"
 #include "client/widgets/CFileLable.h"
-#include "common/CLabelButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

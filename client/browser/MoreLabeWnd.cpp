@@ -3,7 +3,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/widgets/NaviatorItem.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

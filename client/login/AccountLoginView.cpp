@@ -1,10 +1,10 @@
 #include "AccountLoginView.h"
 
 #include "client/core/SettingManager.h"
-#include "common/CLabelButton.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/PrivateFile.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
-#include "common/CheckButton.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CheckButton.h"
 #include "selectcountrydialog.h"
 #include "twosteplogindialog.h"
 

@@ -14,9 +14,9 @@
 #include "client/widgets/FormChild.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
-#include "common/CheckButton.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/CheckButton.h"
 #include "selectcountrydialog.h"
 
 #include <QFrame>

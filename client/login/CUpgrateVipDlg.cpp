@@ -1,8 +1,8 @@
 #include "CUpgrateVipDlg.h"
 
 #include "client/core/GlobalFunctions.h"
-#include "common/CLabelButton.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QApplication>
 #include <QLabel>

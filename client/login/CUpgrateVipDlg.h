@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 class CLabelButton;
 class QLabel;

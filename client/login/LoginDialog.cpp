@@ -13,11 +13,11 @@
 #include "client/core/VipLevel.h"
 #include "client/records/LoginInfo.h"
 #include "client/widgets/TriangleTip.h"
-#include "common/CheckButton.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
-#include "platform/BringToFront.h"
+#include "common/widgets/CheckButton.h"
+#include "platform/widgets/BringToFront.h"
 
 #include <QApplication>
 #include <QCloseEvent>

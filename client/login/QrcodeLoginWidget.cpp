@@ -5,11 +5,11 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/widgets/ImageButton.h"
-#include "common/CheckButton.h"
 #include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ScopedFlag.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QLabel>
 #include <QTimerEvent>

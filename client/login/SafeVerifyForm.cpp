@@ -1,6 +1,6 @@
 #include "SafeVerifyForm.h"
 
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QDialog>
 #include <QLabel>

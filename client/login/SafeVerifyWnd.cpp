@@ -1,7 +1,7 @@
 #include "SafeVerifyWnd.h"
 
 #include "SafeVerifyForm.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

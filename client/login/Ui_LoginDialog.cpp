@@ -6,7 +6,7 @@
 #include "client/widgets/FormChild.h"
 #include "client/widgets/ImageButton.h"
 #include "client/widgets/myLineEditWithWarning.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QFrame>
 #include <QLabel>

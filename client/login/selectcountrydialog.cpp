@@ -3,8 +3,8 @@
 #include "PassportRequests.h"
 #include "client/api/Requester.h"
 #include "client/core/GlobalFunctions.h"
-#include "common/CLabelButton.h"
 #include "common/Logger.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

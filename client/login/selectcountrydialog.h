@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/records/CountryInfo.h"
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 #include <QList>
 #include <QMultiMap>

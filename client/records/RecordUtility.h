@@ -7,7 +7,7 @@
 #include <QString>
 
 // The share of the transfer utilities that the records and the stores beneath
-// the API need. CUtility (client/api) derives from it, so every layer above
+// the API need. CUtility (client/transfer) derives from it, so every layer above
 // calls all of them through CUtility.
 class RecordUtility
 {

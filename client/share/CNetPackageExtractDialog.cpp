@@ -11,8 +11,8 @@
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/CTipDialog.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

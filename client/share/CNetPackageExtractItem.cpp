@@ -5,7 +5,7 @@
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

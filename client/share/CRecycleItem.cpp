@@ -7,8 +7,8 @@
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QLabel>
 

@@ -10,7 +10,7 @@
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomListWidget.h"
 #include "client/widgets/FolderPageWaiter.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QScrollBar>
 #include <QVariant>

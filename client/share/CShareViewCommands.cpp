@@ -7,7 +7,7 @@
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/FolderPageWaiter.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 namespace {
 const QString kShares = QString::fromLatin1(ShareFolderId);

@@ -3,8 +3,8 @@
 #include "ShareFileWnd.h"
 #include "client/core/DataCenter.h"
 #include "client/records/LoginInfo.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 bool CShareView::RenewShares(const QStringList &ids)
 {

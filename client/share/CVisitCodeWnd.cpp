@@ -1,7 +1,7 @@
 #include "CVisitCodeWnd.h"
 
 #include "client/core/DataCenter.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

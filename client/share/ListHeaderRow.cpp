@@ -1,6 +1,6 @@
 #include "ListHeaderRow.h"
 
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "client/core/MainWindowServices.h"
 #include "client/widgets/CPromptNothing.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 CLabelButton *ListPage::BorderedButton(QWidget *page, const char *name, const QString &text)
 {

@@ -10,10 +10,10 @@
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QKeyEvent>
 #include <QLabel>

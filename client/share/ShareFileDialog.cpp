@@ -13,10 +13,10 @@
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CTipDialog.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QApplication>
 #include <QDateTime>

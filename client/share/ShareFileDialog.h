@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ShareSnapInfo.h"
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 #include <QList>
 #include <QPair>

@@ -10,11 +10,11 @@
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CTipDialog.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

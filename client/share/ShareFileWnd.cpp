@@ -1,9 +1,9 @@
 #include "ShareFileWnd.h"
 
 #include "CVisitCodeWnd.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QApplication>
 #include <QButtonGroup>

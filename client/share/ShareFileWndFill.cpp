@@ -3,8 +3,8 @@
 #include "ShareFileWnd.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/GlobalFunctions.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CListItem.h"
 #include "client/widgets/CTextLabel.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

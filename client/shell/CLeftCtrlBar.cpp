@@ -1,7 +1,7 @@
 #include "CLeftCtrlBar.h"
 
 #include "WebPages.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -11,8 +11,8 @@
 #include "client/login/UserVipLevel.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/myLineEdit.h"
-#include "common/CLabelButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QApplication>
 #include <QFileInfo>

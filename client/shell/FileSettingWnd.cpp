@@ -3,8 +3,8 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/widgets/CShortcutItemUI.h"
-#include "common/CTipWindow.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QEvent>
 #include <QLabel>

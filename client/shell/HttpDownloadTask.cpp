@@ -1,8 +1,8 @@
 #include "HttpDownloadTask.h"
 
-#include "client/api/CUtility.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
+#include "client/transfer/CUtility.h"
 #include "common/Logger.h"
 
 #include <QCryptographicHash>

@@ -19,10 +19,10 @@
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
 #include "common/Logger.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/WindowStyle.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -4,7 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/transferui/TransferUI.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QClipboard>
 #include <QDebug>

@@ -11,7 +11,7 @@
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

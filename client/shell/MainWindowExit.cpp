@@ -5,18 +5,18 @@
 #include "MainLock.h"
 #include "MainWindow.h"
 #include "MySystemTray.h"
-#include "client/api/CUtility.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/transfer/CUtility.h"
 #include "client/transferui/TransferUI.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 #include "client/login/ChineseVerifyDialog.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
 // Downloads the document viewer asks for, and the video it asks to play.
 #include "MainWindow.h"
-#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "common/CompanionRecords.h"
 #include "common/Logger.h"

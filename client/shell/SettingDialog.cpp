@@ -11,7 +11,7 @@
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

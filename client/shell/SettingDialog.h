@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/core/SettingManagerObserver.h"
-#include "common/CBaseWnd.h"
+#include "common/widgets/CBaseWnd.h"
 
 class CProgressBar;
 class CTipDialog;

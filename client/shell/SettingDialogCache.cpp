@@ -1,9 +1,9 @@
 // The settings window's cache bar and cleaner: the transfer engine's block
 // files ("{GUID}.tmp" while written, ".dat" when done) in the download folder.
 #include "SettingDialog.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/CTipDialog.h"
 #include "common/Logger.h"

@@ -2,8 +2,8 @@
 // downloaded, and the hand-over of the finished installer.
 #include "HttpDownloadTask.h"
 #include "UpgradeDlg.h"
-#include "client/api/CUtility.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CProgressBar.h"
 #include "common/Logger.h"
 #include "platform/FileRevealer.h"

@@ -1,7 +1,7 @@
 #include "CSaveDBThread.h"
 
+#include "CUtility.h"
 #include "TaskDirector.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"

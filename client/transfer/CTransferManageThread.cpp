@@ -1,9 +1,9 @@
 #include "CTransferManageThread.h"
 
+#include "CUtility.h"
 #include "DownloadQueue.h"
 #include "TaskStateInfo.h"
 #include "UploadQueue.h"
-#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"

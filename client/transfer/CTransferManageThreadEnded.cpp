@@ -1,6 +1,6 @@
 // CTransferManageThread: elements whose blocks have ended.
 #include "CTransferManageThread.h"
-#include "client/api/CUtility.h"
+#include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"

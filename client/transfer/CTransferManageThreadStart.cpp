@@ -1,6 +1,6 @@
 // CTransferManageThread: bringing one element to its block threads.
 #include "CTransferManageThread.h"
-#include "client/api/CUtility.h"
+#include "CUtility.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"

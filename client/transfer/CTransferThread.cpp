@@ -1,6 +1,6 @@
 #include "CTransferThread.h"
 
-#include "client/api/CUtility.h"
+#include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/LoginInfo.h"

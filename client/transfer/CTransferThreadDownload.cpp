@@ -1,7 +1,7 @@
 // CTransferThread: the download path of a block.
 #include "CTransferThread.h"
+#include "CUtility.h"
 #include "ReadThrottle.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"

@@ -1,8 +1,8 @@
 // CTransferThread: the upload path of a block, one signed part request per segment.
 #include "CTransferThread.h"
-#include "client/api/CUtility.h"
-#include "client/api/ObjectStorageSigner.h"
-#include "client/api/UploadPartRequest.h"
+#include "CUtility.h"
+#include "ObjectStorageSigner.h"
+#include "UploadPartRequest.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"

@@ -1,9 +1,9 @@
 #include "TaskDirector.h"
 
 #include "CTransferTask.h"
+#include "CUtility.h"
 #include "DownloadQueue.h"
 #include "UploadQueue.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"

@@ -10,10 +10,10 @@
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "client/widgets/QStatusLabel.h"
-#include "common/CLabelButton.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "client/records/CNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CTextLabel.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "CTransferDetailItem.h"
 
 #include "TransferFailure.h"
-#include "client/api/CUtility.h"
 #include "client/records/CNode.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -2,10 +2,10 @@
 #include "CTransferDetailView.h"
 
 #include "CTransferDetailItem.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CustomListWidget.h"
 #include "common/Logger.h"
 

@@ -1,16 +1,16 @@
 // CTransferDetailView: appealing blocked items and exporting the list.
 #include "CTransferDetailView.h"
 #include "TransferFailure.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CTextLabel.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QFile>
 #include <QUrl>

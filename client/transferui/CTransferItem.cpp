@@ -10,8 +10,8 @@
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/QStatusLabel.h"
 #include "client/widgets/RowIcon.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

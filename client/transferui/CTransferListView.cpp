@@ -3,12 +3,12 @@
 
 #include "CTransferItem.h"
 #include "FileTransferUI.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/MainWindowServices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/CUtility.h"
 #include "client/widgets/CustomListWidget.h"
 
 #include <QAction>

@@ -8,9 +8,9 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/QStatusLabel.h"
-#include "common/CLabelButton.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QDateTime>
 

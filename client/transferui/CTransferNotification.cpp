@@ -3,7 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/ImageButton.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ConfirmDownloadDialog.h"
 
-#include "client/api/CUtility.h"
+#include "client/transfer/CUtility.h"
 
 #include <QFileDialog>
 #include <QLabel>

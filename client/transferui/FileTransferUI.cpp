@@ -7,9 +7,9 @@
 #include "client/core/MainWindowServices.h"
 #include "client/records/TransferCodes.h"
 #include "client/widgets/CPromptNothing.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -10,8 +10,8 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/CMenuWidget.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QAction>
 #include <QCursor>

@@ -10,9 +10,9 @@
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/widgets/CTipDialog.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "FailedLink.h"
 #include "QuotaInfo.h"
-#include "common/CBaseDialog.h"
+#include "common/widgets/CBaseDialog.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "QuotaInfo.h"
 #include "client/core/GlobalFunctions.h"
-#include "common/CLabelButton.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "TorrentDetailWnd.h"
 
 #include "TorrentDetailList.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CDirNode.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "client/transfer/CUtility.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

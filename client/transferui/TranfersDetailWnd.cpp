@@ -2,8 +2,8 @@
 
 #include "CTransferDetailView.h"
 #include "client/core/MainWindowServices.h"
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

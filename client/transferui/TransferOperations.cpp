@@ -1,11 +1,11 @@
 #include "TransferOperations.h"
 
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 #include "common/Logger.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 void TransferOperations::Push(
     int operate, int direction, const QString &id, const QStringList &ids, bool deleteLocal)

@@ -1,8 +1,8 @@
 #include "TransferRowState.h"
 
-#include "client/api/CUtility.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/CUtility.h"
 
 namespace {
 const QString kProgress = QStringLiteral("进度");

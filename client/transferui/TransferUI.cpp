@@ -3,10 +3,10 @@
 #include "FileTransferUI.h"
 #include "TransferHostedPage.h"
 #include "client/records/TransferCodes.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
 
 #include <QApplication>
 #include <QFrame>

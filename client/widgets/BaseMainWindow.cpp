@@ -1,6 +1,6 @@
 #include "BaseMainWindow.h"
 
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QIcon>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TitleBar.h"
+#include "common/widgets/TitleBar.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
 #include "CCustomContainer.h"
 
-#include "common/CheckButton.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/StyledBackground.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "CFileLable.h"
 
 #include "LabelDragArea.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QCursor>
 #include <QMouseEvent>

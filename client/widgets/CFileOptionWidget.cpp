@@ -1,7 +1,7 @@
 #include "CFileOptionWidget.h"
 
-#include "common/CLabelButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "CFindWnd.h"
 
 #include "client/core/DataCenter.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

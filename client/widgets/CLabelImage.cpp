@@ -1,6 +1,6 @@
 #include "CLabelImage.h"
 
-#include "common/CircularPicture.h"
+#include "common/widgets/CircularPicture.h"
 
 CLabelImage::CLabelImage(QWidget *parent)
     : ImageButton(parent)

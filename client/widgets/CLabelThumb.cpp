@@ -1,6 +1,6 @@
 #include "CLabelThumb.h"
 
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 #include "CTextLabel.h"
 #include "CustomListWidget.h"
 #include "client/records/CNode.h"
-#include "common/CheckButton.h"
 #include "common/Logger.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "CMenuWidget.h"
 
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "CShortcutItemUI.h"
 
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "common/Clock.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QDateTime>
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 #include "CTipMain.h"
 #include "client/core/MainWindowServices.h"
 #include "common/ServiceHosts.h"
-#include "common/StyledBackground.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/StyledBackground.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QPainter>
 #include <QTimerEvent>

@@ -3,9 +3,9 @@
 #include "CTipDialog.h"
 #include "ImageButton.h"
 #include "client/core/GlobalFunctions.h"
-#include "common/CLabelButton.h"
-#include "common/StyledBackground.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/StyledBackground.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QLabel>
 #include <QMovie>

@@ -1,7 +1,7 @@
 #include "CToolBar.h"
 
 #include "client/core/GlobalFunctions.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "CustomButton.h"
 
 #include "client/core/GlobalFunctions.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QApplication>
 #include <QPainter>

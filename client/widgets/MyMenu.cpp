@@ -1,6 +1,6 @@
 #include "MyMenu.h"
 
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 void InstallWidgetHooks()
 {

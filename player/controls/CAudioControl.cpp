@@ -1,6 +1,6 @@
 #include "CAudioControl.h"
 
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/DataCenter.h"
 
 #include <QLabel>

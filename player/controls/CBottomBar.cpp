@@ -8,7 +8,7 @@
 #include "PlayerWindow.h"
 #include "common/AppealLink.h"
 #include "common/Logger.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/DataCenter.h"
 #include "player/Lyrics.h"
 #include "player/Requester.h"

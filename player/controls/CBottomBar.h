@@ -33,6 +33,8 @@ public:
     void SetDefinitions(const QString &current, const QMap<int, QString> &definitions);
     void SetProgress(int seconds);
     bool IsSliderDown() const { return m_sliderHeld; }
+    // A menu of the bar is open or the seek slider is held: the bar must stay.
+    bool IsBusy() const;
     void PlayPause();
     void ChangeSpeed(int step);
     void ChangeVolume(bool up);

@@ -115,6 +115,11 @@ QMenu *CBottomBar::CreateSubtitleMenu(int *widest)
     return menu;
 }
 
+bool CBottomBar::IsBusy() const
+{
+    return m_sliderHeld || (m_menu && m_menu->isVisible());
+}
+
 void CBottomBar::RunMenu(QMenu *menu, const QPoint &at)
 {
     m_menu = menu;

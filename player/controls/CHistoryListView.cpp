@@ -1,7 +1,7 @@
 #include "CHistoryListView.h"
 
 #include "CLabelThumb.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"

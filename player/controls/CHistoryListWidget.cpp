@@ -2,8 +2,8 @@
 
 #include "CHistoryListView.h"
 #include "CLabelButton.h"
-#include "common/CheckButton.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"

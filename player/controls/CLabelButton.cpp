@@ -1,7 +1,7 @@
 #include "CLabelButton.h"
 
 #include "PlayerWindow.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "CLabelButton.h"
 #include "CPlayListView.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/DataCenter.h"
 
 #include <QPainter>

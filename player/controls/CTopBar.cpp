@@ -5,7 +5,7 @@
 #include "CMenuWidget.h"
 #include "CTextLabel.h"
 #include "PlayerWindow.h"
-#include "common/StyledBackground.h"
+#include "common/widgets/StyledBackground.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"

@@ -48,9 +48,11 @@ bool CAudioRenderThread::InitResample(const AVFrame *frame)
 {
     if (m_resample)
         return true;
-    AVChannelLayout out;
+    // Zeroed first: av_channel_layout_copy uninitialises its destination,
+    // which frees whatever an uninitialised custom map seems to point at.
+    AVChannelLayout out = {};
     av_channel_layout_default(&out, g_audioOutChannels);
-    AVChannelLayout in;
+    AVChannelLayout in = {};
     if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
         av_channel_layout_copy(&in, &frame->ch_layout);
     else

@@ -3,11 +3,10 @@
 #include "CFileUrlThread.h"
 #include "common/AppIds.h"
 #include "common/Communication.h"
-#include "common/CompanionPrograms.h"
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
 #include "player/SettingManager.h"
 #include "player/controls/CBottomBar.h"
@@ -20,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -41,11 +39,11 @@ std::function<void()> s_exit;
 
 Player::Player(QWidget *parent)
     : QMainWindow(parent)
-    , m_assembler(PlayerListInfo::kSize, true)
 {
     Infor trace(LOG_DEBUG, "Player::Player");
     setMouseTracking(true);
     m_channel = new Communication(this, AppIds::kPlayer);
+    m_channel->FrameRecords(PlayerListInfo::kSize);
     if (!m_channel->Listen()) {
         Logger::GetInstance()->Write(
             LOG_INFO, "Application Error: failed to start listening to %s server", AppIds::kPlayer);
@@ -67,9 +65,6 @@ Player::Player(QWidget *parent)
     m_watchdogTimer = startTimer(5000);
     m_subtitleRatio = 150.0f / float(height());
     m_mainWatchTimer = startTimer(3000);
-    m_mainLockPath = QDir(QDir::tempPath()).absolutePath() + QLatin1Char('/')
-                     + QLatin1String(kMainProgramName) + QLatin1Char('_')
-                     + QLatin1String(AppIds::kMain) + QStringLiteral("-lockfile");
     PlayerWindow::SetInstance(this);
     PlayerProfile::GetInstance()->SetSurface(m_video);
     setFocus();
@@ -350,7 +345,7 @@ void Player::FullScreenBars()
             m_bottomBar->show();
             m_bottomBar->raise();
         }
-    } else if (m_bottomBar->isVisible() && !m_bottomBar->IsSliderDown()) {
+    } else if (m_bottomBar->isVisible() && !m_bottomBar->IsBusy()) {
         m_bottomBar->hide();
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "PlayReply.h"
-#include "common/RecordAssembler.h"
 #include "player/controls/PlayerWindow.h"
 
 #include <QMainWindow>
@@ -78,6 +77,9 @@ public:
     void SwitchDisplay(int definition, bool keepPosition);
     bool LoadSubtitles(const QString &subtitleId);
     void Watchdog();
+    // One pass of the 500 ms full-screen check: the bars under the pointer
+    // show, the others hide unless the bottom bar is in use.
+    void FullScreenBars();
 
     static QString DefinitionName(int width, int height);
     // The size and place the window opens with on a screen's available area.
@@ -97,7 +99,6 @@ public:
     bool IsStarting() const { return m_startTimer != 0 || m_waitTimer != 0; }
     // Replaces how the window ends the process (at once, by default).
     static void SetExitForTest(std::function<void()> exit);
-    void SetMainLockPathForTest(const QString &path) { m_mainLockPath = path; }
     // Stops or restarts the 5 s watchdog, so that a test alone drives it.
     void SetWatchdogRunningForTest(bool running);
 
@@ -129,7 +130,6 @@ private:
     void BuildForm();
     void CreateChildren();
     void PlaceVideo(const QRect &area, bool switching);
-    void FullScreenBars();
     void HandleRecord(const PlayerListInfo &record);
     void HandleUploadSuccess(const QString &text);
     void MergeListChunk(const PlayerListInfo &record);
@@ -170,11 +170,9 @@ private:
     int m_startRetries = 0;
 
     // Records.
-    RecordAssembler m_assembler;
     QString m_currentFolderId;
     QString m_currentFileId;
     CFileUrlThread *m_urlThread = nullptr;
-    QString m_mainLockPath;
 
     int m_watchdogTimer = 0;
     int m_barsTimer = 0;

@@ -8,27 +8,23 @@
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
-#include "platform/BringToFront.h"
+#include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"
 #include "player/controls/CBottomBar.h"
 #include "player/controls/CTopBar.h"
 
-#include <QLockFile>
 #include <QProcess>
 
 namespace player {
 
 void Player::onReadyRead(QByteArray ba)
 {
-    // Whole records only: a record with an empty user id is dropped, and
-    // several records in one chunk are each taken.
-    for (const QByteArray &bytes : m_assembler.Append(ba)) {
-        PlayerListInfo record;
-        if (PlayerListInfo::Decode(bytes, &record))
-            HandleRecord(record);
-    }
+    // The channel hands on whole records with a user id, one at a time.
+    PlayerListInfo record;
+    if (PlayerListInfo::Decode(ba, &record))
+        HandleRecord(record);
 }
 
 void Player::onConnected()
@@ -130,15 +126,11 @@ void Player::Reply(int command, const QString &textA, const QString &textB, int 
 
 bool Player::IsMainAppRunning() const
 {
-    if (m_mainLockPath.isEmpty())
-        return false;
-    QLockFile lock(m_mainLockPath);
-    if (lock.tryLock(100)) {
-        lock.unlock();
-        Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
-        return false;
-    }
-    return true;
+    // The one lock path every program of the system agrees on.
+    if (IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)))
+        return true;
+    Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
+    return false;
 }
 
 void Player::StartMainIfNeeded()

@@ -4,6 +4,7 @@
 #include "PlayerResources.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/widgets/CompanionLocale.h"
 #include "player/DataCenter.h"
 #include "player/Lyrics.h"
 #include "player/Requester.h"

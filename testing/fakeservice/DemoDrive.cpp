@@ -195,6 +195,12 @@ void AddWork(DriveBuilder &drive, qint64 work, qint64 workLabel)
     drive.File(QStringLiteral("会议纪要.docx"), QByteArray(2048, 'd'), year, Labels({workLabel}));
 }
 
+// The listings give a clip's length, as the service does.
+QVariantMap PlayLength(const FakeVideo &video)
+{
+    return {{QStringLiteral("play_long"), video.duration}};
+}
+
 // The video folder's two clips: the first in two definitions with two audio
 // tracks and a subtitle, the second in one; those not made are left out.
 void AddVideos(DriveBuilder &drive, qint64 videos)
@@ -214,16 +220,16 @@ void AddVideos(DriveBuilder &drive, qint64 videos)
         subtitle.fileId = QStringLiteral("9001");
         video.subtitles = {subtitle};
         video.autoloadSid = subtitle.sid;
-        video.duration = 20;
-        const qint64 id = drive.File(QStringLiteral("海边.mp4"), sea, videos);
+        video.duration = VYN_DEMO_CLIP_SECONDS;
+        const qint64 id = drive.File(QStringLiteral("海边.mp4"), sea, videos, PlayLength(video));
         drive.Record().player.videos.insert(id, video);
     }
     const QByteArray city = DemoClip("city_360.mp4");
     if (!city.isEmpty()) {
         FakeVideo video;
         video.definitions = {{1, QStringLiteral("标清"), city}};
-        video.duration = 20;
-        const qint64 id = drive.File(QStringLiteral("城市.mp4"), city, videos);
+        video.duration = VYN_DEMO_CLIP_SECONDS;
+        const qint64 id = drive.File(QStringLiteral("城市.mp4"), city, videos, PlayLength(video));
         drive.Record().player.videos.insert(id, video);
     }
 }
@@ -415,7 +421,7 @@ void AddDemoDrive(FakeService &service, qint64 userId)
         AddVideos(drive, drive.Folder(QStringLiteral("视频")));
         const qint64 music = drive.Folder(QStringLiteral("音乐"));
         for (const DemoFile &track : tracks)
-            drive.File(track.name, track.content, music);
+            drive.File(track.name, track.content, music, {{"play_long", VYN_DEMO_TUNE_SECONDS}});
         const qint64 documents = drive.RootFolder(QStringLiteral("文档"));
         const qint64 workLabel = drive.LabelId(QStringLiteral("工作"));
         const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));

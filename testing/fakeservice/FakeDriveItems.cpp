@@ -12,6 +12,12 @@
 #include <QPainter>
 
 namespace {
+// Byte rates a length is estimated with when an entry gives none: 128 kbit/s
+// music, 1 Mbit/s video.
+constexpr qint64 kMusicBytesPerSecond = 16000;
+constexpr qint64 kVideoBytesPerSecond = 125000;
+constexpr int kVideoDefinition = 2;
+
 // A fixed start for the update times of entries that carry none, so that
 // lists compare equal from run to run.
 constexpr qint64 kFirstUpdate = 1700000000;
@@ -81,6 +87,28 @@ qint64 FakeDriveItems::Size(const FakeEntry &entry)
     if (stored.isValid())
         return stored.toLongLong();
     return entry.sourceFile.isEmpty() ? entry.content.size() : QFileInfo(entry.sourceFile).size();
+}
+
+int FakeDriveItems::PlayLength(const FakeEntry &entry)
+{
+    const int kind = Kind(entry);
+    if (kind != 3 && kind != 4)
+        return 0;
+    const QVariant stored = entry.fields.value(QStringLiteral("play_long"));
+    if (stored.isValid())
+        return stored.toInt();
+    const qint64 rate = kind == 3 ? kMusicBytesPerSecond : kVideoBytesPerSecond;
+    return int(qBound<qint64>(1, Size(entry) / rate, INT_MAX));
+}
+
+int FakeDriveItems::Definition(const FakeEntry &entry)
+{
+    return IsVideo(entry) ? kVideoDefinition : 0;
+}
+
+bool FakeDriveItems::IsVideo(const FakeEntry &entry)
+{
+    return Kind(entry) == 4;
 }
 
 QString FakeDriveItems::ThumbUrl(const FakeEntry &entry)

@@ -24,6 +24,14 @@ bool Listed(FakeState &state, qint64 userId, const FakeEntry &entry);
 void StampOpenTime(FakeEntry *entry);
 QString UpdateTime(const FakeEntry &entry);
 qint64 Size(const FakeEntry &entry);
+// What the listings say of a file's media, by the rule the client reads them
+// with: music has a play length ("play_long", in seconds) and definition 0,
+// video a play length and a definition ("def2", "definition2", "vdi") and the
+// video mark ("isv", "is_video"); anything else 0 throughout. The length is the
+// entry's own "play_long" field, else an estimate from the file's size.
+int PlayLength(const FakeEntry &entry);
+int Definition(const FakeEntry &entry);
+bool IsVideo(const FakeEntry &entry);
 // Pictures only; empty for anything else.
 QString ThumbUrl(const FakeEntry &entry);
 // A small JPEG of its own colours, so that thumbnails tell pictures apart.

@@ -72,6 +72,13 @@ FakeFault FakeFault::HugeContentLength()
     return Make(HugeLength);
 }
 
+FakeFault FakeFault::AnnouncedLength(qint64 bytes)
+{
+    FakeFault fault = Make(HugeLength);
+    fault.bytes = bytes;
+    return fault;
+}
+
 FakeFault FakeFault::Times(int n) const
 {
     FakeFault fault = *this;

@@ -14,7 +14,7 @@ struct FakeFault
         NotJson,     // a body that is not JSON (encoded like any other reply)
         Undecodable, // the final body with one byte changed
         Endless,     // a chunked body that never ends, until the client goes
-        HugeLength,  // a Content-Length of a terabyte, the body never ending
+        HugeLength,  // a Content-Length of a terabyte (or `bytes`), the body never ending
         HoldBody,    // the body stops after `bytes` bytes until the test releases it
         WholeBody,   // 200 with the whole body, chunked, whatever range was asked
         HoldRequest, // reading the request's body stops after `bytes` bytes until released
@@ -35,6 +35,8 @@ struct FakeFault
     static FakeFault UndecodableBody();
     static FakeFault EndlessBody();
     static FakeFault HugeContentLength();
+    // A Content-Length of so many bytes, the body never ending.
+    static FakeFault AnnouncedLength(qint64 bytes);
     // Counted from the first byte the reply sends; FakeService::ReleaseHolds
     // lets every held body go on.
     static FakeFault HoldAfter(qint64 bytes);

@@ -1,5 +1,6 @@
 #include "FakeFileInfoRoutes.h"
 
+#include "FakeDriveItems.h"
 #include "FakeRouteHelpers.h"
 
 #include <QJsonArray>
@@ -39,7 +40,7 @@ QJsonObject EntryDetail(const FakeState &state, const FakeEntry &entry)
     detail.insert(QStringLiteral("pick_code"), PickCodeOf(entry));
     detail.insert(QStringLiteral("open_time"), 0);
     detail.insert(QStringLiteral("ptime"), QStringLiteral("0"));
-    detail.insert(QStringLiteral("play_long"), 0);
+    detail.insert(QStringLiteral("play_long"), FakeDriveItems::PlayLength(entry));
     // A hidden entry ("isp" 1 in its listing) says so in its details too.
     detail.insert(QStringLiteral("is_private"),
                   entry.fields.value(QStringLiteral("isp")).toInt() == 1 ? QStringLiteral("1")

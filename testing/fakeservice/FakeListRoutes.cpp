@@ -55,8 +55,8 @@ QJsonObject RecycledItem(FakeState &state, const FakeRecycled &recycled, const F
          {QStringLiteral("sha1"), entry.folder ? QString() : Sha1Of(entry)},
          {QStringLiteral("ico"), Extension(entry.name)},
          {QStringLiteral("thumb_url"), ThumbUrl(entry)},
-         {QStringLiteral("play_long"), 0},
-         {QStringLiteral("def2"), 0}},
+         {QStringLiteral("play_long"), PlayLength(entry)},
+         {QStringLiteral("def2"), Definition(entry)}},
         entry);
 }
 
@@ -101,8 +101,8 @@ QJsonObject ReceivedItem(FakeState &state,
                     {QStringLiteral("sha1"), entry.folder ? QString() : Sha1Of(entry)},
                     {QStringLiteral("ico"), Extension(entry.name)},
                     {QStringLiteral("thumb"), ThumbUrl(entry)},
-                    {QStringLiteral("vdi"), 0},
-                    {QStringLiteral("play_long"), 0}},
+                    {QStringLiteral("vdi"), Definition(entry)},
+                    {QStringLiteral("play_long"), PlayLength(entry)}},
                    entry);
 }
 

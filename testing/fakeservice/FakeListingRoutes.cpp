@@ -64,7 +64,6 @@ QJsonObject FolderItem(const FakeUserRecord &record, const FakeEntry &entry)
 
 QJsonObject FileItem(const FakeUserRecord &record, const FakeEntry &entry)
 {
-    const bool video = Kind(entry) == 4;
     QJsonObject item = ListedItem(record, entry);
     const QJsonObject more{{QStringLiteral("sha1"), Sha1Of(entry)},
                            {QStringLiteral("fs"), QString::number(Size(entry))},
@@ -72,9 +71,9 @@ QJsonObject FileItem(const FakeUserRecord &record, const FakeEntry &entry)
                            {QStringLiteral("thumb"), ThumbUrl(entry)},
                            {QStringLiteral("muc"), QString()},
                            {QStringLiteral("v_img"), QString()},
-                           {QStringLiteral("isv"), video ? 1 : 0},
-                           {QStringLiteral("def2"), video ? 2 : 0},
-                           {QStringLiteral("play_long"), 0}};
+                           {QStringLiteral("isv"), IsVideo(entry) ? 1 : 0},
+                           {QStringLiteral("def2"), Definition(entry)},
+                           {QStringLiteral("play_long"), PlayLength(entry)}};
     for (auto it = more.begin(); it != more.end(); ++it)
         item.insert(it.key(), it.value());
     return Overlay(item, entry);
@@ -98,7 +97,6 @@ QJsonObject SearchItem(const FakeUserRecord &record, const FakeEntry &entry)
                         {QStringLiteral("fl"), Labels(record, entry)}},
                        entry);
     }
-    const bool video = Kind(entry) == 4;
     return Overlay({{QStringLiteral("type"), 1},
                     {QStringLiteral("file_name"), entry.name},
                     {QStringLiteral("file_id"), id},
@@ -113,9 +111,9 @@ QJsonObject SearchItem(const FakeUserRecord &record, const FakeEntry &entry)
                     {QStringLiteral("thumb_url"), ThumbUrl(entry)},
                     {QStringLiteral("muc"), QString()},
                     {QStringLiteral("video_img_url"), QString()},
-                    {QStringLiteral("is_video"), video ? 1 : 0},
-                    {QStringLiteral("definition2"), video ? 2 : 0},
-                    {QStringLiteral("play_long"), 0},
+                    {QStringLiteral("is_video"), IsVideo(entry) ? 1 : 0},
+                    {QStringLiteral("definition2"), Definition(entry)},
+                    {QStringLiteral("play_long"), PlayLength(entry)},
                     {QStringLiteral("fl"), Labels(record, entry)}},
                    entry);
 }

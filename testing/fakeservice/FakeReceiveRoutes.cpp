@@ -72,8 +72,8 @@ QJsonObject SnapItem(const FakeEntry &entry)
                     {QStringLiteral("fs"), QString::number(Size(entry))},
                     {QStringLiteral("ico"), entry.folder ? QString() : Extension(entry.name)},
                     {QStringLiteral("sha1"), entry.folder ? QString() : Sha1Of(entry)},
-                    {QStringLiteral("def2"), 0},
-                    {QStringLiteral("play_long"), 0},
+                    {QStringLiteral("def2"), Definition(entry)},
+                    {QStringLiteral("play_long"), PlayLength(entry)},
                     {QStringLiteral("thumb"), ThumbUrl(entry)}},
                    entry);
 }

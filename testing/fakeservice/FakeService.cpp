@@ -448,7 +448,10 @@ void FakeService::Finish(const FakeRequest &request,
     }
     if (is(FakeFault::Endless) || is(FakeFault::HugeLength)) {
         reply.endless = true;
-        reply.announcedLength = is(FakeFault::HugeLength) ? kTerabyte : -1;
+        if (is(FakeFault::HugeLength))
+            reply.announcedLength = fault->bytes > 0 ? fault->bytes : kTerabyte;
+        else
+            reply.announcedLength = -1;
     }
     if (is(FakeFault::CutBody)) {
         if (!reply.bodyFile.isEmpty()) {

@@ -47,8 +47,8 @@ QJsonObject ShareItem(FakeState &state, qint64 userId, const QString &code, cons
         {QStringLiteral("have_vio_file"), share.haveVioFile ? 1 : 0},
         {QStringLiteral("can_global_appeal"), share.canGlobalAppeal ? 1 : 0},
         {QStringLiteral("snap_id"), QStringLiteral("snap_") + code},
-        {QStringLiteral("play_long"), 0},
-        {QStringLiteral("def2"), 0}};
+        {QStringLiteral("play_long"), single ? FakeDriveItems::PlayLength(*single) : 0},
+        {QStringLiteral("def2"), single ? FakeDriveItems::Definition(*single) : 0}};
     return single ? FakeDriveItems::Overlay(item, *single) : item;
 }
 

@@ -15,6 +15,8 @@ QProcess *Start(const QString &program, QObject *parent)
     auto *process = new QProcess(parent);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The document viewer's web engine draws without a GPU then.
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "common/ServiceHosts.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -49,7 +50,11 @@ QProcessEnvironment DemoService::ClientEnvironment(const QString &runtimeDir) co
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", TestHome::Path());
-    env.insert("TMPDIR", runtimeDir);
+    // A temporary folder apart from the runtime folder, as on a desktop: a
+    // program that looked for a lock in the wrong one would not find it.
+    const QString temporary = runtimeDir + QStringLiteral("/tmp");
+    QDir().mkpath(temporary);
+    env.insert("TMPDIR", temporary);
     env.insert("XDG_RUNTIME_DIR", runtimeDir);
     env.insert("http_proxy", m_proxy);
     env.insert("no_proxy", QString());
@@ -87,7 +92,8 @@ bool DemoService::Entries(const QString &folderId, QList<Entry> *entries)
         const QJsonObject item = value.toObject();
         entries->append({item.value(QStringLiteral("fid")).toString(),
                          item.value(QStringLiteral("fn")).toString(),
-                         item.value(QStringLiteral("fc")).toString() == QLatin1String("0")});
+                         item.value(QStringLiteral("fc")).toString() == QLatin1String("0"),
+                         item.value(QStringLiteral("pc")).toString()});
     }
     return true;
 }
@@ -131,6 +137,14 @@ QList<QJsonObject> DemoService::Shares()
     for (const QJsonValue &value : reply.value(QStringLiteral("list")).toArray())
         shares.append(value.toObject());
     return shares;
+}
+
+int DemoService::WatchedSeconds(const QString &pickCode)
+{
+    const QJsonObject reply
+        = Get(QStringLiteral("/pc/history?user_id=%1&action=get_one&pick_code=%2")
+                  .arg(kUserId, pickCode));
+    return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("time")).toInt(-1);
 }
 
 bool DemoService::ShareAgreementAccepted()

@@ -19,6 +19,7 @@ public:
         QString id;
         QString name;
         bool folder = false;
+        QString pickCode;
     };
 
     DemoService() = default;
@@ -46,6 +47,9 @@ public:
     QList<QJsonObject> Shares();
     // Whether the service has recorded the account's consent to the share agreement.
     bool ShareAgreementAccepted();
+    // The position the video player last reported for the file, in seconds;
+    // -1 when it reported none.
+    int WatchedSeconds(const QString &pickCode);
 
 private:
     QJsonObject Get(const QString &pathAndQuery);

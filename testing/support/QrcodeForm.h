@@ -2,7 +2,7 @@
 
 #include "client/login/QrcodeLoginWidget.h"
 #include "client/widgets/ImageButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 
 #include <QLabel>
 

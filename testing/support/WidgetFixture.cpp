@@ -1,6 +1,6 @@
 #include "WidgetFixture.h"
 
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

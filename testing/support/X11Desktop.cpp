@@ -11,6 +11,23 @@ namespace {
 // Between clicks of a double click: well inside the toolkit's interval.
 const QString kClickDelayMs = QStringLiteral("80");
 
+// The first mapped window the search finds; 0 when none came in time.
+WId WaitForSearch(const QStringList &search, int timeoutMs)
+{
+    WId found = 0;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            QString ids;
+            if (X11Desktop::XDo(QStringList{"search", "--onlyvisible"} + search, &ids, 2000)
+                && !ids.isEmpty()) {
+                found = WId(ids.split(QLatin1Char('\n')).first().toULongLong());
+            }
+            return found != 0;
+        },
+        timeoutMs);
+    return came ? found : 0;
+}
+
 QStringList MoveTo(WId window, QPoint at)
 {
     return {"mousemove",
@@ -39,18 +56,12 @@ bool X11Desktop::XDo(const QStringList &args, QString *output, int timeoutMs)
 
 WId X11Desktop::WaitForWindow(const QString &titlePattern, int timeoutMs)
 {
-    WId found = 0;
-    const bool came = QTest::qWaitFor(
-        [&] {
-            QString ids;
-            if (XDo({"search", "--onlyvisible", "--name", titlePattern}, &ids, 2000)
-                && !ids.isEmpty()) {
-                found = WId(ids.split(QLatin1Char('\n')).first().toULongLong());
-            }
-            return found != 0;
-        },
-        timeoutMs);
-    return came ? found : 0;
+    return WaitForSearch({"--name", titlePattern}, timeoutMs);
+}
+
+WId X11Desktop::WaitForProgram(const QString &program, int timeoutMs)
+{
+    return WaitForSearch({"--classname", QStringLiteral("^%1$").arg(program)}, timeoutMs);
 }
 
 bool X11Desktop::Shows(const QString &titlePattern)

@@ -20,6 +20,9 @@ bool Available();
 bool XDo(const QStringList &args, QString *output = nullptr, int timeoutMs = kWaitMs);
 // The first mapped window whose title matches; 0 when none came in time.
 WId WaitForWindow(const QString &titlePattern, int timeoutMs = kWaitMs);
+// The first mapped window of the program (its file name, the window's
+// instance name); 0 when none came in time. For windows whose title changes.
+WId WaitForProgram(const QString &program, int timeoutMs = kWaitMs);
 // Whether a mapped window with that title shows now.
 bool Shows(const QString &titlePattern);
 // The mapped windows of a process, pop-up menus among them.

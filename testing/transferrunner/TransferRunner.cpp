@@ -1,7 +1,5 @@
 #include "TransferRunner.h"
 
-#include "client/api/CUtility.h"
-#include "client/api/ObjectStorageSigner.h"
 #include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
@@ -12,7 +10,9 @@
 #include "client/records/TransferOperateInfo.h"
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferThread.h"
+#include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/ObjectStorageSigner.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"

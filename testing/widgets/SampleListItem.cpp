@@ -4,8 +4,8 @@
 #include "client/records/CDirNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CTextLabel.h"
-#include "common/CheckButton.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -23,10 +23,15 @@ public:
     int connects = 0;
     int disconnects = 0;
     QByteArray received;
+    QList<QByteArray> messages;
 
 public slots:
     void onConnected() { ++connects; }
-    void onReadyRead(QByteArray msg) { received += msg; }
+    void onReadyRead(QByteArray msg)
+    {
+        received += msg;
+        messages += msg;
+    }
     void onDisconnected() { ++disconnects; }
 };
 
@@ -166,6 +171,39 @@ private slots:
         second->disconnectFromServer();
         QTRY_COMPARE_WITH_TIMEOUT(m_owner->disconnects, 1, 30000);
         QVERIFY(!m_server->HasClient());
+    }
+
+    // Framed, each connection assembles its own records: a stray peer's bytes
+    // never join another's record, and a partial record goes with its peer.
+    void framedRecordsArePerConnection()
+    {
+        m_server->FrameRecords(8);
+        QVERIFY(m_server->Listen());
+        QLocalSocket *stray = Client();
+        QVERIFY(stray->waitForConnected(30000));
+        stray->write("xxx");
+        stray->flush();
+        QLocalSocket *main = Client();
+        QVERIFY(main->waitForConnected(30000));
+        // A record without a user id is dropped; the one after it is kept whole.
+        main->write(QByteArray("ABCDEFGH") + QByteArray(8, '\0') + "IJKL");
+        main->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(m_owner->messages, QList<QByteArray>{"ABCDEFGH"}, 30000);
+
+        stray->write("yyyyy");
+        stray->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(m_owner->messages.size(), 2, 30000);
+        QCOMPARE(m_owner->messages.last(), QByteArray("xxxyyyyy"));
+
+        main->write("MN");
+        main->flush();
+        main->disconnectFromServer();
+        QLocalSocket *next = Client();
+        QVERIFY(next->waitForConnected(30000));
+        next->write("OPQRSTUV");
+        next->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(m_owner->messages.size(), 3, 30000);
+        QCOMPARE(m_owner->messages.last(), QByteArray("OPQRSTUV"));
     }
 
     void writeWithoutClientIsDropped()

@@ -12,8 +12,8 @@
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEdit.h"
 #include "client/widgets/myLineEditWithWarning.h"
-#include "common/CLabelButton.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QLinearGradient>
 #include <QPainter>

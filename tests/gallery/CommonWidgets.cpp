@@ -2,12 +2,12 @@
 #include "Gallery.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/myLineEdit.h"
-#include "common/CBaseDialog.h"
-#include "common/CBaseWnd.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CBaseDialog.h"
+#include "common/widgets/CBaseWnd.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QMenu>
 

@@ -3,7 +3,7 @@
 #include "Gallery.h"
 #include "client/core/DataCenter.h"
 #include "client/widgets/WidgetSetup.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 #include "resources/VynResources.h"
 #include "testing/support/TestHome.h"
 #include "testing/support/WidgetFixture.h"

@@ -9,7 +9,7 @@
 #include "client/login/SafeVerifyWnd.h"
 #include "client/login/selectcountrydialog.h"
 #include "client/login/twosteplogindialog.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/CaptchaClicks.h"
 
 #include <QFile>

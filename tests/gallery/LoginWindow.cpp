@@ -9,7 +9,7 @@
 #include "client/login/BindMobileDialog.h"
 #include "client/login/LoginDialog.h"
 #include "client/widgets/CustomButton.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 

@@ -7,7 +7,7 @@
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/ShutdownTipDlg.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 
 #include <QDateTime>
 #include <QMenu>

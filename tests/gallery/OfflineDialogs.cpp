@@ -16,8 +16,8 @@
 #include "client/transferui/QuotaInfo.h"
 #include "client/transferui/TorrentDetailWnd.h"
 #include "client/widgets/CTipDialog.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
 #include "testing/support/FakeApi.h"
 
 #include <QFile>

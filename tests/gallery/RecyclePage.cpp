@@ -9,7 +9,7 @@
 #include "client/records/UserInfo.h"
 #include "client/share/CRecycleView.h"
 #include "client/share/RecycleUI.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
 

@@ -8,7 +8,7 @@
 #include "client/share/ShareFileWnd.h"
 #include "client/share/ShareProtocolDlg.h"
 #include "client/share/ShareProtocolTipDlg.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 #include "testing/support/FakeApi.h"
 
 namespace {

@@ -97,8 +97,8 @@ private slots:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<bool>("homeRemoved");
         QTest::newRow("lock given back") << true << false;
-        // As when the home with the runtime folder goes first: the runtime folder
-        // can't be made again and the lock can't be looked at.
+        // As when the home with the runtime folder goes first: the lock can't
+        // be looked at any more.
         QTest::newRow("home removed") << true << true;
         // As when the main client is closed right after starting it.
         QTest::newRow("never connected") << false << false;
@@ -108,8 +108,9 @@ private slots:
     {
         QFETCH(bool, connects);
         QFETCH(bool, homeRemoved);
-        QTemporaryDir home;
-        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QTemporaryDir folder;
+        const QString home = folder.filePath(QStringLiteral("home"));
+        const QString runtime = home + QStringLiteral("/runtime");
         QVERIFY(QDir().mkpath(runtime));
         QVERIFY(
             QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -119,6 +120,13 @@ private slots:
         MainLockHolder holder;
         QVERIFY(holder.Hold());
         std::unique_ptr<QProcess> support = StartSupport();
+        // A failed check leaves no message client behind.
+        const auto end = qScopeGuard([&] {
+            if (support->state() != QProcess::NotRunning) {
+                support->kill();
+                support->waitForFinished(kEndMs);
+            }
+        });
         if (connects) {
             FakeMain main(CompanionProgram::Support);
             main.Connect();
@@ -136,8 +144,11 @@ private slots:
             QTest::qWait(1500);
             QCOMPARE(support->state(), QProcess::Running);
         }
+        // Moved away in one step, so that the runtime folder can't be made
+        // again: the message client looks at its lock path every second, and
+        // a lock file it made there meanwhile would keep a removal from ending.
         if (homeRemoved)
-            QVERIFY(home.remove());
+            QVERIFY(QDir().rename(home, folder.filePath(QStringLiteral("gone"))));
         holder.Release();
         QVERIFY(EndedWithZero(*support));
     }

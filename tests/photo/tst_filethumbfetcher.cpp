@@ -22,6 +22,10 @@ using photo::PhotoDataCenter;
 namespace {
 constexpr int kWaitMs = 20000;
 constexpr qint64 kMiB = 1048576;
+// A picture fetched whole at once.
+constexpr qint64 kSmall = 64 * 1024;
+// A stopped fetcher's thread ends within this, whatever the network does.
+constexpr int kStopMs = 10000;
 } // namespace
 
 // The picture fetcher against the fake's thumbnail host and content check.
@@ -54,8 +58,12 @@ class TestFileThumbFetcher : public QObject
         static int serial = 0;
         for (int i = 0; i < sizes.size(); ++i) {
             Pic pic;
-            pic.content = TestPictures::Still(QSize(1600 + (++serial), 900), "PNG");
             pic.size = sizes.at(i);
+            // The listed size is the file's own: pictures of at most 1 MiB are
+            // small ones padded up to it, larger ones wide enough for thumbnails.
+            const QSize dimensions
+                = pic.size <= kMiB ? QSize(160 + (++serial), 90) : QSize(1600 + (++serial), 900);
+            pic.content = TestPictures::Still(dimensions, "PNG", int(pic.size));
             pic.name = QStringLiteral("图%1.png").arg(serial);
             const qint64 id
                 = m_api.AddFile(pic.name, pic.content, m_folder, fields.value(i, QVariantMap()));
@@ -209,7 +217,7 @@ private slots:
 
     void cachedFileCostsNoRequest()
     {
-        const QList<Pic> pictures = SetPictures({100});
+        const QList<Pic> pictures = SetPictures({kSmall});
         QDir().mkpath(Cache() + "/thumb_origin");
         QFile cached(Cache() + "/thumb_origin/" + pictures.first().id);
         QVERIFY(cached.open(QIODevice::WriteOnly));
@@ -239,7 +247,7 @@ private slots:
                                  {"msg", QStringLiteral("违规内容")},
                                  {"appeal_unique_ids", "ap1"},
                                  {"label", "色情"}};
-        const QList<Pic> pictures = SetPictures({100}, {{{"supervision", review}}});
+        const QList<Pic> pictures = SetPictures({kSmall}, {{{"supervision", review}}});
         const Pic &pic = pictures.first();
         if (message.isEmpty())
             message
@@ -279,8 +287,16 @@ private slots:
         thread.ReloadList();
         thread.StartFetch(QString::number(m_folder));
         thread.SetViewPoisition(2);
-        QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 4, kWaitMs);
-        QTest::qWait(300);
+        // Once the four are written the pass has ended; later passes find them cached.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 1; i <= 4; ++i) {
+                    if (!QFileInfo::exists(Cache() + "/thumb/" + pictures.at(i).id))
+                        return false;
+                }
+                return true;
+            }(),
+            kWaitMs);
         const QList<FakeRequest> requests = ThumbRequests();
         QCOMPARE(requests.size(), 4);
         QStringList order;
@@ -293,14 +309,12 @@ private slots:
                               pictures.at(1).sha1}));
         for (const FakeRequest &request : requests)
             QVERIFY(request.path.endsWith("_800"));
-        for (int i = 1; i <= 4; ++i)
-            QVERIFY(QFileInfo::exists(Cache() + "/thumb/" + pictures.at(i).id));
         QVERIFY(images.isEmpty()); // not waiting: the window polls the cache
     }
 
     void retriesAfterAFailure()
     {
-        const QList<Pic> pictures = SetPictures({100});
+        const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::WithStatus(500).Times(2));
         CFileThumbThread thread(nullptr);
         QSignalSpy images(&thread, &CFileThumbThread::setImage);
@@ -313,7 +327,7 @@ private slots:
     // An address older than 50 minutes is built again before the next try.
     void oldAddressIsRebuilt()
     {
-        const QList<Pic> pictures = SetPictures({100});
+        const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::WithStatus(500).Times(1));
         CFileThumbThread::SetRetryPauseMsForTest(2000);
         CFileThumbThread thread(nullptr);
@@ -333,7 +347,7 @@ private slots:
     // A slow reply: the cached name appears only with every byte in it.
     void slowReplyIsNeverSeenHalfWritten()
     {
-        const QList<Pic> pictures = SetPictures({100});
+        const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::Delayed(400));
         CFileThumbThread thread(nullptr);
         QSignalSpy images(&thread, &CFileThumbThread::setImage);
@@ -355,7 +369,7 @@ private slots:
     // A fetcher stopped while its request runs writes nothing afterwards.
     void stoppedFetcherWritesNothing()
     {
-        const QList<Pic> pictures = SetPictures({100});
+        const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::Delayed(500));
         CFileThumbThread thread(nullptr);
         QSignalSpy images(&thread, &CFileThumbThread::setImage);
@@ -364,6 +378,37 @@ private slots:
         thread.Stop();
         QVERIFY(thread.wait(kWaitMs));
         QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + pictures.first().id));
+        QVERIFY(images.isEmpty());
+    }
+
+    // Stopping ends a request that the picture host never answers: the
+    // fetcher finishes well inside the exchange's 30 s time-out.
+    void stopEndsTheRequestInFlight()
+    {
+        const QList<Pic> pictures = SetPictures({kSmall});
+        m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::Hanging());
+        CFileThumbThread thread(nullptr);
+        Begin(thread, pictures.first(), QString::number(m_folder));
+        QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 1, kWaitMs);
+        thread.Stop();
+        QVERIFY(thread.wait(kStopMs));
+        QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + pictures.first().id));
+    }
+
+    // A picture is fetched within the size its record lists: a longer reply
+    // fails the fetch and nothing is written.
+    void replyOverTheListedSizeIsRefused()
+    {
+        Pic picture = SetPictures({kSmall}).first();
+        picture.size = 1024;
+        CFileThumbThread thread(nullptr);
+        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Begin(thread, picture, QString::number(m_folder));
+        // Each failure is tried again after the pause.
+        QTRY_VERIFY_WITH_TIMEOUT(ThumbRequests().size() >= 2, kWaitMs);
+        thread.Stop();
+        QVERIFY(thread.wait(kStopMs));
+        QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + picture.id));
         QVERIFY(images.isEmpty());
     }
 
@@ -383,7 +428,7 @@ private slots:
     {
         QFETCH(QString, userId);
         QFETCH(QString, pictureId);
-        Pic pic = SetPictures({100}).first();
+        Pic pic = SetPictures({kSmall}).first();
         if (!pictureId.isEmpty())
             pic.id = pictureId;
         SignIn(userId);
@@ -399,7 +444,7 @@ private slots:
 
     void reloadListFindsTheCurrentPicture()
     {
-        const QList<Pic> pictures = SetPictures({100, 100, 100});
+        const QList<Pic> pictures = SetPictures({kSmall, kSmall, kSmall});
         CFileThumbThread thread(nullptr);
         QSignalSpy indexes(&thread, &CFileThumbThread::setIndex);
         thread.SetCurrent(pictures.at(1).id,

@@ -1,5 +1,5 @@
-#include "common/CTipWindow.h"
 #include "common/CompanionRecords.h"
+#include "common/widgets/CTipWindow.h"
 #include "photo/CControlPanel.h"
 #include "photo/CFileThumbThread.h"
 #include "photo/CImageView.h"
@@ -290,8 +290,10 @@ private slots:
 
     void hugePictureIsDecodedSmaller()
     {
+        // Under 1 MiB as a JPEG, so it is fetched whole.
         const PhotoFileInfo picture
-            = Upload(QStringLiteral("全景.png"), TestPictures::Still({10000, 5000}, "PNG"), 1000);
+            = Upload(QStringLiteral("全景.jpg"), TestPictures::Still({10000, 5000}, "JPEG"));
+        QVERIFY(picture.size <= kMiB);
         Send(QString::number(m_folder), {picture});
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->ImageView()->IsPlaceholder(), kWaitMs);
         QCOMPARE(m_window->ImageView()->DisplaySize(), QSize(8192, 4096));

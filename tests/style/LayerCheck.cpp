@@ -1,10 +1,11 @@
 #include "LayerCheck.h"
 
+#include "ByNameCalls.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace {
 const QStringList kTestFolders = {"tests", "testing", "bench", "fuzz"};
@@ -54,8 +55,10 @@ QList<LayerViolation> LayerCheck::Run() const
         files.append(relative);
     }
     files.sort();
+    Uses uses;
     for (const QString &relative : qAsConst(files))
-        CheckFile(relative, &violations);
+        CheckFile(relative, &uses, &violations);
+    CheckEdges(uses, &violations);
     return violations;
 }
 
@@ -76,7 +79,26 @@ void LayerCheck::CheckTable(QList<LayerViolation> *out) const
     }
 }
 
-void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) const
+void LayerCheck::CheckEdges(const Uses &uses, QList<LayerViolation> *out) const
+{
+    // A folder not in the tree yet keeps its row; once it has files, each edge must be real.
+    for (const LayerRule &rule : m_rules) {
+        if (!uses.contains(rule.folder))
+            continue;
+        const QSet<QString> used = uses.value(rule.folder);
+        for (const QString &below : rule.below) {
+            if (!used.contains(below)) {
+                out->append({QString(),
+                             0,
+                             QStringLiteral("layer table: %1 stands on %2, but none of its files "
+                                            "includes it")
+                                 .arg(rule.folder, below)});
+            }
+        }
+    }
+}
+
+void LayerCheck::CheckFile(const QString &relative, Uses *uses, QList<LayerViolation> *out) const
 {
     ++m_filesChecked;
     const QString layer = LayerOf(relative);
@@ -92,13 +114,25 @@ void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) 
         out->append({relative, 0, QStringLiteral("cannot be read")});
         return;
     }
+    const QString source = QString::fromUtf8(file.readAll());
+    CheckIncludes(relative, layer, source, uses, out);
+    CheckByNameCalls(relative, source, out);
+}
+
+void LayerCheck::CheckIncludes(const QString &relative,
+                               const QString &layer,
+                               const QString &source,
+                               Uses *uses,
+                               QList<LayerViolation> *out) const
+{
     static const QRegularExpression include(
         QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     const QString folder = relative.section(QLatin1Char('/'), 0, -2);
     const QSet<QString> reach = m_reach.value(layer);
-    QTextStream in(&file);
-    for (int number = 1; !in.atEnd(); ++number) {
-        const QRegularExpressionMatch match = include.match(in.readLine());
+    QSet<QString> &used = (*uses)[layer];
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QRegularExpressionMatch match = include.match(lines.at(number - 1));
         if (!match.hasMatch())
             continue;
         const QString target = Resolve(folder, match.captured(1).at(0), match.captured(2));
@@ -107,9 +141,28 @@ void LayerCheck::CheckFile(const QString &relative, QList<LayerViolation> *out) 
         const QString targetLayer = LayerOf(target);
         const bool allowed
             = !targetLayer.isEmpty() && !IsTestCode(target) && reach.contains(targetLayer);
+        if (allowed && targetLayer != layer)
+            used.insert(targetLayer);
         if (!allowed)
             out->append(
                 {relative, number, QStringLiteral("%1 may not include %2").arg(layer, target)});
+    }
+}
+
+void LayerCheck::CheckByNameCalls(const QString &relative,
+                                  const QString &source,
+                                  QList<LayerViolation> *out)
+{
+    // Below the shell a method named by a string fails silently once renamed;
+    // the shell may still reach its own objects that way.
+    if (!IsWithin(relative, QStringLiteral("client"))
+        || IsWithin(relative, QStringLiteral("client/shell")))
+        return;
+    for (const ByNameCall &call : FindByNameCalls(source)) {
+        out->append({relative,
+                     call.line,
+                     QStringLiteral("invokeMethod names %1 by a string; call it through a type")
+                         .arg(call.method)});
     }
 }
 

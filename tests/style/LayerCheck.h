@@ -16,7 +16,9 @@ struct LayerViolation
 };
 
 // Reads the #include lines of the product code under a source tree and
-// reports every include of a folder that is not beneath the including one.
+// reports every include of a folder that is not beneath the including one,
+// every edge of the table that no include of a folder in the tree uses, and
+// every invokeMethod by a string-literal name in client/ outside client/shell.
 class LayerCheck
 {
 public:
@@ -26,8 +28,20 @@ public:
     int FilesChecked() const { return m_filesChecked; }
 
 private:
+    // The layers each layer's files include, other than their own.
+    using Uses = QHash<QString, QSet<QString>>;
+
     void CheckTable(QList<LayerViolation> *out) const;
-    void CheckFile(const QString &relative, QList<LayerViolation> *out) const;
+    void CheckFile(const QString &relative, Uses *uses, QList<LayerViolation> *out) const;
+    void CheckIncludes(const QString &relative,
+                       const QString &layer,
+                       const QString &source,
+                       Uses *uses,
+                       QList<LayerViolation> *out) const;
+    // A call of invokeMethod by a string-literal name in client/ below the shell.
+    static void
+    CheckByNameCalls(const QString &relative, const QString &source, QList<LayerViolation> *out);
+    void CheckEdges(const Uses &uses, QList<LayerViolation> *out) const;
     // The include's path from the root, or empty for a header outside the tree.
     QString Resolve(const QString &fileFolder, QChar quote, const QString &path) const;
     // The table row a path falls under: the longest folder that contains it.

@@ -1,13 +1,18 @@
 #include "LayerRules.h"
 
-// The layers of the tree, bottom to top; each row names the layers directly
-// beneath it, and only rows above it. Code in a folder may include its own
-// folder and every layer it stands on, directly or through the layers
-// beneath it; nothing else of the tree. tests/, testing/ and bench/ are test
-// code and may include anything, but no product folder includes them. A new
-// folder gets its row here before its first file is checked; where it needs a
-// layer above it, a hook installed at start-up (client/shell/StartupSequence)
-// or a small interface breaks the loop.
+// The tree's dependency graph, bottom to top. A row names the folders that
+// its folder's files include directly, leaving out those already reached
+// through another folder of the row; code in a folder may include its own
+// folder and every folder its row reaches, directly or through the rows it
+// names; nothing else of the tree. Each edge must be used by an include of
+// the folder. tests/, testing/, bench/ and fuzz/ are test code and may
+// include anything, but no product folder includes them. A new folder gets
+// its row here before its first file is checked. Where a folder needs one
+// above it, it declares a small interface that the upper folder implements
+// and installs (player/controls/PlayerWindow.h), or the owner connects a
+// signal; a hook installed at start-up (client/shell/StartupSequence) only
+// where that is simpler. Never a method called by its name: below the shell
+// the check fails on an invokeMethod with a string for the method.
 const QList<LayerRule> &LayerRules()
 {
     static const QList<LayerRule> rules = {
@@ -17,35 +22,42 @@ const QList<LayerRule> &LayerRules()
         {"platform/ecVyn", {}},
         // Fatal-signal reports, installed before anything else exists.
         {"platform/crashreport", {}},
-        // Shared by every program. Companions and common never reach client/.
+        // Shared by every program, without widgets. Companions and common never reach client/.
         {"common", {"platform/ecVyn", "platform/crashreport"}},
+        // The widgets every program shares; what has no window never includes them.
+        {"common/widgets", {"common"}},
         // The Linux stand-ins for the Windows facilities.
         {"platform", {"common"}},
+        // The stand-ins that need widgets.
+        {"platform/widgets", {}},
         {"resources", {}},
         {"awaymode", {"platform"}},
-        {"player", {"platform", "resources"}},
+        {"player", {"platform"}},
         // The playback engine, run by the video and the music player.
         {"player/engine", {"player"}},
         // The player's controls; the window and the engine sit behind interfaces.
-        {"player/controls", {"player"}},
+        {"player/controls", {"player", "common/widgets"}},
         // The video player's window and its program, over the engine and the controls.
-        {"player/window", {"player/engine", "player/controls"}},
-        {"music", {"player/engine", "player/controls"}},
-        {"photo", {"player"}},
-        {"msgclient", {"platform", "resources"}},
-        {"docviewer", {"msgclient"}},
+        {"player/window", {"player/engine", "player/controls", "platform/widgets", "resources"}},
+        {"music", {"player/engine", "player/controls", "platform/widgets", "resources"}},
+        {"photo", {"player", "common/widgets", "platform/widgets", "resources"}},
+        // The message client has no window.
+        {"msgclient", {"platform"}},
+        {"docviewer", {"common/widgets", "resources"}},
         {"shellext", {"platform"}},
         // The main client. Records are plain data; core holds the state holder
         // and the models it owns; the API and the widget toolkit stand side by
-        // side, neither sees the other; features stack above them; the shell is
-        // the composition root on top.
+        // side, neither sees the other; the transfer engine stands on the API
+        // alone; the features stack above them; the shell is the composition
+        // root on top.
         {"client/records", {"common"}},
         {"client/core", {"client/records", "platform"}},
         {"client/api", {"client/core"}},
-        {"client/widgets", {"client/core"}},
-        {"client/login", {"client/api", "client/widgets"}},
-        {"client/transfer", {"client/login"}},
-        {"client/transferui", {"client/transfer"}},
+        {"client/transfer", {"client/api"}},
+        {"client/widgets", {"client/core", "common/widgets"}},
+        {"client/login", {"client/api", "client/widgets", "platform/widgets"}},
+        // The transfer views hand user operations to the engine.
+        {"client/transferui", {"client/transfer", "client/login"}},
         // The browser's folder view starts transfers and opens the transfer views.
         {"client/browser", {"client/transferui"}},
         {"client/share", {"client/browser"}},

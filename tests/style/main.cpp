@@ -4,7 +4,8 @@
 #include <QTextStream>
 
 // vyn-layercheck <source tree>: fails when product code includes a layer
-// above its own (the table is in LayerRules.cpp).
+// above its own, or when the table declares an edge no include uses (the
+// table is in LayerRules.cpp).
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -24,6 +25,6 @@ int main(int argc, char **argv)
         else
             out << v.file << ':' << v.line << ": " << v.text << '\n';
     }
-    out << check.FilesChecked() << " files checked, " << violations.size() << " upward includes\n";
+    out << check.FilesChecked() << " files checked, " << violations.size() << " faults\n";
     return violations.isEmpty() ? 0 : 1;
 }

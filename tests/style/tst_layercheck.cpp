@@ -6,6 +6,17 @@
 Q_DECLARE_METATYPE(QList<LayerRule>)
 
 namespace {
+// The faults of files; those of the table are left out.
+QList<LayerViolation> FileFaults(const QList<LayerViolation> &violations)
+{
+    QList<LayerViolation> faults;
+    for (const LayerViolation &v : violations) {
+        if (!v.file.isEmpty())
+            faults.append(v);
+    }
+    return faults;
+}
+
 QStringList Texts(const QList<LayerViolation> &violations)
 {
     QStringList texts;
@@ -95,6 +106,23 @@ private slots:
             << "common/A.cpp"
             << "#include \"platform/Registry.h\"\n"
             << QStringList{"common/A.cpp:1: common may not include platform/Registry.h"};
+        QTest::newRow("common reaches its widgets")
+            << "common/A.cpp"
+            << "#include \"common/widgets/MyMessageBox.h\"\n"
+            << QStringList{"common/A.cpp:1: common may not include common/widgets/MyMessageBox.h"};
+        QTest::newRow("core reaches the shared widgets")
+            << core << "#include \"common/widgets/CTipWindow.h\"\n"
+            << QStringList{"client/core/A.cpp:1: client/core may not include "
+                           "common/widgets/CTipWindow.h"};
+        QTest::newRow("the engine reaches the platform's widgets")
+            << "client/transfer/A.cpp"
+            << "#include \"platform/widgets/BringToFront.h\"\n"
+            << QStringList{"client/transfer/A.cpp:1: client/transfer may not include "
+                           "platform/widgets/BringToFront.h"};
+        QTest::newRow("the widget toolkit on the shared widgets")
+            << "client/widgets/A.cpp"
+            << "#include \"common/widgets/CLabelButton.h\"\n"
+            << QStringList();
         QTest::newRow("test code includes anything")
             << "tests/client/core/tst_a.cpp"
             << "#include \"client/shell/B.h\"\n#include \"testing/support/TestMain.h\"\n"
@@ -124,11 +152,62 @@ private slots:
         QVERIFY(Plant(tree, file, text));
         QVERIFY(Plant(tree, QStringLiteral("client/core/B.h"), QStringLiteral("#pragma once\n")));
         LayerCheck check(tree.path());
-        QCOMPARE(Texts(check.Run()), expected);
+        // The planted tree holds too few folders for the table's edges to be used.
+        QCOMPARE(Texts(FileFaults(check.Run())), expected);
         // Test code is not checked at all.
         const bool testCode
             = file.startsWith(QLatin1String("tests/")) || file.startsWith(QLatin1String("fuzz/"));
         QCOMPARE(check.FilesChecked(), testCode ? 1 : 2);
+    }
+
+    void byNameCall_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString engine = QStringLiteral("client/transfer/A.cpp");
+        QTest::newRow("by name below the shell")
+            << engine << "void F(QObject *w)\n{\n    QMetaObject::invokeMethod(w, \"Reload\");\n}\n"
+            << QStringList{"client/transfer/A.cpp:3: invokeMethod names Reload by a string; call "
+                           "it through a type"};
+        QTest::newRow("arguments over several lines")
+            << "client/api/A.h"
+            << "QMetaObject::invokeMethod(\n    Find(a, \"x,y\"),\n    \"Show\",\n    "
+               "Qt::QueuedConnection);\n"
+            << QStringList{"client/api/A.h:1: invokeMethod names Show by a string; call it "
+                           "through a type"};
+        QTest::newRow("the type-checked form")
+            << engine
+            << "QMetaObject::invokeMethod(w, [w] { w->Reload(); }, Qt::QueuedConnection);\n"
+            << QStringList();
+        QTest::newRow("a member pointer")
+            << engine
+            << "QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);\n"
+            << QStringList();
+        QTest::newRow("in comments")
+            << engine
+            << "// QMetaObject::invokeMethod(w, \"Reload\");\n/* invokeMethod(w, \"A\") */\n"
+            << QStringList();
+        QTest::newRow("inside a text")
+            << engine << "const char *k = \"invokeMethod(w, \\\"Reload\\\")\";\n"
+            << QStringList();
+        QTest::newRow("the shell may") << "client/shell/A.cpp"
+                                       << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                       << QStringList();
+        QTest::newRow("outside the client") << "player/A.cpp"
+                                            << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                            << QStringList();
+    }
+
+    void byNameCall()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, file, text));
+        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
     }
 
     void table_data()
@@ -147,6 +226,43 @@ private slots:
         QFETCH(QStringList, expected);
         QTemporaryDir tree;
         QVERIFY(tree.isValid());
+        QCOMPARE(Texts(LayerCheck(tree.path(), rules).Run()), expected);
+    }
+
+    void edges_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        // a/A.h at the bottom; c stands on b and a; d stands on c.
+        const QString includesA = QStringLiteral("c/C.cpp|#include \"a/A.h\"\n");
+        const QString includesB = QStringLiteral("c/C2.cpp|#include \"b/B.h\"\n");
+        QTest::newRow("every edge used, d not in the tree yet")
+            << QStringList{includesA, includesB} << QStringList();
+        QTest::newRow("an edge no include uses")
+            << QStringList{includesB}
+            << QStringList{"layer table: c stands on a, but none of its files includes it"};
+        QTest::newRow("an include of its own folder is not a use")
+            << QStringList{includesB, "c/C.cpp|#include \"c/C2.h\"\n"}
+            << QStringList{"layer table: c stands on a, but none of its files includes it"};
+        QTest::newRow("in a comment is not a use")
+            << QStringList{includesB, "c/C.cpp|// #include \"a/A.h\"\n"}
+            << QStringList{"layer table: c stands on a, but none of its files includes it"};
+        QTest::newRow("a folder that includes nothing of the tree")
+            << QStringList{includesA, includesB, "d/D.cpp|#include <QString>\n"}
+            << QStringList{"layer table: d stands on c, but none of its files includes it"};
+    }
+
+    void edges()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, QStringLiteral("a/A.h"), QStringLiteral("#pragma once\n")));
+        QVERIFY(Plant(tree, QStringLiteral("b/B.h"), QStringLiteral("#include \"a/A.h\"\n")));
+        for (const QString &file : files)
+            QVERIFY(Plant(tree, file.section('|', 0, 0), file.section('|', 1)));
+        const QList<LayerRule> rules{{"a", {}}, {"b", {"a"}}, {"c", {"b", "a"}}, {"d", {"c"}}};
         QCOMPARE(Texts(LayerCheck(tree.path(), rules).Run()), expected);
     }
 };

@@ -1,5 +1,5 @@
-#include "client/api/CUtility.h"
 #include "client/api/Requester.h"
+#include "client/transfer/CUtility.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/UploadRoutes.h"

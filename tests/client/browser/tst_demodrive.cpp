@@ -3,6 +3,7 @@
 #include "client/browser/FileOperator.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
+#include "client/records/CFileNode.h"
 #include "testing/fakeservice/DemoDrive.h"
 #include "testing/fakeservice/FakeOfflineTasks.h"
 #include "testing/support/FakeApi.h"
@@ -101,6 +102,76 @@ private slots:
                 QVERIFY2(child->IsPicture(), qPrintable(child->GetName()));
         }
         QCOMPARE(sizes, (QList<int>{100, 100, 50}));
+    }
+
+    // The listings give music a length and video a definition too, so that
+    // the client opens a track in VynMusic and a clip in VynPlayer from each.
+    void mediaOpensInItsPlayer_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("music folder") << "音乐" << QString() << false << 12;
+        QTest::newRow("music found") << "音乐"
+                                     << "晨光" << false << 12;
+        QTest::newRow("video folder") << "视频" << QString() << true << 20;
+        QTest::newRow("video found") << "视频"
+                                     << "城市" << true << 20;
+    }
+
+    void mediaOpensInItsPlayer()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, search);
+        QFETCH(bool, video);
+        QFETCH(int, seconds);
+        CDirNode root;
+        QCOMPARE(Load(Request("0"), &root), 1);
+        FileListRequest request = Request(IdOf(root, folder));
+        if (!search.isEmpty())
+            request = {SearchFolderId, 0, request.cid, search, 0, 1};
+        CDirNode page;
+        QCOMPARE(Load(request, &page), 1);
+        QVERIFY(!page.GetChildren().isEmpty());
+        for (const CNode *child : page.GetChildren()) {
+            const auto *file = dynamic_cast<const CFileNode *>(child);
+            QVERIFY2(file, qPrintable(child->GetName()));
+            QCOMPARE(file->IsVideo(), video);
+            QCOMPARE(file->IsAudio(), !video);
+            QCOMPARE(file->GetPlayLong(), seconds);
+        }
+    }
+
+    // A track's details and its row in the recycle bin give its length too.
+    void trackKeepsItsLengthElsewhere()
+    {
+        CDirNode root;
+        QCOMPARE(Load(Request("0"), &root), 1);
+        CDirNode music;
+        QCOMPARE(Load(Request(IdOf(root, QStringLiteral("音乐"))), &music), 1);
+        const CNode *track = music.GetChildren().last();
+        CFileNode details;
+        details.SetId(track->GetId());
+        QString error;
+        QCOMPARE(Requester::GetInstance()->GetDetailInfor(&details, &error), 1);
+        QString size;
+        int folders = 0, count = 0, opened = 0, created = 0, playLong = 0;
+        details.GetPropertyInfo(&size, &folders, &count, &opened, &created, &playLong);
+        QCOMPARE(playLong, 12);
+
+        QVERIFY(FileOperator::GetInstance()->DeleteFiles(QStringList{track->GetId()}, &error));
+        CDirNode bin;
+        QCOMPARE(Load(Request(RecycleFolderId), &bin), 1);
+        const QString name = track->GetName();
+        const CNode *deleted = nullptr;
+        for (const CNode *child : bin.GetChildren()) {
+            if (child->GetName() == name)
+                deleted = child;
+        }
+        QVERIFY(deleted);
+        QVERIFY(deleted->IsAudio());
+        QCOMPARE(dynamic_cast<const CFileNode *>(deleted)->GetPlayLong(), 12);
     }
 
     void listsAreFilled_data()

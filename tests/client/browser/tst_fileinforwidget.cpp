@@ -1,7 +1,7 @@
 #include "client/browser/CFileInforWidget.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 

@@ -2,7 +2,7 @@
 #include "client/browser/MoreLabeWnd.h"
 #include "client/core/DataCenter.h"
 #include "client/widgets/NaviatorItem.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"

@@ -1,6 +1,6 @@
 #include "client/core/SettingManager.h"
 #include "client/login/selectcountrydialog.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/fakeservice/FakeCountries.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/support/TestMain.h"

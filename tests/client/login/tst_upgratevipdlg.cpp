@@ -3,7 +3,7 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/login/CUpgrateVipDlg.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/TestMain.h"
 

@@ -7,9 +7,9 @@
 #include "client/share/ShareFileView.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
-#include "common/CLabelButton.h"
-#include "common/CTipWindow.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CLabelButton.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

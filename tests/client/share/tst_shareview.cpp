@@ -9,7 +9,7 @@
 #include "client/share/ShareFileWnd.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/FolderPageWaiter.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"

@@ -1,6 +1,6 @@
 #include "client/share/CVisitCodeWnd.h"
-#include "common/AppFont.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/AppFont.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/TestMain.h"
 
 #include <QFontMetrics>

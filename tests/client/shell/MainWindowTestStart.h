@@ -2,7 +2,7 @@
 
 #include "client/core/DataCenter.h"
 #include "client/widgets/WidgetSetup.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 #include "resources/VynResources.h"
 #include "testing/support/WidgetFixture.h"
 

@@ -9,7 +9,7 @@
 #include "client/shell/MainWindow.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/AppIds.h"
-#include "common/CTipWindow.h"
+#include "common/widgets/CTipWindow.h"
 #include "resources/VynResources.h"
 #include "testing/fakecompanion/CompanionWindowSetup.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"

@@ -11,7 +11,7 @@
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
 #include "client/widgets/WidgetSetup.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"

@@ -1,7 +1,7 @@
 #include "client/core/SettingManager.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/ShutdownTipDlg.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/PrivateBus.h"
 #include "testing/support/TestMain.h"

@@ -1,8 +1,8 @@
 #include "StandInBlock.h"
 
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,10 +1,10 @@
 #include "TransferEngineFixture.h"
 
 #include "HeldManager.h"
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"

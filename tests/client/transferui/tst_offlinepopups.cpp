@@ -5,7 +5,7 @@
 #include "client/transferui/LinkTaskErrorDialog.h"
 #include "client/transferui/QuotaDetailWidget.h"
 #include "client/transferui/QuotaInfo.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

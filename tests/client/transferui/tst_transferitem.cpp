@@ -4,7 +4,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/transferui/CTransferItem.h"
 #include "client/widgets/QStatusLabel.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/core/StoreFixture.h"
 

@@ -4,7 +4,7 @@
 #include "client/transferui/FileTransferUI.h"
 #include "client/transferui/TransferHostedPage.h"
 #include "client/transferui/TransferUI.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

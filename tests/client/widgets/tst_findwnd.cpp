@@ -1,5 +1,5 @@
 #include "client/widgets/CFindWnd.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

@@ -2,7 +2,7 @@
 #include "client/widgets/CListItem.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/ShortcutManager.h"
-#include "common/CheckButton.h"
+#include "common/widgets/CheckButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "testing/widgets/SampleEntries.h"

@@ -1,8 +1,8 @@
 #include "client/widgets/BaseMainWindow.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/myLineEdit.h"
-#include "common/CBaseDialog.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CBaseDialog.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

@@ -2,7 +2,7 @@
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CTipMain.h"
 #include "client/widgets/ImageButton.h"
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "resources/VynResources.h"
 #include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"

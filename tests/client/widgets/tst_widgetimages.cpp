@@ -1,6 +1,6 @@
 #include "client/core/DataCenter.h"
 #include "client/widgets/WidgetSetup.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/WidgetHooks.h"
 #include "resources/VynResources.h"
 #include "testing/support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "common/CheckButton.h"
-#include "common/MyMessageBox.h"
+#include "common/widgets/CheckButton.h"
+#include "common/widgets/MyMessageBox.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"

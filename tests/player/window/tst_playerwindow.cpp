@@ -4,6 +4,7 @@
 #include "player/DataCenter.h"
 #include "player/Requester.h"
 #include "player/controls/CBottomBar.h"
+#include "player/controls/CLabelButton.h"
 #include "player/controls/CLyricWnd.h"
 #include "player/controls/CSiderBar.h"
 #include "player/engine/CAudioRenderThread.h"
@@ -22,9 +23,11 @@
 #include "tests/player/controls/FakeMedia.h"
 #include "tests/player/engine/RecordingSink.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 
 using player::DataCenter;
 using player::Media;
@@ -465,6 +468,38 @@ private slots:
         QCOMPARE(m_window->SiderBar()->IsExpanded(), !expanded);
         m_window->onMenuCommand(16);
         QCOMPARE(m_window->SiderBar()->IsExpanded(), expanded);
+    }
+
+    // In full screen the bottom bar stays under its own open menu wherever the
+    // pointer goes; once the menu is gone it hides like any other time.
+    void fullScreenBarStaysUnderItsOpenMenu()
+    {
+        player::CBottomBar *bar = m_window->BottomBar();
+        m_window->ToggleFullScreen();
+        QVERIFY(m_window->isFullScreen());
+        const QPoint overBar(m_window->width() / 2, m_window->height() - 30);
+        const QPoint middle(m_window->width() / 2, m_window->height() / 2);
+        QCursor::setPos(m_window->mapToGlobal(overBar));
+        m_window->FullScreenBars();
+        QVERIFY(bar->isVisible());
+
+        bool stayed = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *menu = QApplication::activePopupWidget();
+            QCursor::setPos(m_window->mapToGlobal(middle));
+            m_window->FullScreenBars();
+            stayed = menu && menu->isVisible() && bar->isVisible() && bar->IsBusy();
+            if (menu)
+                menu->close();
+        });
+        // The speed menu runs in a loop of its own until it closes.
+        QTest::mouseClick(bar->GetButton(player::CBottomBar::Speed), Qt::LeftButton);
+        QVERIFY(stayed);
+        QVERIFY(!bar->IsBusy());
+        m_window->FullScreenBars();
+        QVERIFY(bar->isHidden());
+        m_window->ToggleFullScreen();
+        QVERIFY(!m_window->isFullScreen());
     }
 
     void twoSubtitleLinesAt25Are90High()

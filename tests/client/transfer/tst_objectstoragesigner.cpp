@@ -1,6 +1,6 @@
-#include "client/api/CUtility.h"
-#include "client/api/ObjectStorageRequest.h"
-#include "client/api/ObjectStorageSigner.h"
+#include "client/transfer/CUtility.h"
+#include "client/transfer/ObjectStorageRequest.h"
+#include "client/transfer/ObjectStorageSigner.h"
 #include "testing/support/TestMain.h"
 
 #include <QLocale>

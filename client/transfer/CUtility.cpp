@@ -1,58 +1,17 @@
 #include "CUtility.h"
 
-#include "LocalNames.h"
-#include "Requester.h"
+#include "client/api/LocalNames.h"
+#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
 #include "common/Logger.h"
 #include "platform/FolderAccess.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
 constexpr int kUniqueNameTries = 50;
-
-bool IsForbidden(QChar c)
-{
-    // Every C0 control character and DEL: a terminal or a file list would
-    // act on them.
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-        return true;
-    switch (c.unicode()) {
-    case '\\':
-    case '/':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Qt leaves ".." at the root ("/.." stays); the file system takes it as the root itself.
-QString ResolvedPath(const QString &absolutePath)
-{
-    QString path = QDir::cleanPath(absolutePath);
-    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../")))
-        path.remove(0, 3);
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-bool IsOnlyDotsAndBlanks(const QString &name)
-{
-    for (const QChar c : name) {
-        if (c != QLatin1Char('.') && c != QLatin1Char(' '))
-            return false;
-    }
-    return true;
-}
 
 const char *ErrorText(int code, int flag)
 {
@@ -139,27 +98,12 @@ QString CUtility::GetErrorText(int code, int flag)
 
 void CUtility::ValidFileName(int direction, QString *name)
 {
-    if (direction != TRANSFER_DOWNLOAD)
-        return;
-    if (IsOnlyDotsAndBlanks(*name)) {
-        *name = QString(qMax(name->size(), 1), QLatin1Char('_'));
-    } else {
-        for (QChar &c : *name) {
-            if (IsForbidden(c))
-                c = QLatin1Char('_');
-        }
-    }
-    *name = LocalNames::Shortened(*name);
+    ::ValidFileName(direction, name);
 }
 
 bool CUtility::IsPathInside(const QString &folder, const QString &path)
 {
-    // Relative texts are taken against the working folder, as the file system would.
-    const QDir current = QDir::current();
-    const QString base = ResolvedPath(current.absoluteFilePath(folder));
-    const QString full = ResolvedPath(current.absoluteFilePath(path));
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return full.size() > prefix.size() && full.startsWith(prefix);
+    return ::IsPathInside(folder, path);
 }
 
 void CUtility::MakeUniqueName(int direction, QString folder, QString *name)

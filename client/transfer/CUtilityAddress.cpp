@@ -1,6 +1,6 @@
 // CUtility: the download address of one cloud file.
 #include "CUtility.h"
-#include "Requester.h"
+#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "common/Infor.h"

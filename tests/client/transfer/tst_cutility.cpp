@@ -1,7 +1,7 @@
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"

@@ -1,4 +1,4 @@
-#include "common/CLabelButton.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

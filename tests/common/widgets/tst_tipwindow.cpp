@@ -1,5 +1,5 @@
-#include "common/CTipWindow.h"
-#include "common/WidgetHooks.h"
+#include "common/widgets/CTipWindow.h"
+#include "common/widgets/WidgetHooks.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

@@ -1,6 +1,6 @@
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CUtility.h"
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>

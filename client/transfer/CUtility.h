@@ -17,10 +17,9 @@ struct ObjectStorageResponse;
 struct UploadInitInfo;
 
 // Static helpers of the transfer engine that the browser and the views share;
-// none keeps state. It sits on the API because the free cloud space is asked of
-// the account service, and it stands below the browser, which formats sizes and
-// filters uploads with it. What the records and stores beneath the API need is
-// in the base.
+// none keeps state. The engine asks the API for the free cloud space and the
+// object-storage parameters; what the records and stores beneath the API need
+// is in the base.
 class CUtility : public RecordUtility
 {
 public:
@@ -30,15 +29,8 @@ public:
     // text of 0x8001. Empty for codes without a text and for combined bits.
     static QString GetErrorText(int code, int flag);
 
-    // For downloads (direction 0) makes a cloud name usable as one part of a
-    // local path: separators, control characters and the characters Windows
-    // forbids become "_", and a name of only dots and blanks ("..", "   ")
-    // becomes that many "_", so that no name can climb out of its folder or
-    // name the folder itself. Upload names are left as they are.
-    // A name longer than a local file name may be is shortened before its
-    // extension (LocalNames).
+    // The API's own name checks (client/api/LocalNames.h).
     static void ValidFileName(int direction, QString *name);
-    // Whether path lies strictly below folder once "." and ".." are resolved.
     static bool IsPathInside(const QString &folder, const QString &path);
     // For downloads inserts "_(1)" before the extension, again and again (at
     // most 50 times), while the name is in use in the folder.

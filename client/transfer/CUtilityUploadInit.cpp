@@ -1,7 +1,7 @@
 // CUtility: upload initialisation with the upload broker and quick upload.
 #include "CUtility.h"
-#include "Requester.h"
-#include "UploadInitInfo.h"
+#include "client/api/Requester.h"
+#include "client/api/UploadInitInfo.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"

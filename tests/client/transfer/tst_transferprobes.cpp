@@ -1,6 +1,6 @@
-#include "client/api/CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/transfer/CUtility.h"
 #include "common/CBaseThread.h"
 #include "common/Clock.h"
 #include "testing/support/LogCapture.h"

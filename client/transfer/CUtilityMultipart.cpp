@@ -1,5 +1,4 @@
 // CUtility: the object-storage multipart client (initiate, list, complete).
-#include "CRequestHttps.h"
 #include "CUtility.h"
 #include "CompleteMultipartUploadRequest.h"
 #include "ContentTypeMap.h"
@@ -8,8 +7,9 @@
 #include "ObjectStorageCallback.h"
 #include "ObjectStorageResponse.h"
 #include "ObjectStorageSigner.h"
-#include "Requester.h"
 #include "SequentialInitiateMultipartUploadRequest.h"
+#include "client/api/CRequestHttps.h"
+#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "common/Infor.h"

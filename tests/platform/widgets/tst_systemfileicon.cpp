@@ -1,4 +1,4 @@
-#include "platform/SystemFileIcon.h"
+#include "platform/widgets/SystemFileIcon.h"
 #include "testing/support/TestMain.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // CUtility: the folder walks that turn a task's root into its elements.
 #include "CUtility.h"
-#include "Requester.h"
+#include "client/api/Requester.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

@@ -1,5 +1,5 @@
-#include "common/CursorStyle.h"
-#include "common/WindowStyle.h"
+#include "common/widgets/CursorStyle.h"
+#include "common/widgets/WindowStyle.h"
 #include "testing/support/TestMain.h"
 
 namespace {

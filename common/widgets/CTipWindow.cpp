@@ -1,8 +1,8 @@
 #include "CTipWindow.h"
 
-#include "AppealLink.h"
-#include "ServiceHosts.h"
 #include "WidgetHooks.h"
+#include "common/AppealLink.h"
+#include "common/ServiceHosts.h"
 
 #include <QApplication>
 #include <QLabel>
