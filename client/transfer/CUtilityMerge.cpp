@@ -1,6 +1,6 @@
 // CUtility: joining a download's block files and checking the result.
 #include "CUtility.h"
-#include "LocalNames.h"
+#include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
