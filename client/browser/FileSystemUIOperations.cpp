@@ -226,7 +226,7 @@ void FileSystemUI::ShareSelected()
     QScopedPointer<MyMessageBox> box(BuildShareConfirm(warning));
     if (box->exec() != QDialog::Accepted)
         return;
-    if (ShareDialogs *dialogs = ShareDialogs::Installed()) {
+    if (ShareDialogs *dialogs = ShareDialogs::Instance()) {
         LoginInfo login;
         Center()->GetLoginInfo(&login);
         QString error;
@@ -243,7 +243,7 @@ bool FileSystemUI::PassShareAgreement()
 {
     if (!ShareDialogs::AgreementNeeded())
         return true;
-    ShareDialogs *dialogs = ShareDialogs::Installed();
+    ShareDialogs *dialogs = ShareDialogs::Instance();
     if (!dialogs || !dialogs->RunNotice(this))
         return false;
     QString error;

@@ -13,12 +13,12 @@ int &Needed()
 }
 } // namespace
 
-ShareDialogs *ShareDialogs::Installed()
+ShareDialogs *ShareDialogs::Instance()
 {
     return s_dialogs;
 }
 
-void ShareDialogs::Install(ShareDialogs *dialogs)
+void ShareDialogs::SetInstance(ShareDialogs *dialogs)
 {
     s_dialogs = dialogs;
 }

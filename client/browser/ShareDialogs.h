@@ -14,8 +14,8 @@ public:
     virtual ~ShareDialogs() = default;
 
     // The installed dialogs, or null.
-    static ShareDialogs *Installed();
-    static void Install(ShareDialogs *dialogs);
+    static ShareDialogs *Instance();
+    static void SetInstance(ShareDialogs *dialogs);
 
     // The notice before the first share: true when the user went on.
     virtual bool RunNotice(QWidget *parent) = 0;

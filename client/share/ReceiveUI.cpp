@@ -2,16 +2,13 @@
 
 #include "CReceiveView.h"
 #include "ListHeaderRow.h"
-#include "ListPage.h"
 #include "ReceiveCodeDialog.h"
 #include "ShareFileDialog.h"
 #include "client/core/DataCenter.h"
 #include "client/core/MainWindowServices.h"
 #include "client/transferui/TransferUI.h"
-#include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
 #include "common/widgets/CLabelButton.h"
-#include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
 
@@ -20,7 +17,7 @@
 #include <QLineEdit>
 
 ReceiveUI::ReceiveUI(TransferUI *parent)
-    : QWidget(parent)
+    : ListPageFrame(parent)
 {
     setObjectName(QStringLiteral("ReceiveUI"));
     setStyleSheet(QStringLiteral("color:#555555;\nborder:none;"));
@@ -29,31 +26,24 @@ ReceiveUI::ReceiveUI(TransferUI *parent)
                                   {QStringLiteral("大小"), 0},
                                   {QStringLiteral("时间"), 0},
                                   {QStringLiteral("位置"), 180}});
-    GetCheckBox()->SetChecked(false);
+    SetHeader(m_header, m_header->GetCheckBox());
     connect(GetCheckBox(), &CheckButton::clicked, this, &ReceiveUI::on_checkBox_clicked);
-    m_prompt = new CPromptNothing(this);
-    m_prompt->SetText(QStringLiteral("暂无接收"));
-    m_prompt->hide();
+    MakePrompt(QStringLiteral("暂无接收"));
     CreateButtons();
     m_view = new CReceiveView(this, 40, 40);
+    SetList(m_view);
     CreateToolBar();
-    m_toast = new CTipWindow(this);
-    m_toast->hide();
+    MakeToast();
     connect(m_view, &CReceiveView::notifyMessage, this, &ReceiveUI::OnNotifyMessage);
     connect(m_view, &CListView::selectChange, this, &ReceiveUI::OnSelectChange);
     connect(m_view, &CListView::shortcutActived, this, &ReceiveUI::OnShortcutActived);
     connect(m_view, &CListView::empty, this, &ReceiveUI::OnEmpty);
 }
 
-CheckButton *ReceiveUI::GetCheckBox() const
-{
-    return m_header->GetCheckBox();
-}
-
 void ReceiveUI::CreateButtons()
 {
     const auto button = [&](const char *name, const QString &label) {
-        CLabelButton *created = ListPage::BorderedButton(this, name, label);
+        CLabelButton *created = BorderedButton(this, name, label);
         connect(created, &CLabelButton::clicked, this, &ReceiveUI::OnBtnClick);
         return created;
     };
@@ -71,32 +61,16 @@ void ReceiveUI::CreateButtons()
 
 void ReceiveUI::CreateToolBar()
 {
-    m_toolBar = new CToolBar(this);
-    ToolItemInfo remove;
-    remove.command = kDelete;
-    remove.text = QStringLiteral("删除");
-    remove.icon = QStringLiteral("Navigator_Delete_select");
-    m_toolBar->AddItem(remove);
-    ToolItemInfo cancel;
-    cancel.command = kCancel;
-    cancel.text = QStringLiteral("取消");
-    cancel.icon = QStringLiteral("quxiao_blue");
-    m_toolBar->AddItem(cancel);
-    m_toolBar->SetHasSelection(false);
-    connect(m_toolBar, &CToolBar::selected, this, &ReceiveUI::OnToolSelected);
+    const QList<ToolItemInfo> tools{
+        Tool(kDelete, QStringLiteral("删除"), "Navigator_Delete_select"),
+        Tool(kCancel, QStringLiteral("取消"), "quxiao_blue")};
+    connect(MakeToolBar(tools), &CToolBar::selected, this, &ReceiveUI::OnToolSelected);
 }
 
 void ReceiveUI::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     UpdateLayout();
-}
-
-void ReceiveUI::ResetSelection()
-{
-    GetCheckBox()->SetChecked(false);
-    m_view->ClearSelection();
-    m_toolBar->SetHasSelection(false);
 }
 
 void ReceiveUI::UpdateView()
@@ -243,49 +217,39 @@ void ReceiveUI::OnToolSelected(int command)
 
 void ReceiveUI::OnNotifyMessage(QString msg, int type)
 {
-    m_toast->SetText(msg, type);
-    m_toast->ShowTip();
+    ShowToast(msg, type);
 }
 
 void ReceiveUI::OnSelectChange(bool allSelected, int selectNum)
 {
-    GetCheckBox()->SetChecked(allSelected);
-    m_toolBar->SetHasSelection(selectNum > 0);
+    ShowSelection(allSelected, selectNum);
 }
 
 void ReceiveUI::OnShortcutActived(QKeyEvent *, int id)
 {
-    ListPage::ForwardShortcut(this, id);
+    ForwardShortcut(id);
 }
 
 void ReceiveUI::OnEmpty(int, bool isempty)
 {
-    ListPage::ShowEmpty(m_prompt, GetCheckBox(), isempty);
+    ShowEmpty(isempty);
 }
 
 void ReceiveUI::on_checkBox_clicked()
 {
-    m_view->SelectAll(GetCheckBox()->IsChecked(), true);
+    SelectAllFromCheckBox();
 }
 
 void ReceiveUI::UpdateLayout()
 {
     const int w = width();
-    const int h = height();
-    m_toolBar->setGeometry(160, 12, m_toolBar->GetTotalWidth(), 26);
+    GetToolBar()->setGeometry(160, 12, GetToolBar()->GetTotalWidth(), 26);
     m_refresh->setGeometry(15, 12, 60, 26);
     m_clear->setGeometry(85, 12, 60, 26);
     m_receive->setGeometry(w - 70, 12, 60, 26);
     const int linkWidth = qMax(200, w / 3);
     m_link->setFixedSize(linkWidth, 26);
     m_link->move(w - 70 - 5 - linkWidth, 12);
-    m_header->setGeometry(0, 49, w, 30);
     m_header->GetName()->setFixedWidth(qMax(0, (w - 110) / 3));
-    m_view->setGeometry(0, 79, w - 5, h - 95);
-    m_view->UpdateLayout();
-    m_toast->setGeometry(w - 332, h - 35, 330, 35);
-    m_toast->UpdatePosition();
-    m_prompt->setGeometry(m_view->geometry());
-    m_prompt->raise();
-    m_toast->raise();
+    LayoutFrame({49, 0, 16});
 }

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "client/transferui/TransferHostedPage.h"
-
-#include <QWidget>
+#include "client/widgets/ListPageFrame.h"
 
 class CLabelButton;
-class CPromptNothing;
 class CReceiveView;
-class CTipWindow;
-class CToolBar;
-class CheckButton;
 class ListHeaderRow;
 class QKeyEvent;
 class QLineEdit;
@@ -19,7 +14,7 @@ class TransferUI;
 // shares, and a box for a share link that opens the share through the
 // access-code dialog and the received-share dialog. The main window's
 // clipboard offer opens links through the same operations.
-class ReceiveUI : public QWidget, public TransferHostedPage
+class ReceiveUI : public ListPageFrame, public TransferHostedPage
 {
     Q_OBJECT
 public:
@@ -36,10 +31,6 @@ public:
     QString OpenShare(QString shareCode, QString receiveCode, bool report);
 
     CReceiveView *GetView() const { return m_view; }
-    CheckButton *GetCheckBox() const;
-    CPromptNothing *GetPrompt() const { return m_prompt; }
-    CToolBar *GetToolBar() const { return m_toolBar; }
-    CTipWindow *GetToast() const { return m_toast; }
     QLineEdit *GetLinkEdit() const { return m_link; }
     CLabelButton *GetReceiveButton() const { return m_receive; }
     CLabelButton *GetClearButton() const { return m_clear; }
@@ -69,17 +60,13 @@ protected:
 private:
     void CreateButtons();
     void CreateToolBar();
-    void ResetSelection();
     void ClearHistory();
     static bool MainWindowHidden();
 
     ListHeaderRow *m_header = nullptr;
-    CPromptNothing *m_prompt = nullptr;
     CLabelButton *m_refresh = nullptr;
     CLabelButton *m_clear = nullptr;
     CLabelButton *m_receive = nullptr;
     QLineEdit *m_link = nullptr;
     CReceiveView *m_view = nullptr;
-    CToolBar *m_toolBar = nullptr;
-    CTipWindow *m_toast = nullptr;
 };

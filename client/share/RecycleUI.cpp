@@ -1,22 +1,18 @@
 #include "RecycleUI.h"
 
 #include "CRecycleView.h"
-#include "ListPage.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/MainWindowServices.h"
 #include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/records/UserInfo.h"
-#include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
-#include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,17 +40,15 @@ QLabel *HeaderLabel(QWidget *parent, const char *name, const QString &text, Qt::
 } // namespace
 
 RecycleUI::RecycleUI(QWidget *parent)
-    : QWidget(parent)
+    : ListPageFrame(parent)
 {
     CreateForm();
-    m_prompt = new CPromptNothing(this);
-    m_prompt->SetText(QStringLiteral("暂无文件"));
-    m_prompt->hide();
-    m_toast = new CTipWindow(this);
-    m_toast->hide();
+    MakePrompt(QStringLiteral("暂无文件"));
+    MakeToast();
     CreateTopButtons();
     CreateToolBar();
     m_view = new CRecycleView(this, 40, 40);
+    SetList(m_view);
     ConnectView();
 }
 
@@ -65,37 +59,21 @@ void RecycleUI::SetTipRetryForTest(int ms)
 
 void RecycleUI::CreateForm()
 {
-    m_form = new QWidget(this);
-    m_form->setObjectName(QStringLiteral("RecycleUI"));
-    m_form->setStyleSheet(
-        QStringLiteral("background-color: transparent;\ncolor:#555555;\nborder:none;"));
-    m_line = new QFrame(m_form);
-    m_line->setObjectName(QStringLiteral("line"));
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setStyleSheet(QStringLiteral("border:1px solid #dddddd;"));
-    m_header = CreateHeader();
-    m_tip = new QLabel(kDefaultTip, m_form);
+    MakeForm("RecycleUI", QStringLiteral("#dddddd"));
+    CreateHeader();
+    m_tip = new QLabel(kDefaultTip, GetForm());
     m_tip->setObjectName(QStringLiteral("labelTip"));
     m_tip->setStyleSheet(QStringLiteral("color:#999999;"));
 }
 
-QWidget *RecycleUI::CreateHeader()
+void RecycleUI::CreateHeader()
 {
-    auto *header = new QWidget(m_form);
-    header->setObjectName(QStringLiteral("widget_fileheader"));
-    header->setAttribute(Qt::WA_StyledBackground);
+    auto *header = new QWidget(GetForm());
+    QHBoxLayout *box = MakeHeader(header, 15, 20);
     header->setStyleSheet(QStringLiteral(
         "#widget_fileheader{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, "
         "y2:0, stop:0 rgba(225, 225, 225, 100), stop:1 rgba(225, 225, 225, 100));}"));
-    auto *box = new QHBoxLayout(header);
     box->setObjectName(QStringLiteral("horizontalLayout_header"));
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addSpacerItem(new QSpacerItem(15, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    m_checkBox = new CheckButton(header);
-    m_checkBox->setObjectName(QStringLiteral("checkBox"));
-    m_checkBox->setFixedSize(14, 14);
-    m_checkBox->SetChecked(false);
-    box->addWidget(m_checkBox);
     box->addSpacerItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_headerIcon = HeaderLabel(header, "labelIcon", QString(), Qt::AlignCenter);
     m_headerIcon->setFixedSize(22, 22);
@@ -111,8 +89,7 @@ QWidget *RecycleUI::CreateHeader()
     box->addWidget(HeaderLabel(header, "labelType", QStringLiteral("类型"), centred), 1);
     box->addWidget(HeaderLabel(header, "labelModifyTime", QStringLiteral("删除时间"), centred), 1);
     box->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    connect(m_checkBox, &CheckButton::clicked, this, &RecycleUI::on_checkBox_clicked);
-    return header;
+    connect(GetCheckBox(), &CheckButton::clicked, this, &RecycleUI::on_checkBox_clicked);
 }
 
 void RecycleUI::CreateTopButtons()
@@ -129,8 +106,8 @@ void RecycleUI::CreateTopButtons()
     m_title->SetTextColors(QColor(0x55, 0x55, 0x55), QColor(0x55, 0x55, 0x55));
     m_title->SetBottomBar(true);
     m_title->SetEnabled(false);
-    m_refresh = ListPage::BorderedButton(this, "refreshButton", QStringLiteral("刷新"));
-    m_empty = ListPage::BorderedButton(this, "emptyButton", QStringLiteral("清空"));
+    m_refresh = BorderedButton(this, "refreshButton", QStringLiteral("刷新"));
+    m_empty = BorderedButton(this, "emptyButton", QStringLiteral("清空"));
     m_back->SetTextColors(QColor(0x55, 0x55, 0x55), QColor(0x27, 0x77, 0xf8));
     for (CLabelButton *button : {m_back, m_refresh, m_empty})
         connect(button, &CLabelButton::clicked, this, &RecycleUI::OnBtnClick);
@@ -140,19 +117,10 @@ void RecycleUI::CreateTopButtons()
 
 void RecycleUI::CreateToolBar()
 {
-    m_toolBar = new CToolBar(this);
-    ToolItemInfo revert;
-    revert.command = kRevert;
-    revert.text = QStringLiteral("还原");
-    revert.icon = QStringLiteral("huishouzhan_huanyuan_blue");
-    m_toolBar->AddItem(revert);
-    ToolItemInfo remove;
-    remove.command = kDelete;
-    remove.text = QStringLiteral("删除");
-    remove.icon = QStringLiteral("Navigator_Delete_select");
-    m_toolBar->AddItem(remove);
-    m_toolBar->SetHasSelection(false);
-    connect(m_toolBar, &CToolBar::selected, this, &RecycleUI::OnToolSelected);
+    const QList<ToolItemInfo> tools{
+        Tool(kRevert, QStringLiteral("还原"), "huishouzhan_huanyuan_blue"),
+        Tool(kDelete, QStringLiteral("删除"), "Navigator_Delete_select")};
+    connect(MakeToolBar(tools), &CToolBar::selected, this, &RecycleUI::OnToolSelected);
 }
 
 void RecycleUI::ConnectView()
@@ -214,10 +182,8 @@ void RecycleUI::OnTipTimer()
 
 void RecycleUI::LoadPage()
 {
-    m_checkBox->SetChecked(false);
-    m_view->ClearSelection();
+    ResetSelection();
     DataCenter::GetInstance()->SetFileListRequest(kBin, 0, QString(), QString(), 0, 0);
-    m_toolBar->SetHasSelection(false);
 }
 
 void RecycleUI::LoadList()
@@ -227,9 +193,7 @@ void RecycleUI::LoadList()
 
 void RecycleUI::Refresh()
 {
-    m_checkBox->SetChecked(false);
-    m_view->ClearSelection();
-    m_toolBar->SetHasSelection(false);
+    ResetSelection();
     DataCenter::GetInstance()->RemoveDirNode(kBin);
     m_view->RequestFolder(kBin);
     m_view->SetNavPosition(kBin, 0, true);
@@ -292,8 +256,7 @@ void RecycleUI::OnNotifyMessage(QString msg, int type)
         ShowSpaceFullBox();
         return;
     }
-    m_toast->SetText(msg, type);
-    m_toast->ShowTip();
+    ShowToast(msg, type);
 }
 
 MyMessageBox *RecycleUI::BuildSpaceFullBox(QWidget *parent)
@@ -315,46 +278,35 @@ void RecycleUI::ShowSpaceFullBox()
 
 void RecycleUI::OnSelectChange(bool allSelected, int selectNum)
 {
-    m_checkBox->SetChecked(allSelected);
-    m_toolBar->SetHasSelection(selectNum > 0);
+    ShowSelection(allSelected, selectNum);
 }
 
 void RecycleUI::OnShortcutActived(QKeyEvent *, int id)
 {
-    ListPage::ForwardShortcut(this, id);
+    ForwardShortcut(id);
 }
 
 void RecycleUI::OnEmpty(int, bool isempty)
 {
-    ListPage::ShowEmpty(m_prompt, m_checkBox, isempty);
+    ShowEmpty(isempty);
 }
 
 void RecycleUI::on_checkBox_clicked()
 {
-    m_view->SelectAll(m_checkBox->IsChecked(), true);
+    SelectAllFromCheckBox();
 }
 
 void RecycleUI::UpdateLayout()
 {
     const int w = width();
-    const int h = height();
-    m_form->setGeometry(0, 0, w, h);
-    m_line->setGeometry(0, 56, w - 1, 1);
     m_back->setGeometry(10, 15, 70, 26);
     m_title->setGeometry(85, 15, 60, 26);
     m_refresh->setGeometry(15, 68, 60, 26);
     m_empty->setGeometry(85, 68, 60, 26);
-    m_toolBar->setGeometry(160, 68, m_toolBar->GetTotalWidth(), 26);
+    GetToolBar()->setGeometry(160, 68, GetToolBar()->GetTotalWidth(), 26);
     m_tip->move(w - m_tip->width() - 15, 72);
-    m_header->setGeometry(0, 105, w, 30);
     LayoutHeader(w);
-    m_view->setGeometry(0, 135, w - 5, h - 140);
-    m_view->UpdateLayout();
-    m_toast->setGeometry(w - 332, h - 35, 330, 35);
-    m_toast->UpdatePosition();
-    m_prompt->setGeometry(m_view->geometry());
-    m_prompt->raise();
-    m_toast->raise();
+    LayoutFrame({105, 0, 5});
 }
 
 void RecycleUI::LayoutHeader(int width)

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "client/widgets/ListPageFrame.h"
 
 class CLabelButton;
-class CPromptNothing;
 class CRecycleView;
-class CTipWindow;
-class CToolBar;
-class CheckButton;
 class MyMessageBox;
-class QFrame;
 class QKeyEvent;
 class QLabel;
 
@@ -17,7 +12,7 @@ class QLabel;
 // restore and delete commands, the retention tip by VIP level, the column
 // header with its select-all box, the list and its empty prompt, and the
 // page's toast.
-class RecycleUI : public QWidget
+class RecycleUI : public ListPageFrame
 {
     Q_OBJECT
 public:
@@ -44,10 +39,6 @@ public:
 
     CRecycleView *GetView() const { return m_view; }
     QLabel *GetTip() const { return m_tip; }
-    CPromptNothing *GetPrompt() const { return m_prompt; }
-    CheckButton *GetCheckBox() const { return m_checkBox; }
-    CToolBar *GetToolBar() const { return m_toolBar; }
-    CTipWindow *GetToast() const { return m_toast; }
     bool IsTipTimerActive() const { return m_tipTimerId != 0; }
     // The tip timer's period; tests shorten it or tick it by hand.
     static void SetTipRetryForTest(int ms);
@@ -69,7 +60,7 @@ protected:
 
 private:
     void CreateForm();
-    QWidget *CreateHeader();
+    void CreateHeader();
     void CreateTopButtons();
     void CreateToolBar();
     void ConnectView();
@@ -77,21 +68,14 @@ private:
     void ShowSpaceFullBox();
     void LayoutHeader(int width);
 
-    QWidget *m_form = nullptr;
-    QFrame *m_line = nullptr;
-    QWidget *m_header = nullptr;
-    CheckButton *m_checkBox = nullptr;
     QLabel *m_headerIcon = nullptr;
     QLabel *m_headerName = nullptr;
     QLabel *m_headerPosition = nullptr;
     QLabel *m_tip = nullptr;
-    CPromptNothing *m_prompt = nullptr;
-    CTipWindow *m_toast = nullptr;
     CLabelButton *m_back = nullptr;
     CLabelButton *m_title = nullptr;
     CLabelButton *m_refresh = nullptr;
     CLabelButton *m_empty = nullptr;
-    CToolBar *m_toolBar = nullptr;
     CRecycleView *m_view = nullptr;
     int m_tipTimerId = 0;
 };

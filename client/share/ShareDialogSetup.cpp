@@ -41,5 +41,5 @@ public:
 void InstallShareDialogs()
 {
     static SharePageDialogs dialogs;
-    ShareDialogs::Install(&dialogs);
+    ShareDialogs::SetInstance(&dialogs);
 }

@@ -93,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     // First: the pages built below already call back.
     MainWindowServices::SetInstance(this);
+    // Before the pages, which send to the companions through the window.
+    InitCompanionChannels();
     BuildForm();
     setWindowTitle(QStringLiteral("Vyn"));
     QGuiApplication::setFallbackSessionManagementEnabled(false);
@@ -100,7 +102,6 @@ MainWindow::MainWindow(QWidget *parent)
     (new WindowStyle(this))->Attach(this);
     InitUi();
     InitTimers();
-    InitCompanionChannels();
     ConnectSignals();
     m_layoutReady = true;
     LayoutTitleBar();

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "MainWindowKeyTable.h"
 #include "client/core/MainWindowServices.h"
-#include "client/records/TransferFileInfo.h"
 #include "client/widgets/BaseMainWindow.h"
 
-#include <QJsonObject>
 #include <QStringList>
 #include <QVariant>
 
@@ -13,6 +12,7 @@
 
 class CFileLabelWidget;
 class CompanionChannel;
+class CompanionHub;
 class CLabelButton;
 class FileSystemUI;
 class CLeftCtrlBar;
@@ -154,38 +154,19 @@ public:
     // always for the first record, else when the level enters or leaves 0.
     static bool
     VipChangeRestartsDownloads(int oldMark, qint64 oldExpire, int newMark, qint64 newExpire);
-    // The finished or stopped upload a companion asked for among the tasks.
-    static bool MatchCompanionUpload(const QList<TransferFileInfo> &tasks,
-                                     const QString &taskId,
-                                     const QString &path,
-                                     const QString &folderId,
-                                     QString *result);
     // The 5-second check: finished threads, the request limiter, the hidden
     // logging switch, the network-error notice and the abnormal account.
     void MainCheck();
     bool CheckCompanionUpload(QString *result);
-    // Starts watching the upload of path into folderId for a companion.
-    void WatchCompanionUpload(const QString &path, const QString &folderId);
     // A restart's arguments: this run's switches, without the program path
     // and without upload arguments, whose files are queued already.
     static QStringList RestartArguments(const QStringList &arguments);
 
-    // Companion channels (MainWindowCompanions.cpp).
-    // Sends on the channel, retrying the connect in the background: true when
-    // written at once, false when queued (the channel's sent() tells the end)
-    // or without a channel.
+    // The companions: channels, records, requests and the message client
+    // (CompanionHub). The calls below hand over to it (MainWindowCompanions.cpp).
+    CompanionHub *Companions() const { return m_companions; }
     bool SendToSubApp(CompanionChannel *channel, QByteArray data);
-    CompanionChannel *SupportChannel() const { return m_supportChannel; }
-    CompanionChannel *PlayerChannel() const { return m_playerChannel; }
-    CompanionChannel *PhotoChannel() const { return m_photoChannel; }
-    CompanionChannel *DocViewerChannel() const { return m_docViewerChannel; }
-    CompanionChannel *MusicChannel() const { return m_musicChannel; }
-    // "EXIT" to every connected viewer and {"exit": true} to the message
-    // client, written out before the caller ends the process.
     void SendExit();
-    // The 200 ms check: each viewer's channel that is down is connected again.
-    void CheckCompanionChannels();
-    // One whole record from a viewer; sender is the channel's id.
     void SubAppToMain(QByteArray ba, QString sender);
     // The list builders and the files page send through these.
     void onSendDataToPlayer(bool isPlayer, QByteArray ba) override;
@@ -194,19 +175,8 @@ public:
     int StartDocViewer(
         QString fileId, QString name, QString pickCode, QString url, QString extra) override;
     void SendUploadSuccess(QString fileId) override;
-    // The document viewer's downloads: by pick code into paths relative to
-    // the download folder, or web files; refused past the task-list limit.
     void AddSubAppTasks(SubAppInfo *record, bool byPickCode);
     void PlayByPickCode(SubAppInfo *record);
-    static constexpr int kSubAppTaskLimit = 5000;
-
-    // The message client (MainWindowSupport.cpp).
-    // One retry step; true when connected.
-    bool ConnectSupport();
-    void StopSupportRetry();
-    bool IsSupportRetrying() const { return m_supportRetryTimer != 0; }
-    // What the message client gets after each connect.
-    static QJsonObject SupportFirstMessage();
     void HandleServieData(QByteArray ba);
 
     // Exit, logout and restart.
@@ -232,6 +202,8 @@ public slots:
     void OnReboot() override;
     void onCurrentItemChanged(NaviatorItem *item);
     void OnCheckView(int type);
+    // A viewer asks to pick subtitles in that cloud folder.
+    void SelectSubtitles(QString folderId);
     void OnShowStar();
     void OnShowLabel(QString label);
     void commitData(QSessionManager &manager);
@@ -285,17 +257,20 @@ private:
     void PlaceOnScreen();
     void InitTimers();
     void InitTransfers();
-    // Shortcuts that switch pages, and those of the window itself; false
-    // for any other id.
-    bool RunPageKey(int id);
-    bool RunWindowKey(int id);
-    // Shortcuts of one visible page.
-    void RunFilesKey(FileSystemUI *files, int id);
-    // The files page's commands on the selection.
-    void RunFilesCommandKey(FileSystemUI *files, int id);
-    void RunRecycleKey(RecycleUI *recycle, int id);
-    void RunShareKey(ShareUI *shares, int id);
-    void RunTransferKey(TransferUI *transfers, int id);
+    // The key table's action on the window or on the visible page: each
+    // runner takes its own actions and hands the others on.
+    void RunKey(MainWindowKeyTable::Action action, bool extend);
+    void RunWindowKey(MainWindowKeyTable::Action action, bool extend);
+    void RunFilesKey(MainWindowKeyTable::Action action);
+    void RunFilesCommandKey(FileSystemUI *files, MainWindowKeyTable::Action action);
+    void RunListKey(MainWindowKeyTable::Action action);
+    void RunTransferKey(MainWindowKeyTable::Action action);
+    MainWindowKeyTable::Page VisibleKeyPage() const;
+    // The transfer entry, then that tab of the transfer page.
+    void ShowTransferTab(void (TransferUI::*show)());
+    void ShowFindBar();
+    RecycleUI *RecyclePageWidget() const;
+    ShareUI *SharePageWidget() const;
     // The first visible of the files, share, recycle and transfer pages;
     // PageCount when none is.
     Page FirstVisiblePage() const;
@@ -318,12 +293,9 @@ private:
     void ApplyLogSwitch();
     void CheckNetError();
     void LogoutCheck();
-    void CompanionUploadTick();
 
     void InitCompanionChannels();
     void InitSupport();
-    void BringForward();
-    void UploadToFolder(const QString &json);
 
     void RemovePreviewTasks(bool upload);
     void SaveTransfers();
@@ -350,16 +322,7 @@ private:
 
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;
-    int m_companionUploadTimer = 0;
-    int m_companionCheckTimer = 0;
-    CompanionChannel *m_supportChannel = nullptr;
-    int m_supportRetryTimer = 0;
-    CompanionChannel *m_playerChannel = nullptr;
-    CompanionChannel *m_photoChannel = nullptr;
-    CompanionChannel *m_docViewerChannel = nullptr;
-    CompanionChannel *m_musicChannel = nullptr;
-    QString m_companionUploadPath;
-    QString m_companionUploadFolder;
+    CompanionHub *m_companions = nullptr;
     bool m_exitOnClose = false;
     // The clipboard changed while the program was in the background.
     bool m_clipboardChanged = false;

@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSystemTrayIcon>
 

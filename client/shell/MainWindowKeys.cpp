@@ -1,6 +1,7 @@
 // The main window's keyboard shortcuts: each id of the shortcut table acts on
 // the page that is visible, or on the window itself.
 #include "MainWindow.h"
+#include "MainWindowKeyTable.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/share/RecycleUI.h"
@@ -13,45 +14,9 @@
 #include <QKeyEvent>
 
 namespace {
-// Ids of the shortcut table.
-enum ShortcutId {
-    kFilesKey = 1,
-    kTransferKey = 2,
-    kShareKey = 3,
-    kRecycleKey = 4,
-    kUploadKey = 5,
-    kDownloadKey = 6,
-    kReceiveKey = 7,
-    kLinkTaskKey = 8,
-    kTraySettings = 9,
-    kRefreshKey = 10,
-    kViewLeftKey = 11,
-    kViewRightKey = 12,
-    kRenameKey = 13,
-    kFindKey = 14,
-    kSignOutKey = 15,
-    kExitKey = 16,
-    kSelectAllKey = 17,
-    kCopyKey = 18,
-    kPasteKey = 19,
-    kCutKey = 20,
-    kDeleteKey = 21,
-    kOpenKey = 22,
-    kParentKey = 23,
-    kUpKey = 24,
-    kLeftKey = 25,
-    kDownKey = 26,
-    kRightKey = 27,
-    kShiftLeftKey = 28,
-    kShiftRightKey = 29,
-    kShiftUpKey = 30,
-    kShiftDownKey = 31,
-    kShareFileKey = 34,
-    kMoveKey = 35,
-    kStarKey = 36,
-    kPropertyKey = 37,
-    kSettingsKey = 38,
-};
+using KeyAction = MainWindowKeyTable::Action;
+using KeyPage = MainWindowKeyTable::Page;
+
 // logout's passive values.
 constexpr uint8_t kSignOutAndRestart = 1;
 constexpr uint8_t kExitProgram = 2;
@@ -88,7 +53,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::ActivateShortcut(int id, QVariant value)
 {
     emit shortcutactive(id);
-    if (id != kFilesKey || value.isNull())
+    if (id != MainWindowKeyTable::kFilesId || value.isNull())
         return;
     if (FileSystemUI *files = FilesPageWidget())
         files->OpenDirById(files->GetViewMode(), value.toString());
@@ -96,235 +61,242 @@ void MainWindow::ActivateShortcut(int id, QVariant value)
 
 void MainWindow::OnShortcutActived(int id)
 {
-    if (RunPageKey(id) || RunWindowKey(id))
-        return;
+    const MainWindowKeyTable::Entry entry = MainWindowKeyTable::Lookup(id, VisibleKeyPage());
+    RunKey(entry.action, entry.extend);
+}
+
+// The page the keys act on, when it is the window's own page of that kind.
+MainWindowKeyTable::Page MainWindow::VisibleKeyPage() const
+{
     switch (FirstVisiblePage()) {
     case FilesPage:
-        if (FileSystemUI *files = FilesPageWidget())
-            RunFilesKey(files, id);
-        break;
-    case RecyclePage:
-        if (auto *recycle = qobject_cast<RecycleUI *>(m_pages[RecyclePage]))
-            RunRecycleKey(recycle, id);
-        break;
-    case TransferPage:
-        if (TransferUI *transfers = Transfers())
-            RunTransferKey(transfers, id);
-        break;
+        return FilesPageWidget() ? KeyPage::Files : KeyPage::None;
     case SharePage:
-        if (auto *shares = qobject_cast<ShareUI *>(m_pages[SharePage]))
-            RunShareKey(shares, id);
-        break;
+        return SharePageWidget() ? KeyPage::Share : KeyPage::None;
+    case RecyclePage:
+        return RecyclePageWidget() ? KeyPage::Recycle : KeyPage::None;
+    case TransferPage:
+        return Transfers() ? KeyPage::Transfer : KeyPage::None;
     default:
-        break;
+        return KeyPage::None;
     }
 }
 
-bool MainWindow::RunPageKey(int id)
+RecycleUI *MainWindow::RecyclePageWidget() const
 {
-    switch (id) {
-    case kFilesKey:
+    return qobject_cast<RecycleUI *>(m_pages[RecyclePage]);
+}
+
+ShareUI *MainWindow::SharePageWidget() const
+{
+    return qobject_cast<ShareUI *>(m_pages[SharePage]);
+}
+
+void MainWindow::RunKey(MainWindowKeyTable::Action action, bool extend)
+{
+    switch (action) {
+    case KeyAction::ShowFiles:
         m_navigator->SelectIndex(HomeEntry);
-        return true;
-    case kTransferKey:
+        break;
+    case KeyAction::ShowTransfers:
         m_navigator->SelectIndex(TransferEntry);
-        return true;
-    case kShareKey:
+        break;
+    case KeyAction::ShowShares:
         m_navigator->SelectIndex(ShareEntry);
-        return true;
-    case kRecycleKey:
+        break;
+    case KeyAction::ShowRecycle:
         m_navigator->SelectIndex(HomeEntry);
         ShowRecyclePage();
-        return true;
-    case kUploadKey:
-    case kDownloadKey:
-    case kReceiveKey:
-    case kLinkTaskKey:
+        break;
+    case KeyAction::ShowUploads:
+        ShowTransferTab(&TransferUI::ShowUploadPage);
+        break;
+    case KeyAction::ShowDownloads:
+        ShowTransferTab(&TransferUI::ShowDownloadPage);
+        break;
+    case KeyAction::ShowReceived:
+        ShowTransferTab(&TransferUI::ShowReceivePage);
+        break;
+    case KeyAction::ShowLinkTasks:
+        ShowTransferTab(&TransferUI::ShowLinkTaskPage);
         break;
     default:
-        return false;
+        RunWindowKey(action, extend);
+        break;
     }
-    m_navigator->SelectIndex(TransferEntry);
-    if (TransferUI *transfers = Transfers()) {
-        if (id == kUploadKey)
-            transfers->ShowUploadPage();
-        else if (id == kDownloadKey)
-            transfers->ShowDownloadPage();
-        else if (id == kReceiveKey)
-            transfers->ShowReceivePage();
-        else
-            transfers->ShowLinkTaskPage();
-    }
-    return true;
 }
 
-bool MainWindow::RunWindowKey(int id)
+void MainWindow::RunWindowKey(MainWindowKeyTable::Action action, bool extend)
 {
-    switch (id) {
-    case kTraySettings:
-    case kSettingsKey:
+    switch (action) {
+    case KeyAction::Settings:
         onsettingclicked();
-        return true;
-    case kFindKey:
-        // Whichever page shows, as the find bar belongs to the files page.
-        if (FileSystemUI *files = FilesPageWidget()) {
-            if (CFileView *view = files->GetCurrentView())
-                view->ShowFindWnd();
-        }
-        return true;
-    case kSignOutKey:
+        break;
+    case KeyAction::Find:
+        ShowFindBar();
+        break;
+    case KeyAction::SignOut:
         emit logout(kSignOutAndRestart, QString());
-        return true;
-    case kExitKey:
+        break;
+    case KeyAction::Exit:
         emit logout(kExitProgram, QString());
-        return true;
-    case kUpKey:
-    case kShiftUpKey:
-        StepUp(id == kShiftUpKey);
-        return true;
-    case kDownKey:
-    case kShiftDownKey:
-        StepDown(id == kShiftDownKey);
-        return true;
-    case kLeftKey:
-    case kShiftLeftKey:
-        StepLeft(id == kShiftLeftKey);
-        return true;
-    case kRightKey:
-    case kShiftRightKey:
-        StepRight(id == kShiftRightKey);
-        return true;
+        break;
+    case KeyAction::StepUp:
+        StepUp(extend);
+        break;
+    case KeyAction::StepDown:
+        StepDown(extend);
+        break;
+    case KeyAction::StepLeft:
+        StepLeft(extend);
+        break;
+    case KeyAction::StepRight:
+        StepRight(extend);
+        break;
     default:
-        return false;
+        RunFilesKey(action);
+        break;
     }
 }
 
-void MainWindow::RunFilesKey(FileSystemUI *files, int id)
+// A page's action comes only while that page shows, so its widget exists.
+void MainWindow::RunFilesKey(MainWindowKeyTable::Action action)
 {
-    switch (id) {
-    case kRefreshKey:
+    FileSystemUI *files = FilesPageWidget();
+    switch (action) {
+    case KeyAction::FilesRefresh:
         files->RefreshView(true);
         break;
-    case kViewLeftKey:
+    case KeyAction::FilesViewLeft:
         files->ChangeView(PreviousViewMode(files->GetViewMode()));
         break;
-    case kViewRightKey:
+    case KeyAction::FilesViewRight:
         files->ChangeView(NextViewMode(files->GetViewMode()));
         break;
-    case kRenameKey:
+    case KeyAction::FilesRename:
         if (CFileView *view = files->GetCurrentView())
             view->RenameSelected();
         break;
-    case kSelectAllKey:
+    case KeyAction::FilesSelectAll:
         files->SelectAll();
         break;
-    case kParentKey:
+    case KeyAction::FilesParent:
         files->GoParentDir();
         break;
+    case KeyAction::FilesCopy:
+        files->CopySelected();
+        break;
+    case KeyAction::FilesPaste:
+        files->PasteFiles();
+        break;
+    case KeyAction::FilesCut:
+        files->CutSelected();
+        break;
     default:
-        RunFilesCommandKey(files, id);
+        RunFilesCommandKey(files, action);
         break;
     }
 }
 
-void MainWindow::RunFilesCommandKey(FileSystemUI *files, int id)
+void MainWindow::RunFilesCommandKey(FileSystemUI *files, MainWindowKeyTable::Action action)
 {
-    switch (id) {
-    case kCopyKey:
-        files->CopySelected();
-        break;
-    case kPasteKey:
-        files->PasteFiles();
-        break;
-    case kCutKey:
-        files->CutSelected();
-        break;
-    case kDeleteKey:
+    switch (action) {
+    case KeyAction::FilesDelete:
         files->DeleteSelected();
         break;
-    case kOpenKey:
+    case KeyAction::FilesOpen:
         files->OpenSelected();
         break;
-    case kShareFileKey:
+    case KeyAction::FilesShare:
         files->ShareSelected();
         break;
-    case kMoveKey:
+    case KeyAction::FilesMove:
         files->MoveTo();
         break;
-    case kStarKey:
+    case KeyAction::FilesStar:
         files->StarSelected();
         break;
-    case kPropertyKey:
+    case KeyAction::FilesProperty:
         files->ShowProperty();
         break;
     default:
+        RunListKey(action);
         break;
     }
 }
 
-void MainWindow::RunRecycleKey(RecycleUI *recycle, int id)
+void MainWindow::RunListKey(MainWindowKeyTable::Action action)
 {
-    switch (id) {
-    case kRefreshKey:
-        recycle->Refresh();
+    switch (action) {
+    case KeyAction::RecycleRefresh:
+        RecyclePageWidget()->Refresh();
         break;
-    case kSelectAllKey:
-        recycle->SelectAll();
+    case KeyAction::RecycleSelectAll:
+        RecyclePageWidget()->SelectAll();
         break;
-    case kDeleteKey:
-        recycle->DeleteForever();
+    case KeyAction::RecycleDelete:
+        RecyclePageWidget()->DeleteForever();
         break;
-    case kOpenKey:
-        recycle->OpenSelected();
+    case KeyAction::RecycleOpen:
+        RecyclePageWidget()->OpenSelected();
+        break;
+    case KeyAction::ShareRefresh:
+        SharePageWidget()->Refresh();
+        break;
+    case KeyAction::ShareSelectAll:
+        SharePageWidget()->SelectAll();
+        break;
+    case KeyAction::ShareCopyLink:
+        SharePageWidget()->CopySelectedLink();
+        break;
+    case KeyAction::ShareCancel:
+        SharePageWidget()->CancelSelectedShare();
+        break;
+    case KeyAction::ShareOpen:
+        SharePageWidget()->OpenSelected();
+        break;
+    default:
+        RunTransferKey(action);
+        break;
+    }
+}
+
+void MainWindow::RunTransferKey(MainWindowKeyTable::Action action)
+{
+    switch (action) {
+    case KeyAction::TransferRefresh:
+        Transfers()->Refresh();
+        break;
+    case KeyAction::TransferSelectAll:
+        Transfers()->SelectAll();
+        break;
+    case KeyAction::TransferCopyLink:
+        Transfers()->CopyLink();
+        break;
+    case KeyAction::TransferDelete:
+        Transfers()->DeleteSelected();
+        break;
+    case KeyAction::TransferOpen:
+        Transfers()->OpenSelected();
         break;
     default:
         break;
     }
 }
 
-void MainWindow::RunShareKey(ShareUI *shares, int id)
+void MainWindow::ShowTransferTab(void (TransferUI::*show)())
 {
-    switch (id) {
-    case kRefreshKey:
-        shares->Refresh();
-        break;
-    case kSelectAllKey:
-        shares->SelectAll();
-        break;
-    case kCopyKey:
-        shares->CopySelectedLink();
-        break;
-    case kDeleteKey:
-        shares->CancelSelectedShare();
-        break;
-    case kOpenKey:
-        shares->OpenSelected();
-        break;
-    default:
-        break;
-    }
+    m_navigator->SelectIndex(TransferEntry);
+    if (TransferUI *transfers = Transfers())
+        (transfers->*show)();
 }
 
-void MainWindow::RunTransferKey(TransferUI *transfers, int id)
+// Whichever page shows, as the find bar belongs to the files page.
+void MainWindow::ShowFindBar()
 {
-    switch (id) {
-    case kRefreshKey:
-        transfers->Refresh();
-        break;
-    case kSelectAllKey:
-        transfers->SelectAll();
-        break;
-    case kCopyKey:
-        transfers->CopyLink();
-        break;
-    case kDeleteKey:
-        transfers->DeleteSelected();
-        break;
-    case kOpenKey:
-        transfers->OpenSelected();
-        break;
-    default:
-        break;
+    if (FileSystemUI *files = FilesPageWidget()) {
+        if (CFileView *view = files->GetCurrentView())
+            view->ShowFindWnd();
     }
 }
 
@@ -371,7 +343,7 @@ void MainWindow::Step(bool extend, bool forward, bool vertical)
         }
         break;
     case RecyclePage:
-        if (auto *recycle = qobject_cast<RecycleUI *>(m_pages[RecyclePage]))
+        if (RecycleUI *recycle = RecyclePageWidget())
             forward ? recycle->SelectNext(extend) : recycle->SelectPrevious(extend);
         break;
     case TransferPage:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 class QtLocalPeer;
 

@@ -3,6 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/ImageButton.h"
+#include "common/DelayTimer.h"
 #include "common/widgets/StyledBackground.h"
 
 #include <QGuiApplication>
@@ -10,15 +11,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimerEvent>
 
 namespace {
-int s_hideMs = CTransferNotification::kHideMs;
 const char *const kShowLink = "<font color=\"#2777F8\"><u>显示</u></font>";
 } // namespace
 
 CTransferNotification::CTransferNotification(QWidget *parent)
     : QWidget(parent)
+    , m_hideTimer(new DelayTimer(this))
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::ToolTip);
     setFixedSize(kWidth, kHeight);
@@ -41,19 +41,15 @@ CTransferNotification::CTransferNotification(QWidget *parent)
     m_message->setStyleSheet(QStringLiteral("color:#555555"));
     SetLinkText(QString::fromUtf8(kShowLink));
     connect(m_link, &ImageButton::clicked, this, &CTransferNotification::OnBtnClick);
+    connect(m_hideTimer, &DelayTimer::timeout, this, &QWidget::hide);
     QScreen *screen = QGuiApplication::primaryScreen();
     PlaceOnScreen(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
     hide();
 }
 
-CTransferNotification::~CTransferNotification()
+bool CTransferNotification::IsHidePending() const
 {
-    StopHideTimer();
-}
-
-void CTransferNotification::SetHideDelayForTest(int ms)
-{
-    s_hideMs = ms > 0 ? ms : kHideMs;
+    return m_hideTimer->IsActive();
 }
 
 void CTransferNotification::SetLinkText(const QString &html)
@@ -75,30 +71,14 @@ void CTransferNotification::ShowMessage(const QString &text)
 {
     SetLinkText(QString::fromUtf8(kShowLink));
     m_message->setText(text);
-    StopHideTimer();
-    m_hideTimerId = startTimer(s_hideMs);
+    m_hideTimer->Start(kHideMs);
     show();
 }
 
 void CTransferNotification::OnBtnClick()
 {
     emit check(-1);
-    StopHideTimer();
-    hide();
-}
-
-void CTransferNotification::StopHideTimer()
-{
-    if (m_hideTimerId != 0)
-        killTimer(m_hideTimerId);
-    m_hideTimerId = 0;
-}
-
-void CTransferNotification::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_hideTimerId || m_hideTimerId == 0)
-        return;
-    StopHideTimer();
+    m_hideTimer->Stop();
     hide();
 }
 

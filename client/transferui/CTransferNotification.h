@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
+class DelayTimer;
 class ImageButton;
 class QLabel;
 
@@ -19,7 +20,6 @@ public:
     static const int kHideMs = 5000;
 
     explicit CTransferNotification(QWidget *parent);
-    ~CTransferNotification() override;
 
     // Replaces the text and shows the notice for another five seconds.
     void ShowMessage(const QString &text);
@@ -29,9 +29,7 @@ public:
 
     QLabel *GetMessageLabel() const { return m_message; }
     ImageButton *GetLink() const { return m_link; }
-    int GetHideTimerId() const { return m_hideTimerId; }
-    // The hide delay; 0 restores five seconds.
-    static void SetHideDelayForTest(int ms);
+    bool IsHidePending() const;
 
 signals:
     void check(int type);
@@ -40,7 +38,6 @@ public slots:
     void OnBtnClick();
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -48,12 +45,11 @@ protected:
 
 private:
     void SetLinkText(const QString &html);
-    void StopHideTimer();
 
     QLabel *m_logo = nullptr;
     QLabel *m_message = nullptr;
     ImageButton *m_link = nullptr;
-    int m_hideTimerId = 0;
+    DelayTimer *m_hideTimer = nullptr;
     bool m_dragging = false;
     QPoint m_windowPos;
     QPoint m_pressPos;

@@ -8,7 +8,6 @@
 #include "client/records/TransferCodes.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/widgets/CLabelButton.h"
-#include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 
 #include <QAction>
@@ -43,7 +42,7 @@ QPixmap Icon(const char *name)
 } // namespace
 
 FileTransferUI::FileTransferUI(QWidget *parent, int direction)
-    : QWidget(parent)
+    : ListPageFrame(parent)
     , m_direction(direction)
 {
     BuildForm();
@@ -51,10 +50,8 @@ FileTransferUI::FileTransferUI(QWidget *parent, int direction)
     LoadIcons();
     m_loadTimerId = startTimer(kLoadTimerMs, Qt::CoarseTimer);
     CreateList();
-    m_toast = new CTipWindow(this);
-    m_prompt = new CPromptNothing(this);
-    m_prompt->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
-    m_prompt->hide();
+    MakeToast();
+    MakePrompt(QStringLiteral("暂无%1任务").arg(DirectionText()));
 }
 
 FileTransferUI::~FileTransferUI() = default;
@@ -75,17 +72,10 @@ void FileTransferUI::BuildForm()
     setWindowTitle(QStringLiteral("Form"));
     resize(744, 570);
     m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("widget_fileheader"));
-    m_header->setAttribute(Qt::WA_StyledBackground);
+    QHBoxLayout *layout = MakeHeader(m_header, 17, 24);
     m_header->setStyleSheet(QStringLiteral("background-color: #f5f5f5;"));
-    auto *layout = new QHBoxLayout(m_header);
     layout->setObjectName(QStringLiteral("horizontalLayout_header"));
     layout->setSpacing(5);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addSpacerItem(new QSpacerItem(17, 24, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    m_checkBox = new CheckButton(m_header);
-    m_checkBox->setObjectName(QStringLiteral("checkBox"));
-    layout->addWidget(m_checkBox);
     layout->addWidget(HeaderLabel(m_header, "labelIcon", QString()));
     layout->addWidget(HeaderLabel(m_header, "labelName", QStringLiteral("名称")), 3);
     QLabel *size = HeaderLabel(m_header, "labelSize", QStringLiteral("大小"));
@@ -97,7 +87,7 @@ void FileTransferUI::BuildForm()
     m_totalSpeed->setObjectName(QStringLiteral("labelTotalSpeed"));
     m_totalSpeed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_totalSpeed->setStyleSheet(QStringLiteral("color:#555555;"));
-    connect(m_checkBox, &CheckButton::clicked, this, &FileTransferUI::on_checkBox_clicked);
+    connect(GetCheckBox(), &CheckButton::clicked, this, &FileTransferUI::on_checkBox_clicked);
 }
 
 void FileTransferUI::CreateButtons()
@@ -131,6 +121,7 @@ void FileTransferUI::LoadIcons()
 void FileTransferUI::CreateList()
 {
     m_list = new CTransferListView(this, 64, 64, m_direction);
+    SetList(m_list);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &CTransferListView::notifyMessage, this, &FileTransferUI::OnNotifyMessage);
     connect(m_list, &CTransferListView::triggered, this, &FileTransferUI::onMenuTrig);
@@ -146,8 +137,6 @@ void FileTransferUI::CreateList()
 
 void FileTransferUI::FitHeader()
 {
-    m_checkBox->SetChecked(false);
-    m_checkBox->setFixedSize(14, 14);
     m_header->findChild<QLabel *>(QStringLiteral("labelIcon"))->setFixedSize(22, 22);
     m_header->findChild<QLabel *>(QStringLiteral("labelStatus"))->setFixedWidth(kStatusWidth);
     m_header->findChild<QLabel *>(QStringLiteral("labelOperate"))->setFixedWidth(kOperateWidth);
@@ -156,22 +145,16 @@ void FileTransferUI::FitHeader()
 void FileTransferUI::UpdateLayout()
 {
     const int w = width();
-    const int h = height();
     m_buttons[0]->setGeometry(15, 12, 75, 26);
     m_buttons[1]->setGeometry(100, 12, 75, 26);
     m_buttons[2]->setGeometry(185, 12, 75, 26);
     m_buttons[3]->setGeometry(270, 12, 90, 26);
     m_totalSpeed->setGeometry(w - 170, 10, 150, 28);
-    m_header->setGeometry(0, 49, w - 1, 30);
-    m_list->setGeometry(0, 79, w - 5, h - 95);
-    m_list->UpdateLayout();
+    LayoutFrame({49, 1, 16});
     // The name column as wide as the rows' (their list is 12 pixels narrower).
     const int listWidth = m_list->width() - 12;
     m_header->findChild<QLabel *>(QStringLiteral("labelName"))
         ->setFixedWidth(qMax(0, (listWidth - kFixedColumns) * 2 / 3));
-    m_toast->UpdatePosition();
-    m_prompt->setGeometry(m_list->geometry());
-    m_prompt->UpdateLayout();
 }
 
 void FileTransferUI::resizeEvent(QResizeEvent *event)
@@ -184,7 +167,7 @@ void FileTransferUI::Reset(bool resetTools, bool resetList)
 {
     m_list->Refresh(resetList);
     if (resetTools) {
-        m_checkBox->SetChecked(false);
+        GetCheckBox()->SetChecked(false);
         SetToolTexts(false);
     }
 }
@@ -234,12 +217,12 @@ void FileTransferUI::SetTotalSpeed(float speed)
 
 void FileTransferUI::on_checkBox_clicked()
 {
-    m_list->SelectAll(m_checkBox->IsChecked(), true);
+    SelectAllFromCheckBox();
 }
 
 void FileTransferUI::OnSelectChange(bool allSelected, int selectNum)
 {
-    m_checkBox->SetChecked(allSelected);
+    GetCheckBox()->SetChecked(allSelected);
     SetToolTexts(selectNum > 0 && !allSelected);
 }
 
@@ -270,22 +253,18 @@ void FileTransferUI::OnNotifyMessage(QString msg, int type)
 
 void FileTransferUI::Toast(const QString &text, int kind)
 {
-    m_toast->SetText(text, kind);
-    m_toast->ShowTip();
+    ShowToast(text, kind);
 }
 
 void FileTransferUI::OnEmpty(int mode, bool isempty)
 {
     Q_UNUSED(mode)
-    if (!m_prompt)
+    // The list reports before the prompt exists.
+    if (!GetPrompt())
         return;
-    m_prompt->setVisible(isempty);
-    m_checkBox->setEnabled(!isempty);
-    if (isempty) {
-        if (DataCenter::GetInstance()->IsTransferLoaded(IsUpload()))
-            m_prompt->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
-        m_checkBox->SetChecked(false);
-    }
+    ShowEmpty(isempty);
+    if (isempty && DataCenter::GetInstance()->IsTransferLoaded(IsUpload()))
+        GetPrompt()->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
     for (CLabelButton *button : m_buttons)
         button->SetEnabled(!isempty);
 }
@@ -301,14 +280,14 @@ void FileTransferUI::OnLoadTick()
 {
     DataCenter *center = DataCenter::GetInstance();
     if (!center->IsTransferLoaded(IsUpload())) {
-        m_prompt->SetText(QStringLiteral("%1任务正在加载中...（删除无用任务可提高加载速度）")
-                              .arg(DirectionText()));
+        GetPrompt()->SetText(QStringLiteral("%1任务正在加载中...（删除无用任务可提高加载速度）")
+                                 .arg(DirectionText()));
         return;
     }
     killTimer(m_loadTimerId);
     m_loadTimerId = 0;
     if (center->GetTaskCount(IsUpload()) == 0)
-        m_prompt->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+        GetPrompt()->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
 }
 
 void FileTransferUI::OnTransferSuccess(int count)
@@ -322,8 +301,5 @@ void FileTransferUI::OnTransferSuccess(int count)
 void FileTransferUI::OnShortcutActived(QKeyEvent *event, int id)
 {
     Q_UNUSED(event)
-    if (!isVisible())
-        return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
-        window->ActivateShortcut(id);
+    ForwardShortcut(id);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "client/widgets/ListPageFrame.h"
+
 #include <QPixmap>
-#include <QWidget>
 
 class CLabelButton;
-class CPromptNothing;
-class CTipWindow;
 class CTransferListView;
-class CheckButton;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -19,7 +17,7 @@ struct TransferFileInfo;
 // task list, the total speed, the empty-page prompt and the toast. Buttons,
 // menu commands and the list's signals become operation records; local files
 // and folders open on the desktop, cloud folders in the Files page.
-class FileTransferUI : public QWidget
+class FileTransferUI : public ListPageFrame
 {
     Q_OBJECT
 public:
@@ -64,14 +62,12 @@ public:
 
     int GetDirection() const { return m_direction; }
     CTransferListView *GetList() const { return m_list; }
-    CheckButton *GetHeaderCheck() const { return m_checkBox; }
+    CheckButton *GetHeaderCheck() const { return GetCheckBox(); }
     CLabelButton *GetStopButton() const { return m_buttons[0]; }
     CLabelButton *GetStartButton() const { return m_buttons[1]; }
     CLabelButton *GetDeleteButton() const { return m_buttons[2]; }
     CLabelButton *GetClearButton() const { return m_buttons[3]; }
     QLabel *GetTotalSpeedLabel() const { return m_totalSpeed; }
-    CPromptNothing *GetPrompt() const { return m_prompt; }
-    CTipWindow *GetToast() const { return m_toast; }
     bool IsLoadTimerActive() const { return m_loadTimerId != 0; }
     void LoadTickForTest() { OnLoadTick(); }
 
@@ -113,7 +109,6 @@ private:
 
     int m_direction;
     QWidget *m_header = nullptr;
-    CheckButton *m_checkBox = nullptr;
     QLabel *m_totalSpeed = nullptr;
     CLabelButton *m_buttons[4] = {};
     QPixmap m_iconStop;
@@ -121,7 +116,5 @@ private:
     QPixmap m_iconOpen;
     QPixmap m_iconDelete;
     CTransferListView *m_list = nullptr;
-    CTipWindow *m_toast = nullptr;
-    CPromptNothing *m_prompt = nullptr;
     int m_loadTimerId = 0;
 };

@@ -87,7 +87,7 @@ void FileTransferUI::RemoveAfterConfirm(const QStringList &ids, const QString &q
     m_list->ClearSelectedIds();
     TransferOperations::Remove(ids, m_direction, deleteLocal);
     m_list->Refresh(false);
-    m_checkBox->SetChecked(false);
+    GetCheckBox()->SetChecked(false);
     SetToolTexts(false);
 }
 

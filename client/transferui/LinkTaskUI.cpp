@@ -8,10 +8,8 @@
 #include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/widgets/CMenuWidget.h"
-#include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
 #include "common/widgets/CLabelButton.h"
-#include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 
 #include <QAction>
@@ -42,7 +40,7 @@ QSpacerItem *Spacer(int width, int height)
 } // namespace
 
 LinkTaskUI::LinkTaskUI(QWidget *parent)
-    : QWidget(parent)
+    : ListPageFrame(parent)
 {
     setObjectName(QStringLiteral("LinkTaskUI"));
     resize(744, 570);
@@ -52,43 +50,28 @@ LinkTaskUI::LinkTaskUI(QWidget *parent)
     m_clear = AddButton("btnClear", QStringLiteral("清空"));
     m_list = new CLinkTaskListView(this, 64, 64);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_toast = new CTipWindow(this);
-    m_prompt = new CPromptNothing(this);
-    m_prompt->SetText(QStringLiteral("暂无云下载"));
-    m_prompt->hide();
-    m_toolBar = new CToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    ToolItemInfo remove;
-    remove.command = kDeleteCommand;
-    remove.text = QStringLiteral("删除");
-    remove.icon = QStringLiteral("Navigator_Delete_select");
-    m_toolBar->AddItem(remove);
-    m_toolBar->SetHasSelection(false);
+    SetList(m_list);
+    MakeToast();
+    MakePrompt(QStringLiteral("暂无云下载"));
+    CToolBar *toolBar
+        = MakeToolBar({Tool(kDeleteCommand, QStringLiteral("删除"), "Navigator_Delete_select")});
+    toolBar->setObjectName(QStringLiteral("toolBar"));
     connect(m_list, &CLinkTaskListView::notifyMessage, this, &LinkTaskUI::OnNotifyMessage);
     connect(m_list, &CLinkTaskListView::triggered, this, &LinkTaskUI::onMenuTrig);
     connect(m_list, &CListView::selectChange, this, &LinkTaskUI::OnSelectChange);
     connect(m_list, &CListView::shortcutActived, this, &LinkTaskUI::OnShortcutActived);
-    connect(m_toolBar, &CToolBar::selected, this, &LinkTaskUI::OnToolSelected);
+    connect(toolBar, &CToolBar::selected, this, &LinkTaskUI::OnToolSelected);
 }
 
 void LinkTaskUI::BuildHeader()
 {
     m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("widget_fileheader"));
-    m_header->setAttribute(Qt::WA_StyledBackground);
+    QHBoxLayout *layout = MakeHeader(m_header, 17, 24);
     m_header->setStyleSheet(QStringLiteral("#widget_fileheader{background-color: #f5f5f5;}"
                                            "QLabel{background-color: transparent;\ncolor:#555555;"
                                            "\nborder:none;}"));
-    auto *layout = new QHBoxLayout(m_header);
     layout->setObjectName(QStringLiteral("horizontalLayout_header_2"));
     layout->setSpacing(5);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addSpacerItem(Spacer(17, 24));
-    m_checkBox = new CheckButton(m_header);
-    m_checkBox->setObjectName(QStringLiteral("checkBox"));
-    m_checkBox->setFixedSize(14, 14);
-    m_checkBox->SetChecked(false);
-    layout->addWidget(m_checkBox);
     layout->addSpacerItem(Spacer(10, 20));
     QLabel *icon = HeaderLabel(m_header, "labelIcon", QString());
     icon->setFixedSize(22, 22);
@@ -106,7 +89,7 @@ void LinkTaskUI::BuildHeader()
     operate->setAlignment(Qt::AlignCenter);
     layout->addWidget(operate);
     layout->addSpacerItem(Spacer(20, 20));
-    connect(m_checkBox, &CheckButton::clicked, this, &LinkTaskUI::on_checkBox_clicked);
+    connect(GetCheckBox(), &CheckButton::clicked, this, &LinkTaskUI::on_checkBox_clicked);
 }
 
 CLabelButton *LinkTaskUI::AddButton(const char *name, const QString &text)
@@ -127,18 +110,11 @@ CLabelButton *LinkTaskUI::AddButton(const char *name, const QString &text)
 
 void LinkTaskUI::UpdateLayout()
 {
-    const int w = width();
-    const int h = height();
     m_new->setGeometry(10, 10, 60, 26);
     m_refresh->setGeometry(80, 10, 60, 26);
     m_clear->setGeometry(150, 10, 60, 26);
-    m_toolBar->setGeometry(290, 10, m_toolBar->GetTotalWidth(), 26);
-    m_header->setGeometry(0, 49, w - 1, 30);
-    m_list->setGeometry(0, 79, w - 5, h - 95);
-    m_list->UpdateLayout();
-    m_toast->UpdatePosition();
-    m_prompt->setGeometry(m_list->geometry());
-    m_prompt->UpdateLayout();
+    GetToolBar()->setGeometry(290, 10, GetToolBar()->GetTotalWidth(), 26);
+    LayoutFrame({49, 1, 16});
 }
 
 void LinkTaskUI::resizeEvent(QResizeEvent *event)
@@ -156,13 +132,6 @@ void LinkTaskUI::OnBtnClick()
         Refresh();
     else if (button == m_clear)
         ShowClearMenu();
-}
-
-void LinkTaskUI::ResetSelection()
-{
-    m_checkBox->SetChecked(false);
-    m_list->ClearSelection();
-    m_toolBar->SetHasSelection(false);
 }
 
 bool LinkTaskUI::ShowNewLinkTaskDialog()
@@ -300,31 +269,23 @@ void LinkTaskUI::OpenFolder(const QString &folderId)
 void LinkTaskUI::OnEmpty(int mode, bool isempty)
 {
     Q_UNUSED(mode)
-    m_prompt->setVisible(isempty);
-    m_checkBox->setEnabled(!isempty);
-    if (isempty)
-        m_checkBox->SetChecked(false);
+    ShowEmpty(isempty);
 }
 
 void LinkTaskUI::OnSelectChange(bool allSelected, int selectNum)
 {
-    m_checkBox->SetChecked(allSelected);
-    m_toolBar->SetHasSelection(selectNum > 0);
+    ShowSelection(allSelected, selectNum);
 }
 
 void LinkTaskUI::OnNotifyMessage(QString msg, int type)
 {
-    m_toast->SetText(msg, type);
-    m_toast->ShowTip();
+    ShowToast(msg, type);
 }
 
 void LinkTaskUI::OnShortcutActived(QKeyEvent *event, int id)
 {
     Q_UNUSED(event)
-    if (!isVisible())
-        return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
-        window->ActivateShortcut(id);
+    ForwardShortcut(id);
 }
 
 void LinkTaskUI::OnToolSelected(int command)
@@ -335,5 +296,5 @@ void LinkTaskUI::OnToolSelected(int command)
 
 void LinkTaskUI::on_checkBox_clicked()
 {
-    m_list->SelectAll(m_checkBox->IsChecked(), true);
+    SelectAllFromCheckBox();
 }

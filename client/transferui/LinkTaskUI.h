@@ -1,17 +1,12 @@
 #pragma once
 
 #include "TransferHostedPage.h"
-
-#include <QWidget>
+#include "client/widgets/ListPageFrame.h"
 
 class CDirNode;
 class CFileNode;
 class CLabelButton;
 class CLinkTaskListView;
-class CPromptNothing;
-class CTipWindow;
-class CToolBar;
-class CheckButton;
 class NewLinkTaskDialog;
 class QAction;
 class QKeyEvent;
@@ -21,7 +16,7 @@ class QMenu;
 // account's offline tasks, a selection tool bar with 删除, the column header
 // and the empty prompt. Opens the new-task dialog, clears tasks by kind,
 // opens a finished task's folder in the Files page and copies a task's link.
-class LinkTaskUI : public QWidget, public TransferHostedPage
+class LinkTaskUI : public ListPageFrame, public TransferHostedPage
 {
     Q_OBJECT
 public:
@@ -45,10 +40,7 @@ public:
     QMenu *BuildClearMenu();
 
     CLinkTaskListView *GetList() const { return m_list; }
-    CheckButton *GetHeaderCheck() const { return m_checkBox; }
-    CToolBar *GetToolBar() const { return m_toolBar; }
-    CPromptNothing *GetPrompt() const { return m_prompt; }
-    CTipWindow *GetToast() const { return m_toast; }
+    CheckButton *GetHeaderCheck() const { return GetCheckBox(); }
     CLabelButton *GetNewButton() const { return m_new; }
     CLabelButton *GetRefreshButton() const { return m_refresh; }
     CLabelButton *GetClearButton() const { return m_clear; }
@@ -83,17 +75,12 @@ protected:
 private:
     void BuildHeader();
     CLabelButton *AddButton(const char *name, const QString &text);
-    void ResetSelection();
     void OpenFolder(const QString &folderId);
 
     QWidget *m_header = nullptr;
-    CheckButton *m_checkBox = nullptr;
     CLabelButton *m_new = nullptr;
     CLabelButton *m_refresh = nullptr;
     CLabelButton *m_clear = nullptr;
     CLinkTaskListView *m_list = nullptr;
-    CTipWindow *m_toast = nullptr;
-    CPromptNothing *m_prompt = nullptr;
-    CToolBar *m_toolBar = nullptr;
     NewLinkTaskDialog *m_dialog = nullptr;
 };

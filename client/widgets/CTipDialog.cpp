@@ -2,17 +2,19 @@
 
 #include "CTipMain.h"
 #include "client/core/MainWindowServices.h"
+#include "common/DelayTimer.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/StyledBackground.h"
 #include "common/widgets/WidgetHooks.h"
 
 #include <QPainter>
-#include <QTimerEvent>
 
 CTipDialog::CTipDialog(QWidget *parent)
     : QWidget(parent)
     , m_main(new CTipMain(this))
+    , m_hideTimer(new DelayTimer(this))
 {
+    connect(m_hideTimer, &DelayTimer::timeout, this, &QWidget::hide);
     setObjectName(QStringLiteral("tipdlg"));
     setStyleSheet(QStringLiteral("#tipdlg{background: rgba(0, 0, 0, 60);}"));
     hide();
@@ -26,19 +28,21 @@ void CTipDialog::ShowTip(const QString &text, int kind, bool closable)
     CentreBar();
     if (!changed && !isHidden())
         return;
-    if (m_hideTimer != 0) {
-        killTimer(m_hideTimer);
-        m_hideTimer = 0;
-    }
+    m_hideTimer->Stop();
     raise();
     show();
 }
 
 void CTipDialog::HideLater(bool slow)
 {
-    if (isHidden() || m_hideTimer != 0)
+    if (isHidden() || m_hideTimer->IsActive())
         return;
-    m_hideTimer = startTimer(slow ? 500 : 200, Qt::CoarseTimer);
+    m_hideTimer->Start(slow ? 500 : 200);
+}
+
+bool CTipDialog::IsHidePending() const
+{
+    return m_hideTimer->IsActive();
 }
 
 void CTipDialog::SetExtractId(int id)
@@ -73,16 +77,6 @@ void CTipDialog::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     CentreBar();
-}
-
-void CTipDialog::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_hideTimer && m_hideTimer != 0) {
-        killTimer(m_hideTimer);
-        m_hideTimer = 0;
-        hide();
-    }
-    QWidget::timerEvent(event);
 }
 
 void CTipDialog::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CTipMain;
+class DelayTimer;
 
 // A tip in the middle of a page or dialog: a dark veil over the whole parent
 // with a bar that shows progress or a short result. The page keeps one and
@@ -19,6 +20,7 @@ public:
     void HideLater(bool slow);
     void SetExtractId(int id);
     CTipMain *GetBar() const { return m_main; }
+    bool IsHidePending() const;
 
 signals:
     void closed();
@@ -30,12 +32,11 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     void CentreBar();
 
-    int m_hideTimer = 0;
     CTipMain *m_main;
+    DelayTimer *m_hideTimer;
     int m_extractId = 0;
 };

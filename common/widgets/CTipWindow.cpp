@@ -2,12 +2,12 @@
 
 #include "WidgetHooks.h"
 #include "common/AppealLink.h"
+#include "common/DelayTimer.h"
 #include "common/ServiceHosts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QTimerEvent>
 #include <QUrl>
 
 namespace {
@@ -44,6 +44,8 @@ void CTipWindow::SetTiming(const Timing &timing)
 CTipWindow::CTipWindow(QWidget *parent)
     : QWidget(parent)
     , m_text(new QLabel(this))
+    , m_hideTimer(new DelayTimer(this))
+    , m_finalTimer(new DelayTimer(this))
     , m_animation(new QPropertyAnimation(this, "pos", this))
 {
     setObjectName(QStringLiteral("CTipWindow"));
@@ -52,6 +54,11 @@ CTipWindow::CTipWindow(QWidget *parent)
     setFixedSize(m_size);
     hide();
     connect(m_text, &QLabel::linkActivated, this, &CTipWindow::OnLinkActivated);
+    connect(m_hideTimer, &DelayTimer::timeout, this, &CTipWindow::SlideOut);
+    connect(m_finalTimer, &DelayTimer::timeout, this, [this] {
+        m_animation->stop();
+        hide();
+    });
 }
 
 void CTipWindow::UsePlainTexts()
@@ -137,15 +144,11 @@ void CTipWindow::UpdatePosition()
 void CTipWindow::ShowTip()
 {
     raise();
-    if (isHidden()) {
-        show();
-    } else {
-        StopTimer(m_hideTimer);
-        StopTimer(m_finalTimer);
-    }
+    show();
+    m_finalTimer->Stop();
     Slide(CurrentTiming().slideIn, SlidePos(false), SlidePos(true));
     const Timing &timing = CurrentTiming();
-    m_hideTimer = startTimer(m_code == kCodeLong ? timing.stayLong : timing.stay);
+    m_hideTimer->Start(m_code == kCodeLong ? timing.stayLong : timing.stay);
 }
 
 QPoint CTipWindow::SlidePos(bool up) const
@@ -165,25 +168,8 @@ void CTipWindow::Slide(int duration, QPoint from, QPoint to)
     m_animation->start();
 }
 
-void CTipWindow::StopTimer(int &id)
+void CTipWindow::SlideOut()
 {
-    if (id) {
-        killTimer(id);
-        id = 0;
-    }
-}
-
-void CTipWindow::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_hideTimer && m_hideTimer) {
-        Slide(CurrentTiming().slideOut, SlidePos(true), SlidePos(false));
-        StopTimer(m_hideTimer);
-        m_finalTimer = startTimer(CurrentTiming().final);
-    } else if (event->timerId() == m_finalTimer && m_finalTimer) {
-        StopTimer(m_finalTimer);
-        m_animation->stop();
-        hide();
-    } else {
-        QWidget::timerEvent(event);
-    }
+    Slide(CurrentTiming().slideOut, SlidePos(true), SlidePos(false));
+    m_finalTimer->Start(CurrentTiming().final);
 }

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QWidget>
 
+class DelayTimer;
 class QLabel;
 class QPropertyAnimation;
 
@@ -43,9 +44,6 @@ public:
     QString GetUniqueId() const { return m_uniqueId; }
     QString GetLabel() const { return m_label; }
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-
 private:
     QString ParsePayload(const QString &text);
     QString FitWidth(const QString &message);
@@ -54,11 +52,12 @@ private:
     // Resting above the parent's bottom edge (up) or just below it.
     QPoint SlidePos(bool up) const;
     void Slide(int duration, QPoint from, QPoint to);
-    void StopTimer(int &id);
+    void SlideOut();
 
     QLabel *m_text;
-    int m_hideTimer = 0;
-    int m_finalTimer = 0;
+    // The stay, then the slide away before hiding.
+    DelayTimer *m_hideTimer;
+    DelayTimer *m_finalTimer;
     QSize m_size{330, 35};
     QString m_fileId;
     QString m_hash;

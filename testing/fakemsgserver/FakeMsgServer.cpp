@@ -3,7 +3,7 @@
 #include "FakeMsgListener.h"
 #include "FakeMsgShared.h"
 #include "FakeMsgWire.h"
-#include "testing/support/TestCodecKeys.h"
+#include "testing/keys/TestCodecKeys.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>

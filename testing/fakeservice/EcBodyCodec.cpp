@@ -1,6 +1,6 @@
 #include "EcBodyCodec.h"
 
-#include "testing/support/TestCodecKeys.h"
+#include "testing/keys/TestCodecKeys.h"
 
 #include <QDataStream>
 

@@ -1,11 +1,11 @@
 #include "FakePlayerApi.h"
 
 #include "FakeDriveHelpers.h"
-#include "TestCodecKeys.h"
 #include "common/StringEncrypt.h"
 #include "player/DataCenter.h"
 #include "player/SettingManager.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/keys/TestCodecKeys.h"
 
 namespace {
 const QString kKeyA = QStringLiteral("play_key_a");

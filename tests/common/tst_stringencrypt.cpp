@@ -2,7 +2,7 @@
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
 #include "platform/ecVyn/EcService.h"
-#include "testing/support/TestCodecKeys.h"
+#include "testing/keys/TestCodecKeys.h"
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 #include "msgclient/MsgCodec.h"
 #include "platform/ecVyn/EcService.h"
 #include "testing/fakemsgserver/FakeMsgWire.h"
-#include "testing/support/TestCodecKeys.h"
+#include "testing/keys/TestCodecKeys.h"
 #include "testing/support/TestMain.h"
 
 #include <QLibrary>

@@ -1,6 +1,6 @@
 #include "platform/ecVyn/EcService.h"
 #include "platform/ecVyn/ecVyn.h"
-#include "testing/support/TestCodecKeys.h"
+#include "testing/keys/TestCodecKeys.h"
 #include "testing/support/TestMain.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "player/Requester.h"
 #include "player/SettingManager.h"
 #include "testing/fakeservice/FakeWatchHistoryRoutes.h"
+#include "testing/keys/TestCodecKeys.h"
 #include "testing/support/FakePlayerApi.h"
-#include "testing/support/TestCodecKeys.h"
 #include "testing/support/TestMain.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-// The main window's channels to the companions, against vyn-fakecompanion
+// The companion hub without a main window, against vyn-fakecompanion
 // processes on real local sockets: starting a viewer and handing it its list
 // chunk by chunk, requests coming back in any chunking, the sender taken from
-// the channel, the retried connect, the exit records, and the document
-// viewer's downloads and plays.
+// the channel, the retried connect, the exit and control records, the watch
+// over a viewer's upload, and the document viewer's downloads and plays.
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -10,29 +10,17 @@
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/shell/CompanionChannel.h"
-#include "client/shell/MainWindow.h"
+#include "client/shell/CompanionHub.h"
 #include "client/transfer/CTransferQueue.h"
-#include "client/transferui/TransferUI.h"
-#include "client/widgets/CTipDialog.h"
-#include "client/widgets/CTipMain.h"
-#include "client/widgets/ImageButton.h"
-#include "client/widgets/WidgetSetup.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
-#include "common/widgets/CTipWindow.h"
-#include "resources/VynResources.h"
-#include "testing/fakecompanion/CompanionWindowSetup.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
-#include "testing/support/WidgetFixture.h"
-#include "tests/client/shell/MainWindowTestStart.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -91,35 +79,41 @@ QList<TransferFileInfo> DownloadsByPickCode(const QString &pickCode)
     return matching;
 }
 
-// What the window's toast and the transfer page's toast say: a notice goes
-// to the page that shows, else to the window.
-QStringList NoticeTexts(MainWindow *window)
+// The window's share of the companion calls, which hands each to the hub in
+// a line (the real window's are walked in tst_mainwindowservices): the list
+// builders of the Requester send through it.
+class HubWindow : public MainWindowStandIn
 {
-    QStringList notices;
-    for (CTipWindow *toast : {window->Toast(), window->Transfers()->Toast()}) {
-        QStringList texts;
-        for (QLabel *label : toast->findChildren<QLabel *>())
-            texts.append(label->text());
-        notices.append(texts.join(QString()));
+public:
+    explicit HubWindow(CompanionHub *hub)
+        : m_hub(hub)
+    {}
+    void onSendDataToPlayer(bool isPlayer, QByteArray ba) override
+    {
+        m_hub->SendToPlayer(isPlayer, ba);
     }
-    return notices;
-}
+    void onSendDataToPhotoViewer(QByteArray ba) override { m_hub->SendToPhotoViewer(ba); }
+    void onSendDataToDocViewer(QByteArray ba) override { m_hub->SendToDocViewer(ba); }
 
-CompanionChannel *ChannelOf(MainWindow *window, CompanionProgram program)
+private:
+    CompanionHub *m_hub;
+};
+
+CompanionChannel *ChannelOf(CompanionHub *hub, CompanionProgram program)
 {
     switch (program) {
     case CompanionProgram::Player:
-        return window->PlayerChannel();
+        return hub->PlayerChannel();
     case CompanionProgram::Music:
-        return window->MusicChannel();
+        return hub->MusicChannel();
     case CompanionProgram::Photo:
-        return window->PhotoChannel();
+        return hub->PhotoChannel();
     case CompanionProgram::DocViewer:
-        return window->DocViewerChannel();
+        return hub->DocViewerChannel();
     case CompanionProgram::Support:
         break;
     }
-    return window->SupportChannel();
+    return hub->SupportChannel();
 }
 } // namespace
 
@@ -128,7 +122,8 @@ class TestCompanionChannels : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<CompanionHub> m_hub;
+    std::unique_ptr<HubWindow> m_services;
     QList<QProcess *> m_companions;
     QTemporaryDir m_downloads;
 
@@ -138,18 +133,19 @@ class TestCompanionChannels : public QObject
         QProcess *process = FakeCompanionFiles::Start(program, this);
         m_companions.append(process);
         QVERIFY(process->waitForStarted());
-        CompanionChannel *channel = ChannelOf(m_window.get(), program);
-        QTRY_VERIFY_WITH_TIMEOUT((m_window->CheckCompanionChannels(), channel->isConnected()),
+        CompanionChannel *channel = ChannelOf(m_hub.get(), program);
+        QTRY_VERIFY_WITH_TIMEOUT((m_hub->CheckCompanionChannels(), channel->isConnected()),
                                  kWaitMs);
     }
 
 private slots:
     void initTestCase()
     {
-        StartMainWindowTests();
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        PrepareCompanionWindow();
+        // Companions start from the fake's links; documents go out at once.
+        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+        Requester::DocViewerDelayMs() = 0;
         // Download tasks are stored and queued; none transfers.
         QVERIFY(m_downloads.isValid());
         TransferEngineFixture::LoadStores();
@@ -163,12 +159,13 @@ private slots:
 
     void init()
     {
-        MainWindow::ResetProcessStateForTest();
         DataCenter::GetInstance()->SetLogoutInfo(false, QString());
-        m_window = std::make_unique<MainWindow>();
-        // The signals are the window's answer; the files page would open its
-        // upload choice modally.
-        m_window->SetPage(MainWindow::FilesPage, nullptr);
+        // The tests run the checks themselves.
+        CompanionHub::Timing timing;
+        timing.companionCheckMs = 3600000;
+        timing.companionUploadMs = 3600000;
+        m_hub = std::make_unique<CompanionHub>(timing, nullptr);
+        m_services = std::make_unique<HubWindow>(m_hub.get());
         for (CompanionProgram program : {CompanionProgram::Player,
                                          CompanionProgram::Music,
                                          CompanionProgram::Photo,
@@ -179,7 +176,8 @@ private slots:
 
     void cleanup()
     {
-        m_window.reset();
+        m_services.reset();
+        m_hub.reset();
         for (CompanionProgram program : {CompanionProgram::Player,
                                          CompanionProgram::Music,
                                          CompanionProgram::Photo,
@@ -194,18 +192,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Requester::GetInstance()->IsAppRunning(
                                      QStringLiteral("VynPlayer"), QLatin1String(AppIds::kPlayer)),
                                  kWaitMs);
-        QList<TransferFileInfo> tasks;
-        DataCenter::GetInstance()->GetAllTasks(false, &tasks);
-        QStringList ids;
-        for (const TransferFileInfo &task : tasks)
-            ids.append(task.taskid);
-        DataCenter::GetInstance()->RemoveTasksFromDB(false, ids, false);
+        for (bool upload : {false, true}) {
+            QList<TransferFileInfo> tasks;
+            DataCenter::GetInstance()->GetAllTasks(upload, &tasks);
+            QStringList ids;
+            for (const TransferFileInfo &task : tasks)
+                ids.append(task.taskid);
+            DataCenter::GetInstance()->RemoveTasksFromDB(upload, ids, false);
+        }
+        DataCenter::GetInstance()->SetOpenAfterDownload(QString());
     }
 
     // Sends the request on the viewer's channel and returns once it was handled.
     void SendAndWait(CompanionProgram program, const SubAppInfo &request)
     {
-        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        QSignalSpy reads(m_hub.get(), &CompanionHub::processReadCompleted);
         const QByteArray marker
             = Request(CMD_READ_COMPLETED, QStringLiteral("marker"), {}).Encode();
         FakeCompanionFiles::Send(program, request.Encode() + marker);
@@ -226,7 +227,7 @@ private slots:
         QCOMPARE(first.firstChunk, quint8(1));
         QCOMPARE(first.fileId, QStringLiteral("v3"));
         QCOMPARE(first.userId, QString::number(FakeApi::kUserId));
-        QVERIFY(m_window->PlayerChannel()->isConnected());
+        QVERIFY(m_hub->PlayerChannel()->isConnected());
 
         // A stale report first, then the real one, split in three writes.
         const QByteArray stale = Request(CMD_READ_COMPLETED, QStringLiteral("999"), {}).Encode();
@@ -243,7 +244,7 @@ private slots:
         QCOMPARE(Requester::GetInstance()->CompanionNextIndex(CompanionProgram::Player), -1);
 
         // Two reports in one write after the last chunk: nothing more goes out.
-        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        QSignalSpy reads(m_hub.get(), &CompanionHub::processReadCompleted);
         FakeCompanionFiles::Send(CompanionProgram::Player, report + report);
         QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 2, kWaitMs);
         QTest::qWait(200);
@@ -259,37 +260,66 @@ private slots:
         QTest::addColumn<QString>("textB");
         QTest::addColumn<QString>("operation"); // expected operateFiles, or "-"
         QTest::addColumn<QString>("upload");    // expected upload choice folder, or "-"
+        QTest::addColumn<QString>("window");    // what is asked of the window, or "-"
         const int player = int(CompanionProgram::Player);
+        const int music = int(CompanionProgram::Music);
         const int photo = int(CompanionProgram::Photo);
         const int doc = int(CompanionProgram::DocViewer);
-        QTest::newRow("download from the player") << player << int(CMD_DOWNLOAD) << "123"
-                                                  << "11,12"
-                                                  << "1 123 11,12"
-                                                  << "-";
-        QTest::newRow("remove from the photo viewer") << photo << int(CMD_REMOVE) << "123"
-                                                      << "13"
-                                                      << "2 123 13"
-                                                      << "-";
-        QTest::newRow("upload to folder 456") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                              << "{\"cid\":\"456\"}"
-                                              << "-"
-                                              << "456";
-        QTest::newRow("upload to the root") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                            << "{}"
-                                            << "-"
-                                            << "0";
-        QTest::newRow("upload with a broken text") << doc << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                                   << "{cid"
-                                                   << "-"
-                                                   << "-";
-        QTest::newRow("upload asked by the player") << player << int(CMD_UPLOAD_TO_FOLDER) << ""
-                                                    << "{\"cid\":\"456\"}"
-                                                    << "-"
-                                                    << "-";
-        QTest::newRow("unknown command") << player << 77 << "1"
-                                         << "2"
-                                         << "-"
-                                         << "-";
+        const auto row = [](const char *name,
+                            int program,
+                            int command,
+                            const char *textA,
+                            const char *textB,
+                            const char *operation,
+                            const char *upload,
+                            const char *window) {
+            QTest::newRow(name) << program << command << textA << textB << operation << upload
+                                << window;
+        };
+        row("download from the player",
+            player,
+            CMD_DOWNLOAD,
+            "123",
+            "11,12",
+            "1 123 11,12",
+            "-",
+            "-");
+        row("remove from the photo viewer", photo, CMD_REMOVE, "123", "13", "2 123 13", "-", "-");
+        row("upload to folder 456",
+            doc,
+            CMD_UPLOAD_TO_FOLDER,
+            "",
+            "{\"cid\":\"456\"}",
+            "-",
+            "456",
+            "activate");
+        row("upload to the root", doc, CMD_UPLOAD_TO_FOLDER, "", "{}", "-", "0", "activate");
+        row("upload with a broken text",
+            doc,
+            CMD_UPLOAD_TO_FOLDER,
+            "",
+            "{cid",
+            "-",
+            "-",
+            "activate");
+        row("upload asked by the player",
+            player,
+            CMD_UPLOAD_TO_FOLDER,
+            "",
+            "{\"cid\":\"456\"}",
+            "-",
+            "-",
+            "-");
+        row("activate from the music player", music, CMD_ACTIVATE, "", "", "-", "-", "activate");
+        row("subtitles in folder 88",
+            player,
+            CMD_SELECT_SUBTITLE,
+            "88",
+            "",
+            "-",
+            "-",
+            "subtitles 88");
+        row("unknown command", player, 77, "1", "2", "-", "-", "-");
     }
     void requestsByChannel()
     {
@@ -299,17 +329,25 @@ private slots:
         QFETCH(QString, textB);
         QFETCH(QString, operation);
         QFETCH(QString, upload);
+        QFETCH(QString, window);
         const auto companion = CompanionProgram(program);
         StartConnected(companion);
-        QSignalSpy operations(m_window.get(), &MainWindow::operateFiles);
-        QSignalSpy uploads(m_window.get(), &MainWindow::selectedPath);
+        QStringList asked;
+        connect(m_hub.get(), &CompanionHub::activateRequested, this, [&asked] {
+            asked.append(QStringLiteral("activate"));
+        });
+        connect(m_hub.get(), &CompanionHub::subtitlesRequested, this, [&asked](QString folder) {
+            asked.append(QStringLiteral("subtitles ") + folder);
+        });
+        QSignalSpy operations(m_hub.get(), &CompanionHub::operateFiles);
+        QSignalSpy uploads(m_hub.get(), &CompanionHub::selectedPath);
         SubAppInfo request = Request(command, textA, textB);
         // Claims to be the document viewer, whatever channel it comes on.
         request.senderId = QLatin1String(AppIds::kDocViewer);
         // A marker request behind it tells when this one was handled.
         const QByteArray marker
             = Request(CMD_READ_COMPLETED, QStringLiteral("marker"), {}).Encode();
-        QSignalSpy reads(m_window.get(), &MainWindow::processReadCompleted);
+        QSignalSpy reads(m_hub.get(), &CompanionHub::processReadCompleted);
         FakeCompanionFiles::Send(companion, request.Encode() + marker);
         QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, kWaitMs);
         QCOMPARE(reads[0][0].toString(), QLatin1String(CompanionInfoOf(companion).appId));
@@ -330,6 +368,7 @@ private slots:
             QCOMPARE(uploads[0][1].toString(), upload);
             QCOMPARE(uploads[0][2].toBool(), true);
         }
+        QCOMPARE(asked, window == QLatin1String("-") ? QStringList() : QStringList{window});
     }
 
     // A record of another size is ignored; the first logout report holds.
@@ -337,13 +376,13 @@ private slots:
     {
         const QString music = QLatin1String(AppIds::kMusic);
         const QByteArray first = Request(CMD_LOGOUT, {}, QStringLiteral("已在别处登录")).Encode();
-        m_window->SubAppToMain(first.left(SubAppInfo::kSize - 4), music);
-        m_window->SubAppToMain(first + QByteArray(4, '\0'), music);
+        m_hub->SubAppToMain(first.left(SubAppInfo::kSize - 4), music);
+        m_hub->SubAppToMain(first + QByteArray(4, '\0'), music);
         LogoutInfo info;
         DataCenter::GetInstance()->GetLogoutInfo(&info);
         QVERIFY(!info.logout);
-        m_window->SubAppToMain(first, music);
-        m_window->SubAppToMain(Request(CMD_LOGOUT, {}, QStringLiteral("second")).Encode(), music);
+        m_hub->SubAppToMain(first, music);
+        m_hub->SubAppToMain(Request(CMD_LOGOUT, {}, QStringLiteral("second")).Encode(), music);
         DataCenter::GetInstance()->GetLogoutInfo(&info);
         QVERIFY(info.logout);
         QCOMPARE(info.reason, QStringLiteral("已在别处登录"));
@@ -353,13 +392,13 @@ private slots:
     // listens; a server that never comes ends the tries with a failure.
     void retriedConnect()
     {
-        CompanionChannel *channel = m_window->PhotoChannel();
+        CompanionChannel *channel = m_hub->PhotoChannel();
         channel->SetRetryInterval(20);
         QSignalSpy sent(channel, &CompanionChannel::sent);
         PhotoListInfo one = PhotoListInfo::Exit(QStringLiteral("1"));
         PhotoListInfo two = PhotoListInfo::Exit(QStringLiteral("2"));
-        QVERIFY(!m_window->SendToSubApp(channel, one.Encode()));
-        QVERIFY(!m_window->SendToSubApp(channel, two.Encode()));
+        QVERIFY(!m_hub->SendToSubApp(channel, one.Encode()));
+        QVERIFY(!m_hub->SendToSubApp(channel, two.Encode()));
         QTest::qWait(1000);
         QVERIFY(channel->Pending() == 2 || sent.count() == 2);
         QProcess *process = FakeCompanionFiles::Start(CompanionProgram::Photo, this);
@@ -371,10 +410,10 @@ private slots:
         QVERIFY(PhotoListInfo::Decode(Received(CompanionProgram::Photo)[1], &got));
         QCOMPARE(got.userId, QStringLiteral("2"));
 
-        CompanionChannel *lonely = m_window->DocViewerChannel();
+        CompanionChannel *lonely = m_hub->DocViewerChannel();
         lonely->SetRetryInterval(1);
         QSignalSpy failed(lonely, &CompanionChannel::sent);
-        QVERIFY(!m_window->SendToSubApp(lonely, QByteArray(DocViewerInfo::kSize, 'x')));
+        QVERIFY(!m_hub->SendToSubApp(lonely, QByteArray(DocViewerInfo::kSize, 'x')));
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
         QCOMPARE(failed[0][0].toBool(), false);
         QCOMPARE(lonely->Pending(), 0);
@@ -389,8 +428,8 @@ private slots:
         StartConnected(CompanionProgram::Photo);
         QProcess *support = FakeCompanionFiles::Start(CompanionProgram::Support, this);
         m_companions.append(support);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->SupportChannel()->ConnectServer(), kWaitMs);
-        m_window->SendExit();
+        QTRY_VERIFY_WITH_TIMEOUT(m_hub->SupportChannel()->ConnectServer(), kWaitMs);
+        m_hub->SendExit();
         QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Music).size(), 1, kWaitMs);
         QVERIFY(PlayerRecord(Received(CompanionProgram::Music)[0]).IsExit());
         QCOMPARE(PlayerRecord(Received(CompanionProgram::Music)[0]).userId,
@@ -407,12 +446,12 @@ private slots:
     // The appeal and the subtitle records go only to a connected viewer.
     void controlRecords()
     {
-        m_window->SendUploadSuccess(QStringLiteral("s1"));
-        m_window->SendExitAppeal(QStringLiteral("pcA"));
+        m_hub->SendUploadSuccess(QStringLiteral("s1"));
+        m_hub->SendExitAppeal(QStringLiteral("pcA"));
         StartConnected(CompanionProgram::Player);
         StartConnected(CompanionProgram::DocViewer);
-        m_window->SendUploadSuccess(QStringLiteral("s2"));
-        m_window->SendExitAppeal(QStringLiteral("pcB"));
+        m_hub->SendUploadSuccess(QStringLiteral("s2"));
+        m_hub->SendExitAppeal(QStringLiteral("pcB"));
         QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
         const PlayerListInfo subtitle = PlayerRecord(Received(CompanionProgram::Player)[0]);
         QCOMPARE(subtitle.fileId, QStringLiteral("UPLOADSUCCESS@s2"));
@@ -425,22 +464,85 @@ private slots:
         QCOMPARE(appeal.pickCode, QStringLiteral("pcB"));
     }
 
-    // Closing a content-violation notice of an extraction tells the document
-    // viewer, through the window's channel, to close that appeal page.
-    void closedNoticeSendsTheAppeal()
+    // Which upload of a viewer's counts, and what the player is told of it.
+    void companionUpload_data()
     {
-        StartConnected(CompanionProgram::DocViewer);
-        m_window->show();
-        auto *tip = new CTipDialog(m_window.get());
-        tip->SetExtractId(4711);
-        tip->ShowTip(QStringLiteral("文件含违规内容"), 4, true);
-        QTest::mouseClick(tip->GetBar()->GetCloseButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
-        DocViewerInfo appeal;
-        QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer)[0], &appeal));
-        QCOMPARE(appeal.fileId, QStringLiteral("EXITAPPEAL"));
-        QCOMPARE(appeal.pickCode, QStringLiteral("4711"));
-        QCOMPARE(appeal.userId, QString::number(FakeApi::kUserId));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("taskId");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("subtitle finished") << "movie.ASS" << 8 << "pdf_1" << true << "SHA1___ass";
+        QTest::newRow("srt finished") << "a.srt" << 8 << "pdf_1" << true << "SHA1___srt";
+        QTest::newRow("other file finished") << "notes.txt" << 8 << "pdf_1" << true << "SHA1";
+        QTest::newRow("stopped") << "movie.ass" << 2 << "pdf_1" << true << "";
+        QTest::newRow("still running") << "movie.ass" << 1 << "pdf_1" << false << "";
+        QTest::newRow("another task") << "movie.ass" << 8 << "pdf_2" << false << "";
+    }
+
+    void companionUpload()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(QString, taskId);
+        QFETCH(bool, done);
+        QFETCH(QString, result);
+        TransferFileInfo plain;
+        plain.taskid = QStringLiteral("task_1");
+        plain.fileid = QStringLiteral("/home/u/movie.ass");
+        plain.targetid = QStringLiteral("55");
+        plain.status = 8;
+        TransferFileInfo task;
+        task.taskid = taskId;
+        task.fileid = QStringLiteral("/home/u/movie.ass");
+        task.targetid = QStringLiteral("55");
+        task.name = name;
+        task.sha1 = QStringLiteral("SHA1");
+        task.status = status;
+        QString out = QStringLiteral("untouched");
+        QCOMPARE(CompanionHub::MatchCompanionUpload({plain, task},
+                                                    QStringLiteral("pdf_1"),
+                                                    QStringLiteral("/home/u/movie.ass"),
+                                                    QStringLiteral("55"),
+                                                    &out),
+                 done);
+        if (done)
+            QCOMPARE(out, result);
+    }
+
+    // A viewer's upload into a folder: the files are handed on and the task
+    // watched until it ends; then the player gets the subtitle's id.
+    void uploadWatch()
+    {
+        StartConnected(CompanionProgram::Player);
+        QSignalSpy uploads(m_hub.get(), &CompanionHub::selectedPath);
+        const QString path = QStringLiteral("/home/u/film.srt");
+        SendAndWait(CompanionProgram::Player, Request(CMD_UPLOAD_FILES, kFolder, path));
+        QCOMPARE(uploads.count(), 1);
+        QCOMPARE(uploads[0][0].toStringList(), QStringList{path});
+        QCOMPARE(uploads[0][1].toString(), kFolder);
+        QCOMPARE(uploads[0][2].toBool(), false);
+        QVERIFY(m_hub->IsWatchingUpload());
+
+        TransferFileInfo task;
+        task.taskid = QStringLiteral("pdf_watch");
+        task.fileid = path;
+        task.targetid = kFolder;
+        task.name = QStringLiteral("film.srt");
+        task.sha1 = QStringLiteral("ABC");
+        task.status = 1;
+        DataCenter::GetInstance()->SaveTaskInfo(true, task.taskid, task);
+        DataCenter::GetInstance()->SetOpenAfterDownload(task.taskid);
+        m_hub->CompanionUploadTick();
+        QVERIFY(m_hub->IsWatchingUpload());
+        task.status = 8;
+        DataCenter::GetInstance()->SaveTaskInfo(true, task.taskid, task);
+        m_hub->CompanionUploadTick();
+        QVERIFY(!m_hub->IsWatchingUpload());
+        QCOMPARE(DataCenter::GetInstance()->GetOpenAfterDownload(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
+        QCOMPARE(PlayerRecord(Received(CompanionProgram::Player)[0]).fileId,
+                 QStringLiteral("UPLOADSUCCESS@ABC___srt"));
     }
 
     // The document viewer downloads by pick code into paths relative to the
@@ -520,13 +622,16 @@ private slots:
         for (int i = 0; i < 4999; ++i)
             TransferEngineFixture::SaveTask(TRANSFER_DOWNLOAD, QStringLiteral("q%1").arg(i), 2);
         StartConnected(CompanionProgram::DocViewer);
+        QSignalSpy notices(m_hub.get(), &CompanionHub::notice);
         SubAppInfo request = Request(CMD_DOWNLOAD_URL, {}, QStringLiteral("https://a.example/x"));
         request.tasks = {{QStringLiteral("x!@@@!1"), QStringLiteral("lim-1"), false},
                          {QStringLiteral("y!@@@!1"), QStringLiteral("lim-2"), false}};
         request.taskCount = 2;
         SendAndWait(CompanionProgram::DocViewer, request);
         QCOMPARE(DataCenter::GetInstance()->GetTaskCount(false), 4999);
-        QVERIFY(NoticeTexts(m_window.get()).contains(QStringLiteral("任务列表总数不能超出5000个")));
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices[0][0].toString(), QStringLiteral("任务列表总数不能超出5000个"));
+        QCOMPARE(notices[0][1].toInt(), 1);
     }
 
     // The document viewer plays a linked video: the player gets a list of

@@ -628,51 +628,6 @@ private slots:
                  restart);
     }
 
-    void companionUpload_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("taskId");
-        QTest::addColumn<bool>("done");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("subtitle finished") << "movie.ASS" << 8 << "pdf_1" << true << "SHA1___ass";
-        QTest::newRow("srt finished") << "a.srt" << 8 << "pdf_1" << true << "SHA1___srt";
-        QTest::newRow("other file finished") << "notes.txt" << 8 << "pdf_1" << true << "SHA1";
-        QTest::newRow("stopped") << "movie.ass" << 2 << "pdf_1" << true << "";
-        QTest::newRow("still running") << "movie.ass" << 1 << "pdf_1" << false << "";
-        QTest::newRow("another task") << "movie.ass" << 8 << "pdf_2" << false << "";
-    }
-
-    void companionUpload()
-    {
-        QFETCH(QString, name);
-        QFETCH(int, status);
-        QFETCH(QString, taskId);
-        QFETCH(bool, done);
-        QFETCH(QString, result);
-        TransferFileInfo plain;
-        plain.taskid = QStringLiteral("task_1");
-        plain.fileid = QStringLiteral("/home/u/movie.ass");
-        plain.targetid = QStringLiteral("55");
-        plain.status = 8;
-        TransferFileInfo task;
-        task.taskid = taskId;
-        task.fileid = QStringLiteral("/home/u/movie.ass");
-        task.targetid = QStringLiteral("55");
-        task.name = name;
-        task.sha1 = QStringLiteral("SHA1");
-        task.status = status;
-        QString out = QStringLiteral("untouched");
-        QCOMPARE(MainWindow::MatchCompanionUpload({plain, task},
-                                                  QStringLiteral("pdf_1"),
-                                                  QStringLiteral("/home/u/movie.ass"),
-                                                  QStringLiteral("55"),
-                                                  &out),
-                 done);
-        if (done)
-            QCOMPARE(out, result);
-    }
-
     void forwardedMessages_data()
     {
         QTest::addColumn<QString>("message");

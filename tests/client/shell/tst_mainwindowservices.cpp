@@ -1,23 +1,33 @@
 // What the pages and the engine ask of the real main window, offscreen
 // against the fake service: the recycle bin's way back to the files, a page
-// that has the label panel read the labels again, and a notice of the
-// transfer engine raised on a worker thread.
+// that has the label panel read the labels again, a notice of the transfer
+// engine raised on a worker thread, and a closed notice reaching the document
+// viewer (a vyn-fakecompanion) through the window's companions.
 #include "client/browser/CFileLabelWidget.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
+#include "client/shell/CompanionChannel.h"
+#include "client/shell/CompanionHub.h"
 #include "client/shell/MainWindow.h"
 #include "client/transfer/TaskDirector.h"
+#include "client/widgets/CTipDialog.h"
+#include "client/widgets/CTipMain.h"
+#include "client/widgets/ImageButton.h"
 #include "client/widgets/NaviatorItem.h"
+#include "common/CompanionRecords.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <memory>
@@ -139,6 +149,40 @@ private slots:
         QCOMPARE(ToastText(Files(window)), QString());
         QTRY_COMPARE_WITH_TIMEOUT(
             ToastText(Files(window)), QStringLiteral("上传列表正在加载中，请稍后重试"), kWait);
+    }
+    // Closing a content-violation notice of an extraction tells the document
+    // viewer, through the window's channel, to close that appeal page; its
+    // read reports come out as the window's signal.
+    void closedNoticeSendsTheAppeal()
+    {
+        const CompanionProgram doc = CompanionProgram::DocViewer;
+        FakeCompanionFiles::Reset(doc);
+        MainWindow &window = Window();
+        std::unique_ptr<QProcess> viewer(FakeCompanionFiles::Start(doc, nullptr));
+        QVERIFY(viewer->waitForStarted());
+        CompanionHub *hub = window.Companions();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (hub->CheckCompanionChannels(), hub->DocViewerChannel()->isConnected()), kWait);
+        auto *tip = new CTipDialog(&window);
+        tip->SetExtractId(4711);
+        tip->ShowTip(QStringLiteral("文件含违规内容"), 4, true);
+        QTest::mouseClick(tip->GetBar()->GetCloseButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeCompanionFiles::Received(doc).size(), 1, kWait);
+        DocViewerInfo appeal;
+        QVERIFY(DocViewerInfo::Decode(FakeCompanionFiles::Received(doc)[0], &appeal));
+        QCOMPARE(appeal.fileId, QStringLiteral("EXITAPPEAL"));
+        QCOMPARE(appeal.pickCode, QStringLiteral("4711"));
+        QCOMPARE(appeal.userId, QString::number(FakeApi::kUserId));
+
+        QSignalSpy reads(&window, &MainWindow::processReadCompleted);
+        SubAppInfo report;
+        report.command = CMD_READ_COMPLETED;
+        report.textA = QStringLiteral("77");
+        FakeCompanionFiles::Send(doc, report.Encode());
+        QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, kWait);
+        QCOMPARE(reads[0][1].toString(), QStringLiteral("77"));
+        FakeCompanionFiles::Quit(doc);
+        QVERIFY(viewer->waitForFinished(kWait));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/CompanionChannel.h"
+#include "client/shell/CompanionHub.h"
 #include "client/shell/MainWindow.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/AppIds.h"
@@ -109,7 +110,7 @@ private slots:
     void firstMessageAfterTheConnect()
     {
         QTRY_COMPARE_WITH_TIMEOUT(Received(kSupport).size(), 1, kWaitMs);
-        QVERIFY(m_window->SupportChannel()->isConnected());
+        QVERIFY(m_window->Companions()->SupportChannel()->isConnected());
         const QJsonObject first = FirstMessage(0);
         QCOMPARE(first.keys(),
                  (QStringList{
@@ -156,7 +157,7 @@ private slots:
     {
         QFETCH(QStringList, chunks);
         QFETCH(QStringList, events);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->SupportChannel()->isConnected(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Companions()->SupportChannel()->isConnected(), kWaitMs);
         for (const QString &chunk : chunks)
             FakeCompanionFiles::Send(kSupport, chunk.toUtf8());
         const QString marker = QStringLiteral("face end");

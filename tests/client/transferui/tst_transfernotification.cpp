@@ -1,9 +1,9 @@
 #include "client/transferui/CTransferNotification.h"
 #include "client/widgets/ImageButton.h"
+#include "common/DelayTimer.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -40,7 +40,7 @@ class TestTransferNotification : public QObject
 
 private slots:
     void initTestCase() { WidgetFixture::UseFixedFont(); }
-    void cleanup() { CTransferNotification::SetHideDelayForTest(0); }
+    void init() { DelayTimer::UseTestClock(true); }
 
     void layout()
     {
@@ -59,24 +59,22 @@ private slots:
         QCOMPARE(notice.GetMessageLabel()->geometry().right() + 1 + 10, notice.GetLink()->x());
     }
 
-    // A second message restarts the delay: the notice stays up the delay
-    // after the second one, showing its text.
-    void secondMessageRestartsDelay()
+    // Five seconds after the last message the notice hides; a second message
+    // restarts the delay and shows its text.
+    void hidesAfterTheLastMessage()
     {
-        const int delay = 600;
-        CTransferNotification::SetHideDelayForTest(delay);
+        const int delay = CTransferNotification::kHideMs;
         CTransferNotification notice(nullptr);
-        QElapsedTimer elapsed;
-        elapsed.start();
         notice.ShowMessage(QStringLiteral("1个文件上传成功!"));
-        QTest::qWait(delay * 3 / 5);
+        DelayTimer::AdvanceTestClock(delay - 1);
+        QVERIFY(notice.isVisible());
         notice.ShowMessage(QStringLiteral("2个文件上传成功!"));
-        const qint64 second = elapsed.elapsed();
         QCOMPARE(notice.GetMessageLabel()->text(), QStringLiteral("2个文件上传成功!"));
-        QTRY_VERIFY_WITH_TIMEOUT(notice.isHidden(), 10000);
-        // Timers may fire a little early, never much.
-        QVERIFY(elapsed.elapsed() - second >= delay * 9 / 10);
-        QCOMPARE(notice.GetHideTimerId(), 0);
+        DelayTimer::AdvanceTestClock(delay - 1);
+        QVERIFY(notice.isVisible());
+        DelayTimer::AdvanceTestClock(1);
+        QVERIFY(notice.isHidden());
+        QVERIFY(!notice.IsHidePending());
     }
 
     void linkHidesForGood()
@@ -84,12 +82,15 @@ private slots:
         CTransferNotification notice(nullptr);
         QSignalSpy check(&notice, &CTransferNotification::check);
         notice.ShowMessage(QStringLiteral("1个文件下载成功!"));
-        QVERIFY(notice.GetHideTimerId() != 0);
+        QVERIFY(notice.IsHidePending());
         QTest::mouseClick(notice.GetLink(), Qt::LeftButton);
         QVERIFY(notice.isHidden());
         QCOMPARE(check.count(), 1);
         QCOMPARE(check.at(0).at(0).toInt(), -1);
-        QCOMPARE(notice.GetHideTimerId(), 0);
+        QVERIFY(!notice.IsHidePending());
+        // Nothing shows it again.
+        DelayTimer::AdvanceTestClock(CTransferNotification::kHideMs);
+        QVERIFY(notice.isHidden());
     }
 
     void dragging()

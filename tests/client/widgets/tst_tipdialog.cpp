@@ -2,6 +2,7 @@
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CTipMain.h"
 #include "client/widgets/ImageButton.h"
+#include "common/DelayTimer.h"
 #include "common/widgets/CLabelButton.h"
 #include "resources/VynResources.h"
 #include "testing/support/MainWindowStandIn.h"
@@ -51,6 +52,8 @@ private slots:
         InitVynResources();
         QVERIFY(GetTextWidth(Long()) > 200);
     }
+
+    void init() { DelayTimer::UseTestClock(true); }
 
     void width_data()
     {
@@ -103,9 +106,11 @@ private slots:
         page.tip->ShowTip(QStringLiteral("解压完成"), 3, false);
         page.tip->HideLater(true);
         page.tip->HideLater(false);
-        QTest::qWait(300);
+        DelayTimer::AdvanceTestClock(499);
         QVERIFY(page.tip->isVisible());
-        QTRY_VERIFY(page.tip->isHidden());
+        DelayTimer::AdvanceTestClock(1);
+        QVERIFY(page.tip->isHidden());
+        QVERIFY(!page.tip->IsHidePending());
     }
 
     void showingAgain_data()
@@ -123,8 +128,15 @@ private slots:
         Page page;
         page.tip->ShowTip(QStringLiteral("正在解压"), 1, false);
         page.tip->HideLater(false);
+        DelayTimer::AdvanceTestClock(100);
         page.tip->ShowTip(QStringLiteral("正在解压 50%"), kind, false);
-        QTest::qWait(500);
+        QCOMPARE(page.tip->IsHidePending(), hides);
+        // The first delay goes on: 200 ms from HideLater.
+        DelayTimer::AdvanceTestClock(99);
+        QVERIFY(page.tip->isVisible());
+        DelayTimer::AdvanceTestClock(1);
+        QCOMPARE(page.tip->isHidden(), hides);
+        DelayTimer::AdvanceTestClock(10000);
         QCOMPARE(page.tip->isHidden(), hides);
     }
 

@@ -1,22 +1,17 @@
+#include "common/DelayTimer.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/WidgetHooks.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrlQuery>
 
 namespace {
 const QStringList kNoFields{QString(), QString(), QString(), QString()};
-
-// Coarse timers may fire up to 5 % early.
-qint64 Early(int ms)
-{
-    return ms * 95 / 100;
-}
 
 QString LinkOf(const QString &html)
 {
@@ -41,9 +36,15 @@ private:
     CTipWindow *m_tip = nullptr;
 
     QLabel *Label() const { return m_tip->findChild<QLabel *>(QStringLiteral("label")); }
+    QPropertyAnimation *Animation() const { return m_tip->findChild<QPropertyAnimation *>(); }
+    QPoint SlideTarget() const { return Animation()->endValue().toPoint(); }
 
 private slots:
-    void initTestCase() { WidgetFixture::UseFixedFont(); }
+    void initTestCase()
+    {
+        WidgetFixture::UseFixedFont();
+        DelayTimer::UseTestClock(true);
+    }
 
     void init()
     {
@@ -58,6 +59,7 @@ private slots:
         delete m_parent;
         CTipWindow::SetTiming(CTipWindow::Timing());
         WidgetHooks::SetUrlOpener({});
+        DelayTimer::UseTestClock(true);
     }
 
     void payload_data()
@@ -196,46 +198,58 @@ private slots:
         QCOMPARE(Label()->geometry(), m_tip->rect());
     }
 
-    void slidesUpAndHides()
+    // The stay, the slide away and the hiding, on the test clock; a second
+    // message restarts the stay, also while the toast slides away.
+    void staysThenHides_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("secondAfter");
+        QTest::addColumn<int>("stay");
+        QTest::newRow("one message") << QStringLiteral("已加入下载队列") << -1 << 3000;
+        QTest::newRow("code 2001 stays longer") << "请稍后@@@2001@@@a@@@b@@@c@@@d" << -1 << 9000;
+        QTest::newRow("second message in the stay") << QStringLiteral("第二条") << 2000 << 3000;
+        QTest::newRow("second message while sliding away")
+            << QStringLiteral("第二条") << 3000 + 500 << 3000;
+    }
+
+    void staysThenHides()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, secondAfter);
+        QFETCH(int, stay);
+        const CTipWindow::Timing timing;
+        m_tip->SetText(text, CTipWindow::Info);
+        m_tip->ShowTip();
+        if (secondAfter >= 0) {
+            DelayTimer::AdvanceTestClock(secondAfter);
+            m_tip->SetText(text, CTipWindow::Info);
+            m_tip->ShowTip();
+        }
+        QVERIFY(m_tip->isVisible());
+        QCOMPARE(SlideTarget(), QPoint(600 - 330, 400 - 35));
+        DelayTimer::AdvanceTestClock(stay - 1);
+        QCOMPARE(SlideTarget(), QPoint(600 - 330, 400 - 35));
+        DelayTimer::AdvanceTestClock(1);
+        QCOMPARE(SlideTarget(), QPoint(600 - 330, 400));
+        QCOMPARE(Animation()->duration(), timing.slideOut);
+        DelayTimer::AdvanceTestClock(timing.final - 1);
+        QVERIFY(m_tip->isVisible());
+        DelayTimer::AdvanceTestClock(1);
+        QVERIFY(m_tip->isHidden());
+        // Nothing is left pending.
+        DelayTimer::AdvanceTestClock(timing.stayLong * 2);
+        QVERIFY(m_tip->isHidden());
+        QCOMPARE(SlideTarget(), QPoint(600 - 330, 400));
+    }
+
+    void slidesUp()
     {
         CTipWindow::SetTiming({30, 600, 2000, 30, 50});
         m_tip->SetText(QStringLiteral("已加入下载队列"), CTipWindow::Info);
-        QElapsedTimer clock;
-        clock.start();
         m_tip->ShowTip();
-        QVERIFY(m_tip->isVisible());
+        QCOMPARE(Animation()->duration(), 30);
+        QCOMPARE(Animation()->startValue().toPoint(), QPoint(600 - 330, 400));
         QTRY_COMPARE(m_tip->pos(), QPoint(600 - 330, 400 - 35));
-        QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
-        QVERIFY(clock.elapsed() >= Early(600 + 50));
-    }
-
-    void code2001StaysLonger()
-    {
-        CTipWindow::SetTiming({10, 100, 600, 10, 10});
-        m_tip->SetText("请稍后@@@2001@@@a@@@b@@@c@@@d", CTipWindow::Info);
-        QElapsedTimer clock;
-        clock.start();
-        m_tip->ShowTip();
-        QTest::qWait(300);
-        QVERIFY(m_tip->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
-        QVERIFY(clock.elapsed() >= Early(600 + 10));
-    }
-
-    void secondMessageRestartsTheTimer()
-    {
-        CTipWindow::SetTiming({10, 300, 2000, 10, 100});
-        m_tip->SetText(QStringLiteral("第一条"), CTipWindow::Info);
-        m_tip->ShowTip();
-        QTest::qWait(200);
-        m_tip->SetText(QStringLiteral("第二条"), CTipWindow::Info);
-        QElapsedTimer clock;
-        clock.start();
-        m_tip->ShowTip();
-        QTest::qWait(250);
-        QVERIFY(m_tip->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(m_tip->isHidden(), 3000);
-        QVERIFY(clock.elapsed() >= Early(300 + 100));
     }
 };
 

@@ -13,9 +13,9 @@
 #include "player/engine/OutVideoFrameQueue.h"
 #include "player/engine/PlayerProfile.h"
 #include "player/engine/ThreadManager.h"
+#include "testing/keys/TestCodecKeys.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
-#include "testing/support/TestCodecKeys.h"
 #include "testing/support/TestMain.h"
 
 #include <QElapsedTimer>

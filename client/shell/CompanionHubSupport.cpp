@@ -1,7 +1,7 @@
 // The message client: kept running and connected while a user is signed in,
 // handed the sign-in data after each connect, and heard for what it reports.
 #include "CompanionChannel.h"
-#include "MainWindow.h"
+#include "CompanionHub.h"
 #include "QtSingleApplication.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -13,16 +13,14 @@
 #include <QJsonObject>
 #include <QTimer>
 
-void MainWindow::InitSupport()
+void CompanionHub::StartSupport()
 {
-    if (!Environment().startSupport)
-        return;
     // Any channel that drops brings this again.
-    connect(this, &MainWindow::startservice, this, &MainWindow::onStartService);
+    connect(this, &CompanionHub::startservice, this, &CompanionHub::onStartService);
     emit startservice();
 }
 
-void MainWindow::onStartService()
+void CompanionHub::onStartService()
 {
     LogoutInfo logout;
     DataCenter::GetInstance()->GetLogoutInfo(&logout);
@@ -30,32 +28,31 @@ void MainWindow::onStartService()
         return;
     Requester::GetInstance()->StartSupport();
     if (m_supportChannel->ConnectServer()) {
-        QTimer::singleShot(
-            Environment().supportFirstMessageMs, this, &MainWindow::onSendDataToServer);
+        QTimer::singleShot(m_timing.supportFirstMessageMs, this, &CompanionHub::onSendDataToServer);
         return;
     }
     if (m_supportRetryTimer != 0)
         killTimer(m_supportRetryTimer);
-    m_supportRetryTimer = startTimer(Environment().supportRetryMs, Qt::CoarseTimer);
+    m_supportRetryTimer = startTimer(m_timing.supportRetryMs, Qt::CoarseTimer);
 }
 
-bool MainWindow::ConnectSupport()
+bool CompanionHub::ConnectSupport()
 {
     Requester::GetInstance()->StartSupport();
     if (!m_supportChannel->ConnectServer())
         return false;
-    QTimer::singleShot(Environment().supportFirstMessageMs, this, &MainWindow::onSendDataToServer);
+    QTimer::singleShot(m_timing.supportFirstMessageMs, this, &CompanionHub::onSendDataToServer);
     return true;
 }
 
-void MainWindow::StopSupportRetry()
+void CompanionHub::StopSupportRetry()
 {
     if (m_supportRetryTimer != 0)
         killTimer(m_supportRetryTimer);
     m_supportRetryTimer = 0;
 }
 
-QJsonObject MainWindow::SupportFirstMessage()
+QJsonObject CompanionHub::SupportFirstMessage()
 {
     DataCenter *data = DataCenter::GetInstance();
     LoginInfo login;
@@ -73,13 +70,13 @@ QJsonObject MainWindow::SupportFirstMessage()
     };
 }
 
-void MainWindow::onSendDataToServer()
+void CompanionHub::onSendDataToServer()
 {
     m_supportChannel->sendMessage(
         QJsonDocument(SupportFirstMessage()).toJson(QJsonDocument::Compact));
 }
 
-void MainWindow::HandleServieData(QByteArray ba)
+void CompanionHub::HandleServieData(QByteArray ba)
 {
     Logger::GetInstance()->Write(LOG_DEBUG, "read from support data is %s", ba.constData());
     QJsonParseError error;

@@ -1,16 +1,22 @@
-// Downloads the document viewer asks for, and the video it asks to play.
-#include "MainWindow.h"
+// What the viewers ask of the main client: the requests on their channels,
+// the downloads the document viewer asks for and the video it asks to play.
+#include "CompanionHub.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
+#include "common/AppIds.h"
 #include "common/CompanionRecords.h"
+#include "common/Infor.h"
 #include "common/Logger.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <memory>
@@ -54,11 +60,106 @@ bool IsWebAddress(const QString &text)
 }
 } // namespace
 
-void MainWindow::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
+void CompanionHub::onReadyRead(QByteArray ba, QString appId)
+{
+    Infor trace(LOG_DEBUG, "MainWindow::onReadyRead");
+    if (appId == QLatin1String(AppIds::kSupport))
+        HandleServieData(ba);
+    else
+        SubAppToMain(ba, appId);
+}
+
+void CompanionHub::SubAppToMain(QByteArray ba, QString sender)
+{
+    SubAppInfo record;
+    if (!SubAppInfo::Decode(ba, &record))
+        return;
+    // Trust rests on the channel the record came on, not on what it says.
+    const bool fromDocViewer = sender == QLatin1String(AppIds::kDocViewer);
+    switch (record.command) {
+    case CMD_DOWNLOAD:
+        if (fromDocViewer)
+            AddSubAppTasks(&record, true);
+        else
+            emit operateFiles(1, record.textA, record.textB);
+        break;
+    case CMD_REMOVE:
+        emit operateFiles(2, record.textA, record.textB);
+        break;
+    case CMD_ACTIVATE:
+        emit activateRequested();
+        break;
+    case CMD_READ_COMPLETED:
+        emit processReadCompleted(sender, record.textA);
+        break;
+    case CMD_USER_ABNORMAL:
+        DataCenter::GetInstance()->SetAbnormalInfo(true, record.textB);
+        break;
+    case CMD_LOGOUT: {
+        LogoutInfo logout;
+        DataCenter::GetInstance()->GetLogoutInfo(&logout);
+        if (!logout.logout)
+            DataCenter::GetInstance()->SetLogoutInfo(true, record.textB);
+        break;
+    }
+    case CMD_UPLOAD_FILES:
+        RequestUpload(record);
+        break;
+    case CMD_SELECT_SUBTITLE:
+        emit subtitlesRequested(record.textA);
+        break;
+    case CMD_PLAY:
+        if (fromDocViewer)
+            PlayByPickCode(&record);
+        break;
+    case CMD_UPLOAD_TO_FOLDER:
+        if (fromDocViewer) {
+            emit activateRequested();
+            UploadToFolder(record.textB);
+        }
+        break;
+    case CMD_DOWNLOAD_URL:
+        if (fromDocViewer)
+            AddSubAppTasks(&record, false);
+        break;
+    case CMD_OPEN_URL:
+        if (!record.textB.isEmpty())
+            OpenUrl(record.textB, QString());
+        break;
+    default:
+        break;
+    }
+}
+
+// A file and a folder: uploaded and watched. Otherwise what is given is kept
+// for the upload the user starts from the files page.
+void CompanionHub::RequestUpload(const SubAppInfo &record)
+{
+    if (!record.textB.isEmpty() && !record.textA.isEmpty()) {
+        emit selectedPath({record.textB}, record.textA, false);
+        WatchCompanionUpload(record.textB, record.textA);
+        return;
+    }
+    m_companionUploadPath = record.textB;
+    m_companionUploadFolder = record.textA;
+}
+
+void CompanionHub::UploadToFolder(const QString &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return;
+    const QJsonValue cid = document.object().value(QStringLiteral("cid"));
+    const QString folder = cid.isString() ? cid.toString() : QStringLiteral("0");
+    emit selectedPath(QStringList(), folder, true);
+}
+
+void CompanionHub::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
 {
     DataCenter *data = DataCenter::GetInstance();
     if (record->taskCount + data->GetTaskCount(false) > kSubAppTaskLimit) {
-        ShowNotifyMessage(QStringLiteral("任务列表总数不能超出%1个").arg(kSubAppTaskLimit), 1);
+        emit notice(QStringLiteral("任务列表总数不能超出%1个").arg(kSubAppTaskLimit), 1);
         return;
     }
     // A web download's address goes to the download engine: web pages only.
@@ -116,7 +217,7 @@ void MainWindow::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
     }
 }
 
-void MainWindow::PlayByPickCode(SubAppInfo *record)
+void CompanionHub::PlayByPickCode(SubAppInfo *record)
 {
     const QString pickCode = record->textB;
     if (pickCode.isEmpty())
