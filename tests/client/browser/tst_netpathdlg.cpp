@@ -61,9 +61,20 @@ class TestNetPathDlg : public QObject
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<Worker> m_worker;
 
+    // The worker may have listed the parent before the entry came: it lists
+    // the parent again.
     QString Folder(const QString &name, const QString &parent = QStringLiteral("0"))
     {
-        return QString::number(m_api->AddFolder(name, parent.toLongLong()));
+        const QString id = QString::number(m_api->AddFolder(name, parent.toLongLong()));
+        Center()->RemoveDirNode(parent);
+        return id;
+    }
+
+    QString File(const QString &name, const QByteArray &content, const QString &parent = "0")
+    {
+        const QString id = QString::number(m_api->AddFile(name, content, parent.toLongLong()));
+        Center()->RemoveDirNode(parent);
+        return id;
     }
 
     static CFileView *View(FolderBrowser *page) { return page->GetCurrentView(); }
@@ -236,9 +247,8 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.GetSelectedPath(), QStringList{chosen});
 
-        const QString file = QString::number(m_api->AddFile(QStringLiteral("电影.srt"), "s", 0));
+        const QString file = File(QStringLiteral("电影.srt"), "s");
         Choose(QStringLiteral("0"));
-        Center()->RemoveDirNode(QStringLiteral("0"));
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
         CFileView *view = View(window.GetPage());
@@ -350,7 +360,7 @@ private slots:
         QFETCH(QString, ending);
         const QByteArray content = "1\n00:00:01,000 --> 00:00:02,000\n" + name.toUtf8();
         const QString folder = Folder(QStringLiteral("字幕"));
-        const QString file = QString::number(m_api->AddFile(name, content, folder.toLongLong()));
+        const QString file = File(name, content, folder);
         Choose(folder);
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.SetPid(QStringLiteral("video-7"));
@@ -380,7 +390,7 @@ private slots:
     {
         QFETCH(bool, folderSelected);
         const QString inner = Folder(QStringLiteral("第一季"));
-        m_api->AddFile(QStringLiteral("电影.srt"), "s", 0);
+        File(QStringLiteral("电影.srt"), "s");
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
         CFileView *view = View(window.GetPage());
@@ -397,7 +407,7 @@ private slots:
     void subtitleWindowHidesAndKeepsItsPage()
     {
         const QString season = Folder(QStringLiteral("第二季"));
-        m_api->AddFile(QStringLiteral("Movie.ASS"), "a", season.toLongLong());
+        File(QStringLiteral("Movie.ASS"), "a", season);
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
         FolderPickerPage *page = window.GetPage();
@@ -419,7 +429,7 @@ private slots:
 
     void otherKeysLeaveTheSubtitleWindowAlone()
     {
-        const QString file = QString::number(m_api->AddFile(QStringLiteral("电影.srt"), "s", 0));
+        const QString file = File(QStringLiteral("电影.srt"), "s");
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
         CFileView *view = View(window.GetPage());
