@@ -14,11 +14,24 @@
 #include "SettingManager.h"
 #include "UploadBookkeeping.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace {
 std::function<void()> &TaskEndHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// Installed on the GUI thread while worker threads may store records.
+QMutex s_userInfoHookMutex;
+std::function<void()> s_userInfoHook;
+
+std::function<void()> UserInfoHook()
+{
+    QMutexLocker lock(&s_userInfoHookMutex);
+    return s_userInfoHook;
 }
 } // namespace
 
@@ -32,6 +45,12 @@ DataCenter *DataCenter::GetInstance()
 void DataCenter::SetTaskEndHook(std::function<void()> hook)
 {
     TaskEndHook() = std::move(hook);
+}
+
+void DataCenter::SetUserInfoHook(std::function<void()> hook)
+{
+    QMutexLocker lock(&s_userInfoHookMutex);
+    s_userInfoHook = std::move(hook);
 }
 
 DataCenter::DataCenter()
@@ -119,6 +138,8 @@ void DataCenter::SetUserInfo(UserInfo info, bool updateKey, bool force)
     if (info.userName.isEmpty() && !force)
         return;
     m_userData->SetUserInfo(info, updateKey);
+    if (const std::function<void()> hook = UserInfoHook())
+        hook();
 }
 
 void DataCenter::GetAbnormalInfo(AbnormalInfo *out)

@@ -54,6 +54,9 @@ public:
     // Run when a task reaches an end status (8 or 16). The shell installs its
     // shutdown manager here at start-up, before any worker thread runs.
     static void SetTaskEndHook(std::function<void()> hook);
+    // Run, on the storing thread, each time a user record was stored. The
+    // shell installs its top bar's refresh here.
+    static void SetUserInfoHook(std::function<void()> hook);
 
     // Login model.
     void GetLoginInfo(LoginInfo *out);

@@ -173,8 +173,8 @@ void CompanionHub::CompanionUploadTick()
     m_companionUploadTimer = 0;
     DataCenter::GetInstance()->SetOpenAfterDownload(QString());
     Logger::GetInstance()->Write(LOG_INFO, "companion upload ended: %s", qPrintable(result));
-    if (!result.isEmpty())
-        SendUploadSuccess(result);
+    // An empty result is a stopped upload: the player reports the failure.
+    SendUploadSuccess(result);
 }
 
 bool CompanionHub::CheckCompanionUpload(QString *result)

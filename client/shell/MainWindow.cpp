@@ -28,6 +28,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -235,6 +236,18 @@ void MainWindow::ConnectSignals()
     connect(this, &MainWindow::userFaceChanged, this, &MainWindow::onUserFaceChanged);
     connect(
         qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::OnApplicationActive);
+    // A stored record shows at once rather than at the bar's next tick,
+    // which may be a minute away.
+    const QPointer<CTopCtrlBar> bar = m_topBar;
+    DataCenter::SetUserInfoHook([bar] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [bar] {
+                if (bar)
+                    bar->RefreshUser();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::ScheduleStartupWork()
@@ -607,11 +620,14 @@ void MainWindow::UpdateUserSpace()
 {
     UserInfo user;
     DataCenter::GetInstance()->GetUserInfo(&user);
-    if (!user.userId.isEmpty()) {
-        m_spaceProgress->SetValue(user.spaceUsedRatio);
-        m_labelSpace->setText(QStringLiteral("%1/%2").arg(user.spaceUsed, user.spaceTotal));
-        LayoutLeftPanel();
-    }
+    // A record without the account (the sign-in's, or the one emptied for a
+    // new fetch) is not the first: its blank VIP fields would restart the
+    // downloads once for it and once more for the real record.
+    if (user.userId.isEmpty())
+        return;
+    m_spaceProgress->SetValue(user.spaceUsedRatio);
+    m_labelSpace->setText(QStringLiteral("%1/%2").arg(user.spaceUsed, user.spaceTotal));
+    LayoutLeftPanel();
     if (user.vipMark != m_cachedVipMark || user.vipExpire != m_cachedVipExpire) {
         Logger::GetInstance()->Write(LOG_INFO,
                                      "vip %d:%d   expire %lld:%lld",

@@ -59,6 +59,8 @@ struct MainWindowEnvironment
         startDetached;
     // Ends the process at once with exit code 0 unless set.
     std::function<void()> terminate;
+    // QSystemTrayIcon::isSystemTrayAvailable unless set.
+    std::function<bool()> trayAvailable;
 };
 
 // The main client's one window after sign-in: top and left bars, the
@@ -298,6 +300,8 @@ private:
     void InitSupport();
 
     void RemovePreviewTasks(bool upload);
+    // Ends both queues' schedule loops and waits, bounded, for their threads.
+    void StopQueues();
     void SaveTransfers();
     void ForcedLogoutNotice(const QString &reason);
     void EndProcess();

@@ -5,6 +5,7 @@
 #include "MainLock.h"
 #include "MainWindow.h"
 #include "MySystemTray.h"
+#include "SettingDialog.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/CommandLine.h"
 #include "client/core/DataCenter.h"
@@ -12,6 +13,9 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/DownloadQueue.h"
+#include "client/transfer/UploadQueue.h"
+#include "client/transferui/CTransferNotification.h"
 #include "client/transferui/TransferUI.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -20,10 +24,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QThread>
 
 #include <memory>
 
@@ -32,6 +38,7 @@ namespace {
 struct ProcessState
 {
     bool exitRan = false;
+    bool trayNoticeDue = true;
     bool logoutNoticeDue = true;
     bool netErrorShown = false;
 };
@@ -45,6 +52,9 @@ ProcessState &State()
 constexpr uint8_t kForcedLogout = 0;
 constexpr uint8_t kSignOut = 1;
 constexpr uint8_t kExit = 2;
+// A queue's turn ends within its busy pause once it was told to stop.
+constexpr int kQueueStopWaitMs = 3000;
+constexpr int kQueueStopPollMs = 10;
 } // namespace
 
 void MainWindow::ResetProcessStateForTest()
@@ -87,6 +97,7 @@ void MainWindow::HandleExit()
         m_tray->Hide();
     if (TransferUI *transfers = Transfers())
         transfers->StopTransfer();
+    StopQueues();
     RemovePreviewTasks(false);
     RemovePreviewTasks(true);
     SaveTransfers();
@@ -94,6 +105,24 @@ void MainWindow::HandleExit()
     Logger::GetInstance()->Write(LOG_INFO, "exit current process");
     CUtility::UninitWmi();
     ThreadManager::GetInstance()->ClearFinishedThreads();
+}
+
+// A queue still scheduling could start a waiting task after the stop-all
+// and before its running blocks are saved, so both loops must have ended.
+void MainWindow::StopQueues()
+{
+    DownloadQueue::GetInstance()->StopSchedule();
+    UploadQueue::GetInstance()->StopSchedule();
+    ThreadManager *threads = ThreadManager::GetInstance();
+    const QDeadlineTimer deadline(kQueueStopWaitMs);
+    while (!(threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"))
+             && threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")))) {
+        if (deadline.hasExpired()) {
+            Logger::GetInstance()->Write(LOG_ERROR, "transfer queues still run at exit");
+            return;
+        }
+        QThread::msleep(kQueueStopPollMs);
+    }
 }
 
 void MainWindow::SaveTransfers()
@@ -128,6 +157,9 @@ void MainWindow::OnReboot()
 
 void MainWindow::onlogout(uint8_t passive, QString msg)
 {
+    // Whatever follows (a notice, a restart), the viewers must not stay
+    // open and signed in.
+    SendExit();
     if (passive == kSignOut) {
         LogoutRequest();
     } else if (passive == kExit) {
@@ -206,6 +238,9 @@ void MainWindow::reboot()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     Infor trace(LOG_INFO, "MainWindow_MainWindow::closeEvent");
+    // Its own close saves what was typed into it.
+    if (m_settingDialog)
+        m_settingDialog->close();
     if (m_exitOnClose) {
         hide();
         HandleExit();
@@ -215,11 +250,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     // Without a tray nothing could bring a hidden window back.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    const MainWindowEnvironment &env = Environment();
+    if (!(env.trayAvailable ? env.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable())) {
         showMinimized();
         return;
     }
     hide();
+    // The first close would look like an exit while the program runs on.
+    if (State().trayNoticeDue && m_notification) {
+        State().trayNoticeDue = false;
+        m_notification->ShowMessage(QStringLiteral("Vyn运行在托盘"));
+    }
 }
 
 void MainWindow::OnSessionEnd()
@@ -238,6 +279,7 @@ void MainWindow::commitData(QSessionManager &)
     Infor trace(LOG_INFO, "MainWindow_MainWindow::commitData");
     if (TransferUI *transfers = Transfers())
         transfers->StopTransfer();
+    StopQueues();
     SaveTransfers();
 }
 

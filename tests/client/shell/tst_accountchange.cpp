@@ -1,8 +1,14 @@
 // What an account change does to the running downloads and the top bar:
-// the restart's thread handling with the real thread registry, and the
-// window's answers to the VIP and head-image reports.
+// the restart's thread handling with the real thread registry, the window's
+// answers to the VIP and head-image reports, and the record that the real
+// user-information thread fetches reaching the bar and the downloads.
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/core/VipLevel.h"
+#include "client/login/CUserInfoThread.h"
+#include "client/login/UserVipLevel.h"
+#include "client/records/TransferCodes.h"
+#include "client/shell/CTopCtrlBar.h"
 #include "client/shell/DownloadRestart.h"
 #include "client/shell/MainWindow.h"
 #include "client/transfer/CTask.h"
@@ -16,6 +22,10 @@
 #include "testing/support/WidgetFixture.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QSemaphore>
 
 #include <atomic>
@@ -61,6 +71,47 @@ void StoreUser()
     user.vipExpire = QDateTime::currentSecsSinceEpoch() + 86400;
     DataCenter::GetInstance()->SetUserInfo(user, true, true);
 }
+int StoredDownloadStatus(const QString &id)
+{
+    int status = -1;
+    DataCenter::GetInstance()->GetTaskStatus(false, id, &status);
+    return status;
+}
+
+// The account as the service holds it: a short name, VIP for a month.
+qint64 ServiceAccount(FakeApi &api, const QString &name)
+{
+    const qint64 expire = QDateTime::currentSecsSinceEpoch() + 30 * 86400;
+    api.Service().Edit([&](FakeState &state) {
+        state.AddAccount(FakeApi::kUserId, name, QStringLiteral("secret"));
+        FakeProfile &profile = state.Record(FakeApi::kUserId).profile;
+        // With a number the bar offers no binding prompt, which would be modal.
+        profile.mobile = QStringLiteral("13800000001");
+        profile.mark = 1;
+        profile.expire = expire;
+        return 0;
+    });
+    return expire;
+}
+
+// The real user-information thread, fetching from the fake service.
+class UserInfoFetch
+{
+public:
+    UserInfoFetch()
+    {
+        CUserInfoThread::SetPeriods({100, 600000, 20});
+        m_thread.start();
+    }
+    ~UserInfoFetch()
+    {
+        m_thread.Quit();
+        m_thread.wait(20000);
+    }
+
+private:
+    CUserInfoThread m_thread;
+};
 } // namespace
 
 class TestAccountChange : public QObject
@@ -91,6 +142,8 @@ private slots:
         QVERIFY(m_threads->RegisterCreator(THREAD_TYPE_USERINFO, create));
         MainWindow::Environment().terminate = [] {
         };
+        QCOMPARE(DataCenter::GetInstance()->InitTransferData(), 0);
+        QVERIFY(DataCenter::GetInstance()->LoadTransfer(false));
     }
 
     void runningIds_data()
@@ -210,6 +263,71 @@ private slots:
         emit window->userFaceChanged(QString()); // an empty report changes nothing
         DataCenter::GetInstance()->GetUserInfo(&user);
         QCOMPARE(user.faceUrl, face);
+    }
+
+    // The bar of a window whose account face is on disk refreshes once a
+    // minute; the record the user-information thread stores shows at once.
+    void storedRecordShowsAtOnce()
+    {
+        const qint64 expire = ServiceAccount(*m_api, QStringLiteral("新名"));
+        UserInfo earlier;
+        earlier.userId = QString::number(FakeApi::kUserId);
+        earlier.userName = QStringLiteral("旧名");
+        earlier.mobile = QStringLiteral("13800000001");
+        DataCenter::GetInstance()->SetUserInfo(earlier, false, true);
+        const QString face = GetHeadImagePath(earlier.userId);
+        QVERIFY(QDir().mkpath(QFileInfo(face).path()));
+        QFile file(face);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("face");
+        file.close();
+
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        CTopCtrlBar *bar = window->TopBar();
+        auto *name = bar->findChild<QLabel *>(QStringLiteral("userName"));
+        auto *vip = bar->findChild<UserVipLevel *>(QStringLiteral("vip"));
+        QVERIFY(name && vip);
+        QCOMPARE(bar->HeadTimerIntervalForTest(), 60000);
+        QCOMPARE(name->text(), QStringLiteral("旧名"));
+        QCOMPARE(vip->GetLevel(), 0);
+
+        UserInfoFetch fetch;
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("新名"), 20000);
+        QCOMPARE(vip->GetLevel(), GetVipLevel(1, expire));
+        QVERIFY(vip->GetLevel() != 0);
+        QVERIFY(QFile::remove(face));
+    }
+
+    // The sign-in's record has a name but no account: it restarts nothing.
+    // The account's first record restarts the running download once.
+    void nameOnlyRecordIsNotTheFirst()
+    {
+        ServiceAccount(*m_api, QStringLiteral("新名"));
+        TransferFileInfo download;
+        download.taskid = QStringLiteral("vipdl");
+        download.name = QStringLiteral("vipdl.bin");
+        download.status = TASK_STATUS_TRANSFERRING;
+        DataCenter::GetInstance()->SaveTaskInfo(false, download.taskid, download);
+        UserInfo signIn;
+        signIn.userName = QStringLiteral("新名");
+        signIn.mobile = QStringLiteral("13800000001");
+        DataCenter::GetInstance()->SetUserInfo(signIn, false, true);
+
+        auto window = std::make_unique<MainWindow>();
+        QCOMPARE(StoredDownloadStatus(download.taskid), TASK_STATUS_TRANSFERRING);
+        TransferOperateInfo none;
+        DataCenter::GetInstance()->PopTransferOperate(&none);
+        QVERIFY(none.ids.isEmpty());
+
+        UserInfoFetch fetch;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            StoredDownloadStatus(download.taskid), TASK_STATUS_STOPPED, 20000);
+        TransferOperateInfo ready;
+        DataCenter::GetInstance()->PopTransferOperate(&ready);
+        QCOMPARE(ready.operate, OPERATE_READY);
+        QCOMPARE(ready.ids, QStringList{download.taskid});
+        DataCenter::GetInstance()->RemoveTasksFromDB(false, {download.taskid}, false);
     }
 };
 

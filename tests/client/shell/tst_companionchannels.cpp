@@ -511,9 +511,20 @@ private slots:
     }
 
     // A viewer's upload into a folder: the files are handed on and the task
-    // watched until it ends; then the player gets the subtitle's id.
+    // watched until it ends; then the player gets the subtitle's id, or an
+    // empty one for a stopped upload, which it reports as failed.
+    void uploadWatch_data()
+    {
+        QTest::addColumn<int>("endStatus");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("finished") << 8 << "UPLOADSUCCESS@ABC___srt";
+        QTest::newRow("stopped") << 2 << "UPLOADSUCCESS@";
+    }
+
     void uploadWatch()
     {
+        QFETCH(int, endStatus);
+        QFETCH(QString, told);
         StartConnected(CompanionProgram::Player);
         QSignalSpy uploads(m_hub.get(), &CompanionHub::selectedPath);
         const QString path = QStringLiteral("/home/u/film.srt");
@@ -535,14 +546,13 @@ private slots:
         DataCenter::GetInstance()->SetOpenAfterDownload(task.taskid);
         m_hub->CompanionUploadTick();
         QVERIFY(m_hub->IsWatchingUpload());
-        task.status = 8;
+        task.status = endStatus;
         DataCenter::GetInstance()->SaveTaskInfo(true, task.taskid, task);
         m_hub->CompanionUploadTick();
         QVERIFY(!m_hub->IsWatchingUpload());
         QCOMPARE(DataCenter::GetInstance()->GetOpenAfterDownload(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::Player).size(), 1, kWaitMs);
-        QCOMPARE(PlayerRecord(Received(CompanionProgram::Player)[0]).fileId,
-                 QStringLiteral("UPLOADSUCCESS@ABC___srt"));
+        QCOMPARE(PlayerRecord(Received(CompanionProgram::Player)[0]).fileId, told);
     }
 
     // The document viewer downloads by pick code into paths relative to the

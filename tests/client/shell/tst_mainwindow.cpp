@@ -12,6 +12,8 @@
 #include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/MySystemTray.h"
+#include "client/shell/SettingDialog.h"
+#include "client/transferui/CTransferNotification.h"
 #include "client/widgets/CShortcutBar.h"
 #include "client/widgets/CShortcutItemUI.h"
 #include "client/widgets/NavigatorWidget.h"
@@ -30,6 +32,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -66,6 +69,17 @@ QList<QWidget *> VisiblePages(const MainWindow &window)
             visible.append(widget);
     }
     return visible;
+}
+
+// What the transfer notification pop-up says while it shows.
+QString NotificationText(CTransferNotification *notification)
+{
+    if (!notification->isVisible())
+        return QString();
+    QStringList texts;
+    for (QLabel *label : notification->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts.join(QLatin1Char('|'));
 }
 
 QString ToastText(MainWindow &window)
@@ -209,6 +223,7 @@ private slots:
         env.mainCheckMs = 5000;
         env.logoutCheckMs = 10000;
         env.startupUploadMs = 1000;
+        env.trayAvailable = nullptr;
         DataCenter::GetInstance()->SetLogoutInfo(false, QString());
         DataCenter::GetInstance()->SetNetError(0);
     }
@@ -707,6 +722,53 @@ private slots:
         QVERIFY(!window->Tray()->IsShown());
         QVERIFY(!QDir(ThumbFolder()).exists());
         QVERIFY(m_starts.isEmpty());
+    }
+
+    // With a tray, the process's first close hides the window and says where
+    // it went; later closes, also of a later window, only hide it.
+    void trayNoticeOncePerProcess()
+    {
+        MainWindow::Environment().trayAvailable = [] {
+            return true;
+        };
+        auto window = NewWindow();
+        CTransferNotification *notification = window->Notification();
+        QCOMPARE(NotificationText(notification), QString());
+        window->close();
+        QVERIFY(window->isHidden());
+        QCOMPARE(m_terminations, 0);
+        QVERIFY2(NotificationText(notification).contains(QStringLiteral("Vyn运行在托盘")),
+                 qPrintable(NotificationText(notification)));
+        notification->hide();
+        window->show();
+        window->close();
+        QVERIFY(window->isHidden());
+        QCOMPARE(NotificationText(notification), QString());
+
+        window.reset();
+        window = NewWindow();
+        window->close();
+        QVERIFY(window->isHidden());
+        QCOMPARE(NotificationText(window->Notification()), QString());
+    }
+
+    // A count typed into the open settings window is kept when a later
+    // start's "--exit" ends the program.
+    void typedTaskCountSurvivesExit()
+    {
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetDownloadTasks(2);
+        auto window = NewWindow();
+        window->onsettingclicked();
+        QVERIFY(window->Settings()->isVisible());
+        auto *edit = window->Settings()->findChild<QLineEdit *>(QStringLiteral("editDownNum"));
+        QVERIFY(edit);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("3"));
+        window->onAppMsg(QStringLiteral("--exit"));
+        QCOMPARE(m_terminations, 1);
+        QCOMPARE(settings->GetDownloadTasks(), 3);
+        QVERIFY(!window->Settings()->isVisible());
     }
 
     void trayExitRunsTheSequenceOnce()

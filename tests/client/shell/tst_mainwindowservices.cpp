@@ -2,7 +2,8 @@
 // against the fake service: the recycle bin's way back to the files, a page
 // that has the label panel read the labels again, a notice of the transfer
 // engine raised on a worker thread, and a closed notice reaching the document
-// viewer (a vyn-fakecompanion) through the window's companions.
+// viewer (a vyn-fakecompanion) through the window's companions, and the
+// viewers told to exit before a forced logout's notice.
 #include "client/browser/CFileLabelWidget.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
@@ -19,7 +20,9 @@
 #include "common/CompanionRecords.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/MyMessageBox.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "tests/client/shell/FilesWindowFixture.h"
@@ -44,6 +47,18 @@ QString ToastText(FileSystemUI &page)
             return label->text();
     }
     return QString();
+}
+
+// How many of the records the viewer got are "EXIT".
+int ExitRecords(CompanionProgram program)
+{
+    int exits = 0;
+    for (const QByteArray &bytes : FakeCompanionFiles::Received(program)) {
+        PlayerListInfo record;
+        if (PlayerListInfo::Decode(bytes, &record) && record.IsExit())
+            ++exits;
+    }
+    return exits;
 }
 
 QStringList LabelNames(CFileLabelWidget *panel)
@@ -182,6 +197,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 1, kWait);
         QCOMPARE(reads[0][1].toString(), QStringLiteral("77"));
         FakeCompanionFiles::Quit(doc);
+        QVERIFY(viewer->waitForFinished(kWait));
+    }
+
+    // A forced logout: the player is told to exit while "下线通知" is still
+    // up, not only once it is answered; a second one, whose notice is no
+    // longer due, tells it again.
+    void forcedLogoutTellsTheViewersFirst()
+    {
+        const CompanionProgram player = CompanionProgram::Player;
+        FakeCompanionFiles::Reset(player);
+        MainWindow &window = Window();
+        std::unique_ptr<QProcess> viewer(FakeCompanionFiles::Start(player, nullptr));
+        QVERIFY(viewer->waitForStarted());
+        CompanionHub *hub = window.Companions();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (hub->CheckCompanionChannels(), hub->PlayerChannel()->isConnected()), kWait);
+        int exitsWhileNoticeUp = -1;
+        QString title;
+        DialogTest::WhenModal<MyMessageBox>([&](MyMessageBox *box) {
+            title = box->objectName();
+            // Only the count below is checked.
+            (void)QTest::qWaitFor([] { return ExitRecords(CompanionProgram::Player) > 0; }, kWait);
+            exitsWhileNoticeUp = ExitRecords(CompanionProgram::Player);
+            box->onConfirm();
+        });
+        emit window.logout(0, QStringLiteral("账号在其他设备登录"));
+        QCOMPARE(title, QStringLiteral("forcedLogoutNotice"));
+        QCOMPARE(exitsWhileNoticeUp, 1);
+        // The restart's exit sequence told it once more.
+        QTRY_COMPARE_WITH_TIMEOUT(ExitRecords(player), 2, kWait);
+
+        emit window.logout(0, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(ExitRecords(player), 3, kWait);
+        QVERIFY(!QApplication::activeModalWidget());
+        FakeCompanionFiles::Quit(player);
         QVERIFY(viewer->waitForFinished(kWait));
     }
 };

@@ -293,6 +293,8 @@ private slots:
             << QStringLiteral("UPLOADSUCCESS@s77") << QStringLiteral("字幕文件上传并加载成功");
         QTest::newRow("alone") << QStringLiteral("UPLOADSUCCESS")
                                << QStringLiteral("字幕文件上传失败");
+        QTest::newRow("a stopped upload's empty id")
+            << QStringLiteral("UPLOADSUCCESS@") << QStringLiteral("字幕文件上传失败");
     }
 
     void uploadSuccessTexts()
