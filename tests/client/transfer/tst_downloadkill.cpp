@@ -459,15 +459,15 @@ private slots:
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             QSqlQuery blocks(db);
             if (db.open()
-                && blocks.exec(QStringLiteral("select blockid, blockno, loaded, blocksize, status "
-                                              "from block"))) {
+                && blocks.exec(
+                    QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
                 while (blocks.next()) {
                     const qint64 size = blocks.value(3).toLongLong();
                     const QString dat
                         = m_dest->path() + QLatin1Char('/') + blocks.value(0).toString() + ".dat";
-                    const bool whole = blocks.value(4).toInt() == BLOCK_STATUS_FINISHED
-                                       && blocks.value(2).toLongLong() == size
-                                       && QFileInfo(dat).size() == size;
+                    // What the next start takes as whole; a stop may change the status.
+                    const bool whole
+                        = blocks.value(2).toLongLong() == size && QFileInfo(dat).size() == size;
                     if (blocks.value(1).toInt() == 0)
                         first = whole;
                     else
