@@ -71,7 +71,7 @@ void ValidFileName(int direction, QString *name)
     if (direction != TRANSFER_DOWNLOAD)
         return;
     if (IsOnlyDotsAndBlanks(*name)) {
-        *name = QString(qMax(name->size(), 1), QLatin1Char('_'));
+        *name = QString(qMin(qMax(name->size(), 1), LocalNames::kMaxNameBytes), QLatin1Char('_'));
         return;
     }
     for (QChar &c : *name) {

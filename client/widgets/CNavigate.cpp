@@ -1,18 +1,8 @@
 #include "CNavigate.h"
 
-#include <QDebug>
-
 namespace {
 // Entries kept before a new one is appended.
 const int kKeptEntries = 100;
-
-QString Describe(const FileListRequest &request)
-{
-    return QStringLiteral(";id=%1;mode=%2;key=%3")
-        .arg(request.cid)
-        .arg(request.viewMode)
-        .arg(request.key);
-}
 } // namespace
 
 CNavigate::CNavigate(QObject *parent)
@@ -33,10 +23,6 @@ void CNavigate::Set(FileListRequest request)
         m_entries.removeLast();
     m_entries.append(request);
     m_current = m_entries.size() - 1;
-    qDebug().noquote() << "CNavigate::Set size is " << m_entries.size();
-    for (int i = 0; i < m_entries.size(); ++i)
-        qDebug().noquote() << QString::number(i) + QLatin1Char(':')
-                                  + Describe(m_entries.at(i)).mid(1);
 }
 
 void CNavigate::CopyCurrent(FileListRequest *out) const
@@ -49,7 +35,6 @@ bool CNavigate::Back(FileListRequest *out)
 {
     m_current = qMax(m_current - 1, 0);
     CopyCurrent(out);
-    qDebug().noquote() << "CNavigate::Back current=" + QString::number(m_current) + Describe(*out);
     return m_current >= 1;
 }
 
@@ -57,8 +42,6 @@ bool CNavigate::Forward(FileListRequest *out)
 {
     m_current = qMin(m_current + 1, m_entries.size() - 1);
     CopyCurrent(out);
-    qDebug().noquote() << "CNavigate::Forward current=" + QString::number(m_current)
-                              + Describe(*out);
     return m_current < m_entries.size() - 1;
 }
 

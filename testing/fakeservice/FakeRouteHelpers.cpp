@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <openssl/evp.h>
@@ -125,9 +126,14 @@ QString FakeRouteHelpers::Sha1Of(const FakeEntry &entry)
     return stored.isEmpty() ? Sha1Hex(entry.content) : stored;
 }
 
+qint64 FakeRouteHelpers::HeldBytes(const FakeEntry &entry)
+{
+    return entry.sourceFile.isEmpty() ? entry.content.size() : QFileInfo(entry.sourceFile).size();
+}
+
 qint64 FakeRouteHelpers::TreeSize(const FakeState &state, const FakeEntry &entry)
 {
-    qint64 size = entry.content.size();
+    qint64 size = HeldBytes(entry);
     for (const FakeEntry &child : state.Children(entry.userId, entry.id))
         size += TreeSize(state, child);
     return size;

@@ -49,7 +49,10 @@ QString Sha1Hex(const QByteArray &content);
 QString FileSha1Hex(const QString &path);
 // The entry's stored "sha1" field, else the SHA-1 of its content.
 QString Sha1Of(const FakeEntry &entry);
-// Content bytes of the entry and everything under it.
+// The bytes the service holds for a file: its content, or the file on disk
+// an upload was kept in.
+qint64 HeldBytes(const FakeEntry &entry);
+// Held bytes of the entry and everything under it.
 qint64 TreeSize(const FakeState &state, const FakeEntry &entry);
 // Bytes the account uses: the drive's entries and the profile's extra.
 qint64 UsedBytes(const FakeState &state, qint64 userId, const FakeProfile &profile);

@@ -103,11 +103,6 @@ void AnswerRefusal(const InitRequest &init, int appealId, FakeReply &reply)
     Answer(reply, 414, QString(), {{QStringLiteral("data"), data}});
 }
 
-qint64 EntrySize(const FakeEntry &entry)
-{
-    return entry.sourceFile.isEmpty() ? entry.content.size() : QFileInfo(entry.sourceFile).size();
-}
-
 // A file the service holds with that hash and size (its bytes, or the
 // file on disk they are in); an empty file is always held.
 std::optional<FakeEntry> HeldContent(FakeState &state, const InitRequest &init)
@@ -115,7 +110,7 @@ std::optional<FakeEntry> HeldContent(FakeState &state, const InitRequest &init)
     if (init.size == 0 && init.sha1 == FakeRouteHelpers::Sha1Hex(QByteArray()))
         return FakeEntry();
     for (const FakeEntry &entry : state.Entries()) {
-        if (!entry.folder && EntrySize(entry) == init.size
+        if (!entry.folder && FakeRouteHelpers::HeldBytes(entry) == init.size
             && FakeRouteHelpers::Sha1Of(entry) == init.sha1) {
             return entry;
         }
@@ -135,7 +130,7 @@ QByteArray EntryBytes(const FakeEntry &entry, qint64 first, qint64 length)
 
 Proof NewProof(const InitRequest &init, const FakeEntry &held)
 {
-    const qint64 size = EntrySize(held);
+    const qint64 size = FakeRouteHelpers::HeldBytes(held);
     const qint64 first = qint64(QRandomGenerator::global()->generate64() % quint64(size));
     const qint64 last = qMin(first + kProofSpan, size) - 1;
     const QByteArray part = EntryBytes(held, first, last - first + 1);
@@ -317,7 +312,7 @@ void AnswerInit(FakeService *service,
     }
     const std::optional<FakeEntry> held
         = service->Edit([&](FakeState &state) { return HeldContent(state, init); });
-    const bool proofNeeded = held && EntrySize(*held) > 0;
+    const bool proofNeeded = held && FakeRouteHelpers::HeldBytes(*held) > 0;
     if (proofNeeded && init.signVal.isEmpty()) {
         const QString key = RandomHex(8);
         const Proof proof = NewProof(init, *held);

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 constexpr int kWaitMs = 20000;
@@ -38,7 +39,12 @@ bool DemoService::Start(const QString &program, const QString &folder)
     const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
     if (!line.startsWith(QLatin1String("listening ")))
         return false;
-    m_proxy = QStringLiteral("http://") + line.section(QLatin1Char(' '), 1);
+    return Attach(QStringLiteral("http://") + line.section(QLatin1Char(' '), 1), sessionFile);
+}
+
+bool DemoService::Attach(const QString &proxy, const QString &sessionFile)
+{
+    m_proxy = proxy;
     QFile session(sessionFile);
     if (!session.open(QIODevice::ReadOnly))
         return false;
@@ -64,12 +70,25 @@ QProcessEnvironment DemoService::ClientEnvironment(const QString &runtimeDir) co
 
 QJsonObject DemoService::Get(const QString &pathAndQuery)
 {
+    return Send(pathAndQuery, QByteArray());
+}
+
+// A GET without a form, else a POST of it.
+QJsonObject DemoService::Send(const QString &pathAndQuery, const QByteArray &form)
+{
     const QUrl proxy(m_proxy);
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(), quint16(proxy.port())));
     QNetworkRequest request(QUrl(ServiceHosts::Url(ServiceHosts::kApi, pathAndQuery)));
     request.setRawHeader("Cookie", m_cookie);
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply *reply = nullptr;
+    if (form.isNull()) {
+        reply = manager.get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArray("application/x-www-form-urlencoded"));
+        reply = manager.post(request, form);
+    }
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
@@ -107,6 +126,20 @@ DemoService::Entry DemoService::Find(const QString &folderId, const QString &nam
             return entry;
     }
     return Entry();
+}
+
+QString DemoService::MakeFolder(const QString &parentId, const QString &name)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("user_id"), kUserId);
+    form.addQueryItem(QStringLiteral("pid"), parentId);
+    form.addQueryItem(QStringLiteral("name"), name);
+    const QJsonObject reply
+        = Send(QStringLiteral("/pc/folder/update"), form.query(QUrl::FullyEncoded).toUtf8());
+    return reply.value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("category_id"))
+        .toString();
 }
 
 QStringList DemoService::RecycledIds()

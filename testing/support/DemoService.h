@@ -29,6 +29,8 @@ public:
 
     // Starts the program; its session file goes into the folder.
     bool Start(const QString &program, const QString &folder);
+    // Reads a service another process started, with the session it wrote.
+    bool Attach(const QString &proxy, const QString &sessionFile);
     // "http://127.0.0.1:PORT": what a client takes as its HTTP proxy.
     QString Proxy() const { return m_proxy; }
     // The environment of a client program in the test home, pointed at the service.
@@ -39,6 +41,8 @@ public:
     bool Entries(const QString &folderId, QList<Entry> *entries);
     // The entry of that name in the folder; its id is empty when there is none.
     Entry Find(const QString &folderId, const QString &name);
+    // Makes a folder as the client does; its id, empty when refused.
+    QString MakeFolder(const QString &parentId, const QString &name);
     // The ids of the items in the recycle bin.
     QStringList RecycledIds();
     // The account's labels as the service lists them.
@@ -53,6 +57,7 @@ public:
 
 private:
     QJsonObject Get(const QString &pathAndQuery);
+    QJsonObject Send(const QString &pathAndQuery, const QByteArray &form);
 
     QProcess m_process;
     QString m_proxy;

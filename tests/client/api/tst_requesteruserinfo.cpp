@@ -11,8 +11,10 @@
 #include "testing/support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 
 namespace {
 constexpr qint64 kNow = 1700000000;
@@ -153,12 +155,19 @@ private slots:
             profile.spaceUsedExtra = qint64(1) << 40;
         });
         m_api->AddFile("a.bin", QByteArray(100, 'x'));
+        // An upload's bytes are kept in a file on disk; they count as well.
+        QTemporaryDir dir;
+        QFile uploaded(dir.filePath(QStringLiteral("object")));
+        QVERIFY(uploaded.open(QIODevice::WriteOnly));
+        QCOMPARE(uploaded.write(QByteArray(1000, 'y')), qint64(1000));
+        uploaded.close();
+        m_api->AddDiskFile("b.bin", uploaded.fileName());
         UserInfo info;
         QCOMPARE(m_requester->GetUserInfor(&info), 1);
         QVERIFY(m_api->LastRequest().encoded);
         QCOMPARE(Described(info),
                  QStringLiteral("10001|tester||1023|1700086400|13800000000|4.00 TB|1.00 TB|"
-                                "3298534883228|0.25"));
+                                "3298534882228|0.25"));
     }
 
     void readsUserKey_data()

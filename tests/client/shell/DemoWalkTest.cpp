@@ -12,10 +12,18 @@ void DemoWalkTest::initTestCase()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
+void DemoWalkTest::init()
+{
+    if (m_stepFailed)
+        QSKIP("an earlier step of the walk failed");
+}
+
 void DemoWalkTest::cleanup()
 {
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
+        m_stepFailed = true;
         qInfo().noquote() << m_client.LastOutput();
+    }
 }
 
 void DemoWalkTest::signInThroughTheLoginWindow()
