@@ -145,7 +145,7 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
         Log()->Write(LOG_INFO, "failed to get block element");
         return;
     }
-    if (block.blockno != 0) {
+    if (!FetchesAddress(block, element)) {
         WaitForFirstBlock(block, element);
         return;
     }
@@ -165,6 +165,24 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
     SaveBlock(block);
     // Makes the address visible to the threads of the element's other blocks.
     data->SaveElementInfo(IsUpload(), m_blockId, element);
+}
+
+bool CTransferThread::FetchesAddress(const TransferBlockInfo &block,
+                                     const TransferElementInfo &element) const
+{
+    if (block.blockno == 0)
+        return true;
+    // An upload's ids outlive a stop; a download's address is asked again at
+    // each start, by the first block that runs: a whole block 0 stays idle.
+    if (IsUpload())
+        return false;
+    QList<TransferBlockInfo> blocks;
+    DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
+    for (const TransferBlockInfo &other : qAsConst(blocks)) {
+        if (other.blockno < block.blockno && other.status != BLOCK_STATUS_FINISHED)
+            return false;
+    }
+    return true;
 }
 
 void CTransferThread::PrepareUpload(TransferElementInfo &element)

@@ -63,6 +63,7 @@ private:
     // The frame both directions share (CTransferThread.cpp).
     bool ParseThreadId();
     void PrepareTransfer(TransferBlockInfo &block, TransferElementInfo &element);
+    bool FetchesAddress(const TransferBlockInfo &block, const TransferElementInfo &element) const;
     void PrepareUpload(TransferElementInfo &element);
     void WaitForFirstBlock(TransferBlockInfo &block, TransferElementInfo &element);
     // False when the block cannot go on; its error is then stored.

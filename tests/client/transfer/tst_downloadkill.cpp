@@ -446,6 +446,94 @@ private slots:
         QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
     }
 
+    // Block 0 whole on disk and in the store while block 1 is held: what the
+    // next start finds after a quit at that moment.
+    bool FirstBlockOnlyWhole()
+    {
+        bool first = false;
+        bool second = false;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery blocks(db);
+            if (db.open()
+                && blocks.exec(
+                    QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
+                while (blocks.next()) {
+                    const qint64 size = blocks.value(3).toLongLong();
+                    const QString dat
+                        = m_dest->path() + QLatin1Char('/') + blocks.value(0).toString() + ".dat";
+                    // What the next start takes as whole; a stop may change the status.
+                    const bool whole
+                        = blocks.value(2).toLongLong() == size && QFileInfo(dat).size() == size;
+                    if (blocks.value(1).toInt() == 0)
+                        first = whole;
+                    else
+                        second = second || !whole;
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("first"));
+        return first && second;
+    }
+
+    // The address requests the service answered, over every run so far.
+    int AddressRequests()
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api->Service().Requests())
+            count += request.path.contains("/pc/ufile/downurl");
+        return count;
+    }
+
+    // Quit while block 1 runs and block 0 is whole: the next start skips
+    // block 0, so another block asks for the address. The download goes on
+    // when the cloud file is still there and stops with an error when not.
+    void firstBlockWholeAtQuit_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("cloud file still there") << false;
+        QTest::newRow("cloud file gone") << true;
+    }
+
+    void firstBlockWholeAtQuit()
+    {
+        QFETCH(bool, gone);
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                  "/file/*",
+                                  FakeFault::HoldAfter(32 * kMiB).After(1).Times(1));
+        StartRunner(true, false);
+        ReachPoint(HoldBlock0);
+        QTRY_VERIFY_WITH_TIMEOUT(FirstBlockOnlyWhole(), kStepWaitMs);
+        m_runner.Write("quit\n");
+        QVERIFY(m_runner.Finish(kStepWaitMs));
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        QVERIFY(FirstBlockOnlyWhole());
+        if (gone)
+            m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
+        const int asked = AddressRequests();
+
+        StartRunner(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(AddressRequests() > asked, kStepWaitMs);
+        QVERIFY2(m_runner.Finish(kRunWaitMs), qPrintable(m_runner.Lines().join('\n')));
+        const QStringList lines = m_runner.Lines();
+        if (!gone) {
+            QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+            QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+            return;
+        }
+        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
+        const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+        const QStringList fields = task.split(QLatin1Char(' '));
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
+        QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+    }
+
     // A file of the download's name that the user puts there while the
     // blocks run stays untouched; the task record names the file the
     // download went to, which open, show and remove-with-the-file act on.
