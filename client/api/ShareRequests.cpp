@@ -63,6 +63,22 @@ bool ReadObject(const QByteArray &reply, QJsonObject *object, QString *parseErro
     return true;
 }
 
+// A GET of a public page or picture: no login headers, no encoded reply.
+bool PublicGet(const QString &url, QByteArray *out, qint64 maxBytes)
+{
+    HttpRequestInfo info;
+    info.url = url;
+    info.method = 0;
+    info.out = out;
+    info.encodeBodyAsData = false;
+    info.rewriteUrl = true;
+    info.ecAllowed = false;
+    info.useTimeout = true;
+    info.maxReplyBytes = maxBytes;
+    CRequestHttps http;
+    return http.Request(info) == 0;
+}
+
 QString UpdatePath()
 {
     return ApiUrl(QStringLiteral("/pc/share/updateshare"));
@@ -133,14 +149,14 @@ ShareRequests::ShareReply ShareRequests::LoadInfo(const Headers &headers, const 
     return ParseShareReply(result, reply);
 }
 
-qint64 ShareRequests::FetchTotalSize(const Headers &headers, const QString &shareCode)
+bool ShareRequests::FetchTotalSize(const Headers &headers, const QString &shareCode, qint64 *size)
 {
     QByteArray reply;
     const ShareReply parsed
         = ParseShareReply(Exchange(headers, 0, InfoUrl(shareCode), QString(), &reply), reply);
-    if (!parsed.accepted)
-        return -1;
-    return RequesterHelpers::Size(parsed.data.value(QStringLiteral("total_size")));
+    if (parsed.accepted)
+        *size = RequesterHelpers::Size(parsed.data.value(QStringLiteral("total_size")));
+    return parsed.accepted;
 }
 
 ShareRequests::DurationReply
@@ -202,31 +218,16 @@ ShareRequests::ShareReply ShareRequests::ParseReceiveCodeReply(int result, const
 
 bool ShareRequests::FetchPicture(const QString &address, QByteArray *bytes)
 {
-    HttpRequestInfo info;
-    info.url = address;
-    info.method = 0;
-    info.out = bytes;
-    info.rewriteUrl = true;
-    info.ecAllowed = false;
-    info.useTimeout = true;
-    info.maxReplyBytes = kMaxPictureBytes;
-    CRequestHttps request;
-    return request.Request(info) == 0;
+    return PublicGet(address, bytes, kMaxPictureBytes);
 }
 
 bool ShareRequests::FetchAgreement(QByteArray *page)
 {
-    HttpRequestInfo info;
-    info.url = ServiceHosts::Url(ServiceHosts::kWeb,
-                                 QStringLiteral("/static/plug/public_share/protocol_share.html"));
-    info.method = 0;
-    info.out = page;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = false;
-    info.useTimeout = true;
-    CRequestHttps http;
-    return http.Request(info) == 0;
+    return PublicGet(
+        ServiceHosts::Url(ServiceHosts::kWeb,
+                          QStringLiteral("/static/plug/public_share/protocol_share.html")),
+        page,
+        kDefaultMaxReplyBytes);
 }
 
 QByteArray ShareRequests::ExtractTerms(const QByteArray &page)

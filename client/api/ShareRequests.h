@@ -41,8 +41,8 @@ ShareReply Send(const Headers &headers, const QString &userId, const QString &id
 ShareReply Reshare(const Headers &headers, const QString &userId, const QString &codes);
 // GET pc/share/shareinfo of a share.
 ShareReply LoadInfo(const Headers &headers, const QString &shareCode);
-// The share's "total_size"; -1 when it could not be read.
-qint64 FetchTotalSize(const Headers &headers, const QString &shareCode);
+// The share's "total_size" into *size; false when it could not be read.
+bool FetchTotalSize(const Headers &headers, const QString &shareCode, qint64 *size);
 // POST pc/share/updateshare with a validity (-1 for long term).
 DurationReply UpdateDuration(const Headers &headers, const QString &shareCode, int duration);
 // POST pc/share/updateshare with a custom access code (empty for none). The

@@ -62,8 +62,8 @@ void ShareFileWnd::LoadShareInfo(QString *errorText, bool renewing)
 
 void ShareFileWnd::RefreshTotalSize()
 {
-    const qint64 size = ShareRequests::FetchTotalSize(m_headers, m_shareCode);
-    if (size >= 0)
+    qint64 size = 0;
+    if (ShareRequests::FetchTotalSize(m_headers, m_shareCode, &size))
         m_fSize->setText(FormatSizeText(size));
 }
 

@@ -3,6 +3,7 @@
 #include "client/api/CaptchaRequests.h"
 #include "client/api/Requester.h"
 #include "common/ServiceHosts.h"
+#include "testing/fakeservice/FakeCaptcha.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
@@ -12,14 +13,6 @@ namespace {
 const QString kUserId = QString::number(FakeApi::kUserId);
 const QString kDevice = QStringLiteral("device-1");
 
-// Another answer than the right one, of the same length.
-QString WrongAnswer(const QString &right)
-{
-    QString wrong;
-    for (const QChar digit : right)
-        wrong += QString::number((digit.digitValue() + 1) % 10);
-    return wrong;
-}
 } // namespace
 
 class TestCaptchaRequests : public QObject
@@ -73,7 +66,8 @@ private slots:
         QVERIFY(!sign.isEmpty());
         QCOMPARE(text, QString());
         const QString right = m_api->Captcha().LastAnswer();
-        const QString code = answer == QLatin1String("right") ? right : WrongAnswer(right);
+        const QString code
+            = answer == QLatin1String("right") ? right : FakeCaptcha::WrongAnswer(right);
         QCOMPARE(CaptchaRequests::PostVerify(
                      kUserId, code, ownSign ? sign : QStringLiteral("forged"), kDevice, &text),
                  accepted);

@@ -63,7 +63,9 @@ private slots:
         const ShareRequests::ShareReply info = ShareRequests::LoadInfo(m_headers, made.shareCode);
         QVERIFY(info.accepted);
         QCOMPARE(info.shareCode, made.shareCode);
-        QCOMPARE(ShareRequests::FetchTotalSize(m_headers, made.shareCode), 3000);
+        qint64 size = 0;
+        QVERIFY(ShareRequests::FetchTotalSize(m_headers, made.shareCode, &size));
+        QCOMPARE(size, 3000);
 
         const ShareRequests::DurationReply fifteen
             = ShareRequests::UpdateDuration(m_headers, made.shareCode, 15);
@@ -95,7 +97,9 @@ private slots:
         const ShareRequests::ShareReply made = ShareRequests::Send(m_headers, m_userId, "1,");
         QVERIFY(!made.accepted);
         QCOMPARE(made.error, kNoAnswer);
-        QCOMPARE(ShareRequests::FetchTotalSize(m_headers, "nosuchshare"), -1);
+        qint64 size = 7;
+        QVERIFY(!ShareRequests::FetchTotalSize(m_headers, "nosuchshare", &size));
+        QCOMPARE(size, 7);
     }
 
     void shareReplies_data()
