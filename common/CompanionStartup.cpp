@@ -42,7 +42,7 @@ QString CompanionLockPath(CompanionProgram program)
 
 bool TakeCompanionLock(QLockFile &lock)
 {
-    if (!lock.isLocked() && lock.tryLock(kLockWaitMs))
+    if (!lock.isLocked() && TryLockPrivately(lock, kLockWaitMs))
         return true;
     qint64 pid = 0;
     QString host;

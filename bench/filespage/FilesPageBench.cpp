@@ -137,7 +137,7 @@ Figures Measure(FakeService &service, int entries)
     const QString cid = QString::number(AddFolder(service, entries));
     QWidget host;
     host.resize(1235, 764);
-    auto *page = new FileSystemUI(&host, FileSystemUI::kMainPage, false, QStringList());
+    auto *page = new FileSystemUI(&host);
     page->UpdateLayout();
     host.show();
     CFileView *view = page->GetListView();

@@ -3,14 +3,35 @@
 #include "client/records/TransferCodes.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
+// Longest extension a shortened name keeps; a longer one is part of the name.
+constexpr int kKeptExtensionBytes = 32;
+
+// Cuts characters off the end until the text takes at most bytes; never
+// inside a surrogate pair.
+void CutToBytes(QString *text, int bytes)
+{
+    if (text->size() > bytes)
+        text->truncate(bytes);
+    while (!text->isEmpty() && LocalNames::Bytes(*text) > bytes) {
+        int cut = text->size() - 1;
+        if (cut > 0 && text->at(cut).isLowSurrogate() && text->at(cut - 1).isHighSurrogate())
+            --cut;
+        text->truncate(cut);
+    }
+    if (!text->isEmpty() && text->at(text->size() - 1).isHighSurrogate())
+        text->chop(1);
+}
+
 bool IsForbidden(QChar c)
 {
+    // Every C0 control character and DEL: a terminal or a file list would
+    // act on them.
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true;
     switch (c.unicode()) {
-    case '\0':
-    case '\n':
-    case '\r':
     case '\\':
     case '/':
     case ':':
@@ -50,13 +71,14 @@ void ValidFileName(int direction, QString *name)
     if (direction != TRANSFER_DOWNLOAD)
         return;
     if (IsOnlyDotsAndBlanks(*name)) {
-        *name = QString(qMax(name->size(), 1), QLatin1Char('_'));
+        *name = QString(qMin(qMax(name->size(), 1), LocalNames::kMaxNameBytes), QLatin1Char('_'));
         return;
     }
     for (QChar &c : *name) {
         if (IsForbidden(c))
             c = QLatin1Char('_');
     }
+    *name = LocalNames::Shortened(*name);
 }
 
 bool IsPathInside(const QString &folder, const QString &path)
@@ -68,3 +90,38 @@ bool IsPathInside(const QString &folder, const QString &path)
     const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
     return full.size() > prefix.size() && full.startsWith(prefix);
 }
+
+namespace LocalNames {
+int Bytes(const QString &text)
+{
+    return QFile::encodeName(text).size();
+}
+
+QString Fit(QString base, const QString &tail)
+{
+    const int room = kMaxNameBytes - Bytes(tail);
+    if (room <= 0) {
+        QString whole = base + tail;
+        CutToBytes(&whole, kMaxNameBytes);
+        return whole;
+    }
+    CutToBytes(&base, room);
+    return base + tail;
+}
+
+QString KeptExtension(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || Bytes(name.mid(dot)) > kKeptExtensionBytes)
+        return QString();
+    return name.mid(dot);
+}
+
+QString Shortened(const QString &name)
+{
+    if (Bytes(name) <= kMaxNameBytes)
+        return name;
+    const QString extension = KeptExtension(name);
+    return Fit(name.left(name.size() - extension.size()), extension);
+}
+} // namespace LocalNames

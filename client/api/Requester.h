@@ -76,15 +76,23 @@ public:
                            TransferElementInfo *element,
                            QByteArray information,
                            QString *address);
+    // What a folder walk ends with instead of a count.
+    static constexpr int kWalkFailed = -1;
+    static constexpr int kWalkTooLarge = -3;    // more pages or entries than taken
+    static constexpr int kWalkPathTooLong = -4; // a local path the system cannot take
+    static constexpr int kMaxWalkPages = 1000;
+    static constexpr int kMaxWalkEntries = 50000;
     // The folder walk: every folder below the walked one with its local path.
-    // Returns the list's size, or -1 when any page could not be read or an
-    // entry could not be placed, so that a partial tree never passes as whole.
+    // Returns the list's size, or kWalkFailed when any page could not be read
+    // or an entry could not be placed, so that a partial tree never passes as
+    // whole; kWalkTooLarge or kWalkPathTooLong for a tree that is refused.
     int GetDownloadDirs(QString localFolder,
                         QString localName,
                         QString pickCode,
                         QMap<QString, QString> *pathTable,
                         QList<TransferElementInfo> *list);
-    // *status is -1 when the page failed; the result says whether more follow.
+    // *status is negative (a kWalk code) when the page failed; the result
+    // says whether more follow.
     bool LoadAllDirPage(QString localFolder,
                         QString localName,
                         QString pickCode,
@@ -111,7 +119,8 @@ public:
                       QList<TransferElementInfo> *list,
                       int *status);
     // Places folders listed before their parents, repeating until nothing
-    // changes; -1 when a folder is still without a path.
+    // changes; -1 when a folder is still without a path, kWalkPathTooLong when
+    // one would be too long.
     int CheckAllDirs(QList<TransferElementInfo> *list, QMap<QString, QString> *pathTable);
     int ArrangeDirs(QList<TransferElementInfo> *list, qint64 *total);
 

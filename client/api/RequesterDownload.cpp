@@ -14,10 +14,14 @@
 #include <QJsonArray>
 #include <QThread>
 
+#include <climits>
+
 namespace {
 constexpr int kAddressPauseMs = 500;
 constexpr int kStopCheckMs = 50;
 constexpr int kPageTries = 3;
+// Room for a block file's name ("<block id>.tmp") in every folder.
+constexpr int kBlockFileNameBytes = 64;
 
 using RequesterHelpers::IsTrue;
 
@@ -50,12 +54,35 @@ bool PageData(const QByteArray &reply, QJsonObject *data)
     return true;
 }
 
-// A folder's path from its parent's, checked to stay below the parent.
-bool ChildPath(const QString &parentPath, const QString &localName, QString *path)
+// Whether the block files of a download can be made in that folder: the
+// system refuses a longer path.
+bool PathFits(const QString &folder)
+{
+    if (LocalNames::Bytes(folder) + kBlockFileNameBytes < PATH_MAX)
+        return true;
+    Logger::GetInstance()->Write(LOG_ERROR, "local path too long!");
+    return false;
+}
+
+// A folder's path from its parent's, with its trailing "/", checked to stay
+// below the parent; false with *failure set to the walk's code when the
+// folder may not or cannot be made there.
+bool ChildPath(const QString &parentPath,
+               const QString &localName,
+               QString *path,
+               int *failure = nullptr)
 {
     const QString candidate = parentPath + localName + QLatin1Char('/');
+    int code = 0;
     if (!IsPathInside(parentPath, candidate)) {
         Logger::GetInstance()->Write(LOG_ERROR, "local path leaves its folder!");
+        code = Requester::kWalkFailed;
+    } else if (!PathFits(candidate)) {
+        code = Requester::kWalkPathTooLong;
+    }
+    if (code != 0) {
+        if (failure)
+            *failure = code;
         return false;
     }
     *path = candidate;
@@ -235,12 +262,18 @@ int Requester::WalkPages(const std::function<bool(int, int *)> &loadPage,
                          const QList<TransferElementInfo> &list)
 {
     for (int page = 1;; ++page) {
+        // A listing that never ends, or a tree too large to plan, is refused
+        // before it takes all memory.
+        if (page > kMaxWalkPages || list.size() > kMaxWalkEntries) {
+            Logger::GetInstance()->Write(LOG_ERROR, "walk too large, page:%d", page);
+            return kWalkTooLarge;
+        }
         int status = 1;
         const bool more = loadPage(page, &status);
         if (status < 0)
-            return -1;
+            return status;
         if (!more)
-            return list.size();
+            return list.size() > kMaxWalkEntries ? kWalkTooLarge : list.size();
     }
 }
 
@@ -315,7 +348,7 @@ bool Requester::ParseAllDir(QByteArray reply,
         const auto parent = pathTable->constFind(element.parentid);
         if (parent != pathTable->constEnd()) {
             QString path;
-            if (!ChildPath(parent.value(), element.localname, &path))
+            if (!ChildPath(parent.value(), element.localname, &path, status))
                 return false;
             element.path = parent.value();
             pathTable->insert(element.fileid, path);
@@ -396,8 +429,9 @@ int Requester::CheckAllDirs(QList<TransferElementInfo> *list, QMap<QString, QStr
             if (element.type != 0 || !element.path.isEmpty() || parent == pathTable->constEnd())
                 continue;
             QString path;
-            if (!ChildPath(parent.value(), element.localname, &path))
-                return -1;
+            int failure = 0;
+            if (!ChildPath(parent.value(), element.localname, &path, &failure))
+                return failure;
             element.path = parent.value();
             pathTable->insert(element.fileid, path);
             placed = true;

@@ -1,6 +1,7 @@
 #include "CColumWidget.h"
 
 #include "client/browser/CFileView.h"
+#include "client/browser/FolderBrowser.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "common/Logger.h"
@@ -15,8 +16,8 @@ CColumWidget::CColumWidget(QWidget *parent, int mode, bool localMode)
 {
     m_pollTimer = startTimer(kPollMs, Qt::CoarseTimer);
     CreateColumns();
-    if (parent && parent->metaObject()->indexOfSlot("OnEmpty(int,bool)") >= 0)
-        connect(this, SIGNAL(empty(int, bool)), parent, SLOT(OnEmpty(int, bool)));
+    if (auto *browser = qobject_cast<FolderBrowser *>(parent))
+        connect(this, &CColumWidget::empty, browser, &FolderBrowser::OnEmpty);
 }
 
 CColumWidget::~CColumWidget()
@@ -40,43 +41,26 @@ void CColumWidget::CreateColumns()
     }
 }
 
-// The page's slots are reached by name: a picker's page and the files page
-// are the same class, but a test may host the container alone.
+// The columns' moves go on to the browser that holds the container; a test
+// may host the container alone.
 void CColumWidget::WireColumn(CFileView *column)
 {
     connect(column, &CFileView::open, this, &CColumWidget::OnOpen);
     connect(column, &CFileView::selectChange, this, &CColumWidget::OnItemSelected);
     connect(column, &CFileView::deleteFinished, this, &CColumWidget::OnDeleteFinished);
     connect(column, &CListView::shortcutActived, this, &CColumWidget::OnShortcutActived);
-    QWidget *page = parentWidget();
-    if (!page)
+    auto *browser = qobject_cast<FolderBrowser *>(parentWidget());
+    if (!browser)
         return;
-    const struct
-    {
-        const char *signal;
-        const char *slot;
-        const char *signature;
-    } forwards[] = {
-        {SIGNAL(selectChange(bool, int)),
-         SLOT(OnSelectChange(bool, int)),
-         "OnSelectChange(bool,int)"},
-        {SIGNAL(updatePath()), SLOT(OnUpdatePath()), "OnUpdatePath()"},
-        {SIGNAL(notifyMessage(QString, int)),
-         SLOT(OnNotifyMessage(QString, int)),
-         "OnNotifyMessage(QString,int)"},
-        {SIGNAL(opendir(QString)), SLOT(OnOpenDir(QString)), "OnOpenDir(QString)"},
-        {SIGNAL(newFolderFinished()), SLOT(OnNewFolderFinished()), "OnNewFolderFinished()"},
-        {SIGNAL(customContextMenuRequested(QPoint)),
-         SLOT(OnCustomContextMenuRequested(QPoint)),
-         "OnCustomContextMenuRequested(QPoint)"},
-        {SIGNAL(orderChanged(QString, bool)),
-         SLOT(onOrderChanged(QString, bool)),
-         "onOrderChanged(QString,bool)"},
-    };
-    for (const auto &forward : forwards) {
-        if (page->metaObject()->indexOfSlot(forward.signature) >= 0)
-            connect(column, forward.signal, page, forward.slot);
-    }
+    connect(column, &CFileView::selectChange, browser, &FolderBrowser::OnSelectChange);
+    connect(column, &CFileView::updatePath, browser, &FolderBrowser::OnUpdatePath);
+    connect(column,
+            qOverload<QString, int>(&CFileView::notifyMessage),
+            browser,
+            &FolderBrowser::OnNotifyMessage);
+    connect(column, &CFileView::opendir, browser, &FolderBrowser::OnOpenDir);
+    connect(column, &CFileView::newFolderFinished, browser, &FolderBrowser::OnNewFolderFinished);
+    connect(column, &CFileView::orderChanged, browser, &FolderBrowser::onOrderChanged);
 }
 
 void CColumWidget::Relayout(bool refresh)

@@ -2,7 +2,7 @@
 // copy at once and drops the folders it touched from the model's cache.
 #include "CFileView.h"
 #include "client/api/Requester.h"
-#include "client/api/RequesterHelpers.h"
+#include "client/api/ShareCheckRequests.h"
 #include "client/browser/CFileInforWidget.h"
 #include "client/browser/CFileItem.h"
 #include "client/browser/FileOperator.h"
@@ -19,12 +19,9 @@
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomListWidget.h"
 #include "common/ScopedFlag.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QDialog>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScrollBar>
 
 #include <memory>
@@ -33,8 +30,6 @@ namespace {
 const int kMaxNameLength = 255;
 const QString kTitle = QStringLiteral("信息提示");
 const QString kAdded = QStringLiteral("已添加该下载任务");
-// The share pre-check's refusals: the files may not be shared as they are.
-const QList<qint64> kShareWarnings = {4100014, 4100016, 4100005};
 
 DataCenter *Center()
 {
@@ -450,35 +445,10 @@ int CFileView::SendShare(QString *error)
         return -1;
     LoginInfo login;
     Center()->GetLoginInfo(&login);
-    QString files;
-    for (const QString &id : ids)
-        files += id + QLatin1Char(',');
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/share/send"));
-    call.method = 1;
-    call.body = Requester::FormText({{QStringLiteral("user_id"), login.userId},
-                                     {QStringLiteral("file_ids"), files},
-                                     {QStringLiteral("ignore_warn"), QStringLiteral("0")}})
-                    .toLatin1();
-    QByteArray reply;
-    if (Requester::Send(call, &reply) != 0) {
-        *error = QStringLiteral("网络异常，请刷新重试");
-        return 0;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = parseError.errorString();
-        return 0;
-    }
-    const QJsonObject object = document.object();
-    const int result
-        = kShareWarnings.contains(RequesterHelpers::Size(object.value(QStringLiteral("errno"))))
-              ? 1
-              : 0;
-    if (!RequesterHelpers::StateIsTrue(object))
-        *error = object.value(QStringLiteral("error")).toString();
-    return result;
+    const ShareCheckRequests::CheckResult result = ShareCheckRequests::Check(login.userId, ids);
+    if (!result.accepted)
+        *error = result.error;
+    return result.warned ? 1 : 0;
 }
 
 void CFileView::ShowProperty()

@@ -1,9 +1,10 @@
 #include "CNetPathDlg.h"
 
 #include "client/browser/CFileView.h"
-#include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/browser/NetPathForm.h"
 #include "client/core/SettingManager.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QKeyEvent>
 
@@ -20,12 +21,13 @@ CNetPathDlg::CNetPathDlg(QWidget *parent, bool local, QStringList list)
     // Closed through the page's close button, Escape or the system.
     HideTitleButtons(true, true, true);
     m_page->SetSelectMode(local ? 2 : 1);
+    connect(m_page->GetOkButton(), &CLabelButton::clicked, this, &CNetPathDlg::OnBtnClick);
 }
 
 CNetPathDlg::~CNetPathDlg()
 {
     // The files page behind the dialog goes on from where it was.
-    FileSystemUI::StoreRequest(m_outerRequest);
+    FolderBrowser::StoreRequest(m_outerRequest);
 }
 
 void CNetPathDlg::OnBtnClick()

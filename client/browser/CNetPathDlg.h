@@ -5,11 +5,11 @@
 
 #include <QStringList>
 
-class FileSystemUI;
+class FolderPickerPage;
 
 // The modal picker of a cloud folder (the target of a copy, move, extraction
 // or save) or, in local mode, of local files and folders to upload. It embeds
-// a files page; the folder chosen last is remembered and shown first the next
+// a folder browser; the folder chosen last is remembered and shown first the next
 // time. The browser's current page request is shared with the page while the
 // dialog lives and given back when it goes.
 class CNetPathDlg : public CBaseDialog
@@ -22,7 +22,7 @@ public:
     // The chosen folder ids, or local paths in local mode; empty when nothing
     // was chosen (Return accepts even then).
     QStringList GetSelectedPath() const { return m_selected; }
-    FileSystemUI *GetPage() const { return m_page; }
+    FolderPickerPage *GetPage() const { return m_page; }
 
 public slots:
     // The confirm action: a selected row, else the folder shown (for a search
@@ -35,7 +35,7 @@ protected:
 
 private:
     FileListRequest m_outerRequest;
-    FileSystemUI *m_page = nullptr;
+    FolderPickerPage *m_page = nullptr;
     bool m_local;
     QStringList m_selected;
 };

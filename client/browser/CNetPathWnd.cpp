@@ -1,8 +1,9 @@
 #include "CNetPathWnd.h"
 
 #include "client/browser/CFileView.h"
-#include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/browser/NetPathForm.h"
+#include "common/widgets/CLabelButton.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -23,6 +24,7 @@ CNetPathWnd::CNetPathWnd(QWidget *parent, bool local, QStringList list)
     m_page = NetPathForm::CreatePage(this, local, list);
     HideTitleButtons(true, true, true);
     m_page->SetSelectMode(local ? 2 : 1);
+    connect(m_page->GetOkButton(), &CLabelButton::clicked, this, &CNetPathWnd::OnBtnClick);
 }
 
 void CNetPathWnd::OnBtnClick()
@@ -55,7 +57,7 @@ void CNetPathWnd::showEvent(QShowEvent *event)
     if (m_holdsRequest)
         return;
     m_outerRequest = NetPathForm::CurrentRequest();
-    FileSystemUI::StoreRequest(m_ownRequest);
+    FolderBrowser::StoreRequest(m_ownRequest);
     m_holdsRequest = true;
 }
 
@@ -66,7 +68,7 @@ void CNetPathWnd::hideEvent(QHideEvent *event)
     if (!m_holdsRequest || !isHidden())
         return;
     m_ownRequest = NetPathForm::CurrentRequest();
-    FileSystemUI::StoreRequest(m_outerRequest);
+    FolderBrowser::StoreRequest(m_outerRequest);
     m_holdsRequest = false;
 }
 

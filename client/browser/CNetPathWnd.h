@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-class FileSystemUI;
+class FolderPickerPage;
 
 // The modeless picker of a subtitle file in the cloud for the video player.
 // The files page creates it once and shows it again on every request;
@@ -20,7 +20,7 @@ public:
 
     void SetPid(QString pid) { m_pid = pid; }
     QString GetPid() const { return m_pid; }
-    FileSystemUI *GetPage() const { return m_page; }
+    FolderPickerPage *GetPage() const { return m_page; }
 
     void OnCloseClicked() override;
 
@@ -40,7 +40,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    FileSystemUI *m_page = nullptr;
+    FolderPickerPage *m_page = nullptr;
     bool m_local;
     QStringList m_selected;
     QString m_pid;

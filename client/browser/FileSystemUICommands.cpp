@@ -103,11 +103,9 @@ bool FileSystemUI::RunViewCommand(CFileView *view, int command)
     case 5:
     case 6:
         view->StarSelected(command == 5 ? 1 : 0);
-        if (m_commandBar) {
-            m_commandBar->SetStarState(command == 5 ? 1 : 0);
-            if (command == 6)
-                m_commandBar->SetHasSelection(true);
-        }
+        m_commandBar->SetStarState(command == 5 ? 1 : 0);
+        if (command == 6)
+            m_commandBar->SetHasSelection(true);
         UpdateNavigatorBar();
         view->SelectAll(false, true);
         return true;
@@ -186,19 +184,8 @@ bool FileSystemUI::RunPageCommand(CFileView *view, int command)
     }
 }
 
-void FileSystemUI::onMenuTrig(QAction *action)
-{
-    if (!action)
-        return;
-    OnToolSelected(action->data().toInt());
-    if (auto *menu = qobject_cast<QMenu *>(sender()))
-        menu->hide();
-}
-
 void FileSystemUI::OnCustomContextMenuRequested(QPoint point)
 {
-    if (m_ownerMode != kMainPage)
-        return;
     auto *view = qobject_cast<CFileView *>(sender());
     if (!view)
         view = GetCurrentView();
@@ -256,7 +243,7 @@ QMenu *FileSystemUI::BuildContextMenu(bool fromToolbar)
     const int counted = menu->actions().size();
     add(true, 13, "属性", "Property");
     menu->setFixedSize(150, kEntryHeight * counted + 32);
-    connect(menu, &QMenu::triggered, this, &FileSystemUI::onMenuTrig);
+    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
     return menu;
 }
 
@@ -266,19 +253,11 @@ void FileSystemUI::ShowContextMenu(bool fromToolbar)
     if (!menu)
         return;
     QPoint at = QCursor::pos();
-    if (fromToolbar && m_commandBar) {
+    if (fromToolbar) {
         at = m_commandBar->mapToGlobal(
             QPoint(m_commandBar->GetTotalWidth(), m_commandBar->height()));
     }
     ShowMenu(menu, at);
-}
-
-void FileSystemUI::ShowMenu(QMenu *menu, QPoint at)
-{
-    if (!menu)
-        return;
-    menu->exec(at);
-    delete menu;
 }
 
 QMenu *FileSystemUI::BuildMoreMenu()
@@ -296,7 +275,7 @@ QMenu *FileSystemUI::BuildMoreMenu()
              hidden != 0 ? QStringLiteral("退出隐藏模式") : QStringLiteral("进入隐藏模式"),
              QStringLiteral("hidemode"));
     menu->setFixedSize(148, 62);
-    connect(menu, &QMenu::triggered, this, &FileSystemUI::onMenuTrig);
+    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
     return menu;
 }
 
@@ -322,14 +301,12 @@ QMenu *FileSystemUI::BuildLabelMenu()
                  QString::fromLatin1(entry.icon));
     }
     menu->setFixedSize(130, 122);
-    connect(menu, &QMenu::triggered, this, &FileSystemUI::onMenuTrig);
+    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
     return menu;
 }
 
 QPoint FileSystemUI::LabelMenuPosition() const
 {
-    if (!m_commandBar)
-        return QCursor::pos();
     return m_commandBar->mapToGlobal(
         QPoint(m_commandBar->GetTotalWidth() - 128, m_commandBar->height() + 5));
 }
@@ -367,8 +344,7 @@ void FileSystemUI::StarSelected()
         return;
     const bool star = !view->IsSelectedAllMarked();
     view->StarSelected(star ? 1 : 0);
-    if (m_commandBar)
-        m_commandBar->SetStarState(star ? 1 : 0);
+    m_commandBar->SetStarState(star ? 1 : 0);
     UpdateNavigatorBar();
     view->SelectAll(false, true);
 }

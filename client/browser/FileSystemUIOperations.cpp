@@ -49,8 +49,6 @@ bool FileSystemUI::CheckFolderSelection(int kind, CFileView **viewOut, QStringLi
 
 bool FileSystemUI::CheckIds(int kind, bool folders, CFileView **viewOut, QStringList *idsOut)
 {
-    if (m_localMode)
-        return false;
     CFileView *view = GetCurrentView();
     *viewOut = view;
     if (!view)
@@ -90,7 +88,7 @@ bool FileSystemUI::CopyFiles(QString sourceId, QStringList ids, QStringList targ
                 OnNotifyMessage(error.isEmpty() ? QStringLiteral("文件复制失败") : error, 2);
         }
     }
-    if (m_progressTip && m_progressTip->isVisible())
+    if (m_progressTip->isVisible())
         m_progressTip->HideLater(false);
     return allCopied;
 }
@@ -112,7 +110,7 @@ bool FileSystemUI::MoveFiles(QString sourceId, QStringList ids, QStringList targ
     } else {
         OnNotifyMessage(error.isEmpty() ? QStringLiteral("文件移动失败") : error, 2);
     }
-    if (m_progressTip && m_progressTip->isVisible())
+    if (m_progressTip->isVisible())
         m_progressTip->HideLater(false);
     return moved;
 }
@@ -164,8 +162,7 @@ void FileSystemUI::PasteFiles()
 void FileSystemUI::ShowViewAgain(CFileView *view)
 {
     m_checkBox->SetChecked(false);
-    if (m_commandBar)
-        m_commandBar->SetHasSelection(false);
+    ClearCommandSelection();
     FileListRequest request = view->GetRequest();
     request.page = 0;
     request.viewMode = m_viewMode;
@@ -394,5 +391,5 @@ void FileSystemUI::OnShowVerify()
     m_titles[0]->SetHideMode(true);
     Center()->ClearDirNodes();
     ReloadFolder(QString(), true);
-    ReloadMainLabels();
+    ReloadLabels();
 }

@@ -2,7 +2,7 @@
 
 #include "client/api/Requester.h"
 #include "client/browser/CFileView.h"
-#include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
@@ -51,19 +51,20 @@ QString NetPathForm::RestoreLastFolder()
     return cid;
 }
 
-FileSystemUI *NetPathForm::CreatePage(QWidget *window, bool local, const QStringList &extensions)
+FolderPickerPage *
+NetPathForm::CreatePage(QWidget *window, bool local, const QStringList &extensions)
 {
     if (!local) {
         FileListRequest request;
         request.cid = RestoreLastFolder();
-        FileSystemUI::StoreRequest(request);
+        FolderBrowser::StoreRequest(request);
     }
-    auto *page = new FileSystemUI(window, FileSystemUI::kPicker, local, extensions);
+    auto *page = new FolderPickerPage(window, local, extensions);
     page->setGeometry(1, 1, window->width() - 2, window->height() - 2);
     return page;
 }
 
-QStringList NetPathForm::SelectedIds(FileSystemUI *page)
+QStringList NetPathForm::SelectedIds(FolderPickerPage *page)
 {
     QStringList ids;
     if (CFileView *view = page->GetCurrentView())
@@ -71,7 +72,7 @@ QStringList NetPathForm::SelectedIds(FileSystemUI *page)
     return ids;
 }
 
-NetPathForm::KeyAction NetPathForm::HandleKey(FileSystemUI *page, QKeyEvent *event)
+NetPathForm::KeyAction NetPathForm::HandleKey(FolderPickerPage *page, QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return Confirm;

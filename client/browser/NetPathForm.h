@@ -4,11 +4,11 @@
 
 #include <QStringList>
 
-class FileSystemUI;
+class FolderPickerPage;
 class QKeyEvent;
 class QWidget;
 
-// What the two cloud pickers share: their form, the files page they embed
+// What the two cloud pickers share: their form, the folder browser they embed
 // (opened on the folder chosen last), reading the chosen rows and the keys.
 class NetPathForm
 {
@@ -20,11 +20,11 @@ public:
     static void SetupUi(QWidget *window);
     // Builds the embedded page; outside local mode it opens on the folder
     // chosen last, or on the root when that folder is gone.
-    static FileSystemUI *CreatePage(QWidget *window, bool local, const QStringList &extensions);
+    static FolderPickerPage *CreatePage(QWidget *window, bool local, const QStringList &extensions);
     // The ids of the page's selected rows, in selection order.
-    static QStringList SelectedIds(FileSystemUI *page);
+    static QStringList SelectedIds(FolderPickerPage *page);
     // Return and Enter confirm; a shortcut goes to the page.
-    static KeyAction HandleKey(FileSystemUI *page, QKeyEvent *event);
+    static KeyAction HandleKey(FolderPickerPage *page, QKeyEvent *event);
     static FileListRequest CurrentRequest();
 
 private:

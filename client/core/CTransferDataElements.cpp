@@ -181,12 +181,16 @@ qint64 CTransferData::CollectEndedElements(QString taskId,
             for (const TransferBlockInfo &block : blocks) {
                 finishedBlocks += block.status == BLOCK_STATUS_FINISHED ? 1 : 0;
                 failedBlocks += block.status == BLOCK_STATUS_FAILED ? 1 : 0;
-                error |= block.error;
+                if (block.status == BLOCK_STATUS_FAILED)
+                    error |= block.error;
             }
+            // Blocks that all ended, some failed, fail the element: nothing
+            // would ever hand it back otherwise.
             const bool any = !blocks.isEmpty();
-            state = any && finishedBlocks == blocks.size() ? ELEMENT_STATUS_FINISHED
-                    : any && failedBlocks == blocks.size() ? ELEMENT_STATUS_FAILED
-                                                           : -1;
+            const bool ended = any && finishedBlocks + failedBlocks == blocks.size();
+            state = ended && failedBlocks == 0 ? ELEMENT_STATUS_FINISHED
+                    : ended                    ? ELEMENT_STATUS_FAILED
+                                               : -1;
         }
         if (state == ELEMENT_STATUS_FINISHED) {
             finished->append(element);
@@ -211,6 +215,30 @@ void CTransferData::ClearDownloadUrls()
     for (StoredTask &task : m_tasks) {
         for (int list : {ELEMENT_LIST_PENDING, ELEMENT_LIST_FAILED})
             task.EditAll(list, [](TransferElementInfo *element) { element->downloadurl.clear(); });
+    }
+}
+
+void CTransferData::SetElementLocalName(QString taskId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    int list = 0;
+    const int index = task ? task->Find(Key(element), &list) : -1;
+    if (index < 0)
+        return;
+    TransferElementInfo stored = task->List(list).at(index);
+    stored.localname = element.localname;
+    task->Set(list, index, stored);
+    SaveElement(stored, taskId, list);
+    // A file task's one element is the task's file: opening, showing and
+    // removing it with its local file go by the task's name.
+    if (task->Info().type == 1 && task->Info().localname != stored.localname) {
+        task->Fields().localname = stored.localname;
+        Write([&](QSqlQuery &query) {
+            TransferStatements::UpdateFileLocalName(query, task->Info());
+        });
     }
 }
 

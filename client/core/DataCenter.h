@@ -155,6 +155,7 @@ public:
                                 qint64 *total);
     void ClearDownloadUrls(bool isUpload);
     void CheckDownloadSameFile(QString taskId, TransferElementInfo *element);
+    void SetElementLocalName(bool isUpload, QString taskId, TransferElementInfo element);
     void GetBlockInfo(bool isUpload, QString blockId, TransferBlockInfo *out);
     int GetBlockTaskId(bool isUpload, QString blockId, QString *taskId);
     void GetTaskBlocks(bool isUpload, QString taskId, QList<TransferBlockInfo> *out);
@@ -165,6 +166,7 @@ public:
     int GetPartNumberBase(
         bool isUpload, QString taskId, TransferElementInfo element, int blockNo, qint64 segsize);
     void UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block);
+    void WriteBlockRow(bool isUpload, QString blockId);
     void ResetElementBlocks(bool isUpload,
                             QString taskId,
                             TransferElementInfo element,

@@ -119,7 +119,7 @@ QString SettingManager::GetUserPath()
     LoginInfo info;
     DataCenter::GetInstance()->GetLoginInfo(&info);
     const QString path = WithSlash(GetUserDataPath()) + info.userId;
-    QDir().mkpath(path);
+    PrivateFile::MakeFolder(path);
     return path;
 }
 

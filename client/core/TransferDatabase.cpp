@@ -1,6 +1,7 @@
 #include "TransferDatabase.h"
 
 #include "common/Logger.h"
+#include "common/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -106,6 +107,9 @@ bool TransferDatabase::Open(QSqlDatabase *db)
     if (db->isOpen() && db->databaseName() == m_path)
         return true;
     db->close();
+    // The store tells what the user transfers: owner-only, as SQLite's
+    // journal files beside it take the store's own permissions.
+    PrivateFile::Restrict(m_path);
     db->setDatabaseName(m_path);
     // A file held by someone else fails within two seconds instead of hanging a worker.
     db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));

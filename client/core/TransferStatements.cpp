@@ -93,6 +93,14 @@ bool TransferStatements::InsertFileToDB(QSqlQuery &query, const TransferFileInfo
         "InsertFileToDB failed");
 }
 
+bool TransferStatements::UpdateFileLocalName(QSqlQuery &query, const TransferFileInfo &task)
+{
+    return Exec(query,
+                QStringLiteral("UPDATE file SET localname=? WHERE taskid=?"),
+                {task.localname, task.taskid},
+                "UpdateFileLocalName failed");
+}
+
 bool TransferStatements::InsertElementToDB(QSqlQuery &query,
                                            int direction,
                                            const TransferElementInfo &element,

@@ -14,6 +14,8 @@ class TransferStatements
 {
 public:
     static bool InsertFileToDB(QSqlQuery &query, const TransferFileInfo &task, bool update);
+    // The task's local name, which the update above leaves as it is.
+    static bool UpdateFileLocalName(QSqlQuery &query, const TransferFileInfo &task);
     // One row per task and key: an existing row is updated, else one inserted.
     static bool InsertElementToDB(QSqlQuery &query,
                                   int direction,

@@ -40,7 +40,7 @@ void RecordUtility::ClearUploadState(TransferElementInfo *element)
 
 void RecordUtility::ResetElementState(TransferElementInfo *element, bool resetRetries)
 {
-    if (element->error == TRANSFER_ERROR_MERGE)
+    if (element->error == TRANSFER_ERROR_MERGE || IsUploadGone(*element))
         ClearUploadState(element);
     element->error = TRANSFER_ERROR_NONE;
     element->errorcode = 0;
@@ -51,6 +51,11 @@ void RecordUtility::ResetElementState(TransferElementInfo *element, bool resetRe
     element->elementtype = 0;
     if (resetRetries)
         element->retrycount = 0;
+}
+
+bool RecordUtility::IsUploadGone(const TransferElementInfo &element)
+{
+    return element.error == TRANSFER_ERROR_TRANSFER && element.errorcode == UPLOAD_ERRORCODE_GONE;
 }
 
 QString RecordUtility::ElementKey(const TransferElementInfo &element, int direction)

@@ -65,3 +65,7 @@ constexpr int TRANSFER_ERROR_FILE_MISSING = 0x8005;
 constexpr int TRANSFER_ERROR_FOLDER_LISTING = 0x8006;
 constexpr int TRANSFER_ERROR_VIOLATION = 0x8007;
 constexpr int TRANSFER_ERROR_IN_REVIEW = 0x8008;
+
+// The errorcode beside TRANSFER_ERROR_TRANSFER of an upload element whose
+// multipart upload object storage no longer knows (its 404, NoSuchUpload).
+constexpr int UPLOAD_ERRORCODE_GONE = 404;

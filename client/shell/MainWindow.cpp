@@ -151,7 +151,7 @@ void MainWindow::InitUi()
     InitSpaceLabel();
     m_topBar = new CTopCtrlBar(this);
     m_leftBar = new CLeftCtrlBar(this);
-    SetPage(FilesPage, new FileSystemUI(this, FileSystemUI::kMainPage, false, QStringList()));
+    SetPage(FilesPage, new FileSystemUI(this));
     InitFileSettingButton();
     SetPage(SharePage, new ShareUI(this));
     SetPage(RecyclePage, new RecycleUI(this));

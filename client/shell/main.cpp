@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
 
     QLockFile lock(LockFilePath(QStringLiteral("Vyn"), AppIds::kMain));
     const QStringList args = app.arguments().mid(1);
-    if (!lock.tryLock(100)) {
+    if (!TryLockPrivately(lock, 100)) {
         Logger::GetInstance()->Write(LOG_INFO, "this is already running");
         if (app.sendMessage(ForwardedMessage(args), 5000))
             return 0;

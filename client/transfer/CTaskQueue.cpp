@@ -90,10 +90,13 @@ void CTaskQueue::RemoveTask(QString id, bool flag)
 
 bool CTaskQueue::IsStoredFinished(const QString &id)
 {
-    int status = -1;
-    DataCenter::GetInstance()->GetTaskStatus(m_type == TRANSFER_UPLOAD, id, &status);
-    return status
-           == (m_type == TRANSFER_UPLOAD ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED);
+    // Finished is told by the task's own kind, file or folder, not by the
+    // queue's direction: both directions hold both kinds.
+    TransferFileInfo task;
+    if (!DataCenter::GetInstance()->GetTaskInfo(m_type == TRANSFER_UPLOAD, id, &task))
+        return false;
+    return task.status
+           == (task.type == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED);
 }
 
 int CTaskQueue::ReadyAll()

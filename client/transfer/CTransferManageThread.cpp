@@ -4,6 +4,7 @@
 #include "DownloadQueue.h"
 #include "TaskStateInfo.h"
 #include "UploadQueue.h"
+#include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
@@ -16,6 +17,11 @@
 namespace {
 constexpr int kStepMs = 100;
 constexpr int kQueueLimit = 200000;
+// What GetFileDetail ends with instead of a size.
+constexpr qint64 kDetailFailed = -1;
+constexpr qint64 kDetailMissing = -2;
+constexpr qint64 kDetailTooLarge = -3;
+constexpr qint64 kDetailPathTooLong = -4;
 
 QByteArray Utf8(const QString &text)
 {
@@ -190,9 +196,12 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
     }
     const qint64 total = GetFileDetail(root);
     if (total < 0) {
-        SetTaskError(total == -1   ? TRANSFER_ERROR_FOLDER_LISTING
-                     : total == -2 ? TRANSFER_ERROR_FILE_MISSING
-                                   : TRANSFER_ERROR_INIT);
+        // A tree too large or too deep is refused with the error the user sees.
+        SetTaskError(total == kDetailFailed        ? TRANSFER_ERROR_FOLDER_LISTING
+                     : total == kDetailMissing     ? TRANSFER_ERROR_FILE_MISSING
+                     : total == kDetailTooLarge    ? TRANSFER_ERROR_TOO_MANY_FILES
+                     : total == kDetailPathTooLong ? TRANSFER_ERROR_CREATE_FOLDER
+                                                   : TRANSFER_ERROR_INIT);
         return false;
     }
     if (!CheckTaskSpace(root, total))
@@ -304,7 +313,7 @@ qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
     qint64 total = 0;
     if (IsUpload()) {
         if (!QFileInfo::exists(root.fileid))
-            return -2;
+            return kDetailMissing;
         QList<TransferElementInfo> folderList;
         files = CUtility::GetUploadAllChild(root, &elements, &folderList, &total, &m_quit);
         elements.append(folderList);
@@ -313,7 +322,9 @@ qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
         files = CUtility::GetDownloadAllChild(root, &elements, &folders, &total, &m_quit);
         if (files < 0) {
             Logger::GetInstance()->Write(LOG_INFO, "!!! GetDownloadAllChild failed");
-            return -1;
+            return files == Requester::kWalkTooLarge      ? kDetailTooLarge
+                   : files == Requester::kWalkPathTooLong ? kDetailPathTooLong
+                                                          : kDetailFailed;
         }
     }
     if (m_quit) {
@@ -342,6 +353,10 @@ void CTransferManageThread::FinishTransfer()
         status = task.type != 0 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
     }
     SetTaskStatus(status);
+    // A file task stopped by its file's failure shows that failure.
+    if (status == TASK_STATUS_STOPPED && task.type != 0 && task.error == TRANSFER_ERROR_NONE
+        && !task.failed.isEmpty() && task.failed.first().error != TRANSFER_ERROR_NONE)
+        SetTaskError(task.failed.first().error);
     if (status == TASK_STATUS_FOLDER_FINISHED) {
         data->RemoveTaskTargets(m_taskId);
         data->RemoveTaskMd5(m_taskId);

@@ -80,6 +80,8 @@ private:
     bool MergeUpload(TransferElementInfo *element);
     bool IntegrityVerify(TransferElementInfo element);
     void DropElementBlocks(TransferElementInfo *element);
+    // Keeps a download's blocks for a retry when there is still something to merge.
+    void RecheckElementBlocks(TransferElementInfo *element);
 
     QList<TransferElementInfo> m_queue;
     QString m_taskId;

@@ -28,7 +28,8 @@ bool CTransferManageThread::IsRetried(const TransferElementInfo &element, int di
     case TRANSFER_ERROR_IN_REVIEW:
         return element.errorcode == 0;
     case TRANSFER_ERROR_TRANSFER:
-        return direction == TRANSFER_DOWNLOAD;
+        // An upload object storage forgot is started anew, not given up.
+        return direction == TRANSFER_DOWNLOAD || CUtility::IsUploadGone(element);
     default:
         return false;
     }
@@ -51,9 +52,16 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
         m_concurrent = qMax(0, m_concurrent);
     }
     for (TransferElementInfo &element : ended) {
-        if (!Merge(&element)) {
+        const bool merged = Merge(&element);
+        const bool verified = merged && IntegrityVerify(element);
+        if (!verified && m_quit) {
+            // Cut short, not failed: the element stays pending with its
+            // block files (or merged file), and the next run goes on from there.
+            continue;
+        }
+        if (!merged) {
             element.error = TRANSFER_ERROR_MERGE;
-        } else if (!IntegrityVerify(element)) {
+        } else if (!verified) {
             element.error = TRANSFER_ERROR_INTEGRITY;
         } else {
             data->SetElementFinished(IsUpload(), m_taskId, element);
@@ -72,9 +80,12 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
         if (IsRetried(element, m_transferType)) {
             RetryTransfer(&element);
             retried = true;
-        } else {
-            data->SetElementFailed(IsUpload(), m_taskId, element);
+            continue;
         }
+        // A download that failed its check has no good bytes left to count.
+        if (!IsUpload() && element.error == TRANSFER_ERROR_INTEGRITY)
+            DropElementBlocks(&element);
+        data->SetElementFailed(IsUpload(), m_taskId, element);
     }
     return retried;
 }
@@ -85,19 +96,34 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
     const int tried = element->retrycount;
     int pause = (tried + 1) * kRetryStepMs;
     const char *line = "because of net failed, retry:%d";
-    if (element->error == TRANSFER_ERROR_TRANSFER) {
+    const bool gone = CUtility::IsUploadGone(*element);
+    if (element->error == TRANSFER_ERROR_MERGE && !IsUpload()) {
+        // The block files stay: each block's resume check keeps what is whole.
+        RecheckElementBlocks(element);
+        pause = (tried + 1) * kMergeStepMs;
+        line = "because of merging failed, retry:%d";
+    } else if (element->error == TRANSFER_ERROR_MERGE || gone) {
+        // Start over: the upload asks the broker again.
+        CUtility::ClearUploadState(element);
+        DropElementBlocks(element);
+        // The store's copy is the one the next start reads: it must not keep
+        // the old upload id. Without blocks and without a failure it is not
+        // handed back before it runs again.
+        TransferElementInfo waiting = *element;
+        waiting.status = ELEMENT_STATUS_RETRY_SCHEDULED;
+        waiting.error = TRANSFER_ERROR_NONE;
+        waiting.errorcode = 0;
+        DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
+        pause = (tried + 1) * kMergeStepMs;
+        line = gone ? "because of a forgotten upload, retry:%d"
+                    : "because of merging failed, retry:%d";
+    } else if (element->error == TRANSFER_ERROR_TRANSFER) {
         element->downloadurl.clear();
         element->cookies.clear();
         line = "download because of server failed, retry:%d";
     } else if (element->error == TRANSFER_ERROR_IN_REVIEW) {
         pause = (tried + 1) * kReviewStepMs;
         line = "because of file review, retry:%d";
-    } else if (element->error == TRANSFER_ERROR_MERGE) {
-        // Start over: an upload asks the broker again, a download fetches its blocks anew.
-        CUtility::ClearUploadState(element);
-        DropElementBlocks(element);
-        pause = (tried + 1) * kMergeStepMs;
-        line = "because of merging failed, retry:%d";
     }
     if (!PauseUnlessQuit(pause)) {
         DataCenter::GetInstance()->SetElementFailed(IsUpload(), m_taskId, *element);
@@ -121,6 +147,25 @@ void CTransferManageThread::DropElementBlocks(TransferElementInfo *element)
             QFile::remove(CUtility::BlockFilePath(element->path, block.blockid));
     }
     data->ResetElementBlocks(IsUpload(), m_taskId, *element, {});
+}
+
+void CTransferManageThread::RecheckElementBlocks(TransferElementInfo *element)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    QList<TransferBlockInfo> blocks;
+    data->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
+    // Without block 0's file nothing is left to merge from.
+    if (blocks.isEmpty()
+        || !QFile::exists(CUtility::BlockFilePath(element->path, blocks.first().blockid))) {
+        DropElementBlocks(element);
+        return;
+    }
+    // Not ended any more, so that it is not handed back before it runs again.
+    for (TransferBlockInfo &block : blocks) {
+        block.status = BLOCK_STATUS_NOT_STARTED;
+        block.error = TRANSFER_ERROR_NONE;
+    }
+    data->ResetElementBlocks(IsUpload(), m_taskId, *element, blocks);
 }
 
 bool CTransferManageThread::IsBlockThreadsFinished()

@@ -18,14 +18,24 @@ constexpr qint64 kFreeUploadLimit = 5LL * 1024 * 1024 * 1024;
 constexpr int kCapPollMs = 200;
 constexpr int kFolderPollMs = 100; // also the wait for a block thread to end
 
-// Whether a stored block was transferred whole in an earlier run.
+// Whether a stored block was transferred whole in an earlier run: a
+// download's file holds it, an upload's parts were all confirmed (bytes sent
+// are not bytes kept).
 bool BlockDone(const TransferBlockInfo &block, const TransferElementInfo &element, int direction)
 {
     if (block.blocksize <= 0 || block.loaded < block.blocksize)
         return false;
-    return direction != TRANSFER_DOWNLOAD
-           || QFileInfo(CUtility::BlockFilePath(element.path, block.blockid)).size()
-                  == block.blocksize;
+    if (direction == TRANSFER_DOWNLOAD) {
+        return QFileInfo(CUtility::BlockFilePath(element.path, block.blockid)).size()
+               == block.blocksize;
+    }
+    if (block.segments.isEmpty())
+        return false;
+    for (const TransferSegmentInfo &segment : block.segments) {
+        if (segment.etag.isEmpty())
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -203,10 +213,13 @@ void CTransferManageThread::CreateBlocks(TransferElementInfo element,
                                          static_cast<long long>(block.begin));
         }
     } else {
+        // A block that is already whole is not moved again, unless it is the
+        // element's only one: its own thread then finishes the element.
+        const bool managerFinishes = blocks->size() > 1;
         for (TransferBlockInfo &block : *blocks) {
-            // A block that is already whole is not moved again.
-            block.status = BlockDone(block, element, m_transferType) ? BLOCK_STATUS_FINISHED
-                                                                     : BLOCK_STATUS_NOT_STARTED;
+            block.status = managerFinishes && BlockDone(block, element, m_transferType)
+                               ? BLOCK_STATUS_FINISHED
+                               : BLOCK_STATUS_NOT_STARTED;
             block.error = TRANSFER_ERROR_NONE;
         }
     }

@@ -218,21 +218,30 @@ void CTransferThread::WaitForFirstBlock(TransferBlockInfo &block, TransferElemen
     }
 }
 
-void CTransferThread::CheckResume(TransferBlockInfo &block, const TransferElementInfo &element)
+bool CTransferThread::CheckResume(TransferBlockInfo &block, const TransferElementInfo &element)
 {
     Infor trace(LOG_DEBUG, Trace("CTransferThread::CheckResume"));
-    const bool ok = IsUpload() ? VerifyUploadBlock(block, element) : VerifyDownloadBlock(block);
-    if (ok) {
+    Resume resume = ResumeAfresh;
+    if (IsUpload())
+        resume = VerifyUploadBlock(block, element);
+    else if (VerifyDownloadBlock(block))
+        resume = ResumeKeep;
+    if (resume == ResumeFailed) {
+        ReadBlock(&block);
+        return false;
+    }
+    if (resume == ResumeKeep) {
         ReadBlock(&block);
         if (block.loaded != 0) {
             CreateSegments(block);
-            return;
+            return true;
         }
     }
     Log()->Write(LOG_INFO, "----------------> new segment");
     block.segments.clear();
     block.loaded = 0;
     CreateSegments(block);
+    return true;
 }
 
 void CTransferThread::CreateSegments(TransferBlockInfo &block)
@@ -402,7 +411,11 @@ void CTransferThread::onError(QNetworkReply::NetworkError code)
     TransferBlockInfo block;
     ReadBlock(&block);
     Log()->Write(LOG_INFO, "net error:%d", int(code));
-    FailRequest(code < 200 ? TRANSFER_ERROR_NETWORK : TRANSFER_ERROR_TRANSFER);
+    // Object storage answers 404 to a part of an upload id it no longer knows.
+    const bool gone
+        = IsUpload() && m_reply
+          && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404;
+    FailRequest(code < 200 ? TRANSFER_ERROR_NETWORK : TRANSFER_ERROR_TRANSFER, gone);
     if (m_reply) {
         Log()->Write(
             LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
@@ -411,7 +424,7 @@ void CTransferThread::onError(QNetworkReply::NetworkError code)
     TerminateTransfer();
 }
 
-void CTransferThread::FailRequest(int error)
+void CTransferThread::FailRequest(int error, bool uploadGone)
 {
     TransferBlockInfo block;
     ReadBlock(&block);
@@ -426,6 +439,8 @@ void CTransferThread::FailRequest(int error)
     }
     element.status = ELEMENT_STATUS_FAILED;
     element.error = error;
+    if (uploadGone)
+        element.errorcode = UPLOAD_ERRORCODE_GONE;
     data->SaveElementInfo(IsUpload(), m_blockId, element);
 }
 

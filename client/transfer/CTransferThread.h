@@ -3,6 +3,7 @@
 #include "client/core/CPowerSaveBlocker.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
+#include "client/records/UploadedPartInfo.h"
 #include "common/CBaseThread.h"
 
 #include <QFile>
@@ -56,18 +57,23 @@ private slots:
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
+    // What the resume check found of an earlier run's work.
+    enum Resume { ResumeFailed, ResumeAfresh, ResumeKeep };
+
     // The frame both directions share (CTransferThread.cpp).
     bool ParseThreadId();
     void PrepareTransfer(TransferBlockInfo &block, TransferElementInfo &element);
     void PrepareUpload(TransferElementInfo &element);
     void WaitForFirstBlock(TransferBlockInfo &block, TransferElementInfo &element);
-    void CheckResume(TransferBlockInfo &block, const TransferElementInfo &element);
+    // False when the block cannot go on; its error is then stored.
+    bool CheckResume(TransferBlockInfo &block, const TransferElementInfo &element);
     void CreateSegments(TransferBlockInfo &block);
     void InitNetwork(const TransferBlockInfo &block, const TransferElementInfo &element);
     void ReleaseNetwork();
     void HandleNetRequest(QString *etag);
     void TerminateTransfer();
-    void FailRequest(int error);
+    // uploadGone: object storage answered that it no longer knows the upload.
+    void FailRequest(int error, bool uploadGone = false);
     bool LogNetError(int code);
     int EndTransfer(int error, bool elementFinished);
     void ReadBlock(TransferBlockInfo *block);
@@ -83,6 +89,8 @@ private:
 
     // The upload path (CTransferThreadUpload.cpp).
     int HandleUpload(TransferBlockInfo &block, TransferElementInfo element);
+    // Sends the parts without a confirmed ETag; the block's error.
+    int SendParts(TransferBlockInfo &block, const TransferElementInfo &element);
     void SendPart(const TransferBlockInfo &block, int index, const ObjectStorageRequest &request);
     void UploadSegment(const TransferBlockInfo &block,
                        int index,
@@ -90,7 +98,11 @@ private:
                        QString *md5);
     void ForgetPartProgress(int index);
     void SetRequestHeaders(const QMap<QString, QString> &headers);
-    bool VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element);
+    Resume VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element);
+    // Whether a part object storage lists holds the local bytes of the segment.
+    bool PartMatches(const TransferBlockInfo &block,
+                     const TransferSegmentInfo &segment,
+                     const UploadedPartInfo &part);
     bool MergeUpload(TransferElementInfo &element);
     int FinishUploadElement(TransferElementInfo element, bool *finished);
 
@@ -99,6 +111,8 @@ private:
     bool GetSegmentRange(int index, qint64 *begin, qint64 *end);
     void SendRangeRequest(qint64 begin, qint64 end);
     qint64 ReadData(const TransferBlockInfo &block, int *error);
+    // Bytes the current segment can still take; -1 when its end is open.
+    qint64 RoomInSegment(const TransferBlockInfo &block) const;
     int CheckRangeReply();
     void AdjustReadBuffer(bool *throttled);
     void FinishBlockFile(const TransferBlockInfo &block);

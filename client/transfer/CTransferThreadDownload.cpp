@@ -129,14 +129,19 @@ int CTransferThread::FinishElement(TransferElementInfo element, bool *finished)
         data->GetElementInfo(IsUpload(), m_blockId, &element);
     QList<TransferBlockInfo> blocks;
     data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
-    if (blocks.size() < 2 && !CUtility::Merge(blocks, &element, &m_quit)) {
+    const bool merged = blocks.size() >= 2 || CUtility::Merge(blocks, &element, &m_quit);
+    const bool verified = merged && VerifyElement(element);
+    // Cut short, not failed: the block file (or the merged file) stays for the next run.
+    if (!verified && m_quit)
+        return 0;
+    if (!merged) {
         element.status = ELEMENT_STATUS_FAILED;
         element.error = TRANSFER_ERROR_MERGE;
         data->SaveElementInfo(IsUpload(), m_blockId, element);
         SetBlockError(TRANSFER_ERROR_MERGE);
         return TRANSFER_ERROR_MERGE;
     }
-    if (!VerifyElement(element)) {
+    if (!verified) {
         element.status = ELEMENT_STATUS_FAILED;
         element.error = TRANSFER_ERROR_INTEGRITY;
         data->SaveElementInfo(IsUpload(), m_blockId, element);
@@ -277,10 +282,30 @@ qint64 CTransferThread::ReadData(const TransferBlockInfo &block, int *error)
             return 0;
         }
     }
-    const QByteArray data = m_reply->readAll();
+    QByteArray data = m_reply->readAll();
     if (data.isEmpty())
         return 0;
     const qint64 before = m_file.size();
+    // The file holds exactly the counted bytes: anything else was written by
+    // someone else, and the retry puts the file back to what is counted.
+    if (before != block.loaded) {
+        *error = TRANSFER_ERROR_SEGMENT_TRANSFER;
+        Log()->Write(LOG_ERROR,
+                     "block file size:%lld, loaded:%lld",
+                     static_cast<long long>(before),
+                     static_cast<long long>(block.loaded));
+        return 0;
+    }
+    const qint64 room = RoomInSegment(block);
+    if (room >= 0 && data.size() > room) {
+        // Never past the range asked for: the rest is not this block's.
+        Log()->Write(LOG_INFO,
+                     "reply runs past its range, dropped:%lld",
+                     static_cast<long long>(data.size() - room));
+        data.truncate(int(room));
+        if (data.isEmpty())
+            return 0;
+    }
     qint64 written = m_file.write(data);
     const qint64 after = m_file.size();
     if (written == data.size()) {
@@ -293,6 +318,17 @@ qint64 CTransferThread::ReadData(const TransferBlockInfo &block, int *error)
     if (after - before != written)
         Log()->Write(LOG_INFO, "write speed is not synchronize !!!");
     return written;
+}
+
+qint64 CTransferThread::RoomInSegment(const TransferBlockInfo &block) const
+{
+    if (m_curSegNo < 0 || m_curSegNo >= block.segments.size())
+        return -1;
+    const qint64 end = block.segments.at(m_curSegNo).end;
+    if (end < 0)
+        return -1;
+    // By the block's count, the one the file is cut back to on a resume.
+    return qMax<qint64>(0, end + 1 - (block.begin + block.loaded));
 }
 
 void CTransferThread::AdjustReadBuffer(bool *throttled)

@@ -8,6 +8,8 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -15,6 +17,8 @@
 #include <memory>
 
 namespace {
+constexpr qint64 kPartHashPiece = 4 * 1024 * 1024;
+
 Logger *Log()
 {
     return Logger::GetInstance();
@@ -38,7 +42,41 @@ bool AllPartsHaveETags(const TransferBlockInfo &block)
 int CTransferThread::HandleUpload(TransferBlockInfo &block, TransferElementInfo element)
 {
     Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::HandleUpload");
-    CheckResume(block, element);
+    int error = 0;
+    if (CheckResume(block, element))
+        error = SendParts(block, element);
+    else
+        error = block.error != 0 ? block.error : TRANSFER_ERROR_TRANSFER;
+    if (m_file.isOpen())
+        m_file.close();
+    ReadBlock(&block);
+    if (error == 0 && !m_quit && !AllPartsHaveETags(block)) {
+        // Parts without a confirmed ETag (no credentials, a wrong ETag) make
+        // a block that only looks finished: it fails and is retried.
+        Log()->Write(LOG_INFO, "block has unconfirmed parts");
+        error = TRANSFER_ERROR_SEGMENT_TRANSFER;
+        SetBlockError(error);
+        ReadBlock(&block);
+    }
+    bool finished = false;
+    DataCenter *data = DataCenter::GetInstance();
+    if (error != 0) {
+        TransferElementInfo stored;
+        if (data->GetElementInfo(IsUpload(), m_blockId, &stored) < 1) {
+            Log()->Write(LOG_INFO, "--- can not find element, before exit uploading !!!");
+        } else {
+            stored.status = ELEMENT_STATUS_FAILED;
+            stored.error = error;
+            data->SaveElementInfo(IsUpload(), m_blockId, stored);
+        }
+    } else if (block.filesize == block.loaded && !m_quit) {
+        error = FinishUploadElement(element, &finished);
+    }
+    return EndTransfer(error, finished);
+}
+
+int CTransferThread::SendParts(TransferBlockInfo &block, const TransferElementInfo &element)
+{
     const std::string bucket = Utf8(element.bucket);
     const std::string object = Utf8(element.objectid);
     const std::string uploadId = Utf8(element.uploadid);
@@ -85,31 +123,7 @@ int CTransferThread::HandleUpload(TransferBlockInfo &block, TransferElementInfo 
             break;
         }
     }
-    if (m_file.isOpen())
-        m_file.close();
-    ReadBlock(&block);
-    if (error == 0 && !m_quit && !AllPartsHaveETags(block)) {
-        // Parts without a confirmed ETag (no credentials, a wrong ETag) make
-        // a block that only looks finished: it fails and is retried.
-        Log()->Write(LOG_INFO, "block has unconfirmed parts");
-        error = TRANSFER_ERROR_SEGMENT_TRANSFER;
-        SetBlockError(error);
-        ReadBlock(&block);
-    }
-    bool finished = false;
-    if (error != 0) {
-        TransferElementInfo stored;
-        if (data->GetElementInfo(IsUpload(), m_blockId, &stored) < 1) {
-            Log()->Write(LOG_INFO, "--- can not find element, before exit uploading !!!");
-        } else {
-            stored.status = ELEMENT_STATUS_FAILED;
-            stored.error = error;
-            data->SaveElementInfo(IsUpload(), m_blockId, stored);
-        }
-    } else if (block.filesize == block.loaded && !m_quit) {
-        error = FinishUploadElement(element, &finished);
-    }
-    return EndTransfer(error, finished);
+    return error;
 }
 
 int CTransferThread::FinishUploadElement(TransferElementInfo element, bool *finished)
@@ -259,18 +273,25 @@ void CTransferThread::onUploadProgress(qlonglong sent, qlonglong total)
     SaveBlock(block);
 }
 
-bool CTransferThread::VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element)
+CTransferThread::Resume CTransferThread::VerifyUploadBlock(TransferBlockInfo block,
+                                                           const TransferElementInfo &element)
 {
     if (block.filesize < m_perSegSize || block.segments.isEmpty())
-        return false;
+        return ResumeAfresh;
     QList<UploadedPartInfo *> parts;
     const int listed = CUtility::ListUploadedParts(element, parts);
+    if (listed == CUtility::kUploadGone) {
+        // Parts sent to that id would all be refused: the upload starts anew.
+        Log()->Write(LOG_INFO, "upload id is unknown to object storage");
+        FailRequest(TRANSFER_ERROR_TRANSFER, true);
+        return ResumeFailed;
+    }
     if (listed == -2) {
         Log()->Write(LOG_INFO, "failed to get upload part list, ignore verify");
-        return true;
+        return ResumeKeep;
     }
     if (parts.isEmpty())
-        return false;
+        return ResumeAfresh;
     const int base = DataCenter::GetInstance()->GetPartNumberBase(
         IsUpload(), m_taskId, element, m_blockNo, m_perSegSize);
     qint64 sum = 0;
@@ -281,7 +302,7 @@ bool CTransferThread::VerifyUploadBlock(TransferBlockInfo block, const TransferE
             if (part->partNumber == base + i + 1)
                 found = part;
         }
-        if (!found) {
+        if (!found || !PartMatches(block, segment, *found)) {
             segment.etag.clear();
             segment.loaded = 0;
             continue;
@@ -293,7 +314,42 @@ bool CTransferThread::VerifyUploadBlock(TransferBlockInfo block, const TransferE
     qDeleteAll(parts);
     block.loaded = sum;
     SaveBlock(block);
-    return true;
+    return ResumeKeep;
+}
+
+bool CTransferThread::PartMatches(const TransferBlockInfo &block,
+                                  const TransferSegmentInfo &segment,
+                                  const UploadedPartInfo &part)
+{
+    const QString listed = part.etag.toUpper();
+    if (part.size != segment.segsize) {
+        Log()->Write(LOG_INFO,
+                     "part %d listed with %lld bytes, not %lld",
+                     part.partNumber,
+                     static_cast<long long>(part.size),
+                     static_cast<long long>(segment.segsize));
+        return false;
+    }
+    // The ETag confirmed when the part was sent; a part whose answer never
+    // came is compared with the local bytes' MD5, the ETag it must have.
+    if (!segment.etag.isEmpty())
+        return segment.etag.toUpper() == listed;
+    QFile file(block.path + block.name);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(segment.begin))
+        return false;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    qint64 left = segment.segsize;
+    while (left > 0 && !m_quit) {
+        const QByteArray piece = file.read(qMin(left, kPartHashPiece));
+        if (piece.isEmpty())
+            return false;
+        md5.addData(piece);
+        left -= piece.size();
+    }
+    const bool same = left == 0 && QString::fromLatin1(md5.result().toHex().toUpper()) == listed;
+    if (!same)
+        Log()->Write(LOG_INFO, "part %d listed with another ETag", part.partNumber);
+    return same;
 }
 
 bool CTransferThread::MergeUpload(TransferElementInfo &element)

@@ -111,11 +111,13 @@ void CUtility::MakeUniqueName(int direction, QString folder, QString *name)
     if (direction != TRANSFER_DOWNLOAD)
         return;
     const int dot = name->lastIndexOf(QLatin1Char('.'));
-    QString base = dot < 0 ? *name : name->left(dot);
+    const QString base = dot < 0 ? *name : name->left(dot);
     const QString extension = dot < 0 ? QString() : name->mid(dot);
+    // The marks stay whole; a long name gives up its end for them.
+    QString marks;
     for (int tries = 0; tries < kUniqueNameTries && IsNameInUse(folder, *name); ++tries) {
-        base += QStringLiteral("_(1)");
-        *name = base + extension;
+        marks += QStringLiteral("_(1)");
+        *name = LocalNames::Fit(base, marks + extension);
     }
 }
 

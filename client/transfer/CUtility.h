@@ -115,11 +115,16 @@ public:
     // ---- Block merge and integrity check (CUtilityMerge.cpp) ----
     // Appends the further blocks' files to block 0's and gives the result the
     // element's local name (or a free one beside it, then recorded in
-    // localname). A target found already there without block files is
-    // adopted only when its SHA-1, or without one its size, matches.
+    // localname and in the store before the rename). Without block 0's file
+    // the merge ended before: the target is adopted only when its SHA-1, or
+    // without one its size, matches. False also when quit cut it short;
+    // the block files then stay as a rerun can merge them.
     static bool Merge(QList<TransferBlockInfo> blocks,
                       TransferElementInfo *element,
                       const std::atomic_bool *quit);
+    // Called once a merged file has its final name, before the other block
+    // files go; empty removes it.
+    static void SetMergedHookForTest(std::function<void(const TransferElementInfo &)> hook);
     // Compares the downloaded file with the cloud's SHA-1 (or size without one).
     static bool IntegrityVerify(int direction,
                                 QString taskId,
@@ -128,6 +133,17 @@ public:
     // The block file of a block of that element.
     static QString BlockFilePath(const QString &elementPath, const QString &blockId);
 
+private:
+    static bool AdoptMerged(const QList<TransferBlockInfo> &blocks,
+                            TransferElementInfo *element,
+                            const std::atomic_bool *quit);
+    static void RecordMerge(const QList<TransferBlockInfo> &blocks,
+                            const TransferElementInfo &element);
+    static void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
+                                 const TransferElementInfo &element);
+    static void MergedHook(const TransferElementInfo &element);
+
+public:
     // ---- Download address (CUtilityAddress.cpp) ----
     // Fills the element's downloadurl, cookies and blockcount (and what the
     // reply tells of the file); true when it holds an address or the reply
@@ -184,8 +200,10 @@ public:
     static QString ObjectStorageScheme();
     // True when the element has an upload id afterwards.
     static bool InitMultipartUpload(TransferElementInfo &element);
-    // -1 without credentials, -2 when the request failed, else GetPartList's
+    // -1 without credentials, -2 when the request failed, kUploadGone when
+    // object storage no longer knows the upload id, else GetPartList's
     // result; parts is replaced only when the listed upload id is the element's.
+    static constexpr int kUploadGone = -3;
     static int ListUploadedParts(const TransferElementInfo &element,
                                  QList<UploadedPartInfo *> &parts);
     // 1 for well-formed XML (appending its parts), -1 otherwise.

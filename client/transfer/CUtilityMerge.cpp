@@ -1,5 +1,6 @@
 // CUtility: joining a download's block files and checking the result.
 #include "CUtility.h"
+#include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <vector>
 
@@ -15,6 +17,8 @@ constexpr qint64 kCopyChunk = 2 * 1024 * 1024;
 constexpr int kBusyDisk = 90;
 constexpr int kBusyPauseMs = 30;
 constexpr int kFreeNameTries = 1000;
+QMutex s_mergedMutex;
+std::function<void(const TransferElementInfo &)> s_mergedHook;
 
 void Log(int level, const char *text)
 {
@@ -26,11 +30,15 @@ QString FreeAlternative(const TransferElementInfo &element)
 {
     const QString name = element.localname;
     const int dot = name.indexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString suffix = dot < 0 ? QString() : name.mid(dot);
+    QString suffix = dot < 0 ? QString() : name.mid(dot);
+    // A first dot early in a long name starts no extension.
+    if (QFile::encodeName(suffix).size() > LocalNames::kMaxNameBytes / 2)
+        suffix = LocalNames::KeptExtension(name);
+    const QString base = name.left(name.size() - suffix.size());
     for (int n = 0; n < kFreeNameTries; ++n) {
         const QString mark = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
-        const QString candidate = base + QLatin1Char('_') + element.pick + mark + suffix;
+        const QString candidate
+            = LocalNames::Fit(base, QLatin1Char('_') + element.pick + mark + suffix);
         if (!QFileInfo::exists(element.path + candidate))
             return candidate;
     }
@@ -38,7 +46,9 @@ QString FreeAlternative(const TransferElementInfo &element)
 }
 
 // Whether a file that was there before the merge is the element's file.
-bool MatchesElement(const QString &path, const TransferElementInfo &element)
+bool MatchesElement(const QString &path,
+                    const TransferElementInfo &element,
+                    const std::atomic_bool *quit)
 {
     if (QFileInfo(path).size() != element.filesize)
         return false;
@@ -46,9 +56,8 @@ bool MatchesElement(const QString &path, const TransferElementInfo &element)
         return true;
     TransferElementInfo scratch = element;
     qint64 size = 0;
-    const std::atomic_bool never{false};
     const QString sha1
-        = CUtility::GetSha1(TRANSFER_DOWNLOAD, QString(), path, &size, &scratch, &never);
+        = CUtility::GetSha1(TRANSFER_DOWNLOAD, QString(), path, &size, &scratch, quit);
     return sha1 == element.sha1;
 }
 
@@ -123,25 +132,21 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
 {
     if (blocks.isEmpty())
         return false;
-    const QString target = element->path + element->localname;
-    bool blockFiles = false;
-    for (const TransferBlockInfo &block : qAsConst(blocks))
-        blockFiles = blockFiles || QFileInfo::exists(BlockFilePath(element->path, block.blockid));
+    const TransferBlockInfo &first = blocks.first();
+    QFile main(BlockFilePath(element->path, first.blockid));
+    // Block 0's file takes the final name by a rename: without it the merge
+    // has ended in an earlier run, or its bytes are gone.
+    if (!main.exists())
+        return AdoptMerged(blocks, element, quit);
     QString finalName = element->localname;
-    if (QFileInfo::exists(target)) {
-        if (!blockFiles) {
-            Log(LOG_INFO, "exist a same size file");
-            return MatchesElement(target, *element);
-        }
+    if (QFileInfo::exists(element->path + element->localname)) {
         // Someone else's file of that name stays as it is; ours goes beside it.
         Log(LOG_INFO, "merge, find a same name file");
         finalName = FreeAlternative(*element);
         if (finalName.isEmpty())
             return false;
     }
-    const TransferBlockInfo &first = blocks.first();
-    QFile main(BlockFilePath(element->path, first.blockid));
-    if (!main.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::ExistingOnly)) {
+    if (!main.open(QIODevice::ReadWrite | QIODevice::Append)) {
         Log(LOG_INFO, "merge, open main file failed!");
         return false;
     }
@@ -167,15 +172,67 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
         }
     }
     main.close();
+    element->localname = finalName;
+    RecordMerge(blocks, *element);
     if (!QFile::rename(main.fileName(), element->path + finalName)) {
         Log(LOG_INFO, "merge, rename failed!");
         return false;
     }
-    element->localname = finalName;
+    MergedHook(*element);
     // Only now: until the file has its name, a rerun can cut block 0 back and append again.
-    for (int i = 1; i < blocks.size(); ++i)
-        QFile::remove(BlockFilePath(element->path, blocks.at(i).blockid));
+    RemoveBlockFiles(blocks, *element);
     return true;
+}
+
+bool CUtility::AdoptMerged(const QList<TransferBlockInfo> &blocks,
+                           TransferElementInfo *element,
+                           const std::atomic_bool *quit)
+{
+    const QString target = element->path + element->localname;
+    if (!QFileInfo::exists(target)) {
+        Log(LOG_INFO, "merge, neither block file nor merged file");
+        return false;
+    }
+    Log(LOG_INFO, "exist a same size file");
+    if (!MatchesElement(target, *element, quit))
+        return false;
+    RemoveBlockFiles(blocks, *element);
+    return true;
+}
+
+void CUtility::RecordMerge(const QList<TransferBlockInfo> &blocks,
+                           const TransferElementInfo &element)
+{
+    // Told before the rename: a run stopped right after it finds the
+    // merged file under the name the store gives, and every block counted.
+    DataCenter *data = DataCenter::GetInstance();
+    for (const TransferBlockInfo &block : blocks)
+        data->WriteBlockRow(false, block.blockid);
+    data->SetElementLocalName(false, blocks.first().taskid, element);
+}
+
+void CUtility::RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
+                                const TransferElementInfo &element)
+{
+    for (int i = 1; i < blocks.size(); ++i)
+        QFile::remove(BlockFilePath(element.path, blocks.at(i).blockid));
+}
+
+void CUtility::MergedHook(const TransferElementInfo &element)
+{
+    std::function<void(const TransferElementInfo &)> hook;
+    {
+        QMutexLocker lock(&s_mergedMutex);
+        hook = s_mergedHook;
+    }
+    if (hook)
+        hook(element);
+}
+
+void CUtility::SetMergedHookForTest(std::function<void(const TransferElementInfo &)> hook)
+{
+    QMutexLocker lock(&s_mergedMutex);
+    s_mergedHook = std::move(hook);
 }
 
 bool CUtility::IntegrityVerify(int direction,

@@ -155,8 +155,11 @@ int CUtility::ListUploadedParts(const TransferElementInfo &element,
         Utf8(element.bucket), Utf8(element.objectid), Utf8(element.uploadid), access.endpoint);
     ObjectStorageSigner::Sign(access.credentials, request);
     ObjectStorageResponse response;
-    if (SendObjectStorageRequest(request, std::string(), &response) < 0)
-        return -2;
+    if (SendObjectStorageRequest(request, std::string(), &response) < 0) {
+        const QByteArray code
+            = GetXmlValue(QByteArray::fromStdString(response.body), QByteArrayLiteral("Code"));
+        return code == "NoSuchUpload" ? kUploadGone : -2;
+    }
     QString listedUploadId;
     QList<UploadedPartInfo *> listed;
     const int result = GetPartList(QString::fromStdString(response.body), listedUploadId, listed);

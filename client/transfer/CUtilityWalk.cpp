@@ -57,15 +57,18 @@ int CUtility::GetDownloadAllChild(TransferElementInfo root,
     Requester *requester = Requester::GetInstance();
     QMap<QString, QString> pathTable;
     QList<TransferElementInfo> list;
-    if (requester->GetDownloadDirs(root.path, root.localname, root.pick, &pathTable, &list) < 0
-        || requester->CheckAllDirs(&list, &pathTable) < 0) {
-        return -1;
-    }
+    int walked
+        = requester->GetDownloadDirs(root.path, root.localname, root.pick, &pathTable, &list);
+    if (walked >= 0)
+        walked = requester->CheckAllDirs(&list, &pathTable);
+    if (walked < 0)
+        return walked;
     const int folderCount = list.size();
     if (Quitting(quit, "quit in GetDownloadAllChild 0"))
         return 0;
-    if (requester->GetDownloadFiles(root.pick, pathTable, &list) < 0)
-        return -1;
+    walked = requester->GetDownloadFiles(root.pick, pathTable, &list);
+    if (walked < 0)
+        return walked;
     if (Quitting(quit, "quit in GetDownloadAllChild 1"))
         return 0;
     const int listed = list.size();

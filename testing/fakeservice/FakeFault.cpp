@@ -35,6 +35,13 @@ FakeFault FakeFault::HoldAfter(qint64 bytes)
     return fault;
 }
 
+FakeFault FakeFault::HoldRequestAfter(qint64 bytes)
+{
+    FakeFault fault = Make(HoldRequest);
+    fault.bytes = bytes;
+    return fault;
+}
+
 FakeFault FakeFault::WholeBodyForRange()
 {
     return Make(WholeBody);

@@ -17,6 +17,7 @@ struct FakeFault
         HugeLength,  // a Content-Length of a terabyte (or `bytes`), the body never ending
         HoldBody,    // the body stops after `bytes` bytes until the test releases it
         WholeBody,   // 200 with the whole body, chunked, whatever range was asked
+        HoldRequest, // reading the request's body stops after `bytes` bytes until released
     };
 
     Kind kind = Status;
@@ -40,6 +41,9 @@ struct FakeFault
     // lets every held body go on.
     static FakeFault HoldAfter(qint64 bytes);
     static FakeFault WholeBodyForRange();
+    // The request's own body: the handler runs once the test released it and
+    // the rest has come, or the client went.
+    static FakeFault HoldRequestAfter(qint64 bytes);
     FakeFault Times(int n) const;
     // Lets the first n matching requests through: a fault on a later page.
     FakeFault After(int n) const;

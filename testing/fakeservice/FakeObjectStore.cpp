@@ -193,6 +193,39 @@ QList<int> FakeObjectStore::PartNumbers(const QString &uploadId)
     return m_uploads.value(uploadId).etags.keys();
 }
 
+QStringList FakeObjectStore::UploadIds()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_uploads.keys();
+}
+
+bool FakeObjectStore::ReplacePart(const QString &uploadId, int number, const QByteArray &bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uploads.find(uploadId);
+    if (it == m_uploads.end() || !it->etags.contains(number))
+        return false;
+    QFile file(PartPath(uploadId, number));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    it->etags[number] = Md5Hex(bytes);
+    it->sizes[number] = bytes.size();
+    return true;
+}
+
+void FakeObjectStore::ForgetUploads()
+{
+    QMap<QString, Upload> uploads;
+    {
+        QMutexLocker lock(&m_mutex);
+        uploads.swap(m_uploads);
+    }
+    for (auto it = uploads.cbegin(); it != uploads.cend(); ++it) {
+        for (int number : it->etags.keys())
+            QFile::remove(PartPath(it.key(), number));
+    }
+}
+
 QString FakeObjectStore::PartPath(const QString &uploadId, int number) const
 {
     return m_dir.path() + QStringLiteral("/%1.part%2").arg(uploadId).arg(number);
@@ -297,6 +330,13 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
             Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
             return;
         }
+    }
+    // A body that ended early is never a part, as on a real store.
+    bool sized = false;
+    const qint64 announced = request.Header("Content-Length").toLongLong(&sized);
+    if (!request.bodyComplete || !sized || announced != request.body.size()) {
+        Fail(reply, 400, QStringLiteral("IncompleteBody"), QStringLiteral("body ended early"));
+        return;
     }
     const QString etag = Md5Hex(request.body);
     const bool lose = m_lostParts.fetch_sub(1) > 0;
@@ -460,6 +500,13 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
     }
     for (int number : upload.etags.keys())
         QFile::remove(PartPath(uploadId, number));
+    if (m_refusedCompletions.fetch_sub(1) > 0) {
+        QFile::remove(target);
+        reply.SetJson({{QStringLiteral("state"), false},
+                       {QStringLiteral("code"), 409},
+                       {QStringLiteral("message"), QStringLiteral("文件校验失败")}});
+        return;
+    }
     if (callback.value(QStringLiteral("callbackUrl")).toString().isEmpty()) {
         Xml(reply,
             QStringLiteral(

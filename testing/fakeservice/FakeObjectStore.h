@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -18,8 +19,9 @@ struct FakeRequest;
 // upload callback relayed to the broker) and abort. Every request must
 // carry a valid version-1 signature of credentials the token route issued,
 // their security token and a current date; this check is written apart from
-// the client's signer. Parts are kept on disk (zero runs stay holes) with
-// ETag = MD5; a completed object is assembled in part order and handed to
+// the client's signer. A part whose body ended before its Content-Length is
+// refused. Parts are kept on disk (zero runs stay holes) with ETag = MD5; a
+// completed object is assembled in part order and handed to
 // the drive by the broker's callback.
 class FakeObjectStore
 {
@@ -35,11 +37,21 @@ public:
     // stored), or are answered as stored but forgotten.
     void SetWrongETags(int count) { m_wrongETags = count; }
     void SetLostParts(int count) { m_lostParts = count; }
+    // The next n completions are refused by the broker's check of the
+    // assembled file, which ends the upload as a real refusal does.
+    void SetRefusedCompletions(int count) { m_refusedCompletions = count; }
+    // A stored part takes these bytes, listed with their size and MD5: a part
+    // whose body was cut, as a store that took it would keep it, or one of
+    // another client's. False when there is no such part.
+    bool ReplacePart(const QString &uploadId, int number, const QByteArray &bytes);
+    // Every open upload ends, as after its expiry: its id is unknown from now on.
+    void ForgetUploads();
 
     // Uploads that were initiated and neither completed nor aborted.
     int OpenUploads();
     // Parts the store holds of an upload, by number.
     QList<int> PartNumbers(const QString &uploadId);
+    QStringList UploadIds();
     QString Directory() const { return m_dir.path(); }
 
 private:
@@ -69,4 +81,5 @@ private:
     QMap<QString, Upload> m_uploads; // by upload id
     std::atomic<int> m_wrongETags{0};
     std::atomic<int> m_lostParts{0};
+    std::atomic<int> m_refusedCompletions{0};
 };

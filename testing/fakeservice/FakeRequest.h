@@ -28,6 +28,8 @@ struct FakeRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QList<FakePart> parts;
+    // False when the client went before its whole body had come.
+    bool bodyComplete = true;
 
     // As decoded.
     bool encoded = false;        // the query carried k_ec

@@ -94,8 +94,7 @@ bool FakeService::Start(quint16 port)
         QMutexLocker lock(&m_stopMutex);
         m_stopping = false;
     }
-    m_plain = std::make_unique<HttpListener>(
-        [this](FakeRequest &request, FakeReply &reply) { Handle(request, reply); });
+    m_plain.reset(NewListener());
     return m_plain->Start(port);
 }
 
@@ -105,8 +104,7 @@ bool FakeService::StartTls(const QByteArray &certificatePem, const QByteArray &k
         QMutexLocker lock(&m_stopMutex);
         m_stopping = false;
     }
-    m_tls = std::make_unique<HttpListener>(
-        [this](FakeRequest &request, FakeReply &reply) { Handle(request, reply); });
+    m_tls.reset(NewListener());
     return m_tls->Start(port, certificatePem, keyPem);
 }
 
@@ -306,7 +304,8 @@ std::optional<FakeFault> FakeService::TakeFault(const FakeRequest &request)
 {
     QMutexLocker lock(&m_routesMutex);
     const int at = BestMatch(m_faults, request);
-    if (at < 0)
+    // A request's body hold was taken before its body was read.
+    if (at < 0 || m_faults[at].fault.kind == FakeFault::HoldRequest)
         return std::nullopt;
     if (m_faults[at].fault.skip > 0) {
         --m_faults[at].fault.skip;
@@ -317,6 +316,41 @@ std::optional<FakeFault> FakeService::TakeFault(const FakeRequest &request)
     if (count > 0 && --count == 0)
         m_faults.removeAt(at);
     return fault;
+}
+
+HttpListener *FakeService::NewListener()
+{
+    return new HttpListener(
+        [this](FakeRequest &request, FakeReply &reply) { Handle(request, reply); },
+        [this](const FakeRequest &head) {
+            HttpListener::BodyHold hold;
+            hold.after = TakeBodyHold(head);
+            // The service outlives its listeners' handlers, so this stays valid.
+            if (hold.after >= 0)
+                hold.wait = [this] {
+                    return WaitForRelease();
+                };
+            return hold;
+        });
+}
+
+qint64 FakeService::TakeBodyHold(const FakeRequest &head)
+{
+    FakeRequest request = head;
+    request.label = LabelOf(request.host);
+    QMutexLocker lock(&m_routesMutex);
+    const int at = BestMatch(m_faults, request);
+    if (at < 0 || m_faults[at].fault.kind != FakeFault::HoldRequest)
+        return -1;
+    FakeFault &fault = m_faults[at].fault;
+    if (fault.skip > 0) {
+        --fault.skip;
+        return -1;
+    }
+    const qint64 after = fault.bytes;
+    if (fault.count > 0 && --fault.count == 0)
+        m_faults.removeAt(at);
+    return after;
 }
 
 // False when the service stopped during the wait.

@@ -41,8 +41,8 @@ public:
     bool StartTls(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 port = 0);
     quint16 Port() const;
     quint16 TlsPort() const;
-    // Bodies held by a HoldBody fault go on; the number of replies that
-    // reached their hold so far.
+    // Bodies held by a HoldBody or HoldRequest fault go on; the number of
+    // replies and requests that reached their hold so far.
     void ReleaseHolds();
     int HeldCount() const;
     // Ends hanging and delayed requests, then waits for every handler.
@@ -118,6 +118,10 @@ private:
     static bool DecodeData(FakeRequest &request, const BodyCodec &codec, const QByteArray &data);
     void Record(const FakeRequest &request);
     std::optional<FakeFault> TakeFault(const FakeRequest &request);
+    // The bytes after which a HoldRequest fault stops reading the request's
+    // body, taken before the body is read; -1 for none.
+    qint64 TakeBodyHold(const FakeRequest &head);
+    HttpListener *NewListener();
     bool Wait(const FakeFault &fault);
     bool WaitForRelease();
     void Answer(const FakeRequest &request, FakeReply &reply);

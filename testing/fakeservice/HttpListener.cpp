@@ -70,18 +70,23 @@ FakeRequest ToFakeRequest(const httplib::Request &req)
     return request;
 }
 
-void ReadBody(const httplib::Request &req,
+// False when the body ended before its length: the client went.
+bool ReadBody(const httplib::Request &req,
               const httplib::ContentReader &reader,
+              const HttpListener::BodyHold &hold,
               FakeRequest *request)
 {
     if (!req.is_multipart_form_data()) {
-        reader([request](const char *data, size_t length) {
+        bool held = false;
+        return reader([request, &hold, &held](const char *data, size_t length) {
             request->body.append(data, int(length));
-            return true;
+            if (hold.after < 0 || held || request->body.size() < hold.after)
+                return true;
+            held = true;
+            return !hold.wait || hold.wait();
         });
-        return;
     }
-    reader(
+    return reader(
         [request](const httplib::MultipartFormData &part) {
             request->parts.append(
                 {Bytes(part.name), Bytes(part.filename), Bytes(part.content_type), QByteArray()});
@@ -300,8 +305,9 @@ struct PemObjects
 };
 } // namespace
 
-HttpListener::HttpListener(Handler handler)
+HttpListener::HttpListener(Handler handler, HoldCheck holdCheck)
     : m_handler(std::move(handler))
+    , m_holdCheck(std::move(holdCheck))
 {}
 
 HttpListener::~HttpListener()
@@ -396,8 +402,10 @@ void HttpListener::Serve(const httplib::Request &req,
                          const httplib::ContentReader *reader)
 {
     FakeRequest request = ToFakeRequest(req);
-    if (reader)
-        ReadBody(req, *reader, &request);
+    if (reader) {
+        const BodyHold hold = m_holdCheck ? m_holdCheck(request) : BodyHold();
+        request.bodyComplete = ReadBody(req, *reader, hold, &request);
+    }
     FakeReply reply;
     m_handler(request, reply);
     ToResponse(reply, res);

@@ -21,8 +21,16 @@ class HttpListener
 {
 public:
     using Handler = std::function<void(FakeRequest &, FakeReply &)>;
+    // Where reading a request's body stops, and what it waits on there
+    // (false gives the request up); asked with the request's head.
+    struct BodyHold
+    {
+        qint64 after = -1;
+        std::function<bool()> wait;
+    };
+    using HoldCheck = std::function<BodyHold(const FakeRequest &head)>;
 
-    explicit HttpListener(Handler handler);
+    explicit HttpListener(Handler handler, HoldCheck holdCheck = HoldCheck());
     ~HttpListener();
     HttpListener(const HttpListener &) = delete;
     HttpListener &operator=(const HttpListener &) = delete;
@@ -42,6 +50,7 @@ private:
                const httplib::ContentReader *reader);
 
     Handler m_handler;
+    HoldCheck m_holdCheck;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     quint16 m_port = 0;

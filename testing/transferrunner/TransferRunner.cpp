@@ -7,6 +7,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferOperateInfo.h"
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
@@ -34,6 +35,8 @@ constexpr int kLoadWaitMs = 30000;
 // Polls without a running task before the runner calls it a day: the queue
 // starts a readied task within one of its turns.
 constexpr int kIdlePolls = 20;
+// The main window's exit gives the queue threads this long to take the stops.
+constexpr int kExitStopWaitMs = 500;
 
 QSemaphore &Release()
 {
@@ -117,6 +120,12 @@ void TransferRunner::Configure()
         if (hold)
             Release().acquire();
     });
+    const bool holdMerged = m_options.holdMerged;
+    CUtility::SetMergedHookForTest([holdMerged](const TransferElementInfo &element) {
+        Say("merged " + element.localname.toUtf8());
+        if (holdMerged)
+            Release().acquire();
+    });
 }
 
 bool TransferRunner::Start()
@@ -148,22 +157,50 @@ bool TransferRunner::Start()
         if (!AddUpload(path))
             return false;
     }
-    // Every line on stdin lets one held block thread go on.
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-    connect(m_input, &QSocketNotifier::activated, this, [this] {
-        char buffer[256];
-        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
-            m_input->setEnabled(false);
-            return;
-        }
-        for (ssize_t i = 0; i < got; ++i) {
-            if (buffer[i] == '\n')
-                Release().release();
-        }
-    });
+    connect(m_input, &QSocketNotifier::activated, this, &TransferRunner::ReadInput);
     m_poll.start();
     return true;
+}
+
+void TransferRunner::ReadInput()
+{
+    char buffer[256];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+        m_input->setEnabled(false);
+        return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] != '\n') {
+            m_inputLine += buffer[i];
+            continue;
+        }
+        if (m_inputLine == "quit")
+            QuitAsExit();
+        else
+            Release().release();
+        m_inputLine.clear();
+    }
+}
+
+void TransferRunner::QuitAsExit()
+{
+    m_poll.stop();
+    for (const int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
+        TransferOperateInfo stop;
+        stop.id = QString::fromLatin1(ALL_TASKS_ID);
+        stop.operate = OPERATE_STOP;
+        stop.type = direction;
+        DataCenter::GetInstance()->PushTransferOperate(stop);
+    }
+    QThread::msleep(kExitStopWaitMs);
+    // A held thread goes on as the stop found it.
+    Release().release(64);
+    DataCenter::GetInstance()->SaveRunningBlocks(false);
+    DataCenter::GetInstance()->SaveRunningBlocks(true);
+    Say("quit");
+    emit Finished(0);
 }
 
 bool TransferRunner::AddDownload(const QString &entry, bool folder)

@@ -15,9 +15,10 @@
 // queue threads and the save thread (which loads the stores and restores
 // their tasks), resumes every stored task, adds the asked downloads and
 // uploads, and quits once no task is left to run. It reports on stdout, one line each:
-// "store <path>", "renamed <block id>", "disk <percent>", "progress merge=<m>
-// hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>", "done <all
-// finished>".
+// "store <path>", "renamed <block id>", "merged <local name>", "disk <percent>",
+// "progress merge=<m> hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>",
+// "done <all finished>". A line "quit" on stdin quits as the main window's exit
+// does; any other line lets one held thread go on.
 class TransferRunner : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
         // Each block thread stops after naming its ".dat" file, before the
         // store learns of it, until a line arrives on stdin.
         bool holdRenamed = false;
+        // A merge stops once the merged file has its name, before the other
+        // block files go, until a line arrives on stdin.
+        bool holdMerged = false;
     };
 
     explicit TransferRunner(const Options &options);
@@ -55,10 +59,14 @@ private:
     bool Running(bool upload, QList<TransferFileInfo> *tasks);
     void Poll();
     void ReportDisk();
+    void ReadInput();
+    // What the main window's exit does to transfers, then the end of the process.
+    void QuitAsExit();
 
     Options m_options;
     QTimer m_poll;
     QSocketNotifier *m_input = nullptr;
     int m_lastDisk = -1;
     int m_idlePolls = 0;
+    QByteArray m_inputLine;
 };

@@ -32,7 +32,10 @@ int main(int argc, char **argv)
     const QCommandLineOption hold(QStringLiteral("hold-renamed"),
                                   "Hold each block after its file got its final name, until a "
                                   "line arrives on stdin.");
-    parser.addOptions({proxy, user, dest, file, folder, upload, root, cycle, hold});
+    const QCommandLineOption holdMerged(QStringLiteral("hold-merged"),
+                                        "Hold each merge once its file has its final name, "
+                                        "until a line arrives on stdin.");
+    parser.addOptions({proxy, user, dest, file, folder, upload, root, cycle, hold, holdMerged});
     parser.process(app);
 
     TransferRunner::Options options;
@@ -48,6 +51,7 @@ int main(int argc, char **argv)
     options.systemRoot = parser.value(root);
     options.cycleMs = parser.value(cycle).toInt();
     options.holdRenamed = parser.isSet(hold);
+    options.holdMerged = parser.isSet(holdMerged);
     TransferRunner runner(options);
     QObject::connect(&runner, &TransferRunner::Finished, [](int code) {
         // Worker threads are not stopped: every record is already in the store.

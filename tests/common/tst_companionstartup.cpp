@@ -4,6 +4,7 @@
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/TestMain.h"
 
+#include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ private slots:
         QLockFile first(path);
         QVERIFY(TakeCompanionLock(first));
         QVERIFY(first.isLocked());
+        QVERIFY(!(QFile::permissions(path)
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
     }
 
     void startMainAppStartsTheOneBesideIt()

@@ -128,7 +128,7 @@ FileSystemUI *Page(const FileListRequest &request, int mode, QWidget **panelOut)
     QWidget *panel = Gallery::Panel(size.width() + 235, size.height() + 64);
     // The main window's page area is white.
     panel->setStyleSheet(QStringLiteral("#galleryPanel{background:white;}"));
-    auto *page = new FileSystemUI(panel, FileSystemUI::kMainPage, false, QStringList());
+    auto *page = new FileSystemUI(panel);
     page->UpdateLayout();
     page->ChangeView(mode);
     page->GetListView()->FillData();

@@ -23,7 +23,7 @@ FileSystemUI *PageWithSelection(const QStringList &ids)
                       {{"m1", "设计稿", 0}, {"m2", "会议纪要", 0}, {"m3", "需求说明.docx", 48128}});
     DataCenter::GetInstance()->SetFileListRequest(kFolderId, 0, QString(), QString(), 0, 1);
     QWidget *panel = Gallery::Panel(1235, 624);
-    auto *page = new FileSystemUI(panel, FileSystemUI::kMainPage, false, QStringList());
+    auto *page = new FileSystemUI(panel);
     page->UpdateLayout();
     // After the page's own look at the shortcut folders.
     DataCenter::GetInstance()->SetShortcuts({{QStringLiteral("设计稿"), QStringLiteral("m1"), 1}});

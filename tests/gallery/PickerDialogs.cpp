@@ -7,12 +7,12 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
-#include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
 
 namespace {
 // Shows what the model holds at once, instead of on the view's next poll.
-void Fill(FileSystemUI *page)
+void Fill(FolderBrowser *page)
 {
     page->GetListView()->FillData();
     page->OnUpdatePath();

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 
 #include <memory>
 
@@ -147,6 +148,20 @@ private:
         QVERIFY2(match.hasMatch(), qPrintable(line));
         QNetworkProxy::setApplicationProxy(QNetworkProxy(
             QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), match.captured(1).toUShort()));
+    }
+
+    // POST "webapi" "/put" answers the size of the body it got and whether it came whole.
+    void AddBodySize()
+    {
+        m_service->AddRoute(
+            QStringLiteral("POST"),
+            QStringLiteral("webapi"),
+            "/put",
+            [](const FakeRequest &request, FakeReply &reply) {
+                reply.body = QByteArray::number(request.body.size())
+                             + (request.bodyComplete ? " whole" : " cut");
+            },
+            FakeService::Access::Open);
     }
 
     void AddEcho(const QString &label, const QByteArray &path, const QByteArray &text)
@@ -330,6 +345,51 @@ private slots:
         QCOMPARE(result.contentLength, QByteArray("1000"));
         QVERIFY(body.startsWith(result.body));
         QVERIFY(result.body.size() < body.size());
+    }
+
+    void heldRequestBodyGoesOnWhenReleased()
+    {
+        AddBodySize();
+        m_service->SetFault(QStringLiteral("POST"),
+                            QStringLiteral("webapi"),
+                            "/put",
+                            FakeFault::HoldRequestAfter(1000).Times(1));
+        QNetworkReply *reply
+            = Send("POST", QStringLiteral("http://webapi.vyn.example/put"), QByteArray(5000, 'p'));
+        QTRY_COMPARE(m_service->HeldCount(), 1);
+        // The handler has not run: the body is not all there.
+        QCOMPARE(m_service->Requests().size(), 0);
+        QVERIFY(!reply->isFinished());
+        m_service->ReleaseHolds();
+        QCOMPARE(Finish(reply).body, QByteArray("5000 whole"));
+        // Taken once: the next body is read straight through.
+        QCOMPARE(Fetch("POST", QStringLiteral("http://webapi.vyn.example/put"), "abc").body,
+                 QByteArray("3 whole"));
+    }
+
+    void requestBodyCutShortIsMarked()
+    {
+        AddBodySize();
+        m_service->SetFault(QStringLiteral("POST"),
+                            QStringLiteral("webapi"),
+                            "/put",
+                            FakeFault::HoldRequestAfter(100).Times(1));
+        QTcpSocket socket;
+        // Straight to the service: it is the proxy the application would use.
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress::LocalHost, m_service->Port());
+        QVERIFY(socket.waitForConnected());
+        socket.write("POST http://webapi.vyn.example/put HTTP/1.1\r\nHost: webapi.vyn.example\r\n"
+                     "Content-Length: 5000\r\n\r\n");
+        socket.write(QByteArray(400, 'c'));
+        QVERIFY(socket.waitForBytesWritten());
+        QTRY_COMPARE(m_service->HeldCount(), 1);
+        socket.abort();
+        m_service->ReleaseHolds();
+        QTRY_COMPARE(m_service->Requests().size(), 1);
+        const FakeRequest request = m_service->Requests().first();
+        QVERIFY(!request.bodyComplete);
+        QCOMPARE(request.body, QByteArray(400, 'c'));
     }
 
     void notJsonBody()

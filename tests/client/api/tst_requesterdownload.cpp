@@ -8,6 +8,8 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -274,6 +276,11 @@ private slots:
                                             << ".._.._x";
         QTest::newRow("dot") << "."
                              << "_";
+        QTest::newRow("control characters") << QStringLiteral("a\x1b[2Jb\x07") << "a_[2Jb_";
+        // 3 bytes each in UTF-8: 85 of them fill 255 bytes.
+        QTest::newRow("Chinese over 255 bytes")
+            << QString(100, QChar(0x6587)) << QString(85, QChar(0x6587));
+        QTest::newRow("300 bytes") << QString(300, 'n') << QString(255, 'n');
     }
 
     void hostileNamesStayInside()
@@ -296,6 +303,49 @@ private slots:
         QCOMPARE(address.result, 1);
         QCOMPARE(address.element.path + address.element.localname, folderPath + localName);
         QVERIFY(!address.address.isEmpty());
+    }
+
+    // Refused whole, in a bounded number of pages, with the code the task
+    // shows: a tree whose paths the system cannot take, a listing without end.
+    void hostileTreeIsRefused_data()
+    {
+        QTest::addColumn<bool>("deep");
+        QTest::addColumn<int>("result");
+        // Pages asked at most: a deep tree is refused where it passes the limit.
+        QTest::addColumn<int>("pages");
+        QTest::newRow("3,000 nested folders of 60-byte names")
+            << true << int(Requester::kWalkPathTooLong) << 100;
+        QTest::newRow("a listing that always says more")
+            << false << int(Requester::kWalkTooLarge) << Requester::kMaxWalkPages + 1;
+    }
+
+    void hostileTreeIsRefused()
+    {
+        QFETCH(bool, deep);
+        QFETCH(int, result);
+        QFETCH(int, pages);
+        const qint64 root = m_api->AddFolder(kRootName);
+        if (deep) {
+            qint64 parent = root;
+            for (int level = 0; level < 3000; ++level)
+                parent = m_api->AddFolder(QString(56, 'd') + QString::number(level + 1000), parent);
+        } else {
+            m_api->Service().AddRoute(
+                QStringLiteral("GET"),
+                QString::fromLatin1(ServiceHosts::kApi),
+                "/pc/ufile/downfiles",
+                [](const FakeRequest &, FakeReply &reply) {
+                    reply.SetJson({{QStringLiteral("state"), true},
+                                   {QStringLiteral("data"),
+                                    QJsonObject{{QStringLiteral("has_next_page"), true},
+                                                {QStringLiteral("list"), QJsonArray()}}}});
+                });
+        }
+
+        const Walk walk = RunWalk(LocalFolder(), kRootName, m_api->PickCode(root));
+        QCOMPARE(walk.result, result);
+        QVERIFY2(m_api->Service().Requests().size() <= pages,
+                 qPrintable(QString::number(m_api->Service().Requests().size())));
     }
 
     void downloadAddress_data()

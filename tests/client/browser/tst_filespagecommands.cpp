@@ -7,6 +7,7 @@
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/SettingManager.h"
 #include "client/login/SafeVerifyWnd.h"
@@ -141,7 +142,7 @@ class TestFilesPageCommands : public QObject
     {
         m_window = std::make_unique<RecordingWindow>();
         m_window->resize(1235, 764);
-        m_page = new FileSystemUI(m_window.get(), FileSystemUI::kMainPage, false, QStringList());
+        m_page = new FileSystemUI(m_window.get());
         m_page->UpdateLayout();
         m_window->show();
         m_page->show();

@@ -4,6 +4,7 @@
 #include "FilesPageFixture.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
@@ -33,7 +34,7 @@ using namespace FilesPageFixture;
 namespace {
 const int kWait = 20000;
 
-QString ToastText(FileSystemUI &page)
+QString ToastText(FolderBrowser &page)
 {
     const QList<QLabel *> labels = page.GetToast()->findChildren<QLabel *>();
     for (QLabel *label : labels) {
@@ -43,7 +44,7 @@ QString ToastText(FileSystemUI &page)
     return QString();
 }
 
-QStringList Titles(FileSystemUI &page)
+QStringList Titles(FolderBrowser &page)
 {
     QStringList titles;
     for (int i = 0; i < 4; ++i)
@@ -59,20 +60,40 @@ class TestFileSystemUI : public QObject
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<Worker> m_worker;
     std::unique_ptr<QWidget> m_host;
-    FileSystemUI *m_page = nullptr;
+    FolderBrowser *m_page = nullptr;
 
-    FileSystemUI &Page(int owner = FileSystemUI::kMainPage, QSize size = QSize(1000, 700))
+    FileSystemUI &Page(QSize size = QSize(1000, 700))
     {
         m_host = std::make_unique<QWidget>();
-        if (owner == FileSystemUI::kMainPage)
-            m_host->resize(size.width() + 235, size.height() + 64);
-        else
-            m_host->resize(size.width() + 4, size.height() + 4);
-        m_page = new FileSystemUI(m_host.get(), owner, false, QStringList());
+        m_host->resize(size.width() + 235, size.height() + 64);
+        auto *page = new FileSystemUI(m_host.get());
+        Show(page);
+        return *page;
+    }
+
+    // The browser as the cloud folder picker embeds it.
+    FolderPickerPage &Picker()
+    {
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(1004, 704);
+        auto *page = new FolderPickerPage(m_host.get(), false, QStringList());
+        Show(page);
+        return *page;
+    }
+
+    FolderBrowser &Browser(int owner)
+    {
+        if (owner == FolderBrowser::kMainPage)
+            return Page();
+        return Picker();
+    }
+
+    void Show(FolderBrowser *page)
+    {
+        m_page = page;
         m_page->UpdateLayout();
         m_host->show();
         m_page->show();
-        return *m_page;
     }
 
     QString Folder(const QString &name, const QStringList &children, const QString &parent = "0")
@@ -217,7 +238,7 @@ private slots:
             cid = Folder(QStringLiteral("空的"),
                          where == QStringLiteral("full") ? QStringList{"a.txt"} : QStringList{});
         }
-        FileSystemUI &page = Page(owner);
+        FolderBrowser &page = Browser(owner);
         page.ChangeView(mode);
         if (cid != QStringLiteral("0"))
             page.OpenDirById(mode, cid);
@@ -325,7 +346,7 @@ private slots:
     void layoutWidths()
     {
         QFETCH(int, width);
-        FileSystemUI &page = Page(FileSystemUI::kMainPage, QSize(width, 600));
+        FileSystemUI &page = Page(QSize(width, 600));
         QCOMPARE(page.geometry(), QRect(235, 62, width, 600));
         QCOMPARE(page.GetTitle(0)->width(), (width - 110) / 3);
         QCOMPARE(page.GetShortcutBar()->width(), width - 400);
@@ -757,7 +778,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(bool, accepted);
         const QString folder = Folder(QStringLiteral("选"), {"a/", "b/", "c/"});
-        FileSystemUI &page = Page(FileSystemUI::kPicker);
+        FolderPickerPage &page = Picker();
         page.OpenDir(folder);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), folder), kWait);
         QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
@@ -788,7 +809,7 @@ private slots:
                 state.Record(FakeApi::kUserId).shortcuts.append({ids[i].toLongLong(), double(i)});
             return 0;
         });
-        FileSystemUI &page = Page(FileSystemUI::kMainPage, QSize(800, 600));
+        FileSystemUI &page = Page(QSize(800, 600));
         QCOMPARE(Center()->GetShortcuts()->size(), 12);
         page.GetShortcutBar()->repaint();
         const QList<ShortcutBarItem> more = page.GetShortcutBar()->GetMoreItems();

@@ -3,7 +3,7 @@
 #include "FilesPageFixture.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
-#include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
 #include "client/widgets/ShortcutManager.h"
 #include "common/widgets/CLabelButton.h"
@@ -34,7 +34,7 @@ bool Shows(CFileView *view, const QString &cid)
            && !view->IsLoadTimerRunningForTest();
 }
 
-QString ToastText(FileSystemUI *page)
+QString ToastText(FolderBrowser *page)
 {
     for (QLabel *label : page->GetToast()->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
@@ -61,12 +61,23 @@ class TestNetPathDlg : public QObject
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<Worker> m_worker;
 
+    // The worker may have listed the parent before the entry came: it lists
+    // the parent again.
     QString Folder(const QString &name, const QString &parent = QStringLiteral("0"))
     {
-        return QString::number(m_api->AddFolder(name, parent.toLongLong()));
+        const QString id = QString::number(m_api->AddFolder(name, parent.toLongLong()));
+        Center()->RemoveDirNode(parent);
+        return id;
     }
 
-    static CFileView *View(FileSystemUI *page) { return page->GetCurrentView(); }
+    QString File(const QString &name, const QByteArray &content, const QString &parent = "0")
+    {
+        const QString id = QString::number(m_api->AddFile(name, content, parent.toLongLong()));
+        Center()->RemoveDirNode(parent);
+        return id;
+    }
+
+    static CFileView *View(FolderBrowser *page) { return page->GetCurrentView(); }
 
     static void Choose(const QString &cid)
     {
@@ -150,7 +161,7 @@ private slots:
         Choose(parent);
         CNetPathDlg dialog(nullptr, false, QStringList());
         dialog.show();
-        FileSystemUI *page = dialog.GetPage();
+        FolderPickerPage *page = dialog.GetPage();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), parent), kWait);
         QString expected = parent;
         if (situation == QLatin1String("search")) {
@@ -170,7 +181,7 @@ private slots:
     {
         CNetPathDlg dialog(nullptr, false, QStringList());
         dialog.show();
-        FileSystemUI *page = dialog.GetPage();
+        FolderPickerPage *page = dialog.GetPage();
         // Results without the folder searched in, and a view that shows no folder.
         Center()->SetFileListRequest(QStringLiteral("000_Vyn"), 0, QString(), QString(), 0, 0);
         View(page)->SetNavPosition(QString(), 0, true, QString(), QString(), 0);
@@ -222,6 +233,32 @@ private slots:
         QTest::mouseClick(dialog.GetPage()->GetCloseButton(), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The page's confirm button reaches the picker that embeds it.
+    void confirmButtonChooses()
+    {
+        const QString chosen = Folder(QStringLiteral("目标"));
+        CNetPathDlg dialog(nullptr, false, QStringList());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(dialog.GetPage()), "0"), kWait);
+        PressRow(View(dialog.GetPage()), chosen, Qt::NoModifier);
+        QTest::mouseClick(dialog.GetPage()->GetOkButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.GetSelectedPath(), QStringList{chosen});
+
+        const QString file = File(QStringLiteral("电影.srt"), "s");
+        Choose(QStringLiteral("0"));
+        CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
+        window.show();
+        CFileView *view = View(window.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, "0") && view->GetItemById(file), kWait);
+        PressRow(view, file, Qt::NoModifier);
+        QSignalSpy picked(&window, &CNetPathWnd::selSubtitles);
+        QTest::mouseClick(window.GetPage()->GetOkButton(), Qt::LeftButton);
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.at(0).at(0).toString(), file);
+        QVERIFY(window.isHidden());
     }
 
     void theFilesPageGetsItsRequestBack()
@@ -323,7 +360,7 @@ private slots:
         QFETCH(QString, ending);
         const QByteArray content = "1\n00:00:01,000 --> 00:00:02,000\n" + name.toUtf8();
         const QString folder = Folder(QStringLiteral("字幕"));
-        const QString file = QString::number(m_api->AddFile(name, content, folder.toLongLong()));
+        const QString file = File(name, content, folder);
         Choose(folder);
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.SetPid(QStringLiteral("video-7"));
@@ -353,7 +390,7 @@ private slots:
     {
         QFETCH(bool, folderSelected);
         const QString inner = Folder(QStringLiteral("第一季"));
-        m_api->AddFile(QStringLiteral("电影.srt"), "s", 0);
+        File(QStringLiteral("电影.srt"), "s");
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
         CFileView *view = View(window.GetPage());
@@ -370,10 +407,10 @@ private slots:
     void subtitleWindowHidesAndKeepsItsPage()
     {
         const QString season = Folder(QStringLiteral("第二季"));
-        m_api->AddFile(QStringLiteral("Movie.ASS"), "a", season.toLongLong());
+        File(QStringLiteral("Movie.ASS"), "a", season);
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
-        FileSystemUI *page = window.GetPage();
+        FolderPickerPage *page = window.GetPage();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), "0"), kWait);
         page->OpenDir(season);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), season), kWait);
@@ -392,7 +429,7 @@ private slots:
 
     void otherKeysLeaveTheSubtitleWindowAlone()
     {
-        const QString file = QString::number(m_api->AddFile(QStringLiteral("电影.srt"), "s", 0));
+        const QString file = File(QStringLiteral("电影.srt"), "s");
         CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
         window.show();
         CFileView *view = View(window.GetPage());

@@ -1,3 +1,4 @@
+#include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/SettingManagerObserver.h"
 #include "testing/support/TestMain.h"
@@ -153,6 +154,25 @@ private slots:
         QVERIFY(permissions & QFile::ReadOwner);
         QVERIFY(!(permissions
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    // The per-user folder holds the transfer stores: owner-only, even when
+    // an earlier version made it open to others.
+    void userFolderIsOwnerOnly()
+    {
+        SettingManager settings;
+        DataCenter::GetInstance()->SetLoginInfo({}, QStringLiteral("4242"), 0);
+        const QString path = settings.GetUserPath();
+        QVERIFY(path.endsWith(QLatin1String("/4242")));
+        QVERIFY(QFile::setPermissions(
+            path, QFile::permissions(path) | QFile::ReadOther | QFile::ExeOther));
+        QCOMPARE(settings.GetUserPath(), path);
+        const auto permissions = QFile(path).permissions();
+        QVERIFY(permissions & QFile::ExeOwner);
+        QVERIFY(!(permissions
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther
+                     | QFile::ExeGroup | QFile::ExeOther)));
+        DataCenter::GetInstance()->SetLoginInfo({}, QString(), 0);
     }
 
     // Whatever stands at the settings path: a link is not followed to make

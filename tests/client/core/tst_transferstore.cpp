@@ -58,6 +58,17 @@ private slots:
                      "select sql from sqlite_master where type='table' order by rowid"))
                 schema.append(row.first());
             QCOMPARE(schema, expected);
+            // What the user transfers is the user's own business.
+            for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+                const QString file = fixture.DbPath(direction) + suffix;
+                if (suffix.isEmpty())
+                    QVERIFY(QFile::exists(file));
+                const auto permissions = QFile::permissions(file);
+                QVERIFY2(!(permissions
+                           & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                              | QFile::WriteOther)),
+                         qPrintable(file));
+            }
         }
     }
 

@@ -75,7 +75,7 @@ class TestShareAgreement : public QObject
         const qint64 file = m_api->AddFile(QStringLiteral("a.txt"), "abc", folder);
         m_window = std::make_unique<QWidget>();
         m_window->resize(1235, 764);
-        m_page = new FileSystemUI(m_window.get(), FileSystemUI::kMainPage, false, QStringList());
+        m_page = new FileSystemUI(m_window.get());
         m_page->UpdateLayout();
         m_window->show();
         m_page->OpenDir(QString::number(folder));

@@ -8,6 +8,7 @@
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CloudFolderPicker.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -138,7 +139,7 @@ class TestShareRoundTrip : public QObject
     {
         const qint64 folder
             = Read<qint64>([](FakeState &state) { return RootFolder(state, kSharer, kFolder); });
-        auto *page = new FileSystemUI(m_window.get(), FileSystemUI::kMainPage, false, {});
+        auto *page = new FileSystemUI(m_window.get());
         page->UpdateLayout();
         m_window->show();
         page->OpenDir(QStringLiteral("0"));

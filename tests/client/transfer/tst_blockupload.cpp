@@ -246,14 +246,18 @@ private slots:
     void faultsRecover_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("wrong ETag") << "etag";
-        QTest::newRow("lost part") << "lost";
-        QTest::newRow("failing list, stored parts trusted") << "list";
+        QTest::addColumn<int>("puts");
+        // The part whose answer was wrong is listed whole with the local
+        // bytes' MD5: kept, not sent again.
+        QTest::newRow("wrong ETag") << "etag" << 2;
+        QTest::newRow("lost part") << "lost" << 4;
+        QTest::newRow("failing list, stored parts trusted") << "list" << 3;
     }
 
     void faultsRecover()
     {
         QFETCH(QString, fault);
+        QFETCH(int, puts);
         if (fault == "etag" || fault == "list")
             m_api->ObjectStore().SetWrongETags(1);
         if (fault == "lost")
@@ -267,7 +271,7 @@ private slots:
         const QMap<QString, FakeEntry> drive = Drive();
         QCOMPARE(drive.size(), 1);
         QCOMPARE(DriveSha1(drive.first()), m_sources.value("three.bin").sha1);
-        QVERIFY(StoreRequests("PUT").size() > 2);
+        QCOMPARE(StoreRequests("PUT").size(), puts);
         // A part left open resumes under the same upload; a completion that
         // failed (a lost part) starts the element over.
         int initiations = 0;
@@ -277,14 +281,19 @@ private slots:
     }
 
     // Object storage refuses a part: the element fails (such a refusal is
-    // not retried) and the drive gets nothing.
+    // not retried), the task shows the element's error and the drive gets nothing.
     void refusedPartFails()
     {
         m_api->Service().SetFault(
             "PUT", FakeObjectStore::Host(), "/*", FakeFault::WithStatus(500).Times(1).After(1));
         const TransferFileInfo task = Task(QStringLiteral("three.bin"), false);
         Run(task);
-        QCOMPARE(Status(task.taskid), TASK_STATUS_STOPPED);
+        TransferFileInfo stored;
+        DataCenter::GetInstance()->GetTaskInfo(true, task.taskid, &stored);
+        QCOMPARE(stored.status, TASK_STATUS_STOPPED);
+        QCOMPARE(stored.failed.size(), 1);
+        QCOMPARE(stored.failed.first().error, TRANSFER_ERROR_TRANSFER);
+        QCOMPARE(stored.error, TRANSFER_ERROR_TRANSFER);
         QVERIFY(Drive().isEmpty());
     }
 

@@ -57,6 +57,25 @@ private slots:
                                             << "..name..";
         QTest::newRow("NUL") << TRANSFER_DOWNLOAD
                              << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a_b";
+        QTest::newRow("control characters and DEL") << TRANSFER_DOWNLOAD
+                                                    << QStringLiteral("a\x1b[31mb\x07"
+                                                                      "c\td\x7f")
+                                                    << "a_[31mb_c_d_";
+        QTest::newRow("255 bytes stay")
+            << TRANSFER_DOWNLOAD << QString(251, 'a') + ".txt" << QString(251, 'a') + ".txt";
+        QTest::newRow("300 bytes, cut before the extension")
+            << TRANSFER_DOWNLOAD << QString(296, 'a') + ".txt" << QString(251, 'a') + ".txt";
+        // 3 bytes each in UTF-8: 86 of them pass 255 bytes.
+        QTest::newRow("Chinese over 255 bytes")
+            << TRANSFER_DOWNLOAD << QString(100, QChar(0x6587)) + ".mp4"
+            << QString(83, QChar(0x6587)) + ".mp4";
+        QTest::newRow("a long tail after the last dot is no extension")
+            << TRANSFER_DOWNLOAD << "a." + QString(298, 'b') << "a." + QString(253, 'b');
+        QTest::newRow("a pair of surrogates is never split")
+            << TRANSFER_DOWNLOAD << QString(2, 'a') + Repeated(QStringLiteral("\U0001F600"), 70)
+            << QString(2, 'a') + Repeated(QStringLiteral("\U0001F600"), 63);
+        QTest::newRow("a long name of dots")
+            << TRANSFER_DOWNLOAD << QString(300, '.') << QString(255, '_');
         QTest::newRow("upload names kept as they are") << TRANSFER_UPLOAD << "../a:b"
                                                        << "../a:b";
     }
@@ -230,6 +249,9 @@ private slots:
             all << "a" + Repeated(d, i) + ".txt";
         QTest::newRow("still taken after 50 additions") << TRANSFER_DOWNLOAD << all << "a.txt"
                                                         << "a" + Repeated(d, 50) + ".txt";
+        QTest::newRow("a long name keeps its marks within 255 bytes")
+            << TRANSFER_DOWNLOAD << QStringList{QString(251, 'a') + ".txt"}
+            << QString(251, 'a') + ".txt" << QString(247, 'a') + "_(1).txt";
         QTest::newRow("uploads keep their names")
             << TRANSFER_UPLOAD << QStringList{"a.txt"} << "a.txt"
             << "a.txt";

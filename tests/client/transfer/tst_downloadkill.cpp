@@ -2,13 +2,16 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CTransferThread.h"
 #include "testing/fakeservice/DriveRoutes.h"
+#include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,7 +28,7 @@ constexpr int kRunWaitMs = 600000;
 constexpr int kBusyDisk = 90;
 const QString kFile = QStringLiteral("big.bin");
 
-enum Point { HoldBlock0, HoldBoth, Renamed, Merging, Checking };
+enum Point { HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking };
 
 // Kernel disk counters whose I/O time grows as fast as the clock while busy
 // is set: a disk that is 100 % busy for the child's probes.
@@ -102,7 +105,10 @@ private:
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
 
-    void StartRunner(bool addTask, bool holdRenamed)
+    void StartRunner(bool addTask,
+                     bool holdRenamed,
+                     bool holdMerged = false,
+                     const QString &name = kFile)
     {
         QStringList args{QStringLiteral("--proxy"),
                          QString::number(m_api->Service().Port()),
@@ -120,10 +126,12 @@ private:
                         .arg(m_fileId)
                         .arg(m_api->PickCode(m_fileId))
                         .arg(m_source.size)
-                        .arg(m_source.sha1, kFile);
+                        .arg(m_source.sha1, name);
         }
         if (holdRenamed)
             args << QStringLiteral("--hold-renamed");
+        if (holdMerged)
+            args << QStringLiteral("--hold-merged");
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
@@ -171,6 +179,45 @@ private:
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
+    // Ranged requests for the file's bytes, over every run so far.
+    int BlockRequests()
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            count += request.method == QLatin1String("GET")
+                     && request.label == QLatin1String(DriveRoutes::kDownloadLabel);
+        }
+        return count;
+    }
+
+    // Read-only: every byte a block row counts is on disk, in its block
+    // file or in the merged file under the element's stored name.
+    void CheckLoadedOnDisk()
+    {
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disk"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery names(QStringLiteral("select localname from element"), db);
+            QStringList targets;
+            while (names.next())
+                targets << m_dest->path() + QLatin1Char('/') + names.value(0).toString();
+            QSqlQuery blocks(QStringLiteral("select blockid, loaded from block"), db);
+            while (blocks.next()) {
+                const QString base = m_dest->path() + QLatin1Char('/') + blocks.value(0).toString();
+                const qint64 loaded = blocks.value(1).toLongLong();
+                bool there = loaded == 0 || QFileInfo(base + ".tmp").size() >= loaded
+                             || QFileInfo(base + ".dat").size() >= loaded;
+                for (const QString &target : qAsConst(targets))
+                    there = there || QFileInfo(target).size() == m_source.size;
+                QVERIFY2(there, qPrintable(base));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("disk"));
+    }
+
     void ReachPoint(Point point)
     {
         if (point == HoldBlock0 || point == HoldBoth) {
@@ -185,6 +232,13 @@ private:
         if (point == Renamed)
             return;
         QVERIFY(!WaitForLine(renamed).isEmpty());
+        if (point == Merged) {
+            m_runner.Write("\n\n");
+            QVERIFY(!WaitForLine([](const QString &line) {
+                         return line.startsWith(QLatin1String("merged "));
+                     }).isEmpty());
+            return;
+        }
         // Both blocks wait before telling the store: make the disk busy, so
         // that the product's own pauses slow the merge and the check down.
         m_disk->busy = true;
@@ -272,6 +326,216 @@ private slots:
                  qPrintable(m_runner.Lines().join('\n')));
         CheckStore();
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+    }
+
+    // Killed inside block 0: the next run asks for each block's rest only,
+    // and every block file ends at its block's size.
+    void resumedBlockAsksOnlyItsRest()
+    {
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                  "/file/*",
+                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
+        StartRunner(true, false);
+        ReachPoint(HoldBlock0);
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+
+        QMap<QString, qint64> blockSizes;
+        qint64 rest = 0;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rest"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery blocks(QStringLiteral("select blockid, loaded, blocksize from block"), db);
+            while (blocks.next()) {
+                const QString id = blocks.value(0).toString();
+                const qint64 size = blocks.value(2).toLongLong();
+                blockSizes.insert(id, size);
+                const QString dat = m_dest->path() + QLatin1Char('/') + id + ".dat";
+                // A block file named before the store learnt of it is whole.
+                if (QFileInfo(dat).size() != size)
+                    rest += size - blocks.value(1).toLongLong();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rest"));
+        QCOMPARE(blockSizes.size(), 2);
+        QVERIFY(rest > 0);
+        m_api->Service().ClearRequests();
+
+        StartRunner(false, true);
+        const QString renamed = WaitForLine(
+            [](const QString &line) { return line.startsWith(QLatin1String("renamed ")); });
+        QVERIFY(!renamed.isEmpty());
+        const QString id = renamed.mid(8);
+        QVERIFY2(blockSizes.contains(id), qPrintable(id));
+        QCOMPARE(QFileInfo(m_dest->path() + QLatin1Char('/') + id + ".dat").size(),
+                 blockSizes.value(id));
+        m_runner.Write("\n\n");
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+
+        qint64 asked = 0;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.method != QLatin1String("GET")
+                || request.label != QLatin1String(DriveRoutes::kDownloadLabel))
+                continue;
+            const QByteArray range = request.Header("Range");
+            QVERIFY2(range.startsWith("bytes="), range.constData());
+            const QList<QByteArray> ends = range.mid(6).split('-');
+            QCOMPARE(ends.size(), 2);
+            asked += ends.at(1).toLongLong() - ends.at(0).toLongLong() + 1;
+        }
+        QCOMPARE(asked, rest);
+    }
+
+    // A cloud name the disk cannot take as it is: the file is downloaded
+    // under the name cut to 255 bytes before its extension, or with "_" for
+    // each control character.
+    void hostileNameEndsWithTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("localName");
+        QTest::newRow("Chinese over 255 bytes")
+            << QString(100, QChar(0x6587)) + ".bin" << QString(83, QChar(0x6587)) + ".bin";
+        QTest::newRow("control characters")
+            << QStringLiteral("a\x1b[31mb\x07.bin") << QStringLiteral("a_[31mb_.bin");
+    }
+
+    void hostileNameEndsWithTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, localName);
+        StartRunner(true, false, false, name);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{localName});
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + localName),
+                 m_source.sha1);
+    }
+
+    // The cloud file went away between two runs: the next run ends the task
+    // stopped with an error to show, instead of waiting for good.
+    void goneCloudFileEndsWithAnError()
+    {
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                  "/file/*",
+                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
+        StartRunner(true, false);
+        ReachPoint(HoldBlock0);
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
+
+        StartRunner(false, false);
+        QVERIFY(m_runner.Finish(kStepWaitMs));
+        const QStringList lines = m_runner.Lines();
+        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
+        const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+        const QStringList fields = task.split(QLatin1Char(' '));
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
+        QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+    }
+
+    // A file of the download's name that the user puts there while the
+    // blocks run stays untouched; the task record names the file the
+    // download went to, which open, show and remove-with-the-file act on.
+    void sameNameFileAppearingMidDownload()
+    {
+        StartRunner(true, true);
+        QVERIFY(!WaitForLine([](const QString &line) {
+                     return line.startsWith(QLatin1String("renamed "));
+                 }).isEmpty());
+        {
+            QFile mine(Target());
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write("the user's own file");
+        }
+        m_runner.Write("\n\n");
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QFile mine(Target());
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("the user's own file"));
+
+        QString taskName;
+        QString elementName;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery task(QStringLiteral("select localname from file"), db);
+            QVERIFY(task.next());
+            taskName = task.value(0).toString();
+            QSqlQuery element(QStringLiteral("select localname from element"), db);
+            if (element.next())
+                elementName = element.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("names"));
+        QVERIFY2(taskName != kFile, qPrintable(taskName));
+        if (!elementName.isEmpty())
+            QCOMPARE(taskName, elementName);
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + taskName),
+                 m_source.sha1);
+    }
+
+    // Stopped while its blocks are being joined, once the joined file has
+    // its name, or while the file is checked: the next run ends with the file
+    // from the bytes already on disk.
+    void endsMergeWithoutFetchingAgain_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("kill during the merge") << int(Merging) << false;
+        QTest::newRow("kill after the merge's rename") << int(Merged) << false;
+        QTest::newRow("kill during the check") << int(Checking) << false;
+        QTest::newRow("quit during the merge") << int(Merging) << true;
+        QTest::newRow("quit after the merge's rename") << int(Merged) << true;
+        QTest::newRow("quit during the check") << int(Checking) << true;
+    }
+
+    void endsMergeWithoutFetchingAgain()
+    {
+        QFETCH(int, point);
+        QFETCH(bool, quit);
+        StartRunner(true, true, point == Merged);
+        ReachPoint(Point(point));
+        if (QTest::currentTestFailed())
+            return;
+        if (quit) {
+            m_runner.Write("quit\n");
+            QVERIFY(m_runner.Finish(kStepWaitMs));
+            QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
+                     qPrintable(m_runner.Lines().join('\n')));
+        } else {
+            Kill();
+        }
+        m_disk->busy = false;
+        CheckStore();
+        CheckLoadedOnDisk();
+        const int fetched = BlockRequests();
+
+        StartRunner(false, false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+        QCOMPARE(BlockRequests(), fetched);
+        // Nothing of the blocks is left beside the file.
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{kFile});
     }
 };
 

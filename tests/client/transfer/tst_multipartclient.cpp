@@ -16,7 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -393,6 +395,43 @@ private slots:
 
     // The store's own check: a request signed with another secret or an
     // old date is refused.
+    // The client goes in the middle of a part's body: the store keeps nothing of it.
+    void storeRefusesPartCutShort()
+    {
+        TransferElementInfo element = Accepted("abc", "cut.bin", 1);
+        QVERIFY(CUtility::InitMultipartUpload(element));
+        QString id, secret, endpoint, token;
+        DataCenter::GetInstance()->GetOssToken(&id, &secret, &endpoint, &token);
+        UploadPartRequest request(element.bucket.toStdString(),
+                                  element.objectid.toStdString(),
+                                  element.uploadid.toStdString(),
+                                  1,
+                                  endpoint.toStdString());
+        ObjectStorageSigner::Sign({id.toStdString(), secret.toStdString(), token.toStdString()},
+                                  request);
+        QByteArray head = "PUT http://" + QByteArray::fromStdString(request.Host() + request.Path())
+                          + '?' + QByteArray::fromStdString(request.Query()) + " HTTP/1.1\r\n";
+        for (const auto &header : request.GetHeaders())
+            head += QByteArray::fromStdString(header.first + ": " + header.second) + "\r\n";
+        head += "Content-Length: 3000\r\n\r\n";
+        m_api->Service().SetFault(QStringLiteral("PUT"),
+                                  FakeObjectStore::Host(),
+                                  "/*",
+                                  FakeFault::HoldRequestAfter(500).Times(1));
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress::LocalHost, m_api->Service().Port());
+        QVERIFY(socket.waitForConnected());
+        socket.write(head + QByteArray(1000, 'x'));
+        QVERIFY(socket.waitForBytesWritten());
+        QTRY_COMPARE(m_api->Service().HeldCount(), 1);
+        socket.abort();
+        m_api->Service().ReleaseHolds();
+        QTRY_COMPARE(StoreRequests(*m_api).size(), 2);
+        QVERIFY(!StoreRequests(*m_api).last().bodyComplete);
+        QVERIFY(m_api->ObjectStore().PartNumbers(element.uploadid).isEmpty());
+    }
+
     void storeRefusesBadSignatures_data()
     {
         QTest::addColumn<QString>("what");

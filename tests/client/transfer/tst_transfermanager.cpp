@@ -645,7 +645,8 @@ private slots:
     void fewerFinishedThanFiles()
     {
         // One block of the first file lands and the other fails: that file
-        // never ends, and the next one is not held back by it.
+        // ends failed with the failed block's error, and the next one is not
+        // held back by it.
         const qint64 root = m_api->AddFolder(QStringLiteral("R"));
         const qint64 half = m_api->AddFile(QStringLiteral("half.bin"),
                                            "x",
@@ -659,7 +660,9 @@ private slots:
         QCOMPARE(task.status, TASK_STATUS_STOPPED);
         QCOMPARE(task.subfiles, 2);
         QCOMPARE(task.finished.size(), 1);
-        QVERIFY(task.failed.isEmpty());
+        QCOMPARE(task.failed.size(), 1);
+        QCOMPARE(task.failed.first().error, TRANSFER_ERROR_FILE_OPEN);
+        QVERIFY(task.pending.isEmpty());
         QCOMPARE(ReadAll(Folder() + "R/after.txt"), QByteArray("after"));
         QVERIFY(!QFileInfo::exists(Folder() + "R/half.bin"));
     }

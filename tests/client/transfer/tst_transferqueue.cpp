@@ -65,6 +65,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ManagerRuns(0, "all-a"), 30000);
     }
 
+    // Finished is the task's own kind's code, in both directions.
+    void stopAllKeepsFinishedTasks_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("storedAfter");
+        const struct
+        {
+            const char *name;
+            int direction;
+            int kind;
+        } cases[] = {{"file download", 0, 1},
+                     {"folder download", 0, 0},
+                     {"file upload", 1, 1},
+                     {"folder upload", 1, 0}};
+        for (const auto &c : cases) {
+            const int finished
+                = c.kind == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
+            QTest::addRow("%s, finished", c.name)
+                << c.direction << c.kind << finished << 3 << finished;
+            QTest::addRow("%s, waiting", c.name)
+                << c.direction << c.kind << TASK_STATUS_WAITING << 2 << TASK_STATUS_STOPPED;
+        }
+    }
+
+    void stopAllKeepsFinishedTasks()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(int, state);
+        QFETCH(int, storedAfter);
+        const QString id = QStringLiteral("sa-%1-%2-%3").arg(direction).arg(kind).arg(status);
+        SaveTask(direction, id, status, kind);
+        AddTask(direction, id, status == TASK_STATUS_WAITING ? 0 : 3);
+        Queue(direction)->Pause();
+        Push(direction, ALL_TASKS_ID, OPERATE_STOP);
+        Queue(direction)->Turn();
+        QCOMPARE(Queue(direction)->GetTaskState(id), state);
+        QCOMPARE(StoredStatus(direction, id), storedAfter);
+    }
+
     void readyLeavesAStartedTaskAlone()
     {
         SaveTask(0, "rd-started", TASK_STATUS_STOPPED);

@@ -6,6 +6,7 @@
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,7 +19,9 @@ constexpr int kStepWaitMs = 120000;
 constexpr int kRunWaitMs = 240000;
 const QString kFile = QStringLiteral("big.bin");
 
-enum Point { Hashing, Initiated, PartHeld, SomeParts, Completing };
+enum Point { Hashing, Initiated, PartHeld, PartBody, SomeParts, Completing };
+// What the store does while no runner is there, before the next one starts.
+enum StoreChange { Nothing, CutLowestPart, OtherBytesInLowestPart, ForgetUpload };
 } // namespace
 
 // The headless runner, a child process, is killed with SIGKILL at chosen
@@ -33,6 +36,9 @@ class TestUploadKill : public QObject
 private:
     QTemporaryDir m_local;
     DownloadSource m_source;
+    // Of more than the one-block limit: two blocks, completed by the manager.
+    DownloadSource m_twoBlocks;
+    QString m_file = kFile;
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<QTemporaryDir> m_home;
     RunnerProcess m_runner;
@@ -49,7 +55,7 @@ private:
                          QStringLiteral("--cycle-ms"),
                          QStringLiteral("200")};
         if (addTask)
-            args << QStringLiteral("--upload") << m_local.filePath(kFile);
+            args << QStringLiteral("--upload") << m_local.filePath(m_file);
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         // The download store's path names the folder of both stores.
@@ -64,6 +70,8 @@ private:
 
     void Kill() { QVERIFY(m_runner.Kill()); }
 
+    const DownloadSource &Source() const { return m_file == kFile ? m_source : m_twoBlocks; }
+
     // The drive's files: never one of other bytes, at most the right one.
     int DriveFiles()
     {
@@ -71,11 +79,42 @@ private:
             [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
         for (const FakeEntry &entry : entries) {
             if (entry.folder || entry.sourceFile.isEmpty()
-                || FakeDriveHelpers::FileSha1(entry.sourceFile) != m_source.sha1
-                || entry.name != kFile)
+                || FakeDriveHelpers::FileSha1(entry.sourceFile) != Source().sha1
+                || entry.name != m_file)
                 return -1;
         }
         return entries.size();
+    }
+
+    // Completion requests: POSTs naming an upload id.
+    int Completions()
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            count += request.host == FakeObjectStore::Host() && request.method == "POST"
+                     && request.query.contains("uploadId=");
+        }
+        return count;
+    }
+
+    void ChangeStore(StoreChange change)
+    {
+        FakeObjectStore &store = m_api->ObjectStore();
+        if (change == ForgetUpload) {
+            store.ForgetUploads();
+            return;
+        }
+        if (change == Nothing)
+            return;
+        QCOMPARE(store.UploadIds().size(), 1);
+        const QString id = store.UploadIds().first();
+        QVERIFY(!store.PartNumbers(id).isEmpty());
+        const int lowest = store.PartNumbers(id).first();
+        // Cut short, or whole but of other bytes: a part as a store that
+        // took a cut body, or another client, would leave it.
+        const QByteArray bytes = change == CutLowestPart ? QByteArray(int(kMiB), '\0')
+                                                         : QByteArray(int(16 * kMiB), 'o');
+        QVERIFY(store.ReplacePart(id, lowest, bytes));
     }
 
     // Read-only, as a viewer of the store file would: a finished task or
@@ -121,6 +160,11 @@ private:
                      }).isEmpty());
             return;
         }
+        if (point == PartBody) {
+            // The store has read a part's first bytes, the rest is on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            return;
+        }
         if (point == PartHeld || point == SomeParts) {
             // The part that hangs has reached the store, which keeps it unstored.
             const int puts = point == PartHeld ? 1 : 3;
@@ -139,6 +183,13 @@ private slots:
         m_source = DownloadSource::Make(
             m_local.path(), kFile, size, {0, 16 * kMiB - 16, 32 * kMiB + 7, size - 4096}, 11);
         QVERIFY(!m_source.sha1.isEmpty());
+        const qint64 large = 201 * kMiB + 3;
+        m_twoBlocks = DownloadSource::Make(m_local.path(),
+                                           QStringLiteral("two.bin"),
+                                           large,
+                                           {0, 16 * kMiB, large / 2 - 8, large - 4096},
+                                           23);
+        QVERIFY(!m_twoBlocks.sha1.isEmpty());
     }
 
     void init()
@@ -151,6 +202,7 @@ private slots:
 
     void cleanup()
     {
+        m_file = kFile;
         m_runner.Stop();
         m_api.reset();
         m_home.reset();
@@ -162,6 +214,7 @@ private slots:
         QTest::newRow("during hashing") << int(Hashing);
         QTest::newRow("initiated, before the first part") << int(Initiated);
         QTest::newRow("first part sent, never answered") << int(PartHeld);
+        QTest::newRow("inside the first part's body") << int(PartBody);
         QTest::newRow("two parts confirmed, the third never answered") << int(SomeParts);
         QTest::newRow("drive has the file, completion answer held") << int(Completing);
     }
@@ -176,6 +229,9 @@ private slots:
             m_api->Service().SetFault(QStringLiteral("POST"), host, "/*", hold);
         else if (point == PartHeld)
             m_api->Service().SetFault(QStringLiteral("PUT"), host, "/*", hang);
+        else if (point == PartBody)
+            m_api->Service().SetFault(
+                QStringLiteral("PUT"), host, "/*", FakeFault::HoldRequestAfter(kMiB).Times(1));
         else if (point == SomeParts)
             m_api->Service().SetFault(QStringLiteral("PUT"), host, "/*", hang.After(2));
         else if (point == Completing)
@@ -201,6 +257,136 @@ private slots:
             // The confirmed parts were not sent again.
             QCOMPARE(StoreRequests(QStringLiteral("PUT")), 4);
         }
+        // Whatever the store kept was checked before it was trusted: the one
+        // completion was accepted.
+        if (point != Completing)
+            QCOMPARE(Completions(), 1);
+    }
+
+    // Two blocks: parts of both go side by side and the manager completes
+    // the upload. What the store holds when the next run starts is not what
+    // the last one left.
+    void resumesWhenStoreDisagrees_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("a listed part cut short") << int(CutLowestPart);
+        QTest::newRow("a listed part of other bytes") << int(OtherBytesInLowestPart);
+        QTest::newRow("upload id forgotten") << int(ForgetUpload);
+    }
+
+    void resumesWhenStoreDisagrees()
+    {
+        QFETCH(int, change);
+        m_file = QStringLiteral("two.bin");
+        m_api->Service().SetFault(QStringLiteral("PUT"),
+                                  FakeObjectStore::Host(),
+                                  "/*",
+                                  FakeFault::Hanging().After(2).Times(1));
+        StartRunner(true);
+        ReachPoint(SomeParts);
+        if (QTest::currentTestFailed())
+            return;
+        Kill();
+        m_api->Service().ClearFaults();
+        ChangeStore(StoreChange(change));
+        if (QTest::currentTestFailed())
+            return;
+        CheckStore();
+
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(DriveFiles(), 1);
+        // The parts were checked before the completion, which was accepted.
+        QCOMPARE(Completions(), 1);
+    }
+
+    // Many kills in a row on one upload, each at another point: inside a
+    // part's body at another offset, with a part hanging, while hashing. Run
+    // with VYN_UPLOAD_KILLS set to the number of kills (it takes minutes);
+    // every trial of four kills ends with the file in the drive.
+    void killLoop()
+    {
+        const int kills = qEnvironmentVariableIntValue("VYN_UPLOAD_KILLS");
+        if (kills <= 0)
+            QSKIP("VYN_UPLOAD_KILLS is not set");
+        constexpr int kKillsPerTrial = 4;
+        QRandomGenerator random(66);
+        const QString host = FakeObjectStore::Host();
+        for (int kill = 0; kill < kills;) {
+            cleanup();
+            init();
+            // Two blocks of parts side by side: enough parts for every kill.
+            m_file = QStringLiteral("two.bin");
+            for (int inTrial = 0; inTrial < kKillsPerTrial; ++inTrial, ++kill) {
+                // The hash is kept after the first run: only that one hashes.
+                const int kind = inTrial == 0 ? random.bounded(4) : random.bounded(3);
+                const int after = random.bounded(2);
+                if (kind == 0) {
+                    m_api->Service().SetFault(QStringLiteral("PUT"),
+                                              host,
+                                              "/*",
+                                              FakeFault::Hanging().After(after).Times(1));
+                } else if (kind != 3) {
+                    const qint64 offset = random.bounded(int(4 * kMiB));
+                    m_api->Service().SetFault(
+                        QStringLiteral("PUT"),
+                        host,
+                        "/*",
+                        FakeFault::HoldRequestAfter(offset).After(after).Times(1));
+                }
+                const int held = m_api->Service().HeldCount();
+                const int puts = StoreRequests(QStringLiteral("PUT"));
+                StartRunner(inTrial == 0);
+                if (kind == 3) {
+                    ReachPoint(Hashing);
+                } else {
+                    QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > held
+                                                 || StoreRequests(QStringLiteral("PUT"))
+                                                        > puts + after,
+                                             kStepWaitMs);
+                }
+                if (QTest::currentTestFailed())
+                    return;
+                Kill();
+                m_api->Service().ClearFaults();
+                m_api->Service().ReleaseHolds();
+                CheckStore();
+                qInfo("kill %d: kind %d after %d", kill + 1, kind, after);
+            }
+            StartRunner(false);
+            QVERIFY(m_runner.Finish(kRunWaitMs));
+            QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                     qPrintable(m_runner.Lines().join('\n')));
+            CheckStore();
+            QCOMPARE(DriveFiles(), 1);
+        }
+    }
+
+    // The broker refuses the assembled file once, which ends that upload on
+    // object storage: the same run starts the upload anew and ends with the file.
+    void refusedCompletionStartsAnew_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("one block, completed by its thread") << kFile;
+        QTest::newRow("two blocks, completed by the manager") << QStringLiteral("two.bin");
+    }
+
+    void refusedCompletionStartsAnew()
+    {
+        QFETCH(QString, file);
+        m_file = file;
+        m_api->ObjectStore().SetRefusedCompletions(1);
+        StartRunner(true);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(DriveFiles(), 1);
+        QCOMPARE(Completions(), 2);
+        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
     }
 };
 

@@ -1,20 +1,16 @@
-// FileSystemUI: search, label search, the filter view, sorting on the service,
+// FolderBrowser: search, label search, the filter view, sorting on the service,
 // the check-all box and the keys that reach the page.
-#include "FileSystemUI.h"
-#include "client/api/CRequestHttps.h"
-#include "client/api/RequesterHelpers.h"
+#include "FolderBrowser.h"
+#include "client/api/FileOrderRequests.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
 #include "client/core/VipLevel.h"
 #include "client/widgets/CFileOptionWidget.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 
@@ -45,12 +41,12 @@ int VipLevel()
 }
 } // namespace
 
-QString FileSystemUI::ScopeOf(const FileListRequest &request) const
+QString FolderBrowser::ScopeOf(const FileListRequest &request) const
 {
     return IsSearchOrFilter(request) ? request.scopeId : request.cid;
 }
 
-void FileSystemUI::Search(QString text)
+void FolderBrowser::Search(QString text)
 {
     if (m_localMode)
         return;
@@ -71,7 +67,7 @@ void FileSystemUI::Search(QString text)
     StartSearch(text);
 }
 
-void FileSystemUI::SearchLabel(QString label)
+void FolderBrowser::SearchLabel(QString label)
 {
     if (m_localMode)
         return;
@@ -87,7 +83,7 @@ void FileSystemUI::SearchLabel(QString label)
     StartSearch(key);
 }
 
-void FileSystemUI::StartSearch(const QString &key)
+void FolderBrowser::StartSearch(const QString &key)
 {
     Center()->RemoveDirNode(QLatin1String(SearchFolderId));
     const FileListRequest current = ModelRequest();
@@ -105,7 +101,7 @@ void FileSystemUI::StartSearch(const QString &key)
     ClearCurrentSelection();
 }
 
-void FileSystemUI::OnFilter(int type)
+void FolderBrowser::OnFilter(int type)
 {
     if (m_viewMode == kColumnMode)
         ChangeView(kListMode);
@@ -132,15 +128,14 @@ void FileSystemUI::OnFilter(int type)
     } else if (type == 0) {
         ExitSearch();
     } else {
-        if (MainWindowServices *window = MainServices())
-            window->FocusSearchEdit();
+        FocusSearch();
         OnNotifyMessage(QStringLiteral("请输入搜索关键字"), 0);
     }
 }
 
-void FileSystemUI::OnSearch() {}
+void FolderBrowser::OnSearch() {}
 
-QMenu *FileSystemUI::BuildFilterMenu()
+QMenu *FolderBrowser::BuildFilterMenu()
 {
     auto *menu = new QMenu(this);
     auto *options = new CFileOptionWidget(menu);
@@ -154,12 +149,12 @@ QMenu *FileSystemUI::BuildFilterMenu()
         QStringLiteral("#customMenu{margin:0px; background:#ffffff; border:1px solid #cccccc}"));
     menu->setWindowFlags(menu->windowFlags() | Qt::NoDropShadowWindowHint);
     menu->setFixedSize(280, 133);
-    connect(options, &CFileOptionWidget::filter, this, &FileSystemUI::OnFilter);
-    connect(menu, &QMenu::triggered, this, &FileSystemUI::onMenuTrig);
+    connect(options, &CFileOptionWidget::filter, this, &FolderBrowser::OnFilter);
+    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
     return menu;
 }
 
-void FileSystemUI::ShowFilterMenu()
+void FolderBrowser::ShowFilterMenu()
 {
     if (m_filterMenu)
         return;
@@ -171,7 +166,7 @@ void FileSystemUI::ShowFilterMenu()
     m_filterMenu = nullptr;
 }
 
-void FileSystemUI::onTitleStateChanged(int state)
+void FolderBrowser::onTitleStateChanged(int state)
 {
     if (m_localMode)
         return;
@@ -186,7 +181,7 @@ void FileSystemUI::onTitleStateChanged(int state)
     }
 }
 
-void FileSystemUI::SortBy(const QString &order, int state)
+void FolderBrowser::SortBy(const QString &order, int state)
 {
     CFileView *view = GetCurrentView();
     if (!view)
@@ -200,8 +195,7 @@ void FileSystemUI::SortBy(const QString &order, int state)
         return;
     }
     m_checkBox->SetChecked(false);
-    if (m_commandBar)
-        m_commandBar->SetHasSelection(false);
+    ClearCommandSelection();
     RemoveDirThumbs(request.cid);
     Center()->RemoveDirNode(request.cid);
     if (fileId != request.cid)
@@ -214,38 +208,14 @@ void FileSystemUI::SortBy(const QString &order, int state)
         view->HideFindWnd();
 }
 
-bool FileSystemUI::SetFileOrder(QString fileId, QString order, int asc, QString *error)
+bool FolderBrowser::SetFileOrder(QString fileId, QString order, int asc, QString *error)
 {
-    const QString body = QStringLiteral("file_id=%1&user_order=%2&user_asc=%3&fc_mix=0")
-                             .arg(RequesterHelpers::QueryValue(fileId),
-                                  RequesterHelpers::QueryValue(order),
-                                  QString::number(asc));
-    LoginInfo login;
-    Center()->GetLoginInfo(&login);
-    QByteArray reply;
-    HttpRequestInfo info;
-    info.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/order"));
-    info.method = 1;
-    info.headers = login.cookies;
-    info.headers.insert(QStringLiteral("Content-Type"),
-                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-    info.body = body.toUtf8();
-    info.out = &reply;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = true;
-    info.useTimeout = true;
-    CRequestHttps http;
-    const int result = http.Request(info);
-    if (result != 0) {
-        Logger::GetInstance()->Write(LOG_INFO, "FileSystemUI::SetFileOrder failed:%d!", result);
-        *error = QStringLiteral("网络异常, 设置排序模式失败！");
-        return false;
-    }
-    return ParseStateReply(reply, error);
+    const FileOrderRequests::OrderResult result = FileOrderRequests::SetOrder(fileId, order, asc);
+    *error = result.error;
+    return result.accepted;
 }
 
-void FileSystemUI::onOrderChanged(QString order, bool asc)
+void FolderBrowser::onOrderChanged(QString order, bool asc)
 {
     if (order.isEmpty()) {
         for (OrderTitleItem *title : m_titles)
@@ -261,19 +231,19 @@ void FileSystemUI::onOrderChanged(QString order, bool asc)
     }
 }
 
-void FileSystemUI::on_checkBox_clicked()
+void FolderBrowser::on_checkBox_clicked()
 {
     if (CFileView *view = GetCurrentView())
         view->SelectAll(m_checkBox->IsChecked(), true);
 }
 
-void FileSystemUI::SelectAll()
+void FolderBrowser::SelectAll()
 {
     if (CFileView *view = GetCurrentView())
         view->SelectAll(true, true);
 }
 
-void FileSystemUI::StepItems(bool forward, bool extend, bool vertical)
+void FolderBrowser::StepItems(bool forward, bool extend, bool vertical)
 {
     CFileView *view = GetCurrentView();
     if (!view)
@@ -286,17 +256,17 @@ void FileSystemUI::StepItems(bool forward, bool extend, bool vertical)
         view->SelectPrevious(extend, step);
 }
 
-void FileSystemUI::StepUp(bool extend)
+void FolderBrowser::StepUp(bool extend)
 {
     StepItems(false, extend, true);
 }
 
-void FileSystemUI::StepDown(bool extend)
+void FolderBrowser::StepDown(bool extend)
 {
     StepItems(true, extend, true);
 }
 
-void FileSystemUI::StepLeft(bool extend)
+void FolderBrowser::StepLeft(bool extend)
 {
     if (m_viewMode == kColumnMode) {
         if (m_columnView->isVisible())
@@ -306,7 +276,7 @@ void FileSystemUI::StepLeft(bool extend)
     StepItems(false, extend, false);
 }
 
-void FileSystemUI::StepRight(bool extend)
+void FolderBrowser::StepRight(bool extend)
 {
     if (m_viewMode == kColumnMode) {
         if (m_columnView->isVisible())
@@ -316,19 +286,17 @@ void FileSystemUI::StepRight(bool extend)
     StepItems(true, extend, false);
 }
 
-void FileSystemUI::GoParentDir()
+void FolderBrowser::GoParentDir()
 {
     m_pathBar->ClickParent();
 }
 
-void FileSystemUI::OnShortcutActived(QKeyEvent *event, int id)
+void FolderBrowser::OnShortcutActived(QKeyEvent *event, int id)
 {
     if (!isVisible())
         return;
-    if (m_ownerMode == kMainPage && !m_localMode) {
-        emit shortcutactive(id);
+    if (TakeShortcut(id))
         return;
-    }
     switch (id) {
     case 10:
         RefreshView(true);
@@ -370,4 +338,9 @@ void FileSystemUI::OnShortcutActived(QKeyEvent *event, int id)
             event->ignore();
         break;
     }
+}
+
+bool FolderBrowser::TakeShortcut(int)
+{
+    return false;
 }

@@ -1,11 +1,10 @@
-// FileSystemUI: moving between positions, back and forward, leaving search,
+// FolderBrowser: moving between positions, back and forward, leaving search,
 // refreshing, the path bar, hidden mode and the shortcut bar.
-#include "FileSystemUI.h"
+#include "FolderBrowser.h"
 #include "client/api/Requester.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -14,7 +13,6 @@
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CShortcutBar.h"
 #include "client/widgets/CShortcutItemSimpleUI.h"
-#include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
 #include "common/Logger.h"
@@ -44,7 +42,7 @@ const int kMenuMaxHeight = 400;
 const int kMenuScrollHeight = 380;
 } // namespace
 
-void FileSystemUI::ShowPosition(const FileListRequest &request, bool refresh)
+void FolderBrowser::ShowPosition(const FileListRequest &request, bool refresh)
 {
     if (m_viewMode == kColumnMode) {
         m_columnView->OpenPath(request.cid, refresh);
@@ -56,13 +54,13 @@ void FileSystemUI::ShowPosition(const FileListRequest &request, bool refresh)
     }
 }
 
-void FileSystemUI::ClearCurrentSelection()
+void FolderBrowser::ClearCurrentSelection()
 {
     if (CFileView *view = GetCurrentView())
         view->ClearSelection();
 }
 
-void FileSystemUI::OnPathClicked(QString id)
+void FolderBrowser::OnPathClicked(QString id)
 {
     ExitSearch();
     FileListRequest request;
@@ -82,7 +80,7 @@ void FileSystemUI::OnPathClicked(QString id)
     ClearCurrentSelection();
 }
 
-void FileSystemUI::OnOpenDir(QString id)
+void FolderBrowser::OnOpenDir(QString id)
 {
     FileListRequest request;
     request.cid = id;
@@ -95,10 +93,9 @@ void FileSystemUI::OnOpenDir(QString id)
     UpdateHistoryButtons();
 }
 
-void FileSystemUI::OpenDirById(int viewMode, QString id)
+void FolderBrowser::OpenDirById(int viewMode, QString id)
 {
-    if (m_commandBar)
-        m_commandBar->SetHasSelection(false);
+    ClearCommandSelection();
     QString token;
     int hidden = 0;
     Center()->GetHiddenState(&token, &hidden);
@@ -123,17 +120,16 @@ void FileSystemUI::OpenDirById(int viewMode, QString id)
     }
 }
 
-void FileSystemUI::OpenDir(QString id)
+void FolderBrowser::OpenDir(QString id)
 {
     OpenDirById(m_viewMode, id);
 }
 
-void FileSystemUI::ExitSearch()
+void FolderBrowser::ExitSearch()
 {
     if (m_localMode)
         return;
-    if (m_progressTip)
-        m_progressTip->HideLater(false);
+    HideTip();
     m_emptyPrompt->SetText(QStringLiteral("暂无文件"));
     m_emptyPrompt->SetSubTextHidden(false);
     const FileListRequest current = ModelRequest();
@@ -153,7 +149,7 @@ void FileSystemUI::ExitSearch()
     ClearCurrentSelection();
 }
 
-void FileSystemUI::StepHistory(bool back)
+void FolderBrowser::StepHistory(bool back)
 {
     FileListRequest request;
     if (back ? !m_history->CanBack() : !m_history->CanForward())
@@ -162,8 +158,7 @@ void FileSystemUI::StepHistory(bool back)
         m_history->Back(&request);
     else
         m_history->Forward(&request);
-    if (m_ownerMode != kMainPage && !m_localMode && m_newFolderButton)
-        m_newFolderButton->SetEnabled(true);
+    OnPositionReset();
     // Stored first, the position the mode switch records is the step's own:
     // the history keeps its forward part.
     if (m_localMode)
@@ -181,17 +176,17 @@ void FileSystemUI::StepHistory(bool back)
     UpdateHistoryButtons();
 }
 
-void FileSystemUI::GoBack()
+void FolderBrowser::GoBack()
 {
     StepHistory(true);
 }
 
-void FileSystemUI::GoForward()
+void FolderBrowser::GoForward()
 {
     StepHistory(false);
 }
 
-void FileSystemUI::RemoveDirThumbs(const QString &folderId)
+void FolderBrowser::RemoveDirThumbs(const QString &folderId)
 {
     QElapsedTimer timer;
     timer.start();
@@ -211,13 +206,12 @@ void FileSystemUI::RemoveDirThumbs(const QString &folderId)
         LOG_DEBUG, "RemoveDirThumb waste time is %dms", int(timer.elapsed()));
 }
 
-void FileSystemUI::ReloadFolder(QString folderId, bool withToast)
+void FolderBrowser::ReloadFolder(QString folderId, bool withToast)
 {
     if (m_newFolderButton && !m_newFolderButton->text().isEmpty())
         ExitSearch();
     m_checkBox->SetChecked(false);
-    if (m_commandBar)
-        m_commandBar->SetHasSelection(false);
+    ClearCommandSelection();
     CFileView *view = GetCurrentView();
     if (!view)
         return;
@@ -256,22 +250,13 @@ void FileSystemUI::ReloadFolder(QString folderId, bool withToast)
     }
 }
 
-void FileSystemUI::RefreshView(bool withToast)
+void FolderBrowser::RefreshView(bool withToast)
 {
     ReloadFolder(QString(), withToast);
-    ReloadMainLabels();
+    ReloadLabels();
 }
 
-void FileSystemUI::OnFilesSaved(QString folderId)
-{
-    CFileView *view = GetCurrentView();
-    if (view && view->GetDirId() == folderId)
-        ReloadFolder(QString(), true);
-    ReloadMainLabels();
-    OnNotifyMessage(QStringLiteral("转存成功"), 3);
-}
-
-void FileSystemUI::ShowCurrentDir()
+void FolderBrowser::ShowCurrentDir()
 {
     if (m_localMode)
         return;
@@ -289,7 +274,7 @@ void FileSystemUI::ShowCurrentDir()
     view->ClearSelection();
 }
 
-bool FileSystemUI::IsAtRoot()
+bool FolderBrowser::IsAtRoot()
 {
     if (m_localMode) {
         const QString root = Center()->GetLocalRootPath();
@@ -298,24 +283,18 @@ bool FileSystemUI::IsAtRoot()
     return ModelRequest().cid == QLatin1String("0");
 }
 
-void FileSystemUI::UpdatePathBar()
+void FolderBrowser::UpdatePathBar()
 {
     CPathNavigator::Path path;
     if (m_localMode) {
         Center()->LoadLocalDir(&path);
     } else {
         const FileListRequest request = ModelRequest();
-        if (m_ownerMode == kMainPage && isVisible()) {
-            const bool starred = request.cid == QLatin1String(FilterFolderId)
-                                 && request.filterType == StarredFilterType;
-            if (MainWindowServices *window = MainServices())
-                starred ? window->SelectStarItem() : window->SelectHomeItem();
-        }
         QString cid = request.cid;
-        if (IsPseudo(cid))
+        const bool pseudo = IsPseudo(cid);
+        OnPathShown(request, pseudo);
+        if (pseudo)
             cid = request.scopeId;
-        else if (MainWindowServices *window = MainServices())
-            window->ClearSearchText();
         if (cid.isEmpty())
             return;
         // The shown folder's copy has the path: a large folder is not copied twice.
@@ -337,34 +316,26 @@ void FileSystemUI::UpdatePathBar()
     m_pathBar->SetPath(&path);
 }
 
-void FileSystemUI::LoadUserSetting()
+void FolderBrowser::LoadUserSetting()
 {
-    if (m_ownerMode != kMainPage) {
-        m_titles[0]->SetHideMode(false);
-        return;
-    }
-    QString validType;
-    int show = 0;
-    if (Requester::GetInstance()->GetUserSetting(&validType, &show) > 0) {
-        Center()->SetHiddenState(validType, show);
-        m_titles[0]->SetHideMode(show != 0);
-        LoadShortcuts(true, true);
-    }
+    m_titles[0]->SetHideMode(false);
 }
 
-void FileSystemUI::OnShowChange(int showMode)
+void FolderBrowser::OnPathShown(const FileListRequest &, bool) {}
+
+void FolderBrowser::OnShowChange(int showMode)
 {
     m_titles[0]->SetHideMode(showMode != 0);
     Center()->ClearDirNodes();
     if (showMode != 0) {
         ReloadFolder(QString(), true);
-        ReloadMainLabels();
+        ReloadLabels();
     } else {
         ReloadFolder(QStringLiteral("0"), true);
     }
 }
 
-void FileSystemUI::LoadShortcuts(bool fetch, bool delayed)
+void FolderBrowser::LoadShortcuts(bool fetch, bool delayed)
 {
     if (!m_shortcutBar)
         return;
@@ -386,7 +357,7 @@ void FileSystemUI::LoadShortcuts(bool fetch, bool delayed)
     m_shortcutBar->SetShortcuts(items);
 }
 
-void FileSystemUI::OnShortcutSelected(QString fileId)
+void FolderBrowser::OnShortcutSelected(QString fileId)
 {
     if (fileId == CShortcutBar::kMoreId)
         ShowShortcutMenu();
@@ -394,7 +365,7 @@ void FileSystemUI::OnShortcutSelected(QString fileId)
         OpenDirById(m_viewMode, fileId);
 }
 
-QMenu *FileSystemUI::BuildShortcutMenu()
+QMenu *FolderBrowser::BuildShortcutMenu()
 {
     CFileView *view = GetCurrentView();
     if (!view)
@@ -441,7 +412,7 @@ QMenu *FileSystemUI::BuildShortcutMenu()
     return menu;
 }
 
-void FileSystemUI::ShowShortcutMenu()
+void FolderBrowser::ShowShortcutMenu()
 {
     QMenu *menu = BuildShortcutMenu();
     if (!menu)

@@ -1,6 +1,7 @@
-// FileSystemUI: the widget tree of the page and its buttons.
-#include "FileSystemUI.h"
+// FolderBrowser: the widget tree of the browser and its buttons.
+#include "FolderBrowser.h"
 #include "client/browser/CFileView.h"
+#include "client/browser/FolderBrowserLook.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
@@ -18,11 +19,6 @@
 #include <QSpacerItem>
 
 namespace {
-const QColor kUploadNormal(39, 119, 248);
-const QColor kUploadHover(38, 102, 227);
-const QColor kBorderNormal(0xCE, 0xCE, 0xCE);
-const QColor kBorderHover(0x00, 0x73, 0xFF);
-
 void AddFixedSpacer(QHBoxLayout *layout, int width)
 {
     layout->addItem(new QSpacerItem(width, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
@@ -37,7 +33,7 @@ void ThreeLookButton(CLabelButton *button, const QString &name)
 }
 } // namespace
 
-void FileSystemUI::BuildForm()
+void FolderBrowser::BuildForm()
 {
     setObjectName(QStringLiteral("FileSystemUI"));
     resize(847, 663);
@@ -52,7 +48,7 @@ void FileSystemUI::BuildForm()
     BuildTopRow();
 }
 
-void FileSystemUI::BuildHeader()
+void FolderBrowser::BuildHeader()
 {
     m_header = MakeFormChild<QWidget>(this, "widget_fileheader", QRect(0, 105, 846, 30));
     m_header->setAttribute(Qt::WA_StyledBackground);
@@ -92,16 +88,16 @@ void FileSystemUI::BuildHeader()
     layout->setStretch(5, 1);
     layout->setStretch(6, 1);
     layout->setStretch(7, 1);
-    connect(m_checkBox, &CheckButton::clicked, this, &FileSystemUI::on_checkBox_clicked);
+    connect(m_checkBox, &CheckButton::clicked, this, &FolderBrowser::on_checkBox_clicked);
 }
 
-void FileSystemUI::BuildNavigator()
+void FolderBrowser::BuildNavigator()
 {
     m_navigator = MakeFormChild<QWidget>(this, "widgetNavigator", QRect(90, 66, 752, 30));
     m_pathBar = MakeFormChild<CPathNavigator>(m_navigator, "widgetPath", QRect(0, 0, 431, 30));
 }
 
-void FileSystemUI::BuildTopRow()
+void FolderBrowser::BuildTopRow()
 {
     m_topRow = MakeFormChild<QWidget>(this, "layoutWidget", QRect(0, 15, 845, 26));
     auto *layout = new QHBoxLayout(m_topRow);
@@ -110,16 +106,6 @@ void FileSystemUI::BuildTopRow()
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     AddFixedSpacer(layout, 15);
-    m_moreButton = new CLabelButton(m_topRow);
-    m_moreButton->setObjectName(QStringLiteral("labelMore"));
-    m_moreButton->setFixedWidth(30);
-    m_moreButton->setText(QStringLiteral("..."));
-    layout->addWidget(m_moreButton);
-    m_uploadButton = new CLabelButton(m_topRow);
-    m_uploadButton->setObjectName(QStringLiteral("uploadLabel"));
-    m_uploadButton->setMinimumSize(74, 26);
-    m_uploadButton->setMaximumSize(80, 26);
-    layout->addWidget(m_uploadButton);
     m_filterButton = new CLabelButton(m_topRow);
     m_filterButton->setObjectName(QStringLiteral("labelFilter"));
     m_filterButton->setMinimumWidth(65);
@@ -137,39 +123,8 @@ void FileSystemUI::BuildTopRow()
     AddFixedSpacer(layout, 20);
 }
 
-void FileSystemUI::BuildButtons()
+void FolderBrowser::BuildButtons()
 {
-    m_closeButton = new CLabelButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->SetBackgroundImages(QStringLiteral("guanbi_normal"),
-                                       QStringLiteral("guanbi_hover"),
-                                       QStringLiteral("guanbi_press"));
-    if (m_ownerMode == kMainPage) {
-        m_closeButton->hide();
-        m_uploadButton->SetBackgroundImages(QStringLiteral("Upload_white"),
-                                            QStringLiteral("Upload_white"),
-                                            QStringLiteral("Upload_white"));
-        m_uploadButton->SetIcons(QStringLiteral("Down_white"),
-                                 QStringLiteral("Down_white"),
-                                 QStringLiteral("Down_white"));
-        m_uploadButton->SetColors(kUploadNormal, kUploadHover, kUploadHover, Qt::white, Qt::white);
-        m_uploadButton->SetText(QStringLiteral("上传"));
-        BuildUploadMenu();
-    } else {
-        m_uploadButton->hide();
-        m_caption = new QLabel(this);
-        m_caption->setObjectName(QStringLiteral("captionLabel"));
-        m_caption->setAlignment(Qt::AlignCenter);
-        m_caption->setText(m_localMode              ? QStringLiteral("选择文件或文件夹:")
-                           : m_extensions.isEmpty() ? QStringLiteral("选择目标文件夹:")
-                                                    : QStringLiteral("选择字幕文件:"));
-        m_okButton = new CLabelButton(this);
-        m_okButton->setObjectName(QStringLiteral("okButton"));
-        m_okButton->SetText(QStringLiteral("确定"));
-        m_okButton->SetColors(kUploadNormal, kUploadHover, kUploadHover, Qt::white, Qt::white);
-        if (parentWidget() && parentWidget()->metaObject()->indexOfSlot("OnBtnClick()") >= 0)
-            connect(m_okButton, SIGNAL(clicked()), parentWidget(), SLOT(OnBtnClick()));
-    }
     m_backButton = new CLabelButton(this);
     m_backButton->setObjectName(QStringLiteral("backButton"));
     ThreeLookButton(m_backButton, QStringLiteral("top_left"));
@@ -183,30 +138,19 @@ void FileSystemUI::BuildButtons()
     m_forwardButton->SetEnabled(false);
     m_checkBox->SetChecked(false);
 
-    m_moreButton->setText(QString());
-    m_moreButton->SetIconOnly(
-        QStringLiteral("more_grey"), QStringLiteral("more_blue"), QStringLiteral("more_blue"));
-    m_moreButton->SetIconSize(16);
-    m_moreButton->SetBorderColors(kBorderNormal, kBorderHover);
     m_filterButton->SetText(QStringLiteral("筛选"));
     m_filterButton->SetIcons(QStringLiteral("shaixuan"),
                              QStringLiteral("shaixuan_blue"),
                              QStringLiteral("shaixuan_blue"));
     m_filterButton->SetColors(
         Qt::white, Qt::white, Qt::white, QColor(0x55, 0x55, 0x55), QColor(0x27, 0x77, 0xF8));
-    m_filterButton->SetBorderColors(kBorderNormal, kBorderHover);
-    for (CLabelButton *button : {m_closeButton,
-                                 m_uploadButton,
-                                 m_backButton,
-                                 m_forwardButton,
-                                 m_refreshButton,
-                                 m_moreButton,
-                                 m_filterButton}) {
-        connect(button, &CLabelButton::clicked, this, &FileSystemUI::OnBtnClick);
-    }
+    m_filterButton->SetBorderColors(FolderBrowserLook::kBorderNormal,
+                                    FolderBrowserLook::kBorderHover);
+    for (CLabelButton *button : {m_backButton, m_forwardButton, m_refreshButton, m_filterButton})
+        connect(button, &CLabelButton::clicked, this, &FolderBrowser::OnBtnClick);
 }
 
-void FileSystemUI::SetNewFolderLook()
+void FolderBrowser::SetNewFolderLook()
 {
     if (!m_newFolderButton)
         return;
@@ -220,7 +164,7 @@ void FileSystemUI::SetNewFolderLook()
     m_newFolderButton->setFixedSize(14, 14);
 }
 
-void FileSystemUI::SetExitLook(const QString &text)
+void FolderBrowser::SetExitLook(const QString &text)
 {
     if (!m_newFolderButton)
         return;
@@ -232,7 +176,7 @@ void FileSystemUI::SetExitLook(const QString &text)
         m_newFolderButton->SetText(text);
 }
 
-void FileSystemUI::BuildModeTool()
+void FolderBrowser::BuildModeTool()
 {
     static const struct
     {
@@ -250,43 +194,30 @@ void FileSystemUI::BuildModeTool()
     }
     m_modeTool->SetHasSelection(true);
     m_modeTool->setFixedWidth(m_modeTool->GetTotalWidth());
-    connect(m_modeTool, &CToolBar::selected, this, &FileSystemUI::OnModeToolSelected);
+    connect(m_modeTool, &CToolBar::selected, this, &FolderBrowser::OnModeToolSelected);
 }
 
-void FileSystemUI::BuildListView()
+void FolderBrowser::BuildListView()
 {
     m_listView = new CFileView(this, 40, 40, m_localMode);
     m_listView->SetExtensionFilter(m_extensions);
     m_listView->SetShowMode(m_ownerMode);
-    if (m_ownerMode == kMainPage) {
-        m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-        if (metaObject()->indexOfSlot("OnCustomContextMenuRequested(QPoint)") >= 0) {
-            connect(m_listView,
-                    SIGNAL(customContextMenuRequested(QPoint)),
-                    this,
-                    SLOT(OnCustomContextMenuRequested(QPoint)));
-        }
-    }
-    connect(m_listView, &CFileView::selectChange, this, &FileSystemUI::OnSelectChange);
+    connect(m_listView, &CFileView::selectChange, this, &FolderBrowser::OnSelectChange);
     connect(m_listView,
             qOverload<QString, int>(&CFileView::notifyMessage),
             this,
-            &FileSystemUI::OnNotifyMessage);
-    connect(m_listView, &CFileView::updatePath, this, &FileSystemUI::OnUpdatePath);
-    connect(m_listView, &CFileView::opendir, this, &FileSystemUI::OnOpenDir);
-    connect(m_listView, &CFileView::newFolderFinished, this, &FileSystemUI::OnNewFolderFinished);
-    connect(m_listView, &CFileView::orderChanged, this, &FileSystemUI::onOrderChanged);
-    connect(m_listView, &CListView::shortcutActived, this, &FileSystemUI::OnShortcutActived);
+            &FolderBrowser::OnNotifyMessage);
+    connect(m_listView, &CFileView::updatePath, this, &FolderBrowser::OnUpdatePath);
+    connect(m_listView, &CFileView::opendir, this, &FolderBrowser::OnOpenDir);
+    connect(m_listView, &CFileView::newFolderFinished, this, &FolderBrowser::OnNewFolderFinished);
+    connect(m_listView, &CFileView::orderChanged, this, &FolderBrowser::onOrderChanged);
+    connect(m_listView, &CListView::shortcutActived, this, &FolderBrowser::OnShortcutActived);
 }
 
-void FileSystemUI::BuildEmptyPrompt()
+void FolderBrowser::BuildEmptyPrompt()
 {
     m_emptyPrompt = new CPromptNothing(this);
     m_emptyPrompt->setObjectName(QStringLiteral("emptyPrompt"));
     m_emptyPrompt->hide();
     m_emptyPrompt->SetText(QStringLiteral("暂无文件"));
-    if (m_ownerMode == kMainPage && !m_localMode) {
-        m_emptyPrompt->SetSubText(
-            QStringLiteral("拖动文件到此窗口或点击\"<font color=#2777F8>+上传</font>\"快速上传"));
-    }
 }
