@@ -3,6 +3,7 @@
 #include "CNetPackageExtractDialog.h"
 
 #include "CNetPackageExtractView.h"
+#include "client/api/ExtractRequests.h"
 #include "client/api/Requester.h"
 #include "client/browser/CloudFolderPicker.h"
 #include "client/core/DataCenter.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 constexpr int kSmallWidth = 400;
@@ -382,16 +382,8 @@ void CNetPackageExtractDialog::StartExtraction()
         return;
     m_targetId = chosen.first();
     ShowTip(QStringLiteral("尊贵的VIP会员，文件正在解压中..."), 0, true);
-    const auto encoded = [](const QString &text) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(text));
-    };
     const QString body
-        = QStringLiteral("extract_dir=%1&paths=%2&extract_file=%3&pick_code=%4&to_pid=%5")
-              .arg(encoded(folders.join(QLatin1Char(','))),
-                   encoded(folderPath),
-                   encoded(files.join(QLatin1Char(','))),
-                   m_pickCode,
-                   m_targetId);
+        = ExtractRequests::ExtractBody(folders, folderPath, files, m_pickCode, m_targetId);
     int code = 0;
     QString error;
     if (StartFileExtract(body, &code, &error)) {

@@ -1,26 +1,16 @@
 #include "CNetPackageExtractView.h"
 
 #include "CNetPackageExtractItem.h"
-#include "client/api/Requester.h"
+#include "client/api/ExtractRequests.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CustomListWidget.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScrollBar>
-#include <QUrl>
 
 namespace {
 // How the top level of an archive is addressed.
 const QString kTopLevel = QStringLiteral("文件");
-
-QString Encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 } // namespace
 
 CNetPackageExtractView::CNetPackageExtractView(QWidget *parent, int itemWidth, int itemHeight)
@@ -80,74 +70,35 @@ QString CNetPackageExtractView::ExtractInfoQuery(QString pickCode,
                                                  QString name,
                                                  QString paths)
 {
-    return QStringLiteral("?pick_code=%1&page_count=%2&next_marker=%3&file_name=%4&paths=%5")
-        .arg(pickCode)
-        .arg(kBatchSize)
-        .arg(Encoded(marker), Encoded(name), Encoded(paths));
+    return ExtractRequests::ListingQuery(pickCode, marker, name, paths, kBatchSize);
 }
 
 bool CNetPackageExtractView::GetExtractInfo(QString *error)
 {
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/ufile/extract_info"))
-               + ExtractInfoQuery(m_pickCode, m_nextMarker, m_name, m_paths);
-    QByteArray reply;
-    if (Requester::Send(call, &reply) != 0) {
-        *error = QStringLiteral("网络异常，请刷新重试");
-        Logger::GetInstance()->Write(LOG_DEBUG,
-                                     "%s failed! out is %s!",
-                                     "CNetPackageExtractView::GetExtractInfo",
-                                     reply.constData());
-        return false;
-    }
-    return ParseGetExtractInfoResp(reply, &m_node, &m_nextMarker, &m_hasFile, error);
+    return TakeListing(ExtractRequests::FetchListing(
+                           ExtractInfoQuery(m_pickCode, m_nextMarker, m_name, m_paths), &m_node),
+                       &m_nextMarker,
+                       &m_hasFile,
+                       error);
 }
 
 bool CNetPackageExtractView::ParseGetExtractInfoResp(
     const QByteArray &reply, CDirNode *node, QString *marker, bool *hasFile, QString *error)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject()) {
-        *error = QStringLiteral("解析接收接口失败！");
+    return TakeListing(ExtractRequests::ParseListing(reply, node), marker, hasFile, error);
+}
+
+bool CNetPackageExtractView::TakeListing(const ExtractRequests::ListingReply &listing,
+                                         QString *marker,
+                                         bool *hasFile,
+                                         QString *error)
+{
+    if (!listing.ok) {
+        *error = listing.error;
         return false;
     }
-    const QJsonObject object = document.object();
-    if (!object.value(QStringLiteral("state")).toBool()) {
-        *error = object.value(QStringLiteral("message")).toString();
-        Logger::GetInstance()->Write(LOG_INFO,
-                                     "%s:parse failed! error is %s",
-                                     "CNetPackageExtractView::ParseGetExtractInfoResp",
-                                     qPrintable(*error));
-        return false;
-    }
-    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-    *marker = data.value(QStringLiteral("next_marker")).toString();
-    // Only the text "true" counts: a JSON boolean leaves nothing more to fetch.
-    *hasFile = data.value(QStringLiteral("has_file")).toString() == QLatin1String("true");
-    for (const QJsonValue &value : data.value(QStringLiteral("list")).toArray()) {
-        const QJsonObject item = value.toObject();
-        const QString name = item.value(QStringLiteral("file_name")).toString();
-        if (item.value(QStringLiteral("file_category")).toInt() != 0) {
-            CFileNode file;
-            file.SetId(name);
-            file.SetName(name);
-            file.SetType(1);
-            file.SetFileExt(item.value(QStringLiteral("ico")).toString());
-            file.SetSize(qint64(item.value(QStringLiteral("size")).toDouble()));
-            node->AddChild(&file);
-        } else {
-            CDirNode folder;
-            folder.SetId(name);
-            folder.SetName(name);
-            folder.SetType(0);
-            node->AddChild(&folder);
-        }
-    }
-    const QJsonArray levels = data.value(QStringLiteral("paths")).toArray();
-    for (int i = 0; i < levels.size(); ++i) {
-        node->AddPath(QString::number(i),
-                      levels.at(i).toObject().value(QStringLiteral("file_name")).toString());
-    }
+    *marker = listing.marker;
+    *hasFile = listing.hasFile;
     return true;
 }
 

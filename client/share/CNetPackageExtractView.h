@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/api/ExtractRequests.h"
 #include "client/records/CDirNode.h"
 #include "client/widgets/CListView.h"
 
@@ -46,6 +47,10 @@ public slots:
 private:
     bool FillData(QString *error);
     bool GetExtractInfo(QString *error);
+    static bool TakeListing(const ExtractRequests::ListingReply &listing,
+                            QString *marker,
+                            bool *hasFile,
+                            QString *error);
 
     QString m_name;
     QString m_paths;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShareSnapInfo.h"
+#include "client/records/ShareSnapInfo.h"
 #include "common/widgets/CBaseDialog.h"
 
 class CLabelImage;

@@ -2,7 +2,7 @@
 #include "ListHeaderRow.h"
 #include "ShareFileDialog.h"
 #include "ShareFileView.h"
-#include "client/api/Requester.h"
+#include "client/api/ReceiveRequests.h"
 #include "client/browser/CloudFolderPicker.h"
 #include "client/core/DataCenter.h"
 #include "client/records/LoginInfo.h"
@@ -12,12 +12,9 @@
 #include "client/widgets/CTipDialog.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 
 void ShareFileDialog::SaveSelected()
@@ -51,35 +48,7 @@ bool ShareFileDialog::PostReceive(const QString &target, const QStringList &ids,
     Infor trace(LOG_DEBUG, "ShareFileDialog::PostReceive");
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/share/receive"));
-    call.method = 1;
-    call.body = Requester::FormText({{QStringLiteral("user_id"), login.userId},
-                                     {QStringLiteral("share_code"), share_code},
-                                     {QStringLiteral("cid"), target},
-                                     {QStringLiteral("receive_code"), receive_code},
-                                     {QStringLiteral("file_id"), ids.join(QLatin1Char(','))}})
-                    .toUtf8();
-    QByteArray reply;
-    const int result = Requester::Send(call, &reply);
-    if (result != 0) {
-        Logger::GetInstance()->Write(LOG_DEBUG, "post receive failed:%d!", result);
-        *error = QStringLiteral("网络异常，请刷新重试");
-        return false;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject()) {
-        *error = QStringLiteral("解析接收接口失败！");
-        return false;
-    }
-    const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("state")).toBool())
-        return true;
-    *error = object.value(QStringLiteral("error")).toString();
-    Logger::GetInstance()->Write(LOG_INFO, "parse failed! error is %s", qPrintable(*error));
-    if (error->isEmpty())
-        *error = QStringLiteral("网络异常，请刷新重试");
-    return false;
+    return ReceiveRequests::PostReceive(login.userId, share_code, receive_code, target, ids, error);
 }
 
 void ShareFileDialog::LayoutTitleBar()

@@ -1,14 +1,11 @@
 #include "ShareFileView.h"
 
-#include "client/api/Requester.h"
-#include "client/api/RequesterHelpers.h"
+#include "client/api/ReceiveRequests.h"
 #include "client/browser/CFileItem.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CustomListWidget.h"
 #include "common/Infor.h"
-#include "common/JsonNumbers.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,24 +14,6 @@
 #include <memory>
 
 namespace {
-QString Text(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
-// A number, or a number written as text: the service sends "fc" and "fs"
-// as text, but a number must not turn a file into a folder.
-qint64 Number(const QJsonObject &object, const char *key)
-{
-    return RequesterHelpers::Size(object.value(QLatin1String(key)));
-}
-
-int Int(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isDouble() ? JsonNumbers::ToInt(value.toDouble()) : 0;
-}
-
 // The value of one report field: JSON-escaped, then escaped once more for
 // the report page's string literal, as the field's own quotes are.
 QString ReportValue(const QString &value)
@@ -116,20 +95,7 @@ bool ShareFileView::FillData()
 bool ShareFileView::GetShareFileList(CDirNode *loaded)
 {
     Infor trace(LOG_DEBUG, "ShareFileView::GetShareFileList");
-    using RequesterHelpers::QueryValue;
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kApi, QStringLiteral("/pc/share/snap?"))
-               + QStringLiteral("share_code=%2&offset=%3&limit=%4&receive_code=%5&cid=%6")
-                     .arg(QueryValue(share_code))
-                     .arg(page * kPageSize)
-                     .arg(kPageSize)
-                     .arg(QueryValue(receive_code), QueryValue(cid));
-    QByteArray reply;
-    const int result = Requester::Send(call, &reply);
-    if (result == 0 && ParseSharePage(reply, cid, page, loaded))
-        return true;
-    Logger::GetInstance()->Write(LOG_DEBUG, "get share detail failed:%d!", result);
-    return false;
+    return ReceiveRequests::FetchSharePage(share_code, receive_code, cid, page, kPageSize, loaded);
 }
 
 bool ShareFileView::ParseSharePage(const QByteArray &reply,
@@ -137,60 +103,12 @@ bool ShareFileView::ParseSharePage(const QByteArray &reply,
                                    int page,
                                    CDirNode *loaded)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject())
-        return false;
-    const QJsonObject root = document.object();
-    if (!root.value(QStringLiteral("state")).toBool()) {
-        Logger::GetInstance()->Write(
-            LOG_INFO, "parse failed! error is %s", qPrintable(Text(root, "error")));
-        return false;
-    }
-    const QJsonObject data = root.value(QStringLiteral("data")).toObject();
-    loaded->SetId(cid);
-    loaded->SetTotalCount(Int(data, "count"));
-    for (const QJsonValue &item : data.value(QStringLiteral("list")).toArray())
-        ParseShareFileItem(item.toObject(), page, loaded);
-    return true;
+    return ReceiveRequests::ParseSharePage(reply, cid, page, loaded);
 }
 
 void ShareFileView::ParseShareFileItem(const QJsonObject &item, int page, CDirNode *loaded)
 {
-    const bool isFolder = Number(item, "fc") == 0;
-    std::unique_ptr<CNode> node;
-    if (isFolder) {
-        node = std::make_unique<CDirNode>();
-    } else {
-        auto file = std::make_unique<CFileNode>();
-        file->SetFileExt(Text(item, "ico"));
-        file->SetSha1(Text(item, "sha1"));
-        const int playLong = Int(item, "play_long");
-        if (playLong != 0) {
-            const int definition = Int(item, "def2");
-            if (definition != 0) {
-                file->SetVideo(true);
-                file->SetDefinition(definition);
-            } else {
-                file->SetAudio(true);
-            }
-            file->SetPlayLong(playLong);
-        }
-        const QString thumb = Text(item, "thumb");
-        const QString ico = Text(item, "ico");
-        if (!thumb.isEmpty() && ico != QLatin1String("raw") && ico != QLatin1String("svg")) {
-            file->SetThumbUrl(thumb);
-            file->SetPicture(true);
-        }
-        node = std::move(file);
-    }
-    node->SetName(Text(item, "fn"));
-    node->SetId(Text(item, "fid"));
-    node->SetParentId(loaded->GetId());
-    node->SetType(isFolder ? 0 : 1);
-    node->SetUpdateTime(Text(item, "uppt"));
-    node->SetPage(page);
-    node->SetSize(Number(item, "fs"));
-    loaded->AddChild(node.get());
+    ReceiveRequests::ParseShareFileItem(item, page, loaded);
 }
 
 void ShareFileView::CreateItem()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/api/ShareRequests.h"
 #include "common/widgets/CBaseDialog.h"
 
 #include <QJsonObject>
@@ -63,14 +64,13 @@ private:
     CheckButton *AddSwitch(QWidget *parent, const char *name);
 
     // The exchanges with the service (ShareFileWndRequests.cpp).
-    int Exchange(int method, const QString &url, const QString &body, QByteArray *reply) const;
     void SendShare(QString *errorText);
     void Reshare(QString *errorText);
     void LoadShareInfo(QString *errorText, bool renewing);
     void RefreshTotalSize();
     bool ApplyDuration();
     bool ApplyReceiveCode(const QString &code, QString *errorText);
-    void ReadShareReply(int result, const QByteArray &reply, QString *errorText, bool renewing);
+    void ShowShareReply(const ShareRequests::ShareReply &reply, QString *errorText, bool renewing);
 
     // What the dialog shows of a share (ShareFileWndFill.cpp).
     void FillShareInfo(const QJsonObject &data, bool renewing);

@@ -1,10 +1,9 @@
 #include "ShareProtocolDlg.h"
 
-#include "client/api/CRequestHttps.h"
+#include "client/api/ShareRequests.h"
 #include "client/core/DataCenter.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,11 +11,6 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
-
-namespace {
-const QByteArray kContentsMarker = "<div class=\"terms-contents\" id=\"js_terms_contents\">";
-const QByteArray kNavigationMarker = "<div class=\"terms-nav\" id=\"js_terms_nav\">";
-} // namespace
 
 ShareProtocolDlg::ShareProtocolDlg(QWidget *parent, QString *errorText)
     : CBaseDialog(parent)
@@ -74,34 +68,15 @@ void ShareProtocolDlg::BuildForm()
         "QPushButton:hover{background-color:#2666e3;}"));
 }
 
-QByteArray ShareProtocolDlg::ExtractTerms(const QByteArray &page)
-{
-    const int start = page.indexOf(kContentsMarker);
-    const int end = page.indexOf(kNavigationMarker);
-    if (start < end)
-        return page.mid(qMax(start, 0), end - qMax(start, 0));
-    return page;
-}
-
 void ShareProtocolDlg::GetShareProtocol(QString *errorText)
 {
     Infor trace(LOG_DEBUG, "ShareProtocolDlg::GetShareProtocol");
     QByteArray page;
-    HttpRequestInfo info;
-    info.url = ServiceHosts::Url(ServiceHosts::kWeb,
-                                 QStringLiteral("/static/plug/public_share/protocol_share.html"));
-    info.method = 0;
-    info.out = &page;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = false;
-    info.useTimeout = true;
-    CRequestHttps http;
-    if (http.Request(info) != 0) {
+    if (!ShareRequests::FetchAgreement(&page)) {
         *errorText = QStringLiteral("网络异常，分享失败！");
         return;
     }
-    m_protocol->setHtml(QString::fromUtf8(ExtractTerms(page)));
+    m_protocol->setHtml(QString::fromUtf8(ShareRequests::ExtractTerms(page)));
 }
 
 void ShareProtocolDlg::on_confirm_clicked()

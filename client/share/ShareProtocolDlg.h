@@ -17,9 +17,6 @@ public:
     ShareProtocolDlg(QWidget *parent, QString *errorText);
 
     void GetShareProtocol(QString *errorText);
-    // The part of the page between its contents and navigation markers; the
-    // whole page when they are missing or out of order.
-    static QByteArray ExtractTerms(const QByteArray &page);
     // 10 pixels between the lines, as both share notices show their text.
     static void AddLineSpacing(QTextEdit *text);
 

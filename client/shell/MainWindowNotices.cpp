@@ -2,34 +2,18 @@
 // network-error box and the reminder of an old password.
 #include "MainWindow.h"
 #include "WebPages.h"
+#include "client/api/CaptchaRequests.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/ChineseVerifyDialog.h"
 #include "common/Clock.h"
-#include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/MyMessageBox.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <memory>
 
 namespace {
 constexpr int kAbnormalCaptchaMode = 2;
-constexpr int kVerifyAttempts = 2;
-const char *const kCaptchaVerifyPath = "/pc/1.0/user/captcha";
-
-bool ParseState(const QByteArray &reply, QJsonObject *object)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *object = document.object();
-    return object->value(QStringLiteral("state")).toBool();
-}
 } // namespace
 
 void MainWindow::onuserabnormal()
@@ -61,29 +45,12 @@ void MainWindow::slot_chinese_result(QString code, int type)
 
 bool MainWindow::GetCaptchaSign(QString *sign, QString *error)
 {
-    Requester::ApiCall call;
-    call.url = QStringLiteral("%1t=sign&ac=code&_=%2")
-                   .arg(ServiceHosts::Url(ServiceHosts::kCaptcha, QStringLiteral("/?")))
-                   .arg(Clock::NowSecs());
-    QByteArray reply;
-    const int result = Requester::Send(call, &reply);
-    Logger::GetInstance()->Write(
-        LOG_DEBUG, "url is %s\nresponse is %s", qPrintable(call.url), reply.constData());
-    if (result != 0)
-        return false;
-    return ParseCaptchaSign(reply, sign, error);
+    return CaptchaRequests::FetchSign(Clock::NowSecs(), sign, error);
 }
 
 bool MainWindow::ParseCaptchaSign(QByteArray reply, QString *sign, QString *error)
 {
-    QJsonObject object;
-    if (ParseState(reply, &object)) {
-        *sign = object.value(QStringLiteral("sign")).toString();
-        return true;
-    }
-    if (!object.isEmpty())
-        *error = object.value(QStringLiteral("error")).toString();
-    return false;
+    return CaptchaRequests::ParseSign(reply, sign, error);
 }
 
 bool MainWindow::PostChineseVerify(QString code, QString sign, QString *error)
@@ -103,32 +70,7 @@ bool MainWindow::PostChineseVerify(QString code, QString sign, QString *error)
         return true;
     UserInfo user;
     data->GetUserInfo(&user);
-    const QJsonObject body{{QStringLiteral("user_id"), user.userId},
-                           {QStringLiteral("code"), code},
-                           {QStringLiteral("sign"), sign},
-                           {QStringLiteral("device_id"), GetMachineId(true)}};
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kApi, QString::fromLatin1(kCaptchaVerifyPath));
-    call.method = 1;
-    call.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    call.encodeBodyAsData = true;
-    Logger::GetInstance()->Write(LOG_DEBUG, "strjson = %s", call.body.constData());
-    QByteArray reply;
-    int result = -1;
-    for (int attempt = 0; attempt < kVerifyAttempts && result != 0; ++attempt) {
-        reply.clear();
-        result = Requester::Send(call, &reply);
-        Logger::GetInstance()->Write(
-            LOG_DEBUG, "MainWindow::PostChineseVerify response is %s", reply.constData());
-    }
-    if (result != 0)
-        return false;
-    QJsonObject object;
-    if (ParseState(reply, &object))
-        return true;
-    if (!object.isEmpty())
-        *error = object.value(QStringLiteral("error")).toString();
-    return false;
+    return CaptchaRequests::PostVerify(user.userId, code, sign, GetMachineId(true), error);
 }
 
 void MainWindow::onneterror(bool bNetError)

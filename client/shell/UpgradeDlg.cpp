@@ -2,20 +2,14 @@
 
 #include "HttpDownloadTask.h"
 #include "WebPages.h"
-#include "client/api/CRequestHttps.h"
 #include "client/core/GlobalFunctions.h"
-#include "client/core/SettingManager.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/FormChild.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,7 +17,6 @@
 #include <QTextEdit>
 
 namespace {
-const char *const kPlatformWord = "window_Vyn";
 const char *const kConfirmStyle
     = "QPushButton{border-radius:4px;background-color:#2777f8;color:#ffffff;}"
       "QPushButton:hover{background-color:#2666e3;}";
@@ -33,14 +26,6 @@ const char *const kCancelStyle
 const char *const kGreyText = "background-color:transparent;color:#555555;";
 const char *const kWhiteText = "background-color:transparent;color:#ffffff;";
 const char *const kLinkStyle = "color:rgb(255,255,255);text-decoration:none;";
-
-QString Token(qint64 unixSeconds)
-{
-    const QByteArray text = QByteArray(kPlatformWord)
-                            + SettingManager::GetInstance()->GetUpdateSalt().toLatin1()
-                            + QByteArray::number(unixSeconds);
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
-}
 
 // A part that is not a number counts as 0.
 qint64 VersionPart(const QString &part)
@@ -143,57 +128,17 @@ void UpgradeDlg::Recheck()
 
 bool UpgradeDlg::QueryVersion(VersionInfo *info)
 {
-    QByteArray reply;
-    HttpRequestInfo request;
-    request.url = BuildCheckUrl(Clock::NowSecs());
-    request.method = 0;
-    request.out = &reply;
-    request.encodeBodyAsData = false;
-    request.rewriteUrl = true;
-    request.ecAllowed = true;
-    request.useTimeout = true;
-    CRequestHttps http;
-    const int result = http.Request(request);
-    if (result == 0 && ParseVersionReply(reply, info))
-        return true;
-    Logger::GetInstance()->Write(LOG_DEBUG, "check update failed:%d!", result);
-    return false;
+    return UpgradeRequests::QueryVersion(Clock::NowSecs(), info);
 }
 
 QString UpgradeDlg::BuildCheckUrl(qint64 unixSeconds)
 {
-    const QString time = QString::number(unixSeconds);
-    return QStringLiteral("%1ac=get&os_ver=%2&app_os=%3&time=%4&token=%5")
-        .arg(ServiceHosts::Url(ServiceHosts::kUpdate, QStringLiteral("/1/pc/1.0/api/getVer?")),
-             GetKernelVersion(),
-             QString::fromLatin1(kPlatformWord),
-             time,
-             Token(unixSeconds));
+    return UpgradeRequests::CheckUrl(unixSeconds);
 }
 
 bool UpgradeDlg::ParseVersionReply(const QByteArray &reply, VersionInfo *info)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject())
-        return false;
-    const QJsonObject root = document.object();
-    if (!root.value(QStringLiteral("state")).toBool()) {
-        Logger::GetInstance()->Write(
-            LOG_DEBUG,
-            "userinfor:%s",
-            root.value(QStringLiteral("message")).toString().toUtf8().constData());
-        return false;
-    }
-    const QJsonObject data = root.value(QStringLiteral("data")).toObject();
-    info->version_code = data.value(QStringLiteral("version_code")).toString();
-    info->version_url = data.value(QStringLiteral("version_url")).toString();
-    // Only a text holds the size; a number reads as 0 and so checks nothing.
-    info->version_size
-        = qint64(data.value(QStringLiteral("version_size")).toString().toULongLong());
-    info->version_desc = data.value(QStringLiteral("version_desc")).toString();
-    info->version_type = uint8_t(data.value(QStringLiteral("version_type")).toInt());
-    info->version_sha256 = data.value(QStringLiteral("version_sha256")).toString();
-    return true;
+    return UpgradeRequests::ParseVersionReply(reply, info);
 }
 
 bool UpgradeDlg::IsNewerVersion(const QString &running, const QString &offered)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "client/api/UpgradeRequests.h"
 #include "common/widgets/CBaseDialog.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 class CProgressBar;
@@ -12,18 +12,6 @@ class HttpDownloadTask;
 class QLabel;
 class QPushButton;
 class QTextEdit;
-
-// What the update host offers.
-struct VersionInfo
-{
-    QString version_code;
-    QString version_url;
-    qint64 version_size = 0;
-    QString version_desc;
-    uint8_t version_type = 0;
-    // Not in every reply: when present the installer must have this digest.
-    QString version_sha256;
-};
 
 // The self-update dialog. Start-up mode (1) asks before the login and shows
 // only an offer or a forced download; settings mode (0) is kept by the

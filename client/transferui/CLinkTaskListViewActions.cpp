@@ -1,7 +1,7 @@
 // CLinkTaskListView: the requests to the offline-task host, the row buttons
 // and the receiving folders they leave stale.
 #include "CLinkTaskListView.h"
-#include "client/api/Requester.h"
+#include "client/api/OfflineRequests.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/MainWindowServices.h"
@@ -10,17 +10,13 @@
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "client/widgets/QStatusLabel.h"
-#include "common/Logger.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/MyMessageBox.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 
 namespace {
-const QString kNetworkError = QStringLiteral("网络异常，删除失败！");
 const QString kDeleteSource = QStringLiteral("删除源文件");
 constexpr int kFinished = 2;
 
@@ -70,39 +66,17 @@ QString CLinkTaskListView::GetClearKindText(int kind, bool *offerDeleteSource)
 
 int CLinkTaskListView::PostToTaskHost(const QString &action, const QString &body, QByteArray *reply)
 {
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kOfflineTask,
-                                 QStringLiteral("/lixian/?ct=lixian&ac=") + action);
-    call.method = 1;
-    call.body = body.toUtf8();
-    return Requester::Send(call, reply);
+    return OfflineRequests::PostToTaskHost(action, body, reply);
 }
 
 int CLinkTaskListView::GetUnfinishedCount()
 {
-    QByteArray reply;
-    if (PostToTaskHost(QStringLiteral("get_task_cnt"), QStringLiteral("flag=0"), &reply) != 0)
-        return 0;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply);
-    const QJsonObject object = doc.object();
-    if (!doc.isObject() || !object.value(QStringLiteral("state")).toBool())
-        return 0;
-    return object.value(QStringLiteral("cnt")).toInt();
+    return OfflineRequests::FetchUnfinishedCount();
 }
 
 bool CLinkTaskListView::ParseStateReply(QByteArray reply, QString *error)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(reply);
-    if (!doc.isObject()) {
-        *error = QStringLiteral("解析接口数据出错！");
-        return false;
-    }
-    const QJsonObject object = doc.object();
-    if (object.value(QStringLiteral("state")).toBool())
-        return true;
-    *error = object.value(QStringLiteral("error_msg")).toString();
-    Logger::GetInstance()->Write(LOG_INFO, "parse failed! error is %s", qPrintable(*error));
-    return false;
+    return OfflineRequests::ParseStateReply(reply, error);
 }
 
 bool CLinkTaskListView::Confirm(const QString &title,
@@ -172,20 +146,7 @@ int CLinkTaskListView::RequestDelete(QStringList ids, QString *error)
                  &deleteSource)) {
         return 0;
     }
-    // Ids come from the service: encoded, so that none can add a field.
-    QString body;
-    for (int i = 0; i < ids.size(); ++i) {
-        body += QStringLiteral("hash[%1]=%2&")
-                    .arg(i)
-                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(ids.at(i))));
-    }
-    body += QStringLiteral("flag=%1").arg(deleteSource ? 1 : 0);
-    QByteArray reply;
-    if (PostToTaskHost(QStringLiteral("task_del"), body, &reply) != 0) {
-        *error = kNetworkError;
-        return -1;
-    }
-    return ParseStateReply(reply, error) ? 1 : -1;
+    return OfflineRequests::DeleteTasks(ids, deleteSource, error) ? 1 : -1;
 }
 
 void CLinkTaskListView::ClearTasks(int kind)
@@ -215,13 +176,7 @@ void CLinkTaskListView::ClearTasks(int kind)
 
 bool CLinkTaskListView::RequestClear(QString *error, int flag)
 {
-    QByteArray reply;
-    if (PostToTaskHost(QStringLiteral("task_clear"), QStringLiteral("flag=%1").arg(flag), &reply)
-        != 0) {
-        *error = kNetworkError;
-        return false;
-    }
-    return ParseStateReply(reply, error);
+    return OfflineRequests::ClearTasks(flag, error);
 }
 
 void CLinkTaskListView::RefreshTargetFolder(QString parentId)

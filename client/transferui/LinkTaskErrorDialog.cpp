@@ -1,6 +1,6 @@
 #include "LinkTaskErrorDialog.h"
 
-#include "FailedLink.h"
+#include "client/records/FailedLink.h"
 
 #include <QHeaderView>
 #include <QLabel>

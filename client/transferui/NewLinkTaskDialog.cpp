@@ -9,12 +9,9 @@
 #include "client/records/CDirNode.h"
 #include "client/widgets/CTipDialog.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -205,36 +202,12 @@ void NewLinkTaskDialog::on_change_save_path_clicked()
 
 bool NewLinkTaskDialog::GetQuota()
 {
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kOfflineTask,
-                                 QStringLiteral("/lixian/?ct=lixian&ac=get_quota_package_info"));
-    QByteArray reply;
-    if (Requester::Send(call, &reply) != 0)
-        return false;
-    return ParseQuota(reply, &m_quota);
+    return OfflineRequests::FetchQuota(&m_quota);
 }
 
 bool NewLinkTaskDialog::ParseQuota(QByteArray reply, QuotaInfo *quota)
 {
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply, &parse);
-    if (parse.error != QJsonParseError::NoError)
-        return false;
-    const QJsonObject object = doc.object();
-    quota->count = object.value(QStringLiteral("count")).toInt();
-    quota->surplus = object.value(QStringLiteral("surplus")).toInt();
-    quota->packages.clear();
-    const QJsonObject packages = object.value(QStringLiteral("package")).toObject();
-    for (int i = 0; i < packages.size(); ++i) {
-        const QJsonObject member = packages.value(QString::number(i)).toObject();
-        QuotaPackage package;
-        package.count = member.value(QStringLiteral("count")).toInt();
-        package.surplus = member.value(QStringLiteral("surplus")).toInt();
-        package.name = member.value(QStringLiteral("name")).toString();
-        if (package.count != 0)
-            quota->packages.append(package);
-    }
-    return true;
+    return OfflineRequests::ParseQuota(reply, quota);
 }
 
 bool NewLinkTaskDialog::UpdateQuota()

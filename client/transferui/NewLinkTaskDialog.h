@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FailedLink.h"
-#include "QuotaInfo.h"
+#include "client/api/OfflineRequests.h"
 #include "common/widgets/CBaseDialog.h"
 
 #include <QList>
@@ -17,7 +16,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextEdit;
-struct UploadFormInfo;
 
 // "添加云下载": links, one a line, become offline tasks in one request; a
 // local torrent file is uploaded into the drive and its files offered for
@@ -92,6 +90,10 @@ private:
     QPushButton *AddButton(const char *name, const QString &text, const QRect &geometry);
     void ShowTip(const QString &text, int kind);
     void ShowBusy(const QString &text);
+    static bool TakeLinkTaskReply(const OfflineRequests::LinkTaskReply &reply,
+                                  QString &error,
+                                  int &errorCode,
+                                  QList<FailedLink> &failed);
     QString SavedFolderFile() const;
     void CheckSavedFolder();
 

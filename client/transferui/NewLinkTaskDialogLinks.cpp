@@ -1,19 +1,12 @@
 // NewLinkTaskDialog: collecting links and creating their offline tasks.
 #include "LinkTaskErrorDialog.h"
 #include "NewLinkTaskDialog.h"
-#include "OfflineReply.h"
-#include "client/api/Requester.h"
+#include "client/api/OfflineRequests.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/widgets/CTipDialog.h"
-#include "common/Logger.h"
-#include "common/ServiceHosts.h"
-#include "common/StringEncrypt.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTextEdit>
 
 namespace {
@@ -22,8 +15,6 @@ bool WantsVip(int code)
 {
     return code == 10010 || code == 10007;
 }
-
-using OfflineReply::ParseObject;
 } // namespace
 
 bool NewLinkTaskDialog::IsValidLink(const QString &link)
@@ -96,36 +87,11 @@ bool NewLinkTaskDialog::CreateMultiOfflineTask(QStringList links,
 {
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
-    QJsonObject task{{QStringLiteral("uid"), login.userId},
-                     {QStringLiteral("savepath"), QString()},
-                     {QStringLiteral("wp_path_id"), m_saveId},
-                     {QStringLiteral("ac"), QStringLiteral("add_task_urls")},
-                     {QStringLiteral("app_ver"), GetAppVersion()}};
-    int placed = 0;
-    for (const QString &link : qAsConst(links)) {
-        if (!link.isEmpty())
-            task.insert(QStringLiteral("url[%1]").arg(placed++), link);
-    }
     ShowBusy(QStringLiteral("正在添加任务..."));
-    const QByteArray json = QJsonDocument(task).toJson(QJsonDocument::Compact);
-    // Links can carry "user:password@": the log gets their number only.
-    Logger::GetInstance()->Write(
-        LOG_DEBUG, "newlink: %d links, %d bytes", placed, int(json.size()));
-    Requester::ApiCall call;
-    call.url = ServiceHosts::Url(ServiceHosts::kOfflineTask,
-                                 QStringLiteral("/lixianssp/?ac=add_task_urls"));
-    call.method = 1;
-    call.body = json;
-    call.encodeBodyAsData = true;
-    QByteArray reply;
-    const int result = Requester::Send(call, &reply, &m_messageKey);
+    const OfflineRequests::LinkTaskReply reply
+        = OfflineRequests::AddLinkTasks(login.userId, m_saveId, links, &m_messageKey);
     m_busy->hide();
-    if (result != 0) {
-        Logger::GetInstance()->Write(LOG_DEBUG, "CreateMultiOfflineTask failed:%d!", result);
-        error = QStringLiteral("网络出现异常");
-        return false;
-    }
-    return ParseOfflineResult(reply, error, errorCode, failed);
+    return TakeLinkTaskReply(reply, error, errorCode, failed);
 }
 
 bool NewLinkTaskDialog::ParseOfflineResult(QByteArray reply,
@@ -133,39 +99,19 @@ bool NewLinkTaskDialog::ParseOfflineResult(QByteArray reply,
                                            int &errorCode,
                                            QList<FailedLink> &failed)
 {
-    QJsonObject outer;
-    if (!ParseObject(reply, &outer, error))
-        return false;
-    if (!outer.value(QStringLiteral("state")).toBool()) {
-        error = outer.value(QStringLiteral("error_msg")).toString();
-        errorCode = outer.value(QStringLiteral("errcode")).toInt();
-        Logger::GetInstance()->Write(
-            LOG_INFO,
-            "NewLinkTaskDialog::ParseOfflineResult parse failed! error is %s, errno is %d",
-            qPrintable(error),
-            outer.value(QStringLiteral("errno")).toInt());
-        return false;
-    }
-    QByteArray plain;
-    StringEncrypt::GetInstance()->MDecode(
-        outer.value(QStringLiteral("data")).toString().toUtf8(), plain, m_messageKey);
-    QJsonObject data;
-    if (!ParseObject(plain, &data, error))
-        return false;
-    if (!data.value(QStringLiteral("state")).toBool()) {
-        error = data.value(QStringLiteral("error_msg")).toString();
-        Logger::GetInstance()->Write(
-            LOG_INFO,
-            "NewLinkTaskDialog::ParseOfflineResult parse failed! error is %s, errcode is %d",
-            qPrintable(error),
-            data.value(QStringLiteral("errcode")).toInt());
-        return false;
-    }
-    for (const QJsonValue &value : data.value(QStringLiteral("result")).toArray()) {
-        const QJsonObject link = value.toObject();
-        if (!link.value(QStringLiteral("state")).toBool())
-            failed.append({link.value(QStringLiteral("url")).toString(),
-                           link.value(QStringLiteral("error_msg")).toString()});
-    }
-    return true;
+    return TakeLinkTaskReply(
+        OfflineRequests::ParseLinkTaskReply(reply, m_messageKey), error, errorCode, failed);
+}
+
+bool NewLinkTaskDialog::TakeLinkTaskReply(const OfflineRequests::LinkTaskReply &reply,
+                                          QString &error,
+                                          int &errorCode,
+                                          QList<FailedLink> &failed)
+{
+    if (!reply.error.isEmpty())
+        error = reply.error;
+    if (reply.errorCode != 0)
+        errorCode = reply.errorCode;
+    failed.append(reply.failed);
+    return reply.ok;
 }

@@ -1,7 +1,7 @@
 #include "QuotaDetailWidget.h"
 
-#include "QuotaInfo.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/records/QuotaInfo.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/api/OfflineRequests.h"
 #include "common/widgets/CBaseDialog.h"
 
 #include <QStringList>
@@ -51,7 +52,7 @@ private:
     void BuildHeader();
     QPushButton *AddButton(const char *name, const QString &text, const QRect &geometry);
     void ShowTip(const QString &text, int kind);
-    bool ParseDecoded(const QByteArray &data, QString &error);
+    static bool TakeBtReply(const OfflineRequests::LinkTaskReply &reply, QString &error);
 
     CDirNode *m_torrent;
     QWidget *m_header = nullptr;

@@ -307,3 +307,11 @@ int FakeCaptcha::ChallengesIssued() const
     QMutexLocker lock(&m_mutex);
     return m_issued;
 }
+
+QString FakeCaptcha::WrongAnswer(const QString &right)
+{
+    QString wrong;
+    for (const QChar digit : right)
+        wrong += QString::number((digit.digitValue() + 1) % 10);
+    return wrong;
+}

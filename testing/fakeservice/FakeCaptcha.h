@@ -35,6 +35,8 @@ public:
     bool Check(const FakeRequest &request, const QString &answer);
     // The right answer of the challenge issued last; empty when none.
     QString LastAnswer() const;
+    // Another answer than the right one, of the same length.
+    static QString WrongAnswer(const QString &right);
     int ChallengesIssued() const;
 
 private:

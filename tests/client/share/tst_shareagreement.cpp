@@ -147,30 +147,6 @@ private slots:
         CRequestHttps::SetTimeoutMs(30000);
     }
 
-    void termsBetweenTheMarkers_data()
-    {
-        QTest::addColumn<QByteArray>("page");
-        QTest::addColumn<QByteArray>("terms");
-        const QByteArray contents = "<div class=\"terms-contents\" id=\"js_terms_contents\">";
-        const QByteArray nav = "<div class=\"terms-nav\" id=\"js_terms_nav\">";
-        QTest::newRow("both markers")
-            << "<h1>head</h1>" + contents + "terms" + nav + "nav" << contents + "terms";
-        QTest::newRow("reverse order: the whole page") << "a" + nav + "b" + contents + "c"
-                                                       << "a" + nav + "b" + contents + "c";
-        QTest::newRow("navigation only: from the start")
-            << "terms" + nav + "nav" << QByteArray("terms");
-        QTest::newRow("contents only: the whole page") << "a" + contents + "b"
-                                                       << "a" + contents + "b";
-        QTest::newRow("no markers") << QByteArray("plain") << QByteArray("plain");
-    }
-
-    void termsBetweenTheMarkers()
-    {
-        QFETCH(QByteArray, page);
-        QFETCH(QByteArray, terms);
-        QCOMPARE(ShareProtocolDlg::ExtractTerms(page), terms);
-    }
-
     void agreementFetchedFromTheWebHost()
     {
         QString error;

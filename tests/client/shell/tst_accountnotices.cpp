@@ -11,6 +11,7 @@
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
+#include "testing/fakeservice/FakeCaptcha.h"
 #include "testing/support/CaptchaClicks.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
@@ -58,16 +59,6 @@ QString ErrorTip(ChineseVerifyDialog *dialog)
     QLabel *tip = Child<QLabel>(dialog, "error_tip");
     return tip->isVisible() ? tip->text() : QString();
 }
-
-// Another answer than the right one, of the same length.
-QString WrongAnswer(const QString &right)
-{
-    QString wrong;
-    for (const QChar digit : right)
-        wrong += QString::number((digit.digitValue() + 1) % 10);
-    return wrong;
-}
-
 } // namespace
 
 class TestAccountNotices : public QObject
@@ -154,7 +145,7 @@ private slots:
         int challengesAfterWrong = 0;
         WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
             challengesBeforeWrong = m_api->Captcha().ChallengesIssued();
-            CaptchaClicks::Answer(*dialog, WrongAnswer(m_api->Captcha().LastAnswer()));
+            CaptchaClicks::Answer(*dialog, FakeCaptcha::WrongAnswer(m_api->Captcha().LastAnswer()));
             errorAfterWrong = ErrorTip(dialog);
             challengesAfterWrong = m_api->Captcha().ChallengesIssued();
             CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
@@ -259,7 +250,7 @@ private slots:
             // Straight to the window: clicks would fetch pictures from the faulty host.
             const QString right = m_api->Captcha().LastAnswer();
             window->slot_chinese_result(answer == "right"   ? right
-                                        : answer == "wrong" ? WrongAnswer(right)
+                                        : answer == "wrong" ? FakeCaptcha::WrongAnswer(right)
                                                             : QString(),
                                         0);
             acceptedByAnswer = dialog->result() == QDialog::Accepted && !dialog->isVisible();

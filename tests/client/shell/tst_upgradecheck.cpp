@@ -1,6 +1,5 @@
-// The upgrade check against the fake update host: the version comparison, the
-// signed address, the reply's fields, and what the dialog shows and does per
-// mode and upgrade type.
+// The upgrade check against the fake update host: the version comparison and
+// what the dialog shows and does per mode and upgrade type.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/HttpDownloadTask.h"
@@ -14,11 +13,9 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QUrlQuery>
 
 #include <memory>
 
@@ -112,23 +109,6 @@ private slots:
         QCOMPARE(UpgradeDlg::IsNewerVersion(running, offered), newer);
     }
 
-    void checkAddressIsSignedWithTheTime()
-    {
-        const QUrl url(UpgradeDlg::BuildCheckUrl(kFixedTime));
-        QCOMPARE(url.host(), ServiceHosts::Host(ServiceHosts::kUpdate));
-        QCOMPARE(url.path(), QStringLiteral("/1/pc/1.0/api/getVer"));
-        const QUrlQuery query(url);
-        QCOMPARE(query.queryItemValue(QStringLiteral("ac")), QStringLiteral("get"));
-        QCOMPARE(query.queryItemValue(QStringLiteral("app_os")), QStringLiteral("window_Vyn"));
-        QCOMPARE(query.queryItemValue(QStringLiteral("time")), QString::number(kFixedTime));
-        const QByteArray token
-            = QCryptographicHash::hash("window_Vyn" + QByteArray(FakeUpgrade::kDefaultSalt)
-                                           + QByteArray::number(kFixedTime),
-                                       QCryptographicHash::Sha1)
-                  .toHex();
-        QCOMPARE(query.queryItemValue(QStringLiteral("token")).toLatin1(), token);
-    }
-
     void theHostChecksTheToken()
     {
         Clock::SetSourceForTest([] { return kFixedTime * 1000; });
@@ -151,40 +131,6 @@ private slots:
         dialog->Recheck();
         QCOMPARE(dialog->State(), 4);
         Clock::SetSourceForTest({});
-    }
-
-    void replyFields_data()
-    {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<int>("type");
-        QTest::newRow("size as text")
-            << Json("{'state':true,'data':{'version_code':'2.1','version_size':'1234',"
-                    "'version_type':2}}")
-            << true << qint64(1234) << 2;
-        QTest::newRow("size as number reads 0")
-            << Json("{'state':true,'data':{'version_code':'2.1','version_size':1234}}") << true
-            << qint64(0) << 0;
-        QTest::newRow("type kept in 8 bits")
-            << Json("{'state':true,'data':{'version_type':258}}") << true << qint64(0) << 2;
-        QTest::newRow("state false")
-            << Json("{'state':false,'message':'busy'}") << false << qint64(0) << 0;
-        QTest::newRow("not JSON") << QByteArray("<html>") << false << qint64(0) << 0;
-    }
-
-    void replyFields()
-    {
-        QFETCH(QByteArray, reply);
-        QFETCH(bool, ok);
-        QFETCH(qint64, size);
-        QFETCH(int, type);
-        VersionInfo info;
-        QCOMPARE(UpgradeDlg::ParseVersionReply(reply, &info), ok);
-        if (!ok)
-            return;
-        QCOMPARE(info.version_size, size);
-        QCOMPARE(int(info.version_type), type);
     }
 
     void statesByModeAndType_data()

@@ -397,42 +397,6 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
-    void parseQuota_data()
-    {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("surplus");
-        QTest::addColumn<QStringList>("packages");
-        QTest::newRow("zero package dropped")
-            << Json("{'count':10,'surplus':3,'package':{'0':{'count':10,'surplus':3,'name':'基础'},"
-                    "'1':{'count':0,'surplus':0,'name':'空'}}}")
-            << true << 10 << 3 << QStringList{QStringLiteral("基础")};
-        QTest::newRow("not an object") << QByteArray("[1]") << true << 0 << 0 << QStringList();
-        QTest::newRow("not JSON") << QByteArray("{") << false << 7 << 7
-                                  << QStringList{QStringLiteral("old")};
-    }
-
-    void parseQuota()
-    {
-        QFETCH(QByteArray, reply);
-        QFETCH(bool, ok);
-        QFETCH(int, count);
-        QFETCH(int, surplus);
-        QFETCH(QStringList, packages);
-        QuotaInfo quota;
-        quota.count = 7;
-        quota.surplus = 7;
-        quota.packages.append({1, 1, QStringLiteral("old")});
-        QCOMPARE(NewLinkTaskDialog::ParseQuota(reply, &quota), ok);
-        QCOMPARE(quota.count, count);
-        QCOMPARE(quota.surplus, surplus);
-        QStringList names;
-        for (const QuotaPackage &package : quota.packages)
-            names.append(package.name);
-        QCOMPARE(names, packages);
-    }
-
     void quotaLabelAndHelpButton()
     {
         SetQuota(3000, 2992);

@@ -310,48 +310,6 @@ private slots:
         QCOMPARE(error, QString());
         QVERIFY(!dialog.IsBtTaskAdded());
     }
-
-    void parseTorrentInfo_data()
-    {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("error");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QStringList>("ids");
-        QTest::newRow("not JSON") << QByteArray("<html>") << false
-                                  << QStringLiteral("解析获取torrent id接口失败！") << 0
-                                  << QStringList();
-        QTest::newRow("refused") << Json("{'state':false,'error_msg':'不行','errcode':10007}")
-                                 << false << QStringLiteral("不行") << 10007 << QStringList();
-        QTest::newRow("pads skipped")
-            << Json("{'state':true,'torrent_name':'t','info_hash':'h','torrent_filelist_web':["
-                    "{'path':'a','size':1,'wanted':1},{'path':'_____padding_file_1_','size':2},"
-                    "{'path':'b','size':3,'wanted':0},{'path':'c','size':4,'wanted':1}]}")
-            << true << QString() << 0 << QStringList{"0", "2", "3"};
-    }
-
-    void parseTorrentInfo()
-    {
-        QFETCH(QByteArray, reply);
-        QFETCH(bool, ok);
-        QFETCH(QString, error);
-        QFETCH(int, code);
-        QFETCH(QStringList, ids);
-        CDirNode torrent;
-        QString text;
-        int number = 0;
-        QCOMPARE(LinkTaskUI::ParseTorrentInfo(reply, &torrent, &text, &number), ok);
-        QCOMPARE(text, error);
-        QCOMPARE(number, code);
-        QStringList found;
-        for (CNode *child : torrent.GetChildren())
-            found.append(child->GetId());
-        QCOMPARE(found, ids);
-        if (ok) {
-            QCOMPARE(torrent.GetName(), QStringLiteral("t"));
-            QCOMPARE(torrent.GetPickCode(), QStringLiteral("h"));
-        }
-    }
 };
 
 VYN_TEST_MAIN(TestTorrentUpload)
