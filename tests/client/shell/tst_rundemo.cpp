@@ -18,6 +18,9 @@ using namespace X11Desktop;
 namespace {
 const QString kFolder = QStringLiteral("退出前建的文件夹");
 const QString kLoginTitle = QStringLiteral("^登录$");
+// The script looks for a restarted client for up to 10 s before it says the
+// client has ended.
+constexpr int kEndWaitMs = 60000;
 } // namespace
 
 class TestRunDemo : public QObject
@@ -53,7 +56,7 @@ private:
         QRegularExpressionMatch match;
         QElapsedTimer waited;
         waited.start();
-        while (!(match = expression.match(m_output)).hasMatch() && waited.elapsed() < kWaitMs) {
+        while (!(match = expression.match(m_output)).hasMatch() && waited.elapsed() < kEndWaitMs) {
             m_demo.waitForReadyRead(200);
             m_output += QString::fromUtf8(m_demo.readAllStandardOutput());
         }
@@ -120,7 +123,7 @@ private slots:
         m_demo.closeWriteChannel();
         m_output.clear();
         QVERIFY(ExitClient());
-        QVERIFY(m_demo.waitForFinished(kWaitMs));
+        QVERIFY(m_demo.waitForFinished(kEndWaitMs));
         QCOMPARE(m_demo.exitCode(), 0);
         QList<DemoService::Entry> entries;
         QVERIFY2(!drive.Entries(QStringLiteral("0"), &entries), "the service outlived the demo");
