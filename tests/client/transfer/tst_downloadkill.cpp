@@ -153,6 +153,21 @@ private:
 
     void Kill() { QVERIFY(m_runner.Kill()); }
 
+    // A first run of the task killed 32 MiB into block 0, the service's
+    // faults cleared for the next run.
+    void KillInsideBlock0()
+    {
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                  "/file/*",
+                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
+        StartRunner(true, false);
+        ReachPoint(HoldBlock0);
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+    }
+
     // Read-only, as a viewer of the store file would: a finished task or
     // element is only ever beside the right bytes.
     void CheckStore()
@@ -332,15 +347,7 @@ private slots:
     // and every block file ends at its block's size.
     void resumedBlockAsksOnlyItsRest()
     {
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                  "/file/*",
-                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
-        StartRunner(true, false);
-        ReachPoint(HoldBlock0);
-        Kill();
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        KillInsideBlock0();
 
         QMap<QString, qint64> blockSizes;
         qint64 rest = 0;
@@ -424,15 +431,7 @@ private slots:
     // stopped with an error to show, instead of waiting for good.
     void goneCloudFileEndsWithAnError()
     {
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                  "/file/*",
-                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
-        StartRunner(true, false);
-        ReachPoint(HoldBlock0);
-        Kill();
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        KillInsideBlock0();
         m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
 
         StartRunner(false, false);
