@@ -153,6 +153,18 @@ private:
 
     void Kill() { QVERIFY(m_runner.Kill()); }
 
+    // The runner's lines of a run that ended the task stopped, with an error
+    // for the row to show.
+    static void CheckStoppedWithError(const QStringList &lines)
+    {
+        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
+        const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+        const QStringList fields = task.split(QLatin1Char(' '));
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
+        QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+    }
+
     // A first run of the task killed 32 MiB into block 0, the service's
     // faults cleared for the next run.
     void KillInsideBlock0()
@@ -437,12 +449,7 @@ private slots:
         StartRunner(false, false);
         QVERIFY(m_runner.Finish(kStepWaitMs));
         const QStringList lines = m_runner.Lines();
-        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
-        const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
-        const QStringList fields = task.split(QLatin1Char(' '));
-        QCOMPARE(fields.size(), 4);
-        QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
-        QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+        CheckStoppedWithError(lines);
     }
 
     // Block 0 whole on disk and in the store while block 1 is held: what the
@@ -525,12 +532,7 @@ private slots:
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
             return;
         }
-        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
-        const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
-        const QStringList fields = task.split(QLatin1Char(' '));
-        QCOMPARE(fields.size(), 4);
-        QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
-        QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+        CheckStoppedWithError(lines);
     }
 
     // A file of the download's name that the user puts there while the

@@ -37,18 +37,15 @@ QByteArray Decoded(const QByteArray &base64)
     return QByteArray::fromBase64(base64);
 }
 
-// One part sent as the block thread sends it: signed PUT, the ETag back.
-QString PutPart(const TransferElementInfo &element, int number, const QByteArray &bytes)
+// A signed part request's PUT of the bytes, as the store answered it.
+struct PutReply
 {
-    QString id, secret, endpoint, token;
-    DataCenter::GetInstance()->GetOssToken(&id, &secret, &endpoint, &token);
-    UploadPartRequest request(element.bucket.toStdString(),
-                              element.objectid.toStdString(),
-                              element.uploadid.toStdString(),
-                              number,
-                              endpoint.toStdString());
-    ObjectStorageSigner::Sign({id.toStdString(), secret.toStdString(), token.toStdString()},
-                              request);
+    int status = 0;
+    QByteArray etag;
+};
+
+PutReply Put(const UploadPartRequest &request, const QByteArray &bytes)
+{
     QNetworkAccessManager manager;
     QNetworkRequest sent(QUrl(QStringLiteral("http://%1%2?%3")
                                   .arg(QString::fromStdString(request.Host()),
@@ -61,8 +58,25 @@ QString PutPart(const TransferElementInfo &element, int number, const QByteArray
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    reply->deleteLater();
-    return QString::fromLatin1(reply->rawHeader("ETag")).remove('"');
+    const PutReply answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                          reply->rawHeader("ETag")};
+    delete reply;
+    return answer;
+}
+
+// One part sent as the block thread sends it: signed PUT, the ETag back.
+QString PutPart(const TransferElementInfo &element, int number, const QByteArray &bytes)
+{
+    QString id, secret, endpoint, token;
+    DataCenter::GetInstance()->GetOssToken(&id, &secret, &endpoint, &token);
+    UploadPartRequest request(element.bucket.toStdString(),
+                              element.objectid.toStdString(),
+                              element.uploadid.toStdString(),
+                              number,
+                              endpoint.toStdString());
+    ObjectStorageSigner::Sign({id.toStdString(), secret.toStdString(), token.toStdString()},
+                              request);
+    return QString::fromLatin1(Put(request, bytes).etag).remove('"');
 }
 
 QString Md5(const QByteArray &bytes)
@@ -458,20 +472,7 @@ private slots:
                                    (what == "secret" ? secret + "x" : secret).toStdString(),
                                    what == "token" ? std::string() : token.toStdString()},
                                   request);
-        QNetworkAccessManager manager;
-        QNetworkRequest sent(QUrl(QStringLiteral("http://%1%2?%3")
-                                      .arg(QString::fromStdString(request.Host()),
-                                           QString::fromStdString(request.Path()),
-                                           QString::fromStdString(request.Query()))));
-        for (const auto &header : request.GetHeaders())
-            sent.setRawHeader(QByteArray::fromStdString(header.first),
-                              QByteArray::fromStdString(header.second));
-        QNetworkReply *reply = manager.put(sent, QByteArray("abc"));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
-        delete reply;
+        QCOMPARE(Put(request, QByteArray("abc")).status, 403);
         QVERIFY(m_api->ObjectStore().PartNumbers(element.uploadid).isEmpty());
     }
 };

@@ -143,6 +143,18 @@ private:
             QCOMPARE(DriveFiles(), 1);
     }
 
+    // Runs the stored task again: it ends with the object in the drive and
+    // a store that says so.
+    void ResumeToTheEnd()
+    {
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(DriveFiles(), 1);
+    }
+
     int StoreRequests(const QString &method)
     {
         int count = 0;
@@ -247,12 +259,9 @@ private slots:
         m_api->Service().ReleaseHolds();
         CheckStore();
 
-        StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
-        CheckStore();
-        QCOMPARE(DriveFiles(), 1);
+        ResumeToTheEnd();
+        if (QTest::currentTestFailed())
+            return;
         if (point == SomeParts) {
             // The confirmed parts were not sent again.
             QCOMPARE(StoreRequests(QStringLiteral("PUT")), 4);
@@ -293,12 +302,9 @@ private slots:
             return;
         CheckStore();
 
-        StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
-        CheckStore();
-        QCOMPARE(DriveFiles(), 1);
+        ResumeToTheEnd();
+        if (QTest::currentTestFailed())
+            return;
         // The parts were checked before the completion, which was accepted.
         QCOMPARE(Completions(), 1);
     }
@@ -356,12 +362,9 @@ private slots:
                 CheckStore();
                 qInfo("kill %d: kind %d after %d", kill + 1, kind, after);
             }
-            StartRunner(false);
-            QVERIFY(m_runner.Finish(kRunWaitMs));
-            QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                     qPrintable(m_runner.Lines().join('\n')));
-            CheckStore();
-            QCOMPARE(DriveFiles(), 1);
+            ResumeToTheEnd();
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
