@@ -1,10 +1,13 @@
 #include "RangeCopy.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+std::atomic_bool s_unsupported{false};
+
 // Answers that only mean "not this way": old kernels, files on different
 // file systems, file systems without the operation.
 bool IsUnsupported(int error)
@@ -17,6 +20,8 @@ bool IsUnsupported(int error)
 RangeCopy::Result
 RangeCopy::Copy(int fromFd, qint64 from, int toFd, qint64 to, qint64 count, QString *error)
 {
+    if (s_unsupported.load())
+        return Unsupported;
     loff_t in = from;
     loff_t out = to;
     qint64 left = count;
@@ -34,4 +39,9 @@ RangeCopy::Copy(int fromFd, qint64 from, int toFd, qint64 to, qint64 count, QStr
         left -= n;
     }
     return Copied;
+}
+
+void RangeCopy::SetUnsupportedForTest(bool unsupported)
+{
+    s_unsupported = unsupported;
 }

@@ -15,4 +15,6 @@ public:
     // the kernel or the file system cannot copy this way: the caller then
     // copies through its buffer. On Failed, *error holds the system's text.
     static Result Copy(int fromFd, qint64 from, int toFd, qint64 to, qint64 count, QString *error);
+    // Every copy answers Unsupported while set, as on a file system without one.
+    static void SetUnsupportedForTest(bool unsupported);
 };
