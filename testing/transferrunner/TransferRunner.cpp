@@ -245,8 +245,11 @@ bool TransferRunner::AddUpload(const QString &path)
 
 void TransferRunner::ReportDisk()
 {
-    const int disk
-        = DataCenter::GetInstance()->GetDiskBusyCount(CUtility::GetDriveText(m_options.dest));
+    // Looked up once: the mount table is read for it, and the poll is frequent.
+    if (!m_driveKnown)
+        m_drive = CUtility::GetDriveText(m_options.dest);
+    m_driveKnown = true;
+    const int disk = DataCenter::GetInstance()->GetDiskBusyCount(m_drive);
     if (disk != m_lastDisk)
         Say("disk " + QByteArray::number(disk));
     m_lastDisk = disk;

@@ -71,6 +71,8 @@ private:
     QTimer m_poll;
     QSocketNotifier *m_input = nullptr;
     int m_lastDisk = -1;
+    QString m_drive;
+    bool m_driveKnown = false;
     QSet<QString> m_finished;
     int m_idlePolls = 0;
     QByteArray m_inputLine;
