@@ -20,12 +20,11 @@ public:
     SqliteRows(const SqliteRows &) = delete;
     SqliteRows &operator=(const SqliteRows &) = delete;
 
-    // False when the statement could not be prepared; Error() tells why.
-    bool IsValid() const { return m_statement != nullptr; }
-    QString Error() const { return m_error; }
-    // Steps to the next row; false at the end or on a failure (Failed()).
+    // Steps to the next row; false at the end, or on a failure to prepare
+    // or to step (Failed(), Error() tells why).
     bool Next();
     bool Failed() const { return !m_error.isEmpty(); }
+    QString Error() const { return m_error; }
 
     // A value equal to the column's previous one shares its text: the
     // elements of a folder repeat their task id, folder and parent.

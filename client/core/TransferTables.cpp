@@ -6,7 +6,6 @@
 #include "common/Logger.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
