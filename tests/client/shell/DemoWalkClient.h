@@ -3,6 +3,7 @@
 #include "testing/support/DemoService.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -46,6 +47,12 @@ public:
     int Logged(const QString &text);
     // The end of what the client logged, to tell why a step failed.
     QString LastOutput() const;
+
+    // Opens a label as a user does: its row in the label panel of the main
+    // window's left column, or, when the panel has no room for that row, the
+    // row in the "更多" pop-up. Rows are found by their icon in the label's
+    // colour. Empty on success, otherwise what went wrong.
+    QString OpenLabel(const QColor &colour);
 
     // The folder's rows in the client's order; empty when the service did not answer.
     QList<DemoService::Entry> Listed(const QString &folderId);
