@@ -21,8 +21,9 @@ class DemoWalkClient
 public:
     // Generous: the walks run beside the whole suite.
     static constexpr int kWaitMs = 60000;
-    // Where the files page shows things in the main window (1080x756 on the
-    // test display's screen).
+    // Where the files page shows things in the main window, counted from its
+    // top left corner: the same on every screen (1080x600 on 1280x800,
+    // 1080x756 on 1920x1080).
     static constexpr int kRowTop = 217;
     static constexpr int kRowHeight = 40;
     // The files page, below the top bar and its scrolling notice.
