@@ -26,7 +26,8 @@ public:
     // 1080x756 on 1920x1080).
     static constexpr int kRowTop = 217;
     static constexpr int kRowHeight = 40;
-    // The files page, below the top bar and its scrolling notice.
+    // The files page, below the top bar and its scrolling notice, down to the
+    // bottom of the taller window; a lower one cuts it off.
     static const QRect kFilesPage;
 
     DemoWalkClient() = default;
