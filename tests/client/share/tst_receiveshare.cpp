@@ -191,10 +191,12 @@ private slots:
         QFETCH(QString, message);
         m_shares.Share(QStringLiteral("block000001"), {m_folder}, QString(), state);
         WatchShareDialog();
-        for (const bool report : {true, false}) {
-            QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("block000001"), report), message);
-            QCOMPARE(Toast(), message);
-        }
+        // The clipboard offer announces the returned text once, in its own box.
+        QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("block000001"), false), message);
+        QVERIFY(m_page->GetToast()->isHidden());
+        QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("block000001"), true), message);
+        QVERIFY(!m_page->GetToast()->isHidden());
+        QCOMPARE(Toast(), message);
         QTest::qWait(100);
         QVERIFY(m_shown.isEmpty());
     }
