@@ -104,6 +104,21 @@ private slots:
         QCOMPARE(faces.size(), 1);
     }
 
+    // Nothing else the dialog shows lies over the sharer's face.
+    void faceStandsClear()
+    {
+        ReceiveCodeDialog dialog(nullptr, QStringLiteral("coded000001"), QString());
+        dialog.Verify();
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("访问码"));
+        const QRect face = dialog.GetFace()->geometry();
+        for (QWidget *child :
+             dialog.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child != dialog.GetFace() && child->isVisible())
+                QVERIFY2(!child->geometry().intersects(face), qPrintable(child->objectName()));
+        }
+    }
+
     void returnRunsTheChecks()
     {
         ReceiveCodeDialog dialog(nullptr, QStringLiteral("coded000001"), QString());
