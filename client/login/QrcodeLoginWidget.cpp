@@ -16,6 +16,8 @@
 
 namespace {
 constexpr int kTickMs = 500;
+// Space between the cover's refresh icon and its text.
+constexpr int kOverlayGap = 4;
 } // namespace
 
 int QrcodeLoginWidget::s_tickMs = kTickMs;
@@ -85,15 +87,17 @@ void QrcodeLoginWidget::BuildOverlay()
     DataCenter::GetInstance()->GetPixmap(QStringLiteral("QR_refresh"), &icon, false);
     m_refreshIcon->setPixmap(*icon);
     m_refreshIcon->setScaledContents(true);
-    const int iconW = 2 * w / 3;
-    const int iconH = 2 * h / 3;
-    m_refreshIcon->setGeometry((w - iconW) / 2, (h - iconH) / 2, iconW, iconH);
+    // The icon takes the upper half and the two lines of text the lower one:
+    // text drawn across the icon cannot be read.
+    const int iconW = w / 3;
+    const int iconH = h / 3;
+    m_refreshIcon->setGeometry((w - iconW) / 2, h / 2 - iconH - kOverlayGap, iconW, iconH);
 
     m_coverText = new QLabel(m_qrcodeImg);
-    m_coverText->setAlignment(Qt::AlignCenter);
+    m_coverText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_coverText->setStyleSheet(
         QStringLiteral("background-color: transparent;border:none;color:#ffffff;"));
-    m_coverText->setGeometry(0, 0, w, h);
+    m_coverText->setGeometry(0, h / 2 + kOverlayGap, w, h - h / 2 - kOverlayGap);
 
     m_refreshIcon->stackUnder(m_coverText);
     m_cover->stackUnder(m_refreshIcon);

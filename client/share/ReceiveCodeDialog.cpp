@@ -34,7 +34,8 @@ ReceiveCodeDialog::ReceiveCodeDialog(QWidget *parent, QString share_code, QStrin
     BuildForm();
     QMetaObject::connectSlotsByName(this);
     connect(this, &ReceiveCodeDialog::getUserFace, this, &ReceiveCodeDialog::onGetUserFace);
-    SetTitle(QStringLiteral("访问码"));
+    // The sharer's face heads the dialog: a title bar caption and its line
+    // would run through it. "访问码" stays the window's title.
     LayoutTitleBar();
 }
 

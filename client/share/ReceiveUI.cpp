@@ -170,7 +170,9 @@ QString ReceiveUI::OpenShare(QString shareCode, QString receiveCode, bool report
     }
     if (!blocked.isEmpty()) {
         const QString message = QStringLiteral("该分享链接%1").arg(blocked);
-        OnNotifyMessage(message, 2);
+        // The clipboard offer shows the returned text itself.
+        if (report)
+            OnNotifyMessage(message, 2);
         return message;
     }
     if (MainWindowHidden())

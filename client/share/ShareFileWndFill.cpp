@@ -165,8 +165,10 @@ QString ShareFileWnd::BuildLinkText(bool withName) const
         return m_shareUrl;
     const QString code = CurrentReceiveCode();
     QString text = m_shareUrl;
+    // The hash ends the address: what follows is text for the reader, and
+    // the address keeps no empty parameter before it.
     if (m_autoToken->IsChecked() && !code.isEmpty())
-        text += QStringLiteral("?password=%1&").arg(code);
+        text += QStringLiteral("?password=%1").arg(code);
     text += QLatin1Char('#');
     if (withName) {
         text += QStringLiteral("\n%1").arg(m_fName->text());

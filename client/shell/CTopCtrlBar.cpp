@@ -29,6 +29,7 @@ namespace {
 constexpr int kRetryMs = 1000;
 constexpr int kRefreshMs = 60000;
 constexpr int kBindPromptDelayMs = 50;
+constexpr int kNameMinWidth = 50;
 const QColor kCaption(85, 85, 85);
 const QColor kCaptionHover(39, 119, 248);
 const char *const kMenuStyle
@@ -205,7 +206,7 @@ void CTopCtrlBar::BuildUser()
     m_headimg->setCursor(Qt::PointingHandCursor);
     m_userName = new QLabel(this);
     m_userName->setObjectName(QStringLiteral("userName"));
-    m_userName->setMinimumSize(50, 26);
+    m_userName->setMinimumSize(kNameMinWidth, 26);
     m_userName->setMaximumSize(100, 26);
     m_userName->setStyleSheet(QStringLiteral("color:#555555;"));
     m_userName->setFont(NameFont());
@@ -331,8 +332,7 @@ bool CTopCtrlBar::UpdateUserInfo()
         m_headimg->setPixmap(QPixmap(QString::fromLatin1(kHeadImage)));
         return true;
     }
-    m_userName->setText(ElideTextWithFont(
-        user.userName, m_userName->font(), Qt::ElideRight, m_userName->width() - 6));
+    ShowUserName(user.userName);
     m_vip->SetLevel(GetVipLevel(user.vipMark, user.vipExpire));
     const QString face = GetHeadImagePath(user.userId);
     const bool missing = !QFileInfo::exists(face);
@@ -426,10 +426,23 @@ void CTopCtrlBar::UpdateLayout()
     layout()->setGeometry(QRect(0, 0, width(), height()));
     UserInfo user;
     DataCenter::GetInstance()->GetUserInfo(&user);
-    if (!user.userName.isEmpty()) {
-        m_userName->setText(ElideTextWithFont(
-            user.userName, m_userName->font(), Qt::ElideRight, m_userName->width() - 6));
-    }
+    if (!user.userName.isEmpty())
+        ShowUserName(user.userName);
+}
+
+void CTopCtrlBar::ShowUserName(const QString &name)
+{
+    // Elided to the widest the label may be, not to its present width: that
+    // width came from the text shown before, and a name once cut stayed cut.
+    // The label keeps the width of its text, so the stretch beside it gives
+    // way first; the window's minimum width leaves room for the widest label.
+    m_userName->setText(
+        ElideTextWithFont(name,
+                          m_userName->font(),
+                          Qt::ElideRight,
+                          m_userName->maximumWidth() - m_userName->contentsMargins().left()));
+    m_userName->setMinimumWidth(
+        qBound(kNameMinWidth, m_userName->sizeHint().width(), m_userName->maximumWidth()));
 }
 
 void CTopCtrlBar::paintEvent(QPaintEvent *)

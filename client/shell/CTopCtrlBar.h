@@ -63,6 +63,7 @@ private:
     CLabelButton *AddWindowButton(const char *name, const QString &images);
     void BuildSearch();
     void BuildUser();
+    void ShowUserName(const QString &name);
     void SetMaxImages(const QString &images);
     void RestartHeadTimer(int intervalMs);
     void ShowBindMobilePrompt();

@@ -77,7 +77,9 @@ void MainWindow::HandleClipboard()
         return;
     }
     qDebug() << "clipboard text is share url";
-    const QString message = transfers->OpenShareLink(text, true);
+    // Not reported by the page: the one announcement is the box below, and
+    // the user's own share links are passed over.
+    const QString message = transfers->OpenShareLink(text, false);
     if (message.isEmpty())
         return;
     MyMessageBox box(this, QStringLiteral("信息提示"), message);

@@ -81,11 +81,11 @@ void CTransferListView::OnViewDetail()
 
 void CTransferListView::OpenDetailLink(const QString &id, const QString &link)
 {
-    if (link == QLatin1String("扩容")) {
+    if (link == QStringLiteral("扩容")) {
         OpenUrl(ServiceHosts::Url(ServiceHosts::kVip, QString::fromLatin1(kSpacePath)), QString());
-    } else if (link == QLatin1String("立即升级")) {
+    } else if (link == QStringLiteral("立即升级")) {
         OpenUrl(ServiceHosts::Url(ServiceHosts::kVip), QString());
-    } else if (link == QLatin1String("申诉")) {
+    } else if (link == QStringLiteral("申诉")) {
         OpenAppeal(id);
     } else if (!id.isEmpty()) {
         TranfersDetailWnd window(nullptr);

@@ -62,7 +62,7 @@ bool NewLinkTaskDialog::AddLinks(QStringList links)
     QList<FailedLink> failed;
     if (!CreateMultiOfflineTask(links, error, errorCode, failed)) {
         if (WantsVip(errorCode)) {
-            CUpgrateVipDlg::Run(this, QString(), error, false, QString());
+            CUpgrateVipDlg::Run(this, QString(), error, true, QString());
             return false;
         }
         ShowTip(error.isEmpty() ? QStringLiteral("新建任务失败！") : error, 2);

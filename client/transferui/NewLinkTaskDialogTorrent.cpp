@@ -5,6 +5,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CTipDialog.h"
+#include "common/Logger.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -43,8 +44,12 @@ bool NewLinkTaskDialog::AddBtTask(QString torrentPath, QString &error)
     const int opened = LinkTaskUI::OpenTorrent(this, &torrent, &error, m_saveId, m_saveName);
     if (opened < 0)
         return false;
-    if (opened == 1)
+    if (opened == 1) {
         m_btTaskAdded = true;
+        // The dialog stays open: its quota shows the task just taken from it.
+        if (!UpdateQuota())
+            Logger::GetInstance()->Write(LOG_INFO, "NewLinkTaskDialog get quota failed!");
+    }
     return true;
 }
 

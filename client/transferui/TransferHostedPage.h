@@ -20,7 +20,8 @@ public:
     virtual void CopyLink() {}
     virtual void SelectPrevious(bool /*extend*/) {}
     virtual void SelectNext(bool /*extend*/) {}
-    // The received shares' own: false and empty elsewhere.
+    // The received shares' own: false and empty elsewhere. report is true
+    // for the page's own button, false for the clipboard offer.
     virtual bool IsShareLink(QString /*text*/) { return false; }
-    virtual QString OpenShareLink(QString /*text*/, bool /*fromClipboard*/) { return QString(); }
+    virtual QString OpenShareLink(QString /*text*/, bool /*report*/) { return QString(); }
 };

@@ -264,10 +264,10 @@ bool TransferUI::IsShareLink(const QString &text)
     return hosted && hosted->IsShareLink(text);
 }
 
-QString TransferUI::OpenShareLink(const QString &text, bool fromClipboard)
+QString TransferUI::OpenShareLink(const QString &text, bool report)
 {
     TransferHostedPage *hosted = Hosted(m_receiveUI);
-    return hosted ? hosted->OpenShareLink(text, fromClipboard) : QString();
+    return hosted ? hosted->OpenShareLink(text, report) : QString();
 }
 
 void TransferUI::StopTransfer()

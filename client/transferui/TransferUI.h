@@ -44,7 +44,7 @@ public:
     void SelectNext(bool extend);
 
     bool IsShareLink(const QString &text);
-    QString OpenShareLink(const QString &text, bool fromClipboard);
+    QString OpenShareLink(const QString &text, bool report);
     // Stops every transfer before exit: a stop of all downloads and of all
     // uploads, then a pause so that the queues take them.
     void StopTransfer();

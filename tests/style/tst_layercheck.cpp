@@ -1,4 +1,5 @@
 #include "LayerCheck.h"
+#include "PlantedTree.h"
 #include "testing/support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -26,14 +27,6 @@ QStringList Texts(const QList<LayerViolation> &violations)
                          : QStringLiteral("%1:%2: %3").arg(v.file).arg(v.line).arg(v.text));
     }
     return texts;
-}
-
-bool Plant(const QTemporaryDir &tree, const QString &relative, const QString &text)
-{
-    const QString path = tree.filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 } // namespace
 

@@ -81,6 +81,28 @@ private:
         return false;
     }
 
+    // The cover's text, where it is drawn, lies clear of the refresh icon
+    // and inside the picture.
+    bool CoverTextClearsIcon() const
+    {
+        QRect text;
+        QRect icon;
+        for (QLabel *label : m_form->qrcodeimg->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(m_form->qrcodeimg))
+                continue;
+            if (label->text().isEmpty())
+                icon = label->geometry();
+            else
+                text = label->fontMetrics()
+                           .boundingRect(
+                               label->contentsRect(), int(label->alignment()), label->text())
+                           .translated(label->pos());
+        }
+        return !text.isEmpty() && !icon.isEmpty() && !text.intersects(icon)
+               && m_form->qrcodeimg->rect().contains(text)
+               && m_form->qrcodeimg->rect().contains(icon);
+    }
+
     bool CoverHidden() const
     {
         for (QWidget *child : m_form->qrcodeimg->findChildren<QWidget *>()) {
@@ -324,6 +346,7 @@ private slots:
             FakeService::Access::Open);
         Open();
         QTRY_VERIFY(CoverShows(QStringLiteral("网络异常\n请点击刷新")));
+        QVERIFY(CoverTextClearsIcon());
         QTRY_VERIFY(!Polling(m_qrcode.LastUid()));
         QCOMPARE(StoredCode().status, -3);
     }

@@ -104,6 +104,21 @@ private slots:
         QCOMPARE(faces.size(), 1);
     }
 
+    // Nothing else the dialog shows lies over the sharer's face.
+    void faceStandsClear()
+    {
+        ReceiveCodeDialog dialog(nullptr, QStringLiteral("coded000001"), QString());
+        dialog.Verify();
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("访问码"));
+        const QRect face = dialog.GetFace()->geometry();
+        for (QWidget *child :
+             dialog.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child != dialog.GetFace() && child->isVisible())
+                QVERIFY2(!child->geometry().intersects(face), qPrintable(child->objectName()));
+        }
+    }
+
     void returnRunsTheChecks()
     {
         ReceiveCodeDialog dialog(nullptr, QStringLiteral("coded000001"), QString());
@@ -191,10 +206,12 @@ private slots:
         QFETCH(QString, message);
         m_shares.Share(QStringLiteral("block000001"), {m_folder}, QString(), state);
         WatchShareDialog();
-        for (const bool report : {true, false}) {
-            QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("block000001"), report), message);
-            QCOMPARE(Toast(), message);
-        }
+        // The clipboard offer announces the returned text once, in its own box.
+        QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("block000001"), false), message);
+        QVERIFY(m_page->GetToast()->isHidden());
+        QCOMPARE(m_page->OpenShareLink(ShareFixture::Link("block000001"), true), message);
+        QVERIFY(!m_page->GetToast()->isHidden());
+        QCOMPARE(Toast(), message);
         QTest::qWait(100);
         QVERIFY(m_shown.isEmpty());
     }

@@ -187,9 +187,9 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString url = QStringLiteral("http://www.vyn.example/s/fixture0001");
         QTest::newRow("both on, with name")
-            << true << true << "k9m2" << true << url + "?password=k9m2&#\n报告.pdf\n访问码:k9m2";
+            << true << true << "k9m2" << true << url + "?password=k9m2#\n报告.pdf\n访问码:k9m2";
         QTest::newRow("both on, without name")
-            << true << true << "k9m2" << false << url + "?password=k9m2&#访问码:k9m2";
+            << true << true << "k9m2" << false << url + "?password=k9m2#访问码:k9m2";
         QTest::newRow("no auto-fill") << true << false << "k9m2" << false << url + "#访问码:k9m2";
         QTest::newRow("no auto-fill, with name")
             << true << false << "k9m2" << true << url + "#\n报告.pdf\n访问码:k9m2";
@@ -217,7 +217,7 @@ private slots:
         Answered({});
         m_dialog->on_copyBtn_clicked();
         QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("http://www.vyn.example/s/fixture0001?password=k9m2&#\n"
+                 QStringLiteral("http://www.vyn.example/s/fixture0001?password=k9m2#\n"
                                 "报告.pdf\n访问码:k9m2"));
         QCOMPARE(Toast(), QStringLiteral("复制成功"));
     }
@@ -302,8 +302,7 @@ private slots:
         QVERIFY(Child<QWidget>("widget_receivecode")->isHidden());
         QCOMPARE(Text("receivecode"), stored.receiveCode);
         QCOMPARE(Link(),
-                 ShareUrl(code)
-                     + QStringLiteral("?password=%1&#访问码:%1").arg(stored.receiveCode));
+                 ShareUrl(code) + QStringLiteral("?password=%1#访问码:%1").arg(stored.receiveCode));
         const QList<FakeRequest> sent = m_api->RequestsTo("POST", "/pc/share/send");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().form.value("ignore_warn"), QStringLiteral("1"));
@@ -379,7 +378,7 @@ private slots:
         QVERIFY(!customRadio->isHidden());
         QVERIFY(customRadio->isChecked());
         QCOMPARE(m_dialog->GetCodeGroup()->checkedId(), 2);
-        QCOMPARE(Link(), ShareUrl(code) + QStringLiteral("?password=ab12&#访问码:ab12"));
+        QCOMPARE(Link(), ShareUrl(code) + QStringLiteral("?password=ab12#访问码:ab12"));
         // Back to the service's code.
         systemRadio->click();
         QCOMPARE(Stored(code).receiveCode, system);

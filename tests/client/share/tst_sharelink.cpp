@@ -105,7 +105,7 @@ private slots:
         QTest::newRow("copied from my shares, header line alone") << header << 0 << false << ""
                                                                   << "" << notLink;
         QTest::newRow("copied from the share dialog")
-            << Link("ab12CD34ef5?password=k9m2&#\n资料\n访问码:k9m2") << 0 << true << "ab12CD34ef5"
+            << Link("ab12CD34ef5?password=k9m2#\n资料\n访问码:k9m2") << 0 << true << "ab12CD34ef5"
             << "k9m2"
             << "";
         QTest::newRow("link inside a line of text")

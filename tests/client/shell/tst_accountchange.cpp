@@ -299,6 +299,43 @@ private slots:
         QVERIFY(QFile::remove(face));
     }
 
+    // A name the bar has room for shows whole, before and after the window
+    // grows; a name longer than the label's room is cut at its end.
+    void nameFitsTheBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("short name") << "demo-twostep" << true;
+        QTest::newRow("long name") << "一个名字特别特别长的云端用户" << false;
+    }
+
+    void nameFitsTheBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        UserInfo user;
+        user.userId = QString::number(FakeApi::kUserId);
+        user.userName = name;
+        user.mobile = QStringLiteral("13800000001");
+        DataCenter::GetInstance()->SetUserInfo(user, false, true);
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        auto *label = window->TopBar()->findChild<QLabel *>(QStringLiteral("userName"));
+        QVERIFY(label);
+        for (const int width : {1080, 1600}) {
+            window->resize(width, 780);
+            QCoreApplication::processEvents();
+            if (whole) {
+                QCOMPARE(label->text(), name);
+                continue;
+            }
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(label->text().chopped(1)));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text())
+                    <= label->width() - label->contentsMargins().left());
+        }
+    }
+
     // The sign-in's record has a name but no account: it restarts nothing.
     // The account's first record restarts the running download once.
     void nameOnlyRecordIsNotTheFirst()

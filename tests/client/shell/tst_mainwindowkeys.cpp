@@ -20,6 +20,7 @@
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/WidgetSetup.h"
+#include "common/ServiceHosts.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
@@ -77,9 +78,9 @@ public:
         calls.append(QStringLiteral("IsShareLink"));
         return text.startsWith(QStringLiteral("https://share.vyn.example/"));
     }
-    QString OpenShareLink(QString text, bool fromClipboard) override
+    QString OpenShareLink(QString text, bool report) override
     {
-        calls.append(QStringLiteral("OpenShareLink(%1,%2)").arg(text).arg(fromClipboard));
+        calls.append(QStringLiteral("OpenShareLink(%1,%2)").arg(text).arg(report));
         return reply;
     }
 };
@@ -97,7 +98,8 @@ class TestMainWindowKeys : public QObject
     // Parent of the dialog answerers, which end with the test that made them.
     QObject m_answerers;
 
-    MainWindow &Window()
+    // realReceivePage keeps the window's own received-shares page.
+    MainWindow &Window(bool realReceivePage = false)
     {
         m_window = std::make_unique<MainWindow>();
         // The window's own sign-out and exit would restart the test.
@@ -105,7 +107,10 @@ class TestMainWindowKeys : public QObject
         m_links = new RecordingPage;
         m_receive = new RecordingPage;
         m_window->Transfers()->SetLinkTaskUI(m_links);
-        m_window->Transfers()->SetReceiveUI(m_receive);
+        if (realReceivePage)
+            m_receive->deleteLater();
+        else
+            m_window->Transfers()->SetReceiveUI(m_receive);
         m_window->show();
         return *m_window;
     }
@@ -635,7 +640,7 @@ private slots:
         clipboard->setText(link);
         window.OnApplicationActive(Qt::ApplicationActive);
         QCOMPARE(m_receive->calls,
-                 QStringList({"IsShareLink", QStringLiteral("OpenShareLink(%1,1)").arg(link)}));
+                 QStringList({"IsShareLink", QStringLiteral("OpenShareLink(%1,0)").arg(link)}));
         // Back and forth without a new copy: nothing more.
         window.OnApplicationActive(Qt::ApplicationInactive);
         window.OnApplicationActive(Qt::ApplicationActive);
@@ -654,11 +659,11 @@ private slots:
             << kSecret << false << QString() << QStringList{"IsShareLink"} << QString();
         QTest::newRow("a link opened quietly")
             << link << false << QString()
-            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,1)").arg(link)}
+            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,0)").arg(link)}
             << QString();
         QTest::newRow("a link with a message")
             << link << false << QStringLiteral("该分享已取消")
-            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,1)").arg(link)}
+            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,0)").arg(link)}
             << QStringLiteral("该分享已取消");
         QTest::newRow("signed out: not looked at")
             << link << true << QString() << QStringList{} << QString();
@@ -690,6 +695,62 @@ private slots:
         QVERIFY(log.Matching(text).isEmpty());
         if (!signedOut)
             QCOMPARE(log.Matching(QStringLiteral("clipboard text is")).size(), 1);
+    }
+
+    // The clipboard offer through the window's own received-shares page:
+    // one's own share link offers nothing; a refused link is told once, in
+    // the box, without a toast besides.
+    void clipboardOfferReachesTheReceivePage_data()
+    {
+        QTest::addColumn<qint64>("owner");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("one's own share") << qint64(FakeApi::kUserId) << 1 << QString();
+        QTest::newRow("another's cancelled share")
+            << qint64(20002) << 4 << QStringLiteral("该分享链接已取消");
+    }
+
+    void clipboardOfferReachesTheReceivePage()
+    {
+        QFETCH(qint64, owner);
+        QFETCH(int, state);
+        QFETCH(QString, box);
+        m_api->Service().Edit([](FakeState &fake) {
+            fake.AddAccount(20002, QStringLiteral("小王"), QStringLiteral("pw"));
+            return 0;
+        });
+        const QString code = QStringLiteral("clip%1").arg(owner).leftJustified(11, '0');
+        FakeShare share;
+        share.fileIds = {m_api->AddFolder(QStringLiteral("分享的"))};
+        share.state = state;
+        FakeShareHelpers::AddShare(m_api->Service(), owner, code, share);
+        MainWindow &window = Window(true);
+        TransferUI *transfers = window.Transfers();
+        QWidget *page = transfers->findChild<QWidget *>(QStringLiteral("ReceiveUI"));
+        QVERIFY(page);
+        // Every modal window that opens is recorded and closed.
+        QStringList opened;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&opened] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const auto *text = modal->findChild<QLabel *>(QStringLiteral("textLabel"));
+            opened.append(modal->metaObject()->className()
+                          + (text ? QLatin1Char(':') + text->text() : QString()));
+            modal->close();
+        });
+        closer.start(20);
+        QGuiApplication::clipboard()->setText(QStringLiteral("http://")
+                                              + ServiceHosts::Host(ServiceHosts::kWeb)
+                                              + QStringLiteral("/s/") + code);
+        window.HandleClipboard();
+        closer.stop();
+        QCOMPARE(opened,
+                 box.isEmpty() ? QStringList()
+                               : QStringList{QStringLiteral("MyMessageBox:") + box});
+        for (CTipWindow *toast : page->findChildren<CTipWindow *>())
+            QVERIFY(toast->isHidden());
     }
 };
 

@@ -263,12 +263,20 @@ private slots:
         NewLinkTaskDialog dialog(nullptr);
         dialog.GetEdit()->setPlainText(QStringLiteral("http://a.example/x"));
         QString shown;
-        DialogTest::WhenModal<CUpgrateVipDlg>([&shown](CUpgrateVipDlg *notice) {
+        QStringList buttons;
+        DialogTest::WhenModal<CUpgrateVipDlg>([&shown, &buttons](CUpgrateVipDlg *notice) {
             shown = LabelTexts(notice);
+            for (CLabelButton *button : notice->findChildren<CLabelButton *>()) {
+                if (button->isVisible() && !button->text().isEmpty())
+                    buttons.append(button->text());
+            }
             notice->reject();
         });
         dialog.on_download_clicked();
         QVERIFY(shown.contains(QStringLiteral("需要升级VIP")));
+        // Both purchase buttons, the trial one with its default text.
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"升级VIP会员", "购买体验VIP"}));
         QCOMPARE(ToastText(dialog), QString());
         QCOMPARE(dialog.GetEdit()->toPlainText(), QStringLiteral("http://a.example/x"));
     }

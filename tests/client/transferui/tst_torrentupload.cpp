@@ -190,11 +190,15 @@ private slots:
     {
         const QString path = WriteTorrent(QStringLiteral("接受.torrent"));
         NewLinkTaskDialog dialog(nullptr);
+        QCOMPARE(dialog.GetQuotaInfo().surplus, 100);
         QStringList entries;
         ReadWindow(&entries, true);
         QString error;
         QVERIFY(dialog.AddBtTask(path, error));
         QVERIFY(dialog.IsBtTaskAdded());
+        // The open dialog shows the quota the task used.
+        QCOMPARE(dialog.GetQuotaInfo().surplus, 99);
+        QVERIFY(dialog.GetQuotaLabel()->text().contains(QStringLiteral("剩99/")));
         const QList<FakeOfflineTask> tasks = m_api.Service().Edit(
             [](FakeState &state) { return state.Record(FakeApi::kUserId).offlineTasks; });
         QCOMPARE(tasks.size(), 1);

@@ -1,11 +1,14 @@
 #include "TransferTasks.h"
 #include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transferui/CTransferItem.h"
 #include "client/transferui/CTransferListView.h"
+#include "client/transferui/TranfersDetailWnd.h"
 #include "client/transferui/TransferOperations.h"
+#include "client/widgets/QStatusLabel.h"
 #include "common/CBaseThread.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
@@ -15,6 +18,7 @@
 #include "testing/support/WidgetFixture.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -45,6 +49,7 @@ class TestTransferList : public QObject
     std::unique_ptr<QWidget> m_page;
     CTransferListView *m_view = nullptr;
     QStringList m_boxes;
+    QStringList m_opened;
 
     void MakeView(int direction)
     {
@@ -84,9 +89,27 @@ class TestTransferList : public QObject
         });
     }
 
+    // Clicks the link at the right end of a status line as the pointer does.
+    static void ClickLink(QStatusLabel *line)
+    {
+        const QPoint at(line->width() * 9 / 10, line->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &move);
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+public slots:
+    // Stands in for the system browser.
+    void OpenInBrowser(const QUrl &url) { m_opened.append(url.toString()); }
+
 private slots:
     void initTestCase()
     {
+        qunsetenv("VYN_MAIN_DOMAIN");
+        qunsetenv("VYN_TEST_DOMAIN");
+        SettingManager::GetInstance()->SetUseHttps(false);
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenInBrowser");
         WidgetFixture::UseFixedFont();
         // The view's own tick stays out of the way: the tests tick by hand.
         CTransferListView::SetTickPeriodForTest(3600 * 1000);
@@ -102,6 +125,7 @@ private slots:
     {
         m_page.reset();
         m_boxes.clear();
+        m_opened.clear();
     }
 
     // Running tasks first, each group newest first; preview tasks ("pdf")
@@ -254,6 +278,86 @@ private slots:
         QCOMPARE(TransferOperations::Remove({QStringLiteral("a")}, 0, false),
                  QStringList{QStringLiteral("a")});
         QCOMPARE(DescribeAll(0), QStringList({"2::a:0", "3::a:0"}));
+    }
+
+    // Each link of a stopped row opens its own page; only the default link
+    // opens the task's details.
+    void statusLinks_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("taskError");
+        QTest::addColumn<int>("elementError");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("no space") << 1 << 1 << 0x8001 << 0 << 0 << QString() << "扩容"
+                                  << "http://vip.vyn.example/order/mycoupon/?t=space";
+        QTest::newRow("needs VIP") << 0 << 1 << 0 << 1 << 0 << "需要升级VIP"
+                                   << "立即升级"
+                                   << "http://vip.vyn.example";
+        QTest::newRow("upload appeal")
+            << 1 << 1 << 0 << 0 << 414 << "含违规内容@@@appeal_id=7"
+            << "申诉"
+            << "http://www.vyn.example/?ct=public_share&ac=appeal&showType=uploadBatch&appeal_id=7"
+               "&time=";
+        QTest::newRow("download appeal")
+            << 0 << 1 << 0 << 0 << 414 << "含违规内容@@@&appeal_id=8"
+            << "申诉"
+            << "http://www.vyn.example/?ct=public_share&ac=appeal&source=3&appeal_id=8";
+        QTest::newRow("folder details")
+            << 0 << 0 << 0 << 5 << 0 << QString() << "查看详情" << QString();
+    }
+
+    void statusLinks()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, type);
+        QFETCH(int, taskError);
+        QFETCH(int, elementError);
+        QFETCH(int, errorCode);
+        QFETCH(QString, message);
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        TransferFileInfo task
+            = Add(direction, QStringLiteral("t"), TASK_STATUS_STOPPED, QString(), type);
+        task.error = taskError;
+        if (elementError != 0 || errorCode != 0) {
+            TransferElementInfo element;
+            element.name = QStringLiteral("a.bin");
+            element.error = elementError;
+            element.errorcode = errorCode;
+            element.message = message;
+            task.failed = {element};
+        }
+        DataCenter::GetInstance()->SaveTaskInfo(direction == 1, task.taskid, task);
+        MakeView(direction);
+        m_view->Refresh(true);
+        QStatusLabel *line = Row(QStringLiteral("t"))->GetSecondLine();
+        QVERIFY(line->IsLinkShown());
+        QCOMPARE(line->GetLinkText(), link);
+        // The details window is modal: closed as soon as it is up.
+        QStringList details;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&details] {
+            if (auto *window
+                = qobject_cast<TranfersDetailWnd *>(QApplication::activeModalWidget())) {
+                details.append(window->windowTitle());
+                window->reject();
+            }
+        });
+        closer.start(20);
+        ClickLink(line);
+        closer.stop();
+        if (opened.isEmpty()) {
+            QVERIFY(m_opened.isEmpty());
+            QCOMPARE(details.size(), 1);
+            return;
+        }
+        QVERIFY(details.isEmpty());
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY2(m_opened.first().startsWith(opened), qPrintable(m_opened.first()));
     }
 
     // A click on a name opens the task: files as files, folders as folders.
