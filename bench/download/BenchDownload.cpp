@@ -1,7 +1,8 @@
 // Times the engine's download of a 1 GiB sparse file from a local nginx (the
 // headless runner, from the task's start to the verified file) beside curl on
 // one connection and aria2c on four, each anchor checked by SHA-1; prints the
-// ratios, the runner's peak RSS and its phases (transfer, merge, check).
+// medians of three runs, the runner's peak RSS, its phases (transfer, merge,
+// check) and the time its busy-disk pauses took.
 #include "bench/support/BenchRun.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
@@ -16,11 +17,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr qint64 kSize = 1024LL * 1024 * 1024;
 constexpr int kWaitMs = 900000;
+constexpr int kRuns = 3;
 const QString kName = QStringLiteral("bench.bin");
 
 double Time(const QString &program, const QStringList &args)
@@ -45,11 +48,14 @@ int Percent(const QByteArray &line, const QByteArray &key)
 
 struct RunnerResult
 {
-    double seconds = -1;
+    double seconds = -1; // task start to the verified file
     double transfer = 0; // to the last block file's final name
     double merge = 0;
     double check = 0;
+    double mergePauses = 0; // busy-disk pauses inside the merge and the check
+    double checkPauses = 0;
     QByteArray peakRss;
+    bool ok = false;
 };
 
 RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QString &dest)
@@ -76,6 +82,7 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
     double firstMerge = -1;
     double lastMerge = -1;
     double firstHash = -1;
+    double finished = -1;
     double end = -1;
     const QString done = runner.WaitForLine(
         [&](const QString &text) {
@@ -87,6 +94,11 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
                 firstHash = firstHash < 0 ? now : firstHash;
             else if (line.startsWith("progress ") && Percent(line, "merge=") > 0)
                 lastMerge = now, firstMerge = firstMerge < 0 ? now : firstMerge;
+            else if (line.startsWith("pause "))
+                (firstHash < 0 ? result.mergePauses : result.checkPauses)
+                    += line.mid(6).toInt() / 1e3;
+            else if (line.startsWith("finished ") && finished < 0)
+                finished = now;
             else if (line.startsWith("done "))
                 end = now;
             return end >= 0;
@@ -94,11 +106,17 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
         kWaitMs);
     runner.Finish(kWaitMs);
     result.peakRss = runner.PeakRss();
-    if (done == QLatin1String("done 1"))
-        result.seconds = end;
+    result.ok = done == QLatin1String("done 1") && finished > 0;
+    result.seconds = result.ok ? finished : -1;
     result.merge = firstMerge < 0 ? 0 : lastMerge - firstMerge;
-    result.check = firstHash < 0 ? 0 : result.seconds - firstHash;
+    result.check = firstHash < 0 ? 0 : finished - firstHash;
     return result;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
 void Ratio(const char *what, double mine, double theirs, double target)
@@ -134,56 +152,91 @@ int main(int argc, char **argv)
     const qint64 id = api.AddDiskFile(
         kName, source, 0, {{"sha1", sha1}, {"download_url", url + QStringLiteral("?c=2")}});
 
-    QTemporaryDir engineDest(QDir::currentPath() + QStringLiteral("/bench-engine-XXXXXX"));
-    const RunnerResult engine = RunEngine(&api, id, sha1, engineDest.path());
-    const bool engineOk
-        = engine.seconds > 0 && FakeDriveHelpers::FileSha1(engineDest.path() + '/' + kName) == sha1;
-    QFile::remove(engineDest.path() + '/' + kName);
+    QList<RunnerResult> engines;
+    QList<double> curls;
+    QList<double> curlChecks;
+    QList<double> arias;
+    bool engineOk = true;
+    bool curlOk = true;
+    for (int run = 0; run < kRuns; ++run) {
+        QTemporaryDir engineDest(QDir::currentPath() + QStringLiteral("/bench-engine-XXXXXX"));
+        const RunnerResult engine = RunEngine(&api, id, sha1, engineDest.path());
+        engineOk = engineOk && engine.ok
+                   && FakeDriveHelpers::FileSha1(engineDest.path() + '/' + kName) == sha1;
+        engines << engine;
+        QFile::remove(engineDest.path() + '/' + kName);
 
-    QTemporaryDir curlDest(QDir::currentPath() + QStringLiteral("/bench-curl-XXXXXX"));
-    const QString curlFile = curlDest.path() + QLatin1Char('/') + kName;
-    const double curl
-        = Time(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlFile, url});
-    const double curlCheck = Time(QStringLiteral("openssl"), {QStringLiteral("sha1"), curlFile});
-    const bool curlOk = curl > 0 && OpensslSha1(curlFile) == sha1;
-    QFile::remove(curlFile);
+        QTemporaryDir curlDest(QDir::currentPath() + QStringLiteral("/bench-curl-XXXXXX"));
+        const QString curlFile = curlDest.path() + QLatin1Char('/') + kName;
+        curls << Time(QStringLiteral("curl"),
+                      {QStringLiteral("-s"), QStringLiteral("-o"), curlFile, url});
+        curlChecks << Time(QStringLiteral("openssl"), {QStringLiteral("sha1"), curlFile});
+        curlOk = curlOk && curls.last() > 0 && OpensslSha1(curlFile) == sha1;
+        QFile::remove(curlFile);
 
-    QTemporaryDir ariaDest(QDir::currentPath() + QStringLiteral("/bench-aria-XXXXXX"));
-    const double aria = Time(QStringLiteral("aria2c"),
-                             {QStringLiteral("-x4"),
-                              QStringLiteral("-s4"),
-                              QStringLiteral("-q"),
-                              QStringLiteral("--file-allocation=none"),
-                              QStringLiteral("--checksum=sha-1=") + sha1.toLower(),
-                              QStringLiteral("-d"),
-                              ariaDest.path(),
-                              QStringLiteral("-o"),
-                              kName,
-                              url});
+        QTemporaryDir ariaDest(QDir::currentPath() + QStringLiteral("/bench-aria-XXXXXX"));
+        arias << Time(QStringLiteral("aria2c"),
+                      {QStringLiteral("-x4"),
+                       QStringLiteral("-s4"),
+                       QStringLiteral("-q"),
+                       QStringLiteral("--file-allocation=none"),
+                       QStringLiteral("--checksum=sha-1=") + sha1.toLower(),
+                       QStringLiteral("-d"),
+                       ariaDest.path(),
+                       QStringLiteral("-o"),
+                       kName,
+                       url});
+    }
+    // The engine's run of median time gives the phases beside it.
+    std::sort(engines.begin(), engines.end(), [](const RunnerResult &a, const RunnerResult &b) {
+        return a.seconds < b.seconds;
+    });
+    const RunnerResult engine = engines.at(engines.size() / 2);
+    const double pauses = engine.mergePauses + engine.checkPauses;
+    qint64 peakRss = 0;
+    for (const RunnerResult &run : qAsConst(engines))
+        peakRss = qMax(peakRss, run.peakRss.toLongLong());
+    QList<double> curlTotals;
+    for (int run = 0; run < curls.size(); ++run)
+        curlTotals << curls.at(run) + curlChecks.at(run);
+    const double curlTotal = Median(curlTotals);
+    const double aria = Median(arias);
 
     const double mb = kSize / 1e6;
-    std::printf("download of 1 GiB from a local nginx, in %s\n", qPrintable(QDir::currentPath()));
+    std::printf("download of 1 GiB from a local nginx, in %s; median of %d runs\n",
+                qPrintable(QDir::currentPath()),
+                kRuns);
     std::printf("  engine (runner)               %8.0f MB/s  %s\n",
                 mb / engine.seconds,
                 engineOk ? "SHA-1 ok" : "FAILED");
-    std::printf("    phases: transfer %.2f s, merge %.2f s, check %.2f s; peak RSS %s KiB\n",
+    std::printf("    phases: transfer %.2f s, merge %.2f s, check %.2f s; total %.2f s\n",
                 engine.transfer,
                 engine.merge,
                 engine.check,
-                engine.peakRss.constData());
+                engine.seconds);
+    std::printf("    busy-disk pauses: %.2f s in the merge, %.2f s in the check\n",
+                engine.mergePauses,
+                engine.checkPauses);
+    std::printf("    runs: ");
+    for (const RunnerResult &run : qAsConst(engines))
+        std::printf("%.2f s ", run.seconds);
+    std::printf("\n");
     // Each anchor's time holds its own check, as the engine's holds its own.
-    const double curlTotal = curl + curlCheck;
     std::printf("  curl + openssl sha1           %8.0f MB/s  %s (transfer %.2f s, check %.2f s)\n",
                 mb / curlTotal,
                 curlOk ? "SHA-1 ok" : "FAILED",
-                curl,
-                curlCheck);
+                Median(curls),
+                Median(curlChecks));
     std::printf("  aria2c -x4 -s4 --checksum     %8.0f MB/s  %s\n",
                 mb / aria,
                 aria > 0 ? "SHA-1 ok" : "FAILED");
     Ratio("engine / aria2c", engine.seconds, aria, 1.0);
     Ratio("engine / curl", engine.seconds, curlTotal, 0.8);
-    const bool rssOk = engine.peakRss.toLongLong() > 0 && engine.peakRss.toLongLong() < 150 * 1024;
-    std::printf("  peak RSS under 150 MB: %s\n", rssOk ? "yes" : "NO");
+    if (pauses > 0)
+        Ratio("engine without pauses / curl", engine.seconds - pauses, curlTotal, 0.8);
+    const bool rssOk = peakRss > 0 && peakRss < 150 * 1024;
+    std::printf("  peak RSS %lld KiB, under 150 MB: %s\n",
+                static_cast<long long>(peakRss),
+                rssOk ? "yes" : "NO");
     return engineOk && curlOk && aria > 0 ? 0 : 1;
 }

@@ -221,7 +221,8 @@ QMenu *CFileLabelWidget::BuildMoreMenu()
     auto *menu = new QMenu(this);
     auto *more = new MoreLabeWnd(menu);
     more->SetLabels(hidden);
-    more->resize(more->width() + 2, more->height() + 2);
+    // The panel has no layout, so the menu would give it no size of its own.
+    more->setFixedSize(more->width() + 2, more->height() + 2);
     auto *action = new QWidgetAction(menu);
     action->setDefaultWidget(more);
     menu->addAction(action);

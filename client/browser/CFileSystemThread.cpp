@@ -128,12 +128,14 @@ int CFileSystemThread::LoadRequested(FileListRequest request, CDirNode *page, bo
     if (!loader)
         return 0;
     PreparePage(request, page);
+    // A drop while the exchange runs (a paste, a rename) makes its reply stale.
+    const quint64 drops = center->DirNodeDropCount();
     const int result = loader(request, page);
     if (result <= 0)
         return result;
     const bool restartable = request.cid == QLatin1String(SearchFolderId)
                              || request.cid == QLatin1String(FilterFolderId);
-    if (center->SetDirNode(*page) < 0 && restartable) {
+    if (center->SetLoadedDirNode(*page, drops) < 0 && restartable) {
         // The search text or filter changed under a later page: start again from the first.
         center->SetFileListRequest(
             request.cid, 0, request.scopeId, request.key, request.filterType, request.viewMode);
@@ -174,8 +176,10 @@ void CFileSystemThread::PrefetchOne()
     const FileListRequest request = m_prefetch.takeFirst();
     CDirNode page;
     PreparePage(request, &page);
+    DataCenter *center = DataCenter::GetInstance();
+    const quint64 drops = center->DirNodeDropCount();
     if (LoadPage(request, &page) == 1)
-        DataCenter::GetInstance()->SetDirNode(page);
+        center->SetLoadedDirNode(page, drops);
 }
 
 bool CFileSystemThread::KeepSpecialListsLoaded()
@@ -186,8 +190,9 @@ bool CFileSystemThread::KeepSpecialListsLoaded()
         if (!center->IsDirPageLoaded(request.cid, 0)) {
             CDirNode page;
             PreparePage(request, &page);
+            const quint64 drops = center->DirNodeDropCount();
             if (LoaderFor(request.cid)(request, &page) == 1)
-                center->SetDirNode(page);
+                center->SetLoadedDirNode(page, drops);
         }
         if (Stopping())
             return false;

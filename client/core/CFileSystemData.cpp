@@ -67,12 +67,34 @@ bool CFileSystemData::IsPageLoaded(QString cid, int page)
 int CFileSystemData::SetDirNode(CDirNode page)
 {
     QMutexLocker lock(&m_mutex);
+    return Merge(&page);
+}
+
+int CFileSystemData::Merge(CDirNode *page)
+{
     bool takeInfo = false;
     int result = 1;
-    CDirNode *cached = MergeTarget(page, &takeInfo, &result);
+    CDirNode *cached = MergeTarget(*page, &takeInfo, &result);
     if (cached)
-        cached->MergePage(&page, takeInfo);
+        cached->MergePage(page, takeInfo);
     return result;
+}
+
+quint64 CFileSystemData::DropCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_drops;
+}
+
+int CFileSystemData::SetLoadedDirNode(CDirNode page, quint64 dropCountAtRequest)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_clearedAt > dropCountAtRequest || m_droppedAt.value(page.GetId()) > dropCountAtRequest) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "stale page of %s dropped", qPrintable(page.GetId()));
+        return 0;
+    }
+    return Merge(&page);
 }
 
 CDirNode *CFileSystemData::MergeTarget(const CDirNode &page, bool *takeInfo, int *result)
@@ -115,6 +137,7 @@ int CFileSystemData::RemoveDirNode(QString cid)
 {
     QMutexLocker lock(&m_mutex);
     delete m_dirs.take(cid);
+    m_droppedAt.insert(cid, ++m_drops);
     return 1;
 }
 
@@ -123,6 +146,8 @@ void CFileSystemData::ClearDirNodes()
     QMutexLocker lock(&m_mutex);
     qDeleteAll(m_dirs);
     m_dirs.clear();
+    m_clearedAt = ++m_drops;
+    m_droppedAt.clear();
 }
 
 QString CFileSystemData::GetCloudDownloadDirId()

@@ -195,6 +195,16 @@ int DataCenter::SetDirNode(CDirNode node)
     return m_fileSystemData->SetDirNode(node);
 }
 
+quint64 DataCenter::DirNodeDropCount()
+{
+    return m_fileSystemData->DropCount();
+}
+
+int DataCenter::SetLoadedDirNode(CDirNode node, quint64 dropCountAtRequest)
+{
+    return m_fileSystemData->SetLoadedDirNode(node, dropCountAtRequest);
+}
+
 int DataCenter::RemoveDirNode(QString cid)
 {
     return m_fileSystemData->RemoveDirNode(cid);

@@ -96,6 +96,10 @@ public:
     bool IsDirNodeExist(QString cid);
     bool IsDirPageLoaded(QString cid, int page);
     int SetDirNode(CDirNode node);
+    // A loaded page that a drop of its folder after the count made stale is
+    // left out (0).
+    quint64 DirNodeDropCount();
+    int SetLoadedDirNode(CDirNode node, quint64 dropCountAtRequest);
     int RemoveDirNode(QString cid);
     void ClearDirNodes();
     void GetSpecialDirId(QString *out);

@@ -1,11 +1,11 @@
 #include "TransferTables.h"
 
+#include "SqliteRows.h"
 #include "TransferStatements.h"
 #include "client/records/TransferCodes.h"
 #include "common/Logger.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -27,108 +27,102 @@ const char *const kCreateStatements[] = {
     "create table target(taskid text, path text, target text, lockid text)",
 };
 
-bool Select(QSqlQuery &query, const char *statement, const char *failText)
+// Logs a select that could not run or stopped inside its rows.
+bool Finished(const SqliteRows &rows, const char *failText)
 {
-    query.setForwardOnly(true);
-    if (query.exec(QString::fromLatin1(statement)))
+    if (!rows.Failed())
         return true;
-    Logger::GetInstance()->Write(
-        LOG_ERROR, "%s: %s", failText, qPrintable(query.lastError().text()));
+    Logger::GetInstance()->Write(LOG_ERROR, "%s: %s", failText, qPrintable(rows.Error()));
     return false;
 }
 
-QString Text(const QSqlQuery &query, int column)
-{
-    return query.value(column).toString();
-}
-
-TransferSegmentInfo ReadSegment(const QSqlQuery &query)
+TransferSegmentInfo ReadSegment(const SqliteRows &row)
 {
     TransferSegmentInfo segment;
-    segment.blockid = Text(query, 0);
-    segment.blockno = query.value(1).toInt();
-    segment.segno = query.value(2).toInt();
-    segment.segsize = query.value(3).toLongLong();
-    segment.begin = query.value(4).toLongLong();
-    segment.end = query.value(5).toLongLong();
-    segment.loaded = query.value(6).toLongLong();
-    segment.etag = Text(query, 7);
-    segment.fileid = Text(query, 8);
-    segment.taskid = Text(query, 9);
+    segment.blockid = row.Text(0);
+    segment.blockno = row.Int(1);
+    segment.segno = row.Int(2);
+    segment.segsize = row.Int64(3);
+    segment.begin = row.Int64(4);
+    segment.end = row.Int64(5);
+    segment.loaded = row.Int64(6);
+    segment.etag = row.Text(7);
+    segment.fileid = row.Text(8);
+    segment.taskid = row.Text(9);
     return segment;
 }
 
-TransferBlockInfo ReadBlock(const QSqlQuery &query)
+TransferBlockInfo ReadBlock(const SqliteRows &row)
 {
     TransferBlockInfo block;
-    block.blockid = Text(query, 0);
-    block.taskid = Text(query, 1);
-    block.blockno = query.value(2).toInt();
-    block.type = query.value(3).toInt();
-    block.fileid = Text(query, 4);
-    block.pick = Text(query, 5);
-    block.name = Text(query, 6);
-    block.localname = Text(query, 7);
-    block.path = Text(query, 8);
-    block.filesize = query.value(9).toLongLong();
-    block.loaded = query.value(10).toLongLong();
-    block.blocksize = query.value(11).toLongLong();
-    block.begin = query.value(12).toLongLong();
-    block.status = query.value(13).toInt();
-    block.error = query.value(14).toInt();
+    block.blockid = row.Text(0);
+    block.taskid = row.Text(1);
+    block.blockno = row.Int(2);
+    block.type = row.Int(3);
+    block.fileid = row.Text(4);
+    block.pick = row.Text(5);
+    block.name = row.Text(6);
+    block.localname = row.Text(7);
+    block.path = row.Text(8);
+    block.filesize = row.Int64(9);
+    block.loaded = row.Int64(10);
+    block.blocksize = row.Int64(11);
+    block.begin = row.Int64(12);
+    block.status = row.Int(13);
+    block.error = row.Int(14);
     return block;
 }
 
-TransferFileInfo ReadTask(const QSqlQuery &query)
+TransferFileInfo ReadTask(const SqliteRows &row)
 {
     TransferFileInfo task;
-    task.taskid = Text(query, 0);
-    task.type = query.value(1).toInt();
-    TransferTables::SplitFileId(Text(query, 2), &task.fileid, &task.extra);
-    task.parentid = Text(query, 3);
-    task.name = Text(query, 4);
-    task.localname = Text(query, 5);
-    task.filesize = query.value(6).toLongLong();
-    task.loaded = query.value(7).toLongLong();
-    task.path = Text(query, 8);
-    task.pick = Text(query, 9);
-    task.sha1 = Text(query, 10);
-    task.targetid = Text(query, 11);
-    task.subfiles = query.value(12).toInt();
-    task.modifytime = qint64(query.value(13).toInt());
-    const int status = query.value(14).toInt();
+    task.taskid = row.Text(0);
+    task.type = row.Int(1);
+    TransferTables::SplitFileId(row.Text(2), &task.fileid, &task.extra);
+    task.parentid = row.Text(3);
+    task.name = row.Text(4);
+    task.localname = row.Text(5);
+    task.filesize = row.Int64(6);
+    task.loaded = row.Int64(7);
+    task.path = row.Text(8);
+    task.pick = row.Text(9);
+    task.sha1 = row.Text(10);
+    task.targetid = row.Text(11);
+    task.subfiles = row.Int(12);
+    task.modifytime = qint64(row.Int(13));
+    const int status = row.Int(14);
     // A task that was waiting or running when the program ended comes back stopped.
     const bool ended = status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED;
     task.status = ended ? status : TASK_STATUS_STOPPED;
-    task.error = query.value(15).toInt();
+    task.error = row.Int(15);
     return task;
 }
 
 // Fills the element in place: a load of 50,000 elements spares a copy each.
-void ReadElement(const QSqlQuery &query, TransferElementInfo *element)
+void ReadElement(const SqliteRows &row, TransferElementInfo *element)
 {
-    element->taskid = Text(query, 0);
-    element->type = query.value(1).toInt();
-    element->fileid = Text(query, 2);
-    element->parentid = Text(query, 3);
-    element->name = Text(query, 4);
-    element->localname = Text(query, 5);
-    element->filesize = query.value(6).toLongLong();
-    element->path = Text(query, 7);
-    element->pick = Text(query, 8);
-    element->sha1 = Text(query, 9);
-    element->targetid = Text(query, 10);
-    element->prehash = Text(query, 11);
-    element->modifytime = query.value(12).toLongLong();
-    element->status = query.value(13).toInt();
-    element->error = query.value(14).toInt();
-    element->errorcode = query.value(15).toInt();
-    element->hashprogress = query.value(16).toInt();
-    element->message = Text(query, 17);
-    element->bucket = Text(query, 18);
-    element->objectid = Text(query, 19);
-    element->uploadid = Text(query, 20);
-    element->elementtype = query.value(21).toInt();
+    element->taskid = row.Text(0);
+    element->type = row.Int(1);
+    element->fileid = row.Text(2);
+    element->parentid = row.Text(3);
+    element->name = row.Text(4);
+    element->localname = row.Text(5);
+    element->filesize = row.Int64(6);
+    element->path = row.Text(7);
+    element->pick = row.Text(8);
+    element->sha1 = row.Text(9);
+    element->targetid = row.Text(10);
+    element->prehash = row.Text(11);
+    element->modifytime = row.Int64(12);
+    element->status = row.Int(13);
+    element->error = row.Int(14);
+    element->errorcode = row.Int(15);
+    element->hashprogress = row.Int(16);
+    element->message = row.Text(17);
+    element->bucket = row.Text(18);
+    element->objectid = row.Text(19);
+    element->uploadid = row.Text(20);
+    element->elementtype = row.Int(21);
 }
 
 QList<TransferElementInfo> *ListOf(TransferFileInfo *task, int code)
@@ -178,24 +172,20 @@ bool TransferTables::CreateTables(QSqlQuery &query, int direction)
 
 bool TransferTables::LoadSegments(QSqlQuery &query, QList<TransferSegmentInfo> *segments)
 {
-    if (!Select(query,
-                "select * from segment order by blockid, segno",
-                "Failed to select all segments"))
-        return false;
-    while (query.next())
-        segments->append(ReadSegment(query));
-    return true;
+    SqliteRows rows(query, "select * from segment order by blockid, segno");
+    while (rows.Next())
+        segments->append(ReadSegment(rows));
+    return Finished(rows, "Failed to select all segments");
 }
 
 bool TransferTables::LoadBlocks(QSqlQuery &query,
                                 const QList<TransferSegmentInfo> &segments,
                                 QList<TransferBlockInfo> *blocks)
 {
-    if (!Select(query, "select * from block order by blockid", "Failed to select all blocks"))
-        return false;
+    SqliteRows rows(query, "select * from block order by blockid");
     int cursor = 0;
-    while (query.next()) {
-        TransferBlockInfo block = ReadBlock(query);
+    while (rows.Next()) {
+        TransferBlockInfo block = ReadBlock(rows);
         int expected = 0;
         for (; cursor < segments.size(); ++cursor) {
             const TransferSegmentInfo &segment = segments.at(cursor);
@@ -213,49 +203,49 @@ bool TransferTables::LoadBlocks(QSqlQuery &query,
         }
         blocks->append(block);
     }
-    return true;
+    return Finished(rows, "Failed to select all blocks");
 }
 
 bool TransferTables::LoadTasks(QSqlQuery &query, QList<TransferFileInfo> *tasks)
 {
-    if (!Select(query, "select * from file", "Failed to select all files"))
-        return false;
     QHash<QString, int> indexOf;
-    while (query.next()) {
-        tasks->append(ReadTask(query));
-        indexOf.insert(tasks->last().taskid, tasks->size() - 1);
+    {
+        SqliteRows rows(query, "select * from file");
+        while (rows.Next()) {
+            tasks->append(ReadTask(rows));
+            indexOf.insert(tasks->last().taskid, tasks->size() - 1);
+        }
+        if (!Finished(rows, "Failed to select all files"))
+            return false;
     }
-    if (!Select(query, "select * from element", "Failed to select all element"))
-        return false;
-    while (query.next()) {
-        const auto task = indexOf.constFind(Text(query, 0));
+    SqliteRows rows(query, "select * from element");
+    while (rows.Next()) {
+        const auto task = indexOf.constFind(rows.Text(0));
         if (task == indexOf.constEnd())
             continue;
-        QList<TransferElementInfo> *list = ListOf(&(*tasks)[task.value()], query.value(21).toInt());
+        QList<TransferElementInfo> *list = ListOf(&(*tasks)[task.value()], rows.Int(21));
         if (!list)
             continue;
         list->append(TransferElementInfo());
-        ReadElement(query, &list->last());
+        ReadElement(rows, &list->last());
     }
-    return true;
+    return Finished(rows, "Failed to select all element");
 }
 
 bool TransferTables::LoadTargets(QSqlQuery &query, QMap<QString, QPair<QString, QString>> *targets)
 {
-    if (!Select(query, "select * from target", "Failed to select all target"))
-        return false;
-    while (query.next())
-        targets->insert(Text(query, 1), qMakePair(Text(query, 2), Text(query, 3)));
-    return true;
+    SqliteRows rows(query, "select * from target");
+    while (rows.Next())
+        targets->insert(rows.Text(1), qMakePair(rows.Text(2), rows.Text(3)));
+    return Finished(rows, "Failed to select all target");
 }
 
 bool TransferTables::LoadMd5s(QSqlQuery &query, QMap<QString, QString> *md5s)
 {
-    if (!Select(query, "select * from md5", "Failed to select all md5"))
-        return false;
-    while (query.next())
-        md5s->insert(Text(query, 1), Text(query, 2));
-    return true;
+    SqliteRows rows(query, "select * from md5");
+    while (rows.Next())
+        md5s->insert(rows.Text(1), rows.Text(2));
+    return Finished(rows, "Failed to select all md5");
 }
 
 void TransferTables::SplitFileId(const QString &column, QString *fileId, QString *extra)

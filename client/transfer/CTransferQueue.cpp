@@ -28,6 +28,24 @@ void CTransferQueue::Run()
         if (m_scheduling)
             m_wake.tryAcquire(1, pauseMs);
     }
+    ApplyStopsLeft();
+}
+
+// The exit pushes its stop-all and then ends the loop, which may be anywhere
+// in its pause: a stop pushed before the end still reaches the tasks.
+void CTransferQueue::ApplyStopsLeft()
+{
+    constexpr int kNone = -1;
+    for (;;) {
+        TransferOperateInfo op;
+        op.type = GetType();
+        op.operate = kNone;
+        DataCenter::GetInstance()->PopTransferOperate(&op);
+        if (op.operate == kNone)
+            return;
+        if (op.operate == OPERATE_STOP)
+            Apply(op);
+    }
 }
 
 void CTransferQueue::StopSchedule()

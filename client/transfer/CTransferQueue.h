@@ -9,7 +9,8 @@
 
 // A task queue of one transfer direction that runs its own schedule loop: per
 // turn one user operation from the operation list, one scheduling step, and a
-// pause. The loop ends for good with StopSchedule.
+// pause. The loop ends for good with StopSchedule, after the stops listed
+// before it.
 class CTransferQueue : public CTaskQueue
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
 private:
     void ApplyTo(const QString &id, const TransferOperateInfo &op);
+    // After the loop's end: the stops still listed; other operations go.
+    void ApplyStopsLeft();
 
     std::atomic<bool> m_scheduling{true};
     // Released by StopSchedule, so that the pause ends at once.

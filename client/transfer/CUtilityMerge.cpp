@@ -5,6 +5,7 @@
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "platform/RangeCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,55 @@ struct MergeRun
     QString taskId;
     QString drive;
     const std::atomic_bool *quit;
+    // Cleared for the rest of the merge once the file system refuses a kernel copy.
+    bool kernelCopy = true;
+    std::vector<char> buffer; // taken only when the kernel cannot copy
 };
+
+void WriteFailed(MergeRun *run, const QString &error, qint64 written, qint64 read)
+{
+    Logger::GetInstance()->Write(LOG_INFO,
+                                 "merge, write length != read length, write:%lld  read:%lld !!!",
+                                 static_cast<long long>(written),
+                                 static_cast<long long>(read));
+    run->element->message = error;
+    Logger::GetInstance()->Write(LOG_INFO, "error, %s", error.toUtf8().constData());
+}
+
+// Appends count bytes of the block file, from offset on, to the main file:
+// in the kernel while the file system allows it, else through the buffer.
+bool CopyChunk(QFile *part, qint64 offset, qint64 count, QFile *main, MergeRun *run)
+{
+    const qint64 end = main->pos();
+    if (run->kernelCopy) {
+        QString error;
+        switch (RangeCopy::Copy(part->handle(), offset, main->handle(), end, count, &error)) {
+        case RangeCopy::Copied:
+            return main->seek(end + count);
+        case RangeCopy::Failed:
+            WriteFailed(run, error, 0, count);
+            return false;
+        case RangeCopy::Unsupported:
+            run->kernelCopy = false;
+            break;
+        }
+    }
+    if (run->buffer.size() < size_t(count))
+        run->buffer.resize(static_cast<size_t>(kCopyChunk));
+    if (!part->seek(offset))
+        return false;
+    const qint64 read = part->read(run->buffer.data(), count);
+    if (read != count) {
+        Log(LOG_INFO, "merge, block file read nothing");
+        return false;
+    }
+    const qint64 written = main->write(run->buffer.data(), read);
+    if (written != read) {
+        WriteFailed(run, main->errorString(), written, read);
+        return false;
+    }
+    return true;
+}
 
 // Appends one block file to the main file; false on any shortfall.
 bool AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
@@ -85,29 +134,14 @@ bool AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
                                      static_cast<long long>(block.blocksize));
         return false;
     }
-    std::vector<char> buffer(static_cast<size_t>(qMin(qMax(size, qint64(1)), kCopyChunk)));
     const qint64 chunks = (size + kCopyChunk - 1) / kCopyChunk;
     qint64 done = 0;
     qint64 chunk = 0;
     while (size - done > 0) {
-        const qint64 read = part.read(buffer.data(), qMin(size - done, kCopyChunk));
-        if (read <= 0) {
-            Log(LOG_INFO, "merge, block file read nothing");
+        const qint64 count = qMin(size - done, kCopyChunk);
+        if (!CopyChunk(&part, done, count, main, run))
             return false;
-        }
-        const qint64 written = main->write(buffer.data(), read);
-        if (written != read) {
-            Logger::GetInstance()->Write(
-                LOG_INFO,
-                "merge, write length != read length, write:%lld  read:%lld !!!",
-                static_cast<long long>(written),
-                static_cast<long long>(read));
-            run->element->message = main->errorString();
-            Logger::GetInstance()->Write(
-                LOG_INFO, "error, %s", run->element->message.toUtf8().constData());
-            return false;
-        }
-        done += read;
+        done += count;
         ++chunk;
         run->element->mergeprogress = static_cast<int>(chunk * 100.0 / chunks);
         CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
@@ -146,7 +180,8 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
         if (finalName.isEmpty())
             return false;
     }
-    if (!main.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    // Not in append mode: the kernel copy writes at the end it is given.
+    if (!main.open(QIODevice::ReadWrite)) {
         Log(LOG_INFO, "merge, open main file failed!");
         return false;
     }
@@ -158,7 +193,7 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     if (main.size() > first.blocksize && !main.resize(first.blocksize))
         return false;
     main.seek(main.size());
-    MergeRun run{element, first.taskid, GetDriveText(element->path), quit};
+    MergeRun run{element, first.taskid, GetDriveText(element->path), quit, true, {}};
     for (int i = 1; i < blocks.size(); ++i) {
         if (!AppendBlock(&main, blocks.at(i), &run)) {
             const qint64 before = main.size();

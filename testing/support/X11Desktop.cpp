@@ -72,10 +72,33 @@ bool X11Desktop::Shows(const QString &titlePattern)
 
 int X11Desktop::VisibleWindows(qint64 processId)
 {
+    return VisibleWindowIds(processId).size();
+}
+
+QList<WId> X11Desktop::VisibleWindowIds(qint64 processId)
+{
     QString ids;
     // xdotool ends with 1 when it finds none.
     XDo({"search", "--onlyvisible", "--pid", QString::number(processId)}, &ids, 2000);
-    return ids.isEmpty() ? 0 : ids.split(QLatin1Char('\n')).size();
+    QList<WId> windows;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows.append(WId(id.toULongLong()));
+    return windows;
+}
+
+WId X11Desktop::WaitForNewWindow(qint64 processId, const QList<WId> &known, int timeoutMs)
+{
+    WId found = 0;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            for (WId window : VisibleWindowIds(processId)) {
+                if (!known.contains(window))
+                    found = window;
+            }
+            return found != 0;
+        },
+        timeoutMs);
+    return came ? found : 0;
 }
 
 bool X11Desktop::Click(WId window, QPoint at, int count)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -27,6 +28,10 @@ WId WaitForProgram(const QString &program, int timeoutMs = kWaitMs);
 bool Shows(const QString &titlePattern);
 // The mapped windows of a process, pop-up menus among them.
 int VisibleWindows(qint64 processId);
+QList<WId> VisibleWindowIds(qint64 processId);
+// The first mapped window of the process that is not among known; 0 when
+// none came in time. For pop-ups, which have no title.
+WId WaitForNewWindow(qint64 processId, const QList<WId> &known, int timeoutMs = kWaitMs);
 
 // Points are in the window's own coordinates.
 bool Click(WId window, QPoint at, int count = 1);

@@ -30,11 +30,11 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kPollMs = 100;
+constexpr int kPollMs = 20;
 constexpr int kLoadWaitMs = 30000;
 // Polls without a running task before the runner calls it a day: the queue
 // starts a readied task within one of its turns.
-constexpr int kIdlePolls = 20;
+constexpr int kIdlePolls = 100;
 // The main window's exit gives the queue threads this long to take the stops.
 constexpr int kExitStopWaitMs = 500;
 
@@ -113,6 +113,13 @@ void TransferRunner::Configure()
                 .arg(element.mergeprogress)
                 .arg(element.hashprogress)
                 .toLatin1());
+    });
+    // Slept as the product sleeps; a busy-disk pause is told, so that the
+    // benchmark can show what the courtesy to other programs cost.
+    CUtility::SetPauseForTest([](int ms, const char *reason) {
+        if (qstrcmp(reason, "busy disk") == 0)
+            Say("pause " + QByteArray::number(ms));
+        QThread::msleep(static_cast<unsigned long>(qMax(0, ms)));
     });
     const bool hold = m_options.holdRenamed;
     CTransferThread::SetBlockFileHookForTest([hold](const QString &blockId) {
@@ -238,8 +245,11 @@ bool TransferRunner::AddUpload(const QString &path)
 
 void TransferRunner::ReportDisk()
 {
-    const int disk
-        = DataCenter::GetInstance()->GetDiskBusyCount(CUtility::GetDriveText(m_options.dest));
+    // Looked up once: the mount table is read for it, and the poll is frequent.
+    if (!m_driveKnown)
+        m_drive = CUtility::GetDriveText(m_options.dest);
+    m_driveKnown = true;
+    const int disk = DataCenter::GetInstance()->GetDiskBusyCount(m_drive);
     if (disk != m_lastDisk)
         Say("disk " + QByteArray::number(disk));
     m_lastDisk = disk;
@@ -263,12 +273,25 @@ bool TransferRunner::Running(bool upload, QList<TransferFileInfo> *tasks)
     return running;
 }
 
+void TransferRunner::ReportFinished(const QList<TransferFileInfo> &tasks)
+{
+    for (const TransferFileInfo &task : tasks) {
+        const bool finished = task.status == TASK_STATUS_FILE_FINISHED
+                              || task.status == TASK_STATUS_FOLDER_FINISHED;
+        if (finished && !m_finished.contains(task.taskid)) {
+            m_finished.insert(task.taskid);
+            Say("finished " + task.taskid.toUtf8());
+        }
+    }
+}
+
 void TransferRunner::Poll()
 {
     ReportDisk();
     QList<TransferFileInfo> tasks;
     const bool downloading = Running(false, &tasks);
     const bool uploading = Running(true, &tasks);
+    ReportFinished(tasks);
     m_idlePolls = downloading || uploading ? 0 : m_idlePolls + 1;
     if (m_idlePolls < kIdlePolls)
         return;

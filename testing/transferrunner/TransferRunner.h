@@ -3,6 +3,7 @@
 #include "client/records/TransferFileInfo.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,9 @@ private:
     bool Running(bool upload, QList<TransferFileInfo> *tasks);
     void Poll();
     void ReportDisk();
+    // Tells each task's first poll in a finished state: the time a task
+    // ended, not the idle polls after it.
+    void ReportFinished(const QList<TransferFileInfo> &tasks);
     void ReadInput();
     // What the main window's exit does to transfers, then the end of the process.
     void QuitAsExit();
@@ -67,6 +71,9 @@ private:
     QTimer m_poll;
     QSocketNotifier *m_input = nullptr;
     int m_lastDisk = -1;
+    QString m_drive;
+    bool m_driveKnown = false;
+    QSet<QString> m_finished;
     int m_idlePolls = 0;
     QByteArray m_inputLine;
 };

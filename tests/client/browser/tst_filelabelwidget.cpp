@@ -194,6 +194,32 @@ private slots:
         QCOMPARE(menu != nullptr, moreY >= 0);
     }
 
+    // On a low window the labels that do not fit are reached through "更多":
+    // its pop-up must show their rows, and a click on one opens the label.
+    void morePopUpShowsAndOpensTheOtherLabels()
+    {
+        CFileLabelWidget &panel = Panel(163);
+        panel.SetLabels(FewLabels(5));
+        panel.UpdateLayout();
+        std::unique_ptr<QMenu> menu(panel.BuildMoreMenu());
+        QVERIFY(menu);
+        QSignalSpy opened(&panel, &CFileLabelWidget::showLabel);
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QList<NaviatorItem *> rows;
+        for (NaviatorItem *row : menu->findChildren<NaviatorItem *>()) {
+            const QRect shown(row->mapTo(menu.get(), QPoint(0, 0)), row->size());
+            if (row->isVisibleTo(menu.get()) && menu->rect().contains(shown))
+                rows.append(row);
+        }
+        QCOMPARE(rows.size(), 2);
+        NaviatorItem *last = rows.last();
+        QCOMPARE(last->text(), QStringLiteral("短4"));
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(30, last->height() / 2));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("204"));
+    }
+
     void hiddenRowsStayHiddenAcrossResizes()
     {
         CFileLabelWidget &panel = Panel(163);

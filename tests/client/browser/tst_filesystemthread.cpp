@@ -253,6 +253,39 @@ private slots:
             QCOMPARE(pause.ms, 200);
     }
 
+    void replyOlderThanADropIsNotKept_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("the folder dropped") << false;
+        QTest::newRow("every folder dropped") << true;
+    }
+
+    // A paste drops the folder while its listing is on the way: the listing
+    // made before the paste must not stand for the folder afterwards.
+    void replyOlderThanADropIsNotKept()
+    {
+        QFETCH(bool, all);
+        const qint64 folder = AddFolder(QStringLiteral("target"), 0, 0);
+        const QString cid = QString::number(folder);
+        m_api.Service().SetFault(
+            "GET", ServiceHosts::kApi, kFiles, FakeFault::HoldAfter(0).Times(1));
+        const int held = m_api.Service().HeldCount();
+        Request(folder);
+        Start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_api.Service().HeldCount(), held + 1, 30000);
+        m_api.AddFile(QStringLiteral("pasted.txt"), "y", folder);
+        if (all)
+            Center()->ClearDirNodes();
+        else
+            Center()->RemoveDirNode(cid);
+        m_api.Service().ReleaseHolds();
+        QTRY_VERIFY_WITH_TIMEOUT(Center()->IsDirPageLoaded(cid, 0), 30000);
+        CDirNode listed;
+        QCOMPARE(Center()->GetDirNode(cid, &listed), 1);
+        QCOMPARE(listed.GetChildren().size(), 2);
+        QCOMPARE(ListedFolders().count(cid), 2);
+    }
+
     void quitOrLogoutEndsTheLoop_data()
     {
         QTest::addColumn<QString>("how");

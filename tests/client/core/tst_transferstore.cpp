@@ -139,6 +139,72 @@ private slots:
                  rows.size());
     }
 
+    // Every stored value of an element comes back as written: repeated values
+    // of a column, ones of equal length that differ, non-ASCII and empty text.
+    void elementValuesComeBackAsWritten()
+    {
+        StoreFixture fixture;
+        const auto describe = [](const TransferElementInfo &e) {
+            return QStringList{e.taskid,
+                               QString::number(e.type),
+                               e.fileid,
+                               e.parentid,
+                               e.name,
+                               e.localname,
+                               QString::number(e.filesize),
+                               e.path,
+                               e.pick,
+                               e.sha1,
+                               e.targetid,
+                               e.prehash,
+                               QString::number(e.modifytime),
+                               QString::number(e.status),
+                               QString::number(e.error),
+                               QString::number(e.errorcode),
+                               QString::number(e.hashprogress),
+                               e.message,
+                               e.bucket,
+                               e.objectid,
+                               e.uploadid,
+                               QString::number(e.elementtype)}
+                .join(QLatin1Char('|'));
+        };
+        const QStringList names{"a1.txt", "a2.txt", "a2.txt", "文件 一.txt", "", "a1.txt"};
+        QStringList written;
+        {
+            auto store = fixture.Open(0);
+            store->UpdateTask("t1", StoreFixture::Task("t1"));
+            for (int i = 0; i < names.size(); ++i) {
+                TransferElementInfo element = StoreFixture::Element(QStringLiteral("p%1").arg(i));
+                element.type = i % 2;
+                element.fileid = QStringLiteral("f%1").arg(i);
+                element.parentid = QStringLiteral("0");
+                element.name = names.at(i);
+                element.localname = names.at(i);
+                element.filesize = (qint64(1) << 40) + i;
+                element.path = i < 4 ? QStringLiteral("/home/u/下载/") : QStringLiteral("/x/");
+                element.sha1 = i == 2 ? QStringLiteral("DA39A3EE") : QString();
+                element.modifytime = 1700000000 + i;
+                element.status = i;
+                element.error = 0x80 * i;
+                element.errorcode = 700 + i;
+                element.hashprogress = 10 * i;
+                element.message = i == 3 ? QStringLiteral("磁盘已满") : QString();
+                store->AddPendingElement("t1", element);
+                element.taskid = QStringLiteral("t1");
+                element.elementtype = ELEMENT_LIST_PENDING;
+                written << describe(element);
+            }
+        }
+        auto store = fixture.Open(0);
+        TransferFileInfo task;
+        QVERIFY(store->GetTask("t1", &task));
+        QStringList loaded;
+        for (const TransferElementInfo &element : qAsConst(task.pending))
+            loaded << describe(element);
+        QCOMPARE(loaded, written);
+    }
+
     void missingTableIsCreatedAndOthersLoad()
     {
         StoreFixture fixture;

@@ -11,6 +11,45 @@ using namespace X11Desktop;
 namespace {
 // The folder icon's yellow: the drive's rows have been painted.
 const QColor kFolderYellow(0xFF, 0xD0, 0x5C);
+// The three dots of the "更多" row's icon, two pixels each, four apart.
+const QColor kMoreDots(0x84, 0x89, 0x93);
+constexpr int kMoreDotStep = 4;
+
+// The main window's column between its side bar and the page: the navigator
+// and, below it, the label panel, as tall as the window.
+QRect LeftColumn(const QImage &window)
+{
+    constexpr int kSideBarWidth = 62;
+    const int top = DemoWalkClient::kFilesPage.top();
+    return QRect(kSideBarWidth,
+                 top,
+                 DemoWalkClient::kFilesPage.left() - kSideBarWidth,
+                 window.height() - top);
+}
+
+bool IsMoreIcon(const QImage &image, int x, int y)
+{
+    const auto dot = [&](int step) {
+        return Near(image.pixel(x + step * kMoreDotStep, y), kMoreDots, 12);
+    };
+    const auto gap = [&](int step) {
+        return !Near(image.pixel(x + step * kMoreDotStep + 2, y), kMoreDots, 40);
+    };
+    return dot(0) && gap(0) && dot(1) && gap(1) && dot(2);
+}
+
+// The "更多" row's icon in the area; null when it does not show.
+QPoint FindMoreIcon(const QImage &image, QRect area)
+{
+    area &= image.rect().adjusted(0, 0, -3 * kMoreDotStep, 0);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (IsMoreIcon(image, x, y))
+                return QPoint(x, y);
+        }
+    }
+    return QPoint();
+}
 } // namespace
 
 const QRect DemoWalkClient::kFilesPage(237, 61, 843, 695);
@@ -73,6 +112,41 @@ int DemoWalkClient::Logged(const QString &text)
 QString DemoWalkClient::LastOutput() const
 {
     return QString::fromUtf8(m_output.right(4000));
+}
+
+QString DemoWalkClient::OpenLabel(const QColor &colour)
+{
+    const QImage shown = Grab(m_main);
+    const QRect column = LeftColumn(shown);
+    // A click on a row's text, away from the edit and delete buttons it
+    // shows at its right end under the pointer.
+    const int textX = column.left() + column.width() / 2;
+    const QPoint icon = FindColour(shown, column, colour, 8);
+    if (!icon.isNull())
+        return Click(m_main, QPoint(textX, icon.y())) ? QString()
+                                                      : QStringLiteral("the row was not clicked");
+    const QPoint more = FindMoreIcon(shown, column);
+    if (more.isNull())
+        return QStringLiteral("the label is neither in the panel nor behind 更多");
+    const QList<WId> windows = VisibleWindowIds(ProcessId());
+    if (!Click(m_main, QPoint(textX, more.y())))
+        return QStringLiteral("更多 was not clicked");
+    const WId popup = WaitForNewWindow(ProcessId(), windows, kWaitMs);
+    if (popup == 0)
+        return QStringLiteral("no pop-up of the other labels");
+    QPoint row;
+    if (!QTest::qWaitFor(
+            [&] {
+                const QImage labels = Grab(popup);
+                row = FindColour(labels, labels.rect(), colour, 8);
+                return !row.isNull();
+            },
+            kWaitMs)) {
+        return QStringLiteral("the label is not in the pop-up");
+    }
+    return Click(popup, QPoint(row.x() + 30, row.y()))
+               ? QString()
+               : QStringLiteral("the pop-up's row was not clicked");
 }
 
 QList<DemoService::Entry> DemoWalkClient::Listed(const QString &folderId)

@@ -3,6 +3,7 @@
 #include "testing/support/DemoService.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -20,11 +21,13 @@ class DemoWalkClient
 public:
     // Generous: the walks run beside the whole suite.
     static constexpr int kWaitMs = 60000;
-    // Where the files page shows things in the main window (1080x756 on the
-    // test display's screen).
+    // Where the files page shows things in the main window, counted from its
+    // top left corner: the same on every screen (1080x600 on 1280x800,
+    // 1080x756 on 1920x1080).
     static constexpr int kRowTop = 217;
     static constexpr int kRowHeight = 40;
-    // The files page, below the top bar and its scrolling notice.
+    // The files page, below the top bar and its scrolling notice, down to the
+    // bottom of the taller window; a lower one cuts it off.
     static const QRect kFilesPage;
 
     DemoWalkClient() = default;
@@ -46,6 +49,12 @@ public:
     int Logged(const QString &text);
     // The end of what the client logged, to tell why a step failed.
     QString LastOutput() const;
+
+    // Opens a label as a user does: its row in the label panel of the main
+    // window's left column, or, when the panel has no room for that row, the
+    // row in the "更多" pop-up. Rows are found by their icon in the label's
+    // colour. Empty on success, otherwise what went wrong.
+    QString OpenLabel(const QColor &colour);
 
     // The folder's rows in the client's order; empty when the service did not answer.
     QList<DemoService::Entry> Listed(const QString &folderId);

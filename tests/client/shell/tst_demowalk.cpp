@@ -22,7 +22,6 @@ const QPoint kPathRoot(352, 143);
 // The new-folder button right of the path "根目录".
 const QPoint kNewFolderAtRoot(398, 143);
 const QPoint kListMiddle(650, 450);
-const QRect kLabelDots(95, 290, 20, 320);
 const QRect kPathRow(300, 135, 400, 16);
 const QRect kFilesPage = DemoWalkClient::kFilesPage;
 // The path bar's "退出搜索" button.
@@ -130,10 +129,8 @@ private slots:
             }
         }
         QVERIFY(!travel.isEmpty() && colour.isValid());
-        // The label panel's rows start with a dot in the label's colour.
-        const QPoint dot = FindColour(Grab(m_main), kLabelDots, colour, 8);
-        QVERIFY2(!dot.isNull(), "the label is not in the panel");
-        QVERIFY(Click(m_main, QPoint(138, dot.y())));
+        const QString failure = m_client.OpenLabel(colour);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("file_label=") + travel) > 0, kWalkWaitMs);
         QVERIFY(Picture(QStringLiteral("demo_walk_label.png")));
 

@@ -1,6 +1,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
+#include "platform/RangeCopy.h"
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>
@@ -277,6 +278,83 @@ private slots:
         element.filesize += 1;
         QVERIFY(!CUtility::Merge(blocks, &element, &quit));
         QCOMPARE(QFileInfo(target).size(), 300 * kMiB);
+    }
+
+    void mergeAndCheck_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("blockSize");
+        QTest::addColumn<qint64>("lastSize");
+        QTest::addColumn<bool>("kernelCopy");
+        QTest::addColumn<int>("corrupt"); // the block with one byte changed, -1 none
+        const qint64 chunk = 2 * kMiB;
+        QTest::newRow("1 block") << 1 << chunk + 1 << chunk + 1 << true << -1;
+        QTest::newRow("2 blocks, one chunk each") << 2 << chunk << chunk << true << -1;
+        QTest::newRow("2 blocks, a byte over a chunk") << 2 << chunk + 1 << chunk + 1 << true << -1;
+        QTest::newRow("2 blocks, a byte short, 1-byte last")
+            << 2 << chunk - 1 << qint64(1) << true << -1;
+        QTest::newRow("5 blocks, a byte over a chunk") << 5 << chunk + 1 << chunk - 1 << true << -1;
+        QTest::newRow("5 blocks through the buffer") << 5 << chunk + 1 << chunk + 1 << false << -1;
+        QTest::newRow("2 blocks through the buffer, a byte short")
+            << 2 << chunk - 1 << chunk << false << -1;
+        QTest::newRow("corrupted block 0") << 2 << chunk + 1 << chunk << true << 0;
+        QTest::newRow("corrupted last block") << 5 << chunk << chunk + 1 << true << 4;
+        QTest::newRow("corrupted block, through the buffer") << 2 << chunk << chunk << false << 1;
+    }
+
+    // Block files of distinct bytes joined into the element's file, then the
+    // read-back check: the right bytes and SHA-1, or a failed check.
+    void mergeAndCheck()
+    {
+        QFETCH(int, count);
+        QFETCH(qint64, blockSize);
+        QFETCH(qint64, lastSize);
+        QFETCH(bool, kernelCopy);
+        QFETCH(int, corrupt);
+        const QByteArray whole = Pattern(blockSize * (count - 1) + lastSize);
+        TransferElementInfo element;
+        element.type = 1;
+        element.path = Folder();
+        element.localname = QStringLiteral("m.bin");
+        element.pick = QStringLiteral("pk1");
+        element.filesize = whole.size();
+        element.sha1 = Sha1Of(whole);
+        QList<TransferBlockInfo> blocks;
+        for (int i = 0; i < count; ++i) {
+            TransferBlockInfo block;
+            block.blockid = QStringLiteral("{m-%1}").arg(i);
+            block.blockno = i;
+            block.taskid = QStringLiteral("task");
+            block.begin = i * blockSize;
+            block.blocksize = i == count - 1 ? lastSize : blockSize;
+            QByteArray bytes = whole.mid(int(block.begin), int(block.blocksize));
+            if (i == corrupt)
+                bytes[int(bytes.size() / 2)] = char(bytes.at(int(bytes.size() / 2)) ^ 0x40);
+            QVERIFY(WriteFile(CUtility::BlockFilePath(element.path, block.blockid), bytes));
+            blocks << block;
+        }
+        RangeCopy::SetUnsupportedForTest(!kernelCopy);
+        const std::atomic_bool quit{false};
+        const bool merged = CUtility::Merge(blocks, &element, &quit);
+        RangeCopy::SetUnsupportedForTest(false);
+        QVERIFY(merged);
+        const QString target = Folder() + QStringLiteral("m.bin");
+        QCOMPARE(QFileInfo(target).size(), qint64(whole.size()));
+        for (const TransferBlockInfo &block : qAsConst(blocks))
+            QVERIFY(!QFileInfo::exists(CUtility::BlockFilePath(Folder(), block.blockid)));
+        if (corrupt < 0) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll() == whole);
+            file.close();
+            QCOMPARE(OpenSslSha1(target), element.sha1);
+        }
+        QCOMPARE(
+            CUtility::IntegrityVerify(TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit),
+            corrupt < 0);
+        // A check that fails with the size right takes the bad file away.
+        QCOMPARE(QFileInfo::exists(target), corrupt < 0);
+        QFile::remove(target);
     }
 
     void interruptedMergeIsCutBack()

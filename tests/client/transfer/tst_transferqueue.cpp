@@ -209,15 +209,23 @@ private slots:
         threads->Init();
         QTRY_VERIFY(!threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, "0"));
         SaveTask(0, "looped", TASK_STATUS_WAITING);
+        SaveTask(0, "stopped", TASK_STATUS_WAITING);
         AddTask(0, "looped", 0);
+        AddTask(0, "stopped", 0);
         QTRY_COMPARE_WITH_TIMEOUT(Queue(0)->GetTaskState("looped"), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(Queue(0)->GetTaskState("stopped"), 1, 30000);
 
+        // As the exit does: a stop, then the quit at once, while the loop
+        // most likely still pauses.
+        Push(0, "stopped", OPERATE_STOP);
         threads->StopThread(THREAD_TYPE_DOWNLOAD_QUEUE, "0");
         threads->StopThread(THREAD_TYPE_UPLOAD_QUEUE, "1");
         // The idle pause is 500 ms and a quit cuts it short; far below the limit.
         QTRY_VERIFY_WITH_TIMEOUT(threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, "0"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, "1"), 5000);
         QCOMPARE(Queue(0)->GetTaskState("looped"), 1);
+        QCOMPARE(StoredStatus(0, "stopped"), TASK_STATUS_STOPPED);
+        QVERIFY(Queue(0)->GetTaskState("stopped") != 1);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "testing/support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 
@@ -67,7 +69,19 @@ class TestPlayerUrlThread : public QObject
         return m_api.RequestsTo(QLatin1String(method), path).size();
     }
 
-    int PlayRequests() { return Requests("POST", "/pc/video/play"); }
+    // The play requests for that file. Counted by the file: the service may
+    // log a request of an earlier test's thread, aborted in flight, late.
+    int PlayRequests(const QString &fileId)
+    {
+        const QString pickCode = m_api.PickCode(fileId.toLongLong());
+        int count = 0;
+        for (const FakeRequest &request : m_api.RequestsTo("POST", "/pc/video/play")) {
+            const QJsonObject param = QJsonDocument::fromJson(request.plainBody).object();
+            if (param.value(QStringLiteral("pickcode")).toString() == pickCode)
+                ++count;
+        }
+        return count;
+    }
     int JobRequests() { return Requests("GET", "/api/1.0/pc/1.0/trans_code/check_transcode_job"); }
 
     static void Settle(const CFileUrlThread &thread)
@@ -123,7 +137,6 @@ private slots:
                                  {"appeal_unique_ids", "u1"},
                                  {"label", "l1"}};
         const QStringList ids = SetVideos({{{"supervision", review}}});
-        const int plays = PlayRequests();
         CFileUrlThread thread;
         thread.Start(QString::number(m_folder));
         QString message;
@@ -137,7 +150,7 @@ private slots:
                               "u1",
                               "l1"}));
         Settle(thread);
-        QCOMPARE(PlayRequests(), plays);
+        QCOMPARE(PlayRequests(ids.first()), 0);
     }
 
     // A failed transcoding (125) is not asked about again while the file stays current.
@@ -213,12 +226,11 @@ private slots:
     // A hanging exchange is aborted and the thread waited for: never terminated.
     void newFolderAbortsAHangingRequest()
     {
-        SetVideos({{}});
+        const QString hanging = SetVideos({{}}).first();
         m_api.Service().SetFault("POST", "webapi", "/pc/video/play", FakeFault::Hanging());
-        const int before = PlayRequests();
         CFileUrlThread thread;
         thread.Start(QString::number(m_folder));
-        QTRY_COMPARE_WITH_TIMEOUT(PlayRequests(), before + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(PlayRequests(hanging), 1, kWaitMs);
         m_api.Service().ClearFaults();
         const qint64 other = m_api.AddFolder(QStringLiteral("别的"));
         const qint64 kept = m_folder;
