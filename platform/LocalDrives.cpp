@@ -1,11 +1,19 @@
 #include "LocalDrives.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 QStringList LocalDrives::List()
 {
     QStringList drives;
+    // The user's files are where an upload starts most often.
+    QString home = QDir::homePath();
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    const QFileInfo homeInfo(home);
+    if (homeInfo.isDir() && homeInfo.isReadable())
+        drives.append(home);
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
     volumes.prepend(QStorageInfo::root());
     for (const QStorageInfo &volume : qAsConst(volumes)) {

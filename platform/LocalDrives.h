@@ -2,8 +2,9 @@
 
 #include <QStringList>
 
-// The places the upload picker offers at its top: the root and the mounted
-// volumes the user can read, each as a folder path ending in "/".
+// The places the upload picker offers at its top: the user's home folder
+// first, then the root and the mounted volumes the user can read, each as a
+// folder path ending in "/".
 class LocalDrives
 {
 public:

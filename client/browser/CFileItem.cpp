@@ -231,7 +231,7 @@ void CFileItem::FillDetailRow(const CNode *node)
     m_name->setFixedWidth((list->width() - 110) / 3);
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_name->SetAuditState(node->GetIc());
-    m_name->SetFullText(node->GetName());
+    m_name->SetRowText(node->GetName());
     FillCommon(node);
     m_name->SetStarIcon(node->GetIsMark() != 0, 0);
     SetLabelColors(node);
@@ -258,7 +258,7 @@ void CFileItem::FillDetailRow(const CNode *node)
 void CFileItem::FillThumbTile(const CNode *node)
 {
     m_name->setAlignment(Qt::AlignCenter);
-    m_name->SetFullText(node->GetName());
+    m_name->SetRowText(node->GetName());
     FillCommon(node);
     m_thumb->SetCaption(QString());
     m_thumb->SetData(node->GetId());
@@ -298,7 +298,7 @@ void CFileItem::FillCompactRow(const CNode *node)
         = dynamic_cast<const FileRowHost *>(GetListItem()->listWidget()->parentWidget());
     const bool opened = host && host->GetOpenedId() == node->GetId();
     m_arrow->setPixmap(opened ? QPixmap(kArrow) : QPixmap());
-    m_name->SetFullText(node->GetName());
+    m_name->SetRowText(node->GetName());
     m_name->SetStarIcon(node->GetIsMark() != 0, 0);
     m_name->SetHiddenIcon(node->GetType() != 0 && node->GetPrivate() != 0, 0);
     SetLabelColors(node);

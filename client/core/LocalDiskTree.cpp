@@ -109,7 +109,10 @@ void LocalDiskTree::ListLocalDir(QString path, QList<QPair<QString, QString>> *c
         crumbs->append({kLocalRoot, QStringLiteral("root")});
     QString prefix;
     if (path.startsWith(QLatin1Char('/'))) {
+        // "/" is a place of the picker's top level, as a drive is: it gets a
+        // crumb of its own, or the path bar would say 根目录 inside it.
         prefix = QStringLiteral("/");
+        crumbs->append({prefix, prefix});
         path.remove(0, 1);
     }
     for (const QString &part : path.split(QLatin1Char('/'))) {

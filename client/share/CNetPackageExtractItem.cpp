@@ -59,7 +59,7 @@ void CNetPackageExtractItem::SetData(CNode *node)
     GetListItem()->setData(Qt::UserRole, id);
     m_name->SetData(id);
     m_check->SetData(id);
-    m_name->SetFullText(node->GetName());
+    m_name->SetRowText(node->GetName());
     SetFileIcon(node, false);
 }
 

@@ -32,10 +32,10 @@ void CReceiveItem::SetSelected(bool selected)
 void CReceiveItem::SetData(CNode *node)
 {
     ShareRowStart::Bind(this, m_row, node->GetId());
-    m_row.name->SetFullText(node->GetName());
+    m_row.name->SetRowText(node->GetName());
     m_size->setText(node->GetSizeText());
     m_time->setText(node->GetUpdateTimeText());
-    m_position->SetFullText(node->GetParentName());
+    m_position->SetRowText(node->GetParentName());
     m_position->SetData(node->GetParentId());
     m_state->setText(ShareStateText(false, node->GetShareState()));
     RowIcon::Apply(m_row.icon, node, false);

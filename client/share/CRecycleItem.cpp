@@ -44,10 +44,10 @@ void CRecycleItem::SetSelected(bool selected)
 void CRecycleItem::SetData(CNode *node)
 {
     ShareRowStart::Bind(this, m_row, node->GetId());
-    m_row.name->SetFullText(node->GetName());
+    m_row.name->SetRowText(node->GetName());
     m_size->setText(node->GetSizeText());
     m_position->setFixedWidth(kPositionWidth);
-    m_position->SetFullText(node->GetParentName());
+    m_position->SetRowText(node->GetParentName());
     m_position->SetData(node->GetParentId());
     m_time->setText(node->GetUpdateTimeText());
     m_type->setText(node->GetTypeText());

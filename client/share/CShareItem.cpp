@@ -36,7 +36,7 @@ void CShareItem::SetSelected(bool selected)
 void CShareItem::SetData(CNode *node)
 {
     ShareRowStart::Bind(this, m_row, node->GetId());
-    m_row.name->SetFullText(node->GetName());
+    m_row.name->SetRowText(node->GetName());
     // The pick code of a share entry is its access code.
     m_row.name->SetLockIcon(!node->GetPickCode().isEmpty(), 0);
     m_size->setText(node->GetSizeText());

@@ -133,7 +133,7 @@ void CLinkTaskItem::SetData(CNode *node)
     for (CLabelButton *button : {m_open, m_copy, m_delete})
         button->SetData(id);
     m_status->SetData(id);
-    m_name->SetFullText(node->GetName());
+    m_name->SetRowText(node->GetName());
     m_size->setText(node->GetSizeText());
     SetFileIcon(node, false);
     UpdateStatus(node);

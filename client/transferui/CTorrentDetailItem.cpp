@@ -43,7 +43,7 @@ void CTorrentDetailItem::SetData(CNode *file)
     const QString id = file->GetId();
     m_path->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     GetListItem()->setData(Qt::UserRole, id);
-    m_path->SetFullText(file->GetName());
+    m_path->SetRowText(file->GetName());
     m_path->SetData(id);
     m_check->SetData(id);
     m_size->setText(file->GetSizeText());

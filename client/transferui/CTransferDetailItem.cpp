@@ -86,14 +86,14 @@ void CTransferDetailItem::SetData(CNode *node)
     m_check->SetData(id);
     GetListItem()->setData(Qt::UserRole, id);
     m_name->SetData(id);
-    m_name->SetFullText(node->GetName());
-    m_path->SetFullText(node->GetParentId());
+    m_name->SetRowText(node->GetName());
+    m_path->SetRowText(node->GetParentId());
     m_size->setText(node->GetSizeText());
     m_loaded->setText(CUtility::FormatSize(node->GetTotalSize()));
     const TransferFailure failure(node->GetFailInfo());
     m_state->setText(failure.RowText());
     const QString appeal = failure.AppealData();
-    m_operation->SetFullText(appeal.isEmpty() ? QString() : QStringLiteral("申诉"));
+    m_operation->SetRowText(appeal.isEmpty() ? QString() : QStringLiteral("申诉"));
     m_operation->SetData(appeal);
     SetFileIcon(node, false);
 }

@@ -153,7 +153,7 @@ void CTransferItem::SetItem(CNode *node, int direction)
     m_action->SetData(id);
     m_delete->SetData(id);
     m_secondLine->SetData(id);
-    m_name->SetFullText(node->GetName());
+    m_name->SetRowText(node->GetName());
     RowIcon::Apply(m_icon, node, false);
     TransferFileInfo task;
     DataCenter::GetInstance()->GetTaskInfo(direction == TRANSFER_UPLOAD, id, &task);

@@ -40,6 +40,17 @@ void CTextLabel::SetFullText(const QString &text)
     UpdateElidedText();
 }
 
+void CTextLabel::SetRowText(const QString &text)
+{
+    if (!text.isEmpty()) {
+        SetFullText(text);
+        return;
+    }
+    m_fullText.clear();
+    clear();
+    setToolTip(QString());
+}
+
 void CTextLabel::SetData(const QVariant &data)
 {
     m_data = data;

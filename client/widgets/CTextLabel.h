@@ -16,6 +16,9 @@ public:
     explicit CTextLabel(QWidget *parent = nullptr);
 
     void SetFullText(const QString &text);
+    // For a row rebound to another entry: an empty field clears what the row
+    // showed for the former entry, which SetFullText leaves in place.
+    void SetRowText(const QString &text);
     QString GetFullText() const { return m_fullText; }
     void SetData(const QVariant &data);
     QVariant GetData() const { return m_data; }

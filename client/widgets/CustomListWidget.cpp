@@ -11,6 +11,12 @@ namespace {
 // How far beyond an edge a drag still scrolls, and how deep inside the edge it starts.
 const int kScrollReach = 500;
 const int kScrollBand = 10;
+
+QString EntryAt(const QListWidget *list, const QPoint &pos)
+{
+    const QListWidgetItem *item = list->itemAt(pos);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
 } // namespace
 
 CustomListWidget::CustomListWidget(QWidget *parent)
@@ -19,6 +25,7 @@ CustomListWidget::CustomListWidget(QWidget *parent)
 
 void CustomListWidget::mousePressEvent(QMouseEvent *event)
 {
+    m_pressedId = EntryAt(this, event->pos());
     if (!itemAt(event->pos()))
         emit cleanSelection();
     m_pressed = true;
@@ -59,6 +66,18 @@ void CustomListWidget::mouseReleaseEvent(QMouseEvent *event)
     emit dragLeave();
     emit endScroll();
     QListWidget::mouseReleaseEvent(event);
+}
+
+void CustomListWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click opened a folder (through a row's name) and the row now
+    // under the pointer shows one of its entries: the list would take the
+    // double-click for a press on it and select it.
+    if (m_pressedId.isEmpty() || EntryAt(this, event->pos()) != m_pressedId) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
 }
 
 void CustomListWidget::keyPressEvent(QKeyEvent *event)

@@ -25,6 +25,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -32,4 +33,7 @@ private:
     void ReportEdge(const QPoint &pos);
 
     bool m_pressed = false;
+    // The entry of the row the last press came to: rows are rebound to other
+    // entries, so the row itself does not tell.
+    QString m_pressedId;
 };

@@ -1,13 +1,18 @@
 // The cloud folder picker and the subtitle picker offscreen against the fake
 // service, with the file-system thread loading what their pages ask for.
 #include "FilesPageFixture.h"
+#include "client/browser/CFileItem.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
+#include "client/widgets/CPathNavigator.h"
+#include "client/widgets/CTextLabel.h"
+#include "client/widgets/CustomButton.h"
 #include "client/widgets/ShortcutManager.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 #include "resources/VynResources.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/FakeService.h"
@@ -19,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -41,6 +47,25 @@ QString ToastText(FolderBrowser *page)
             return label->text();
     }
     return QString();
+}
+
+// A double-click as the window system reports it: press, release, press
+// (which the application makes a double-click), release. On the row's name,
+// whose click opens the folder, or away from it.
+void DoubleClickRow(CFileView *view, const QString &id, bool onName)
+{
+    auto *list = view->findChild<QListWidget *>();
+    auto *row = static_cast<CFileItem *>(view->GetItemById(id));
+    QWidget *window = list->window();
+    QPoint at;
+    if (onName) {
+        CTextLabel *name = row->GetName();
+        at = name->mapTo(window, QPoint(5, name->height() / 2));
+    } else {
+        const QRect rect = list->visualItemRect(row->GetListItem());
+        at = list->viewport()->mapTo(window, QPoint(rect.right() - 20, rect.center().y()));
+    }
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // A press on a row away from its name, so that nothing opens.
@@ -78,6 +103,29 @@ class TestNetPathDlg : public QObject
     }
 
     static CFileView *View(FolderBrowser *page) { return page->GetCurrentView(); }
+
+    // The path bar's folders as shown, the root first, and their ids.
+    static QStringList Crumbs(FolderBrowser *page, QStringList *ids = nullptr)
+    {
+        QStringList names;
+        const QList<CustomButton *> &buttons = page->GetPathBar()->GetButtons();
+        for (int i = 0; i < buttons.size(); i += 2) {
+            if (buttons.at(i)->isHidden())
+                break;
+            names.append(buttons.at(i)->GetShownText());
+            if (ids)
+                ids->append(buttons.at(i)->GetData().toString());
+        }
+        return names;
+    }
+
+    static QStringList ShownIds(CFileView *view)
+    {
+        QStringList ids;
+        for (const CNode *entry : view->GetEntriesForTest())
+            ids.append(entry->GetId());
+        return ids;
+    }
 
     static void Choose(const QString &cid)
     {
@@ -272,6 +320,93 @@ private slots:
         }
         QCOMPARE(ModelRequest().cid, QStringLiteral("4711"));
         QCOMPARE(ModelRequest().viewMode, 1);
+    }
+
+    // The upload picker's top level: the home folder first, then "/" and the
+    // mounts. The path bar names the place it shows; 根目录 is the top only.
+    void localPickerStartsAtHome()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("文档")));
+        const QString homeId = home.path() + QLatin1Char('/');
+        const QByteArray savedHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+        qputenv("HOME", home.path().toUtf8());
+        Center()->SetLocalRootPath(QStringLiteral("root/"));
+        CNetPathDlg dialog(nullptr, true, QStringList());
+        dialog.show();
+        FolderPickerPage *page = dialog.GetPage();
+        CFileView *view = View(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!ShownIds(view).isEmpty(), kWait);
+        const QStringList top = ShownIds(view);
+        QCOMPARE(top.first(), homeId);
+        QVERIFY(top.indexOf(QStringLiteral("/")) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Crumbs(page), QStringList{QStringLiteral("根目录")}, kWait);
+
+        view->OpenItem(QStringLiteral("/"));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, QStringLiteral("/")), kWait);
+        QCOMPARE(Center()->GetLocalRootPath(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Crumbs(page), (QStringList{QStringLiteral("根目录"), QStringLiteral("/")}), kWait);
+
+        page->OnPathClicked(QStringLiteral("root/"));
+        QTRY_VERIFY_WITH_TIMEOUT(ShownIds(view).value(0) == homeId, kWait);
+        view->OpenItem(homeId);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, homeId), kWait);
+        QCOMPARE(ShownIds(view), QStringList{homeId + QStringLiteral("文档/")});
+        QStringList ids;
+        const QStringList names = Crumbs(page, &ids);
+        QCOMPARE(ids.first(), QStringLiteral("root/"));
+        QCOMPARE(ids.last(), homeId);
+        QCOMPARE(names.count(QStringLiteral("根目录")), 1);
+        QCOMPARE(names.first(), QStringLiteral("根目录"));
+    }
+
+    // The row that comes to lie under the pointer in the folder the
+    // double-click opened stays unticked: 确定 would choose it instead.
+    void doubleClickEntersAndTicksNothing_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("onName");
+        QTest::newRow("upload picker, row") << true << false;
+        QTest::newRow("upload picker, name") << true << true;
+        QTest::newRow("cloud picker, row") << false << false;
+        QTest::newRow("cloud picker, name") << false << true;
+    }
+
+    void doubleClickEntersAndTicksNothing()
+    {
+        QFETCH(bool, local);
+        QFETCH(bool, onName);
+        QTemporaryDir disk;
+        QString folder;
+        if (local) {
+            QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("甲/bin")));
+            QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("甲/etc")));
+            Center()->SetLocalRootPath(disk.path() + QLatin1Char('/'));
+            folder = disk.path() + QStringLiteral("/甲/");
+        } else {
+            folder = Folder(QStringLiteral("甲"));
+            Folder(QStringLiteral("bin"), folder);
+            Folder(QStringLiteral("etc"), folder);
+        }
+        CNetPathDlg dialog(nullptr, local, QStringList());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        CFileView *view = View(dialog.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(folder), kWait);
+        DoubleClickRow(view, folder, onName);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder) && view->GetEntriesForTest().size() == 2,
+                                 kWait);
+        QCOMPARE(view->GetSelectedIds(), QStringList());
+        for (const QString &id : ShownIds(view)) {
+            auto *row = static_cast<CFileItem *>(view->GetItemById(id));
+            QVERIFY(row);
+            QVERIFY2(!row->IsSelected() && !row->GetCheckButton()->IsChecked(), qPrintable(id));
+        }
+        // With nothing ticked the picker chooses the folder it shows.
+        dialog.OnBtnClick();
+        QCOMPARE(dialog.GetSelectedPath(), QStringList{folder});
     }
 
     void selectionModes_data()

@@ -142,7 +142,9 @@ private slots:
         CDirNode node;
         QCOMPARE(m_data.GetLocalDirPage("root/", 0, &node), 1);
         QVERIFY(!node.GetChildren().isEmpty());
-        QCOMPARE(node.GetChildren().at(0)->GetId(), QStringLiteral("/"));
+        // The home folder first, then the root and the mounts.
+        QCOMPARE(node.GetChildren().at(0)->GetId(), QDir::homePath() + QLatin1Char('/'));
+        QCOMPARE(node.GetChildren().at(1)->GetId(), QStringLiteral("/"));
         for (const CNode *drive : node.GetChildren()) {
             QCOMPARE(drive->GetType(), 0);
             QCOMPARE(drive->GetName(), drive->GetId());
@@ -159,8 +161,10 @@ private slots:
         QTest::addColumn<Crumbs>("crumbs");
         const QPair<QString, QString> root{"root/", "root"};
         QTest::newRow("root") << "root/" << Crumbs{root};
+        QTest::newRow("slash") << "/" << Crumbs{root, {"/", "/"}};
         QTest::newRow("absolute path")
-            << "/home/user/" << Crumbs{root, {"/home/", "home"}, {"/home/user/", "user"}};
+            << "/home/user/"
+            << Crumbs{root, {"/", "/"}, {"/home/", "home"}, {"/home/user/", "user"}};
         QTest::newRow("drive path")
             << "C:/Users/" << Crumbs{root, {"C:/", "C:"}, {"C:/Users/", "Users"}};
         QTest::newRow("empty parts skipped") << "a//b" << Crumbs{root, {"a/", "a"}, {"a/b/", "b"}};

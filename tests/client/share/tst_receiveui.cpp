@@ -179,6 +179,29 @@ private slots:
         QCOMPARE(ShownNames(), QStringList{QStringLiteral("三")});
     }
 
+    // Newest first: once the record of 一.txt is gone, the item saved into the
+    // top folder moves into the row that said "收件箱".
+    void deletedRecordLeavesNoFolderOnTheReusedRow()
+    {
+        const qint64 atTop = m_api.AddFile(QStringLiteral("顶层.txt"), "top");
+        m_api.Service().Edit([&](FakeState &state) {
+            state.Record(FakeApi::kUserId).receiveHistory
+                = {{1, 1, QStringLiteral("sc"), atTop, 1700000000, 1},
+                   {2, 1, QStringLiteral("sc"), m_items.at(0), 1700000001, 1}};
+            return 0;
+        });
+        ShowPage();
+        CReceiveItem *first = Row(QStringLiteral("一.txt"));
+        QVERIFY(first);
+        QCOMPARE(first->GetPosition()->text(), QStringLiteral("收件箱"));
+        m_page->GetView()->SetItemSelected(IdOf(QStringLiteral("一.txt")), true);
+        m_page->OnToolSelected(ReceiveUI::kDelete);
+        QCOMPARE(ShownNames(), QStringList{QStringLiteral("顶层.txt")});
+        QCOMPARE(Row(QStringLiteral("顶层.txt")), first);
+        QCOMPARE(first->GetPosition()->text(), QString());
+        QCOMPARE(first->GetPosition()->toolTip(), QString());
+    }
+
     void refusedDeleteKeepsTheRows()
     {
         ShowPage();

@@ -68,11 +68,13 @@ class TestRecycleView : public QObject
     QStringList m_prompts;
 
     // Files in a folder of the drive, moved into the bin; their ids.
-    QStringList Bin(const QStringList &names)
+    QStringList Bin(const QStringList &names) { return BinFrom(m_folder, names); }
+
+    QStringList BinFrom(qint64 folder, const QStringList &names)
     {
         QStringList ids;
         for (const QString &name : names) {
-            const qint64 id = m_api.AddFile(name, "bytes of " + name.toUtf8(), m_folder);
+            const qint64 id = m_api.AddFile(name, "bytes of " + name.toUtf8(), folder);
             m_api.Service().Edit([id](FakeState &state) {
                 FakeRouteHelpers::MoveToBin(state, id, 1700000000);
                 return 0;
@@ -494,6 +496,27 @@ private slots:
         CDirNode out;
         QCOMPARE(DataCenter::GetInstance()->GetDirNode(QString::number(m_folder), &out), -1);
         QVERIFY(m_view->GetSelectedIds().isEmpty());
+    }
+
+    // The bin lists the newest deletion first: after the restore the file of
+    // the top folder, which has no former folder name, moves into the row
+    // that showed "资料".
+    void restoreLeavesNoFormerPositionOnTheReusedRow()
+    {
+        const QString atTop = BinFrom(0, {QStringLiteral("顶层.txt")}).first();
+        const QString inFolder = Bin({QStringLiteral("报告.docx")}).first();
+        ShowBin();
+        CListItem *first = m_view->GetItemById(inFolder);
+        QVERIFY(first);
+        QCOMPARE(static_cast<CRecycleItem *>(first)->GetPosition()->text(), QStringLiteral("资料"));
+        m_view->SetItemSelected(inFolder, true);
+        m_view->RevertSelected();
+        QCOMPARE(ShownIds(), QStringList{atTop});
+        QCOMPARE(m_view->GetItemById(atTop), first);
+        const CTextLabel *position = static_cast<CRecycleItem *>(first)->GetPosition();
+        QCOMPARE(position->text(), QString());
+        QCOMPARE(position->toolTip(), QString());
+        QCOMPARE(position->GetData().toString(), QStringLiteral("0"));
     }
 
     void refusedRestore_data()
