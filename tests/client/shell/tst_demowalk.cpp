@@ -26,13 +26,31 @@ const QRect kPathRow(300, 135, 400, 16);
 const QRect kFilesPage = DemoWalkClient::kFilesPage;
 // The path bar's "退出搜索" button.
 const QColor kLeaveSearch(0x5E, 0x67, 0x70);
-// The confirm button of the delete question.
-const QPoint kBoxConfirm(323, 170);
+// The message box's confirm button sits this far from its bottom right
+// corner, whatever the box's size.
+const QPoint kBoxConfirmFromCorner(46, 29);
 // The security-key window's field and confirm button.
 const QPoint kKeyField(185, 103);
 const QPoint kKeyConfirm(317, 170);
 const auto Row = DemoWalkClient::Row;
 const auto IndexOf = DemoWalkClient::IndexOf;
+const QString kDocuments = QStringLiteral("文档");
+const QString kRestored = QStringLiteral("年度报告.txt");
+// 回收站: the first row's tick box and its 原位置 cell, and the tool bar's
+// 还原 once a row is ticked; the rows' text colour.
+const QPoint kFirstBinCheck(258, 216);
+const QRect kFirstBinPosition(620, 206, 120, 20);
+const QPoint kRestore(426, 141);
+const QColor kRowText(0x55, 0x55, 0x55);
+
+// Clicks the confirm button of a message box; boxes differ in size with
+// their text, so the point comes from the window's own size.
+bool ConfirmBox(WId box)
+{
+    const QSize size = Grab(box).size();
+    return !size.isEmpty()
+           && Click(box, QPoint(size.width(), size.height()) - kBoxConfirmFromCorner);
+}
 } // namespace
 
 class TestDemoWalk : public DemoWalkTest
@@ -179,7 +197,7 @@ private slots:
         const WId box = WaitForWindow(QStringLiteral("^信息提示$"), kWalkWaitMs);
         QVERIFY2(box != 0, "no question before the delete");
         QVERIFY(Save(box, m_pictures, QStringLiteral("demo_walk_delete_question.png")));
-        QVERIFY(Click(box, kBoxConfirm));
+        QVERIFY(ConfirmBox(box));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.RecycledIds().contains(created.id), kWalkWaitMs);
         QCOMPARE(IndexOf(Listed(root), created.id), -1);
     }
@@ -207,6 +225,48 @@ private slots:
                                  kWalkWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(Logged(filled) > before, kWalkWaitMs);
         QVERIFY(Picture(QStringLiteral("demo_walk_hidden_items.png")));
+    }
+
+    // A file deleted from "文档" comes back from 回收站. The bin lists the
+    // newest deletion first, so the restore moves the rows below it up.
+    void restoreAFileFromTheRecycleBin()
+    {
+        const QString documents = m_service.Find(QStringLiteral("0"), kDocuments).id;
+        const QString file = m_service.Find(documents, kRestored).id;
+        QVERIFY(!documents.isEmpty() && !file.isEmpty());
+        const QString opened = QStringLiteral("fill data : %1 0").arg(documents);
+        QVERIFY(Click(m_main, Row(IndexOf(Listed(QStringLiteral("0")), documents)), 2));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(opened) > 0, kWalkWaitMs);
+        QVERIFY(Click(m_main, Row(IndexOf(Listed(documents), file))));
+        QVERIFY(Key(QStringLiteral("Delete")));
+        const WId box = WaitForWindow(QStringLiteral("^信息提示$"), kWalkWaitMs);
+        QVERIFY2(box != 0, "no question before the delete");
+        QVERIFY(ConfirmBox(box));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.RecycledIds().contains(file), kWalkWaitMs);
+
+        const QString bin = QStringLiteral("fill data : 222_Vyn 0");
+        const int before = Logged(bin);
+        QVERIFY(Key(QStringLiteral("ctrl+4")));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(bin) > before, kWalkWaitMs);
+        QVERIFY(Save(m_main, m_pictures, QStringLiteral("demo_walk_recycle_bin.png")));
+        // The first row names "文档" as the file's former folder.
+        QVERIFY(HasColour(Settled(m_main, kFilesPage), kFirstBinPosition, kRowText, 60));
+
+        const int shown = Logged(bin);
+        QVERIFY(Click(m_main, kFirstBinCheck));
+        QVERIFY(Click(m_main, kRestore));
+        const WId question = WaitForWindow(QStringLiteral("^信息提示$"), kWalkWaitMs);
+        QVERIFY2(question != 0, "no question before the restore");
+        QVERIFY(ConfirmBox(question));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.Find(documents, kRestored).id, file, kWalkWaitMs);
+        QVERIFY(!m_service.RecycledIds().contains(file));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged(bin) > shown, kWalkWaitMs);
+        // The folder deleted earlier in the walk from the top folder moved up
+        // into the first row: it has no former folder to name.
+        const QImage restored = Settled(m_main, kFilesPage);
+        QVERIFY(restored.save(m_pictures + QStringLiteral("/demo_walk_restored.png")));
+        QVERIFY2(!HasColour(restored, kFirstBinPosition, kRowText, 60),
+                 "the first row still names a former folder");
     }
 };
 
