@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -18,20 +19,16 @@ QString RuntimeFolder()
     return QDir(folder).absolutePath() + QLatin1Char('/');
 }
 
-// How /proc/locks names a file: "<major>:<minor>:<inode>", the numbers of the device in hex.
-QByteArray KernelFileId(const QString &path)
+// Whether process pid has path open: the holder of a flock keeps its descriptor.
+bool HasOpen(const QByteArray &pid, const QString &path)
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    char id[64];
-    std::snprintf(id,
-                  sizeof id,
-                  "%02x:%02x:%llu",
-                  major(info.st_dev),
-                  minor(info.st_dev),
-                  static_cast<unsigned long long>(info.st_ino));
-    return id;
+    const QDir descriptors(QStringLiteral("/proc/") + QLatin1String(pid) + QStringLiteral("/fd"));
+    const QFileInfoList entries = descriptors.entryInfoList(QDir::AllEntries | QDir::System);
+    for (const QFileInfo &descriptor : entries) {
+        if (descriptor.symLinkTarget() == path)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -58,17 +55,27 @@ bool TryLockPrivately(QLockFile &lock, int timeoutMs)
 
 bool IsLockHeld(const QString &path)
 {
-    const QByteArray id = KernelFileId(path);
-    if (id.isEmpty())
+    const QString file = QFileInfo(path).canonicalFilePath();
+    struct stat info;
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &info) != 0)
         return false;
-    // QLockFile holds a whole-file flock on its file while locked.
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
         return false;
-    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:1234 0 EOF"; waiters have "->" after the number.
+    // QLockFile holds a whole-file flock while locked. A line reads "1: FLOCK
+    // ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF" (a waiter has "->"
+    // after the number); the device is the file system's own, which stat
+    // reports otherwise on some (btrfs subvolumes): the holder then has to
+    // have the file open.
+    char device[32];
+    std::snprintf(device, sizeof device, "%02x:%02x", major(info.st_dev), minor(info.st_dev));
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino));
+    const QByteArray id = QByteArray(device) + inode;
     for (const QByteArray &line : locks.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 5 && fields.at(1) == "FLOCK" && fields.at(5) == id)
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || !fields.at(5).endsWith(inode))
+            continue;
+        if (fields.at(5) == id || HasOpen(fields.at(4), file))
             return true;
     }
     return false;
