@@ -187,6 +187,14 @@ void CTransferThread::SendRangeRequest(qint64 begin, qint64 end)
     m_reply = m_manager->get(*m_request);
     bool throttled = false;
     AdjustReadBuffer(&throttled);
+    // Told again once the reply has its head: the network thread does not
+    // always take a size set before the request reached it, and the body
+    // then piles up without a bound whenever this thread writes slower than
+    // the network reads.
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        reply->setReadBufferSize(reply->readBufferSize());
+    });
     Log()->Write(LOG_DEBUG, "range:%s", range.constData());
 }
 
