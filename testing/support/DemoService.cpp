@@ -99,6 +99,19 @@ QJsonObject DemoService::Send(const QString &pathAndQuery, const QByteArray &for
     return QJsonDocument::fromJson(body).object();
 }
 
+namespace {
+// A drive listing's or a share's item; both name the fields alike.
+DemoService::Entry EntryOf(const QJsonObject &item)
+{
+    return {item.value(QStringLiteral("fid")).toString(),
+            item.value(QStringLiteral("fn")).toString(),
+            item.value(QStringLiteral("fc")).toString() == QLatin1String("0"),
+            item.value(QStringLiteral("pc")).toString(),
+            item.value(QStringLiteral("fs")).toVariant().toLongLong(),
+            item.value(QStringLiteral("sha1")).toString()};
+}
+} // namespace
+
 bool DemoService::Entries(const QString &folderId, QList<Entry> *entries)
 {
     entries->clear();
@@ -107,13 +120,30 @@ bool DemoService::Entries(const QString &folderId, QList<Entry> *entries)
                   .arg(kUserId, folderId));
     if (!reply.value(QStringLiteral("state")).toBool())
         return false;
-    for (const QJsonValue &value : reply.value(QStringLiteral("data")).toArray()) {
-        const QJsonObject item = value.toObject();
-        entries->append({item.value(QStringLiteral("fid")).toString(),
-                         item.value(QStringLiteral("fn")).toString(),
-                         item.value(QStringLiteral("fc")).toString() == QLatin1String("0"),
-                         item.value(QStringLiteral("pc")).toString()});
-    }
+    for (const QJsonValue &value : reply.value(QStringLiteral("data")).toArray())
+        entries->append(EntryOf(value.toObject()));
+    return true;
+}
+
+bool DemoService::SharedEntries(const QString &shareCode,
+                                const QString &receiveCode,
+                                const QString &folderId,
+                                QList<Entry> *entries)
+{
+    entries->clear();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("share_code"), shareCode);
+    query.addQueryItem(QStringLiteral("receive_code"), receiveCode);
+    query.addQueryItem(QStringLiteral("cid"), folderId);
+    query.addQueryItem(QStringLiteral("offset"), QStringLiteral("0"));
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
+    const QJsonObject reply
+        = Get(QStringLiteral("/pc/share/snap?") + query.query(QUrl::FullyEncoded));
+    if (!reply.value(QStringLiteral("state")).toBool())
+        return false;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    for (const QJsonValue &value : data.value(QStringLiteral("list")).toArray())
+        entries->append(EntryOf(value.toObject()));
     return true;
 }
 

@@ -20,6 +20,8 @@ public:
         QString name;
         bool folder = false;
         QString pickCode;
+        qint64 size = 0;
+        QString sha1;
     };
 
     DemoService() = default;
@@ -47,6 +49,12 @@ public:
     QStringList RecycledIds();
     // The account's labels as the service lists them.
     QList<QJsonObject> Labels();
+    // A share's top level (folderId "0") or one of its folders as the account
+    // opening it with the access code sees it; false when the service refused.
+    bool SharedEntries(const QString &shareCode,
+                       const QString &receiveCode,
+                       const QString &folderId,
+                       QList<Entry> *entries);
     // The account's own shares as its my-shares list reads them, newest first.
     QList<QJsonObject> Shares();
     // Whether the service has recorded the account's consent to the share agreement.

@@ -3,9 +3,9 @@
 // folder "文档" shared from its context menu through the first-share notice,
 // the agreement and the confirmation, a custom access code set in the share
 // dialog's code editor, then the share found under the navigator's shares
-// entry and its link copied from there. Each step is read back from the
-// service; the pictures of the code editor, the share dialog and the
-// my-shares page go to the gallery's folder.
+// entry and its link copied from there. Last, another account's share opened
+// from the 接收 page and saved into the drive. Each step is read back from the
+// service; the pictures of the dialogs and the pages go to the gallery's folder.
 #include "DemoWalkTest.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/X11Desktop.h"
@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonObject>
+
+#include <algorithm>
 
 using namespace X11Desktop;
 
@@ -41,6 +43,58 @@ const QPoint kCopyLink(466, 141);
 // The shares page right of the navigator.
 const QRect kSharesPage = DemoWalkClient::kFilesPage;
 
+// The demo share of the account demo-captcha, its access code and its folder.
+const QString kOtherShare = QStringLiteral("dm2shr8k4p7");
+const QString kOtherShareLink = QStringLiteral("http://www.vyn.example/s/") + kOtherShare;
+const QString kOtherShareCode = QStringLiteral("v6n3");
+const QString kOtherFolder = QStringLiteral("旅行攻略");
+// The access-code dialog's field; the share list's first tick box and its
+// colour when ticked.
+const QPoint kCodeField(115, 113);
+const QRect kFirstShareTick(16, 176, 14, 14);
+const QColor kTick(0x27, 0x77, 0xF8);
+// The received list's rows' text colour.
+const QColor kRowText(0x55, 0x55, 0x55);
+
+// The 接收 page sits right of the navigator below its tabs; its link box and
+// its 接收 button keep to the window's right edge.
+constexpr int kReceiveBarY = 143;
+QPoint ReceiveButton(int windowWidth)
+{
+    return QPoint(windowWidth - 40, kReceiveBarY);
+}
+
+QPoint LinkBox(int windowWidth)
+{
+    return QPoint(windowWidth - 100, kReceiveBarY);
+}
+
+// A received row's name cell, right of its icon, and its folder cell at the right end.
+QRect Name(int row)
+{
+    return QRect(305, DemoWalkClient::kRowTop - 10 + row * DemoWalkClient::kRowHeight, 150, 20);
+}
+
+QRect Position(int windowWidth, int row)
+{
+    return QRect(windowWidth - 195,
+                 DemoWalkClient::kRowTop - 10 + row * DemoWalkClient::kRowHeight,
+                 176,
+                 20);
+}
+
+// The share list's "转存", left of "刷新" at its top right.
+QPoint SaveButton(int dialogWidth)
+{
+    return QPoint(dialogWidth - 105, 62);
+}
+
+// The folder picker's "确定" right of its path bar.
+QPoint PickerConfirm(int pickerWidth)
+{
+    return QPoint(pickerWidth - 34, 85);
+}
+
 // The confirmation box's "确定" sits in its bottom right corner.
 QPoint BoxConfirm(const QImage &box)
 {
@@ -67,6 +121,30 @@ class TestShareWalk : public DemoWalkTest
     }
 
     QString NewShareCode() { return NewShare().value(QStringLiteral("receive_code")).toString(); }
+
+    // The drive's top folder holds the shared folder with the same files, byte for byte.
+    void SavedAsShared()
+    {
+        QList<DemoService::Entry> top;
+        QVERIFY(m_service.SharedEntries(kOtherShare, kOtherShareCode, QStringLiteral("0"), &top));
+        QCOMPARE(top.size(), 1);
+        QList<DemoService::Entry> shared;
+        QVERIFY(m_service.SharedEntries(kOtherShare, kOtherShareCode, top.first().id, &shared));
+        const DemoService::Entry saved = m_service.Find(QStringLiteral("0"), kOtherFolder);
+        QVERIFY(saved.folder);
+        QVERIFY(saved.id != top.first().id);
+        QList<DemoService::Entry> copied;
+        QVERIFY(m_service.Entries(saved.id, &copied));
+        QCOMPARE(copied.size(), shared.size());
+        QVERIFY(!shared.isEmpty());
+        for (const DemoService::Entry &file : qAsConst(shared)) {
+            const auto same = [&](const DemoService::Entry &copy) {
+                return copy.name == file.name && copy.size == file.size && copy.size > 0
+                       && copy.sha1 == file.sha1 && !copy.sha1.isEmpty();
+            };
+            QVERIFY2(std::any_of(copied.cbegin(), copied.cend(), same), qPrintable(file.name));
+        }
+    }
 
 private slots:
     void shareAFolderFromItsContextMenu()
@@ -150,6 +228,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().endsWith(link), kWalkWaitMs);
         QVERIFY(Save(
             m_main, m_pictures, QStringLiteral("share_walk_my_shares_copied.png"), kSharesPage));
+    }
+
+    // The demo share of another account, opened from its link on the 接收
+    // page, asks for its access code; "转存" saves its folder into the top
+    // folder the picker opens at. The received list then shows the new record
+    // first, in a row that showed an older record saved into "收到的资料".
+    void receiveAnotherAccountsShare()
+    {
+        const QString received = QStringLiteral("fill data : 666_Vyn 0");
+        const int before = m_client.Logged(received);
+        QVERIFY(Key(QStringLiteral("ctrl+j")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_client.Logged(received) > before, kWalkWaitMs);
+        const int width = Grab(m_main).width();
+        QVERIFY(HasColour(Settled(m_main, kSharesPage), Position(width, 0), kRowText, 60));
+
+        QVERIFY(Click(m_main, LinkBox(width)));
+        QVERIFY(Type(kOtherShareLink));
+        QVERIFY(Click(m_main, ReceiveButton(width)));
+        const WId code = WaitForWindow(QStringLiteral("^访问码$"), kWalkWaitMs);
+        QVERIFY2(code != 0, "no question for the access code");
+        QVERIFY(Click(code, kCodeField));
+        QVERIFY(Type(kOtherShareCode));
+        QVERIFY(Save(code, m_pictures, QStringLiteral("share_walk_access_code.png")));
+        QVERIFY(Key(QStringLiteral("Return")));
+
+        const WId share = WaitForWindow(QStringLiteral("^分享列表$"), kWalkWaitMs);
+        QVERIFY2(share != 0, "no list of the share");
+        // The list ticks the share's items once they came in.
+        QTRY_VERIFY_WITH_TIMEOUT(HasColour(Grab(share), kFirstShareTick, kTick, 20), kWalkWaitMs);
+        QVERIFY(Save(share, m_pictures, QStringLiteral("share_walk_received_share.png")));
+        QVERIFY(Click(share, SaveButton(Grab(share).width())));
+        const WId picker = WaitForWindow(QStringLiteral("^Vyn文件$"), kWalkWaitMs);
+        QVERIFY2(picker != 0, "no folder picker");
+        QVERIFY(Save(picker, m_pictures, QStringLiteral("share_walk_receive_picker.png")));
+        const int shown = m_client.Logged(received);
+        QVERIFY(Click(picker, PickerConfirm(Grab(picker).width())));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.Find(QStringLiteral("0"), kOtherFolder).id.isEmpty(),
+                                 kWalkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_client.Logged(received) > shown, kWalkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Shows(QStringLiteral("^分享列表$")), kWalkWaitMs);
+        SavedAsShared();
+        if (QTest::currentTestFailed())
+            return;
+
+        const QImage list = Settled(m_main, kSharesPage);
+        QVERIFY(list.save(m_pictures + QStringLiteral("/share_walk_received.png")));
+        QVERIFY2(HasColour(list, Name(0), kRowText, 60), "the new record's row shows no name");
+        // Saved into the top folder, which has no name to show.
+        QVERIFY2(!HasColour(list, Position(width, 0), kRowText, 60),
+                 "the new record's row names a folder");
+        QVERIFY2(HasColour(list, Position(width, 1), kRowText, 60),
+                 "the older record's row lost its folder");
     }
 };
 
