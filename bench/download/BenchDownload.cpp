@@ -49,6 +49,7 @@ int Percent(const QByteArray &line, const QByteArray &key)
 struct RunnerResult
 {
     double seconds = -1; // task start to the verified file
+    double startup = 0;  // the runner's process start and store load, inside transfer
     double transfer = 0; // to the last block file's final name
     double merge = 0;
     double check = 0;
@@ -79,6 +80,7 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
     RunnerResult result;
     if (runner.Start(args, home.path(), kWaitMs).isEmpty())
         return result;
+    result.startup = timer.nsecsElapsed() / 1e9;
     double firstMerge = -1;
     double lastMerge = -1;
     double firstHash = -1;
@@ -209,8 +211,10 @@ int main(int argc, char **argv)
     std::printf("  engine (runner)               %8.0f MB/s  %s\n",
                 mb / engine.seconds,
                 engineOk ? "SHA-1 ok" : "FAILED");
-    std::printf("    phases: transfer %.2f s, merge %.2f s, check %.2f s; total %.2f s\n",
+    std::printf("    phases: transfer %.2f s (of it start-up %.2f s), merge %.2f s, check %.2f s; "
+                "total %.2f s\n",
                 engine.transfer,
+                engine.startup,
                 engine.merge,
                 engine.check,
                 engine.seconds);

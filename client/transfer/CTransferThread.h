@@ -146,4 +146,6 @@ private:
     qint64 m_askedBegin = 0;
     qint64 m_askedEnd = -1;
     bool m_replyChecked = false;
+    // The last read brought more than the reply's read-buffer size.
+    bool m_readOverBound = false;
 };

@@ -187,6 +187,12 @@ void CTransferThread::SendRangeRequest(qint64 begin, qint64 end)
     m_reply = m_manager->get(*m_request);
     bool throttled = false;
     AdjustReadBuffer(&throttled);
+    // Told again once the reply has its head: a size set before the request
+    // reached the network thread is not always kept there.
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        reply->setReadBufferSize(reply->readBufferSize());
+    });
     Log()->Write(LOG_DEBUG, "range:%s", range.constData());
 }
 
@@ -283,6 +289,7 @@ qint64 CTransferThread::ReadData(const TransferBlockInfo &block, int *error)
         }
     }
     QByteArray data = m_reply->readAll();
+    m_readOverBound = m_reply->readBufferSize() > 0 && data.size() > m_reply->readBufferSize();
     if (data.isEmpty())
         return 0;
     const qint64 before = m_file.size();
@@ -358,8 +365,12 @@ void CTransferThread::AdjustReadBuffer(bool *throttled)
                      static_cast<long long>(result.modifiedPercent),
                      result.factor);
     }
-    if (result.size != current)
+    // Told again after a read above it: the network thread does not always
+    // keep a size, and the body then piles up without a bound whenever this
+    // thread writes slower than the network reads.
+    if (result.size != current || m_readOverBound)
         m_reply->setReadBufferSize(result.size);
+    m_readOverBound = false;
 }
 
 void CTransferThread::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
