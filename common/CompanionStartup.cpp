@@ -58,10 +58,8 @@ bool TakeCompanionLock(QLockFile &lock)
 
 bool IsAppRunning(const QString &program, const QString &id)
 {
-    QLockFile lock(LockFilePath(program, id.toLatin1().constData()));
-    if (lock.isLocked() || !lock.tryLock(kLockWaitMs))
+    if (IsLockHeld(LockFilePath(program, id.toLatin1().constData())))
         return true;
-    lock.unlock();
     Logger::GetInstance()->Write(LOG_INFO, "%s has not run!", qPrintable(program));
     return false;
 }

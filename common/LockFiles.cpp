@@ -1,10 +1,14 @@
 #include "LockFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 // The user's own runtime folder: in the shared temporary folder another user
@@ -13,6 +17,18 @@ QString RuntimeFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return QDir(folder).absolutePath() + QLatin1Char('/');
+}
+
+// Whether process pid has path open: the holder of a flock keeps its descriptor.
+bool HasOpen(const QByteArray &pid, const QString &path)
+{
+    const QDir descriptors(QStringLiteral("/proc/") + QLatin1String(pid) + QStringLiteral("/fd"));
+    const QFileInfoList entries = descriptors.entryInfoList(QDir::AllEntries | QDir::System);
+    for (const QFileInfo &descriptor : entries) {
+        if (descriptor.symLinkTarget() == path)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -35,4 +51,32 @@ bool TryLockPrivately(QLockFile &lock, int timeoutMs)
     const bool locked = lock.tryLock(timeoutMs);
     ::umask(previous);
     return locked;
+}
+
+bool IsLockHeld(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    struct stat info;
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    // QLockFile holds a whole-file flock while locked. A line reads "1: FLOCK
+    // ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF" (a waiter has "->"
+    // after the number); the device is the file system's own, which stat
+    // reports otherwise on some (btrfs subvolumes): the holder then has to
+    // have the file open.
+    char device[32];
+    std::snprintf(device, sizeof device, "%02x:%02x", major(info.st_dev), minor(info.st_dev));
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino));
+    const QByteArray id = QByteArray(device) + inode;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || !fields.at(5).endsWith(inode))
+            continue;
+        if (fields.at(5) == id || HasOpen(fields.at(4), file))
+            return true;
+    }
+    return false;
 }

@@ -14,3 +14,8 @@ QString LocalServerPath(const char *appId);
 
 // QLockFile::tryLock with the lock file made readable by its owner only.
 bool TryLockPrivately(QLockFile &lock, int timeoutMs);
+
+// Whether a live process holds the lock file at path, looked at without taking
+// it: a program taking its lock at that moment would find it busy and end as a
+// second instance. A stale file left by a crash is not held.
+bool IsLockHeld(const QString &path);

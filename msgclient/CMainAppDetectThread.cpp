@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "Intervals.h"
+#include "common/LockFiles.h"
 #include "common/Logger.h"
 
 #include <QDir>
@@ -63,14 +64,13 @@ bool CMainAppDetectThread::IsMainAppAlive()
     const QString path = hub->GetMainAppLockFile();
     if (path.isEmpty() || !IsUsableLockPath(path))
         return true;
-    QLockFile lock(path);
-    if (lock.tryLock(100)) {
-        lock.unlock();
+    if (!IsLockHeld(path)) {
         Logger::GetInstance()->Write(LOG_INFO, "Vyn is not runing!");
         return false;
     }
     if (pid == 0)
         return true;
+    QLockFile lock(path);
     qint64 holder = 0;
     if (!lock.getLockInfo(&holder, nullptr, nullptr) || holder == pid)
         return true;

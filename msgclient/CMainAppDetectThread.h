@@ -22,7 +22,7 @@ public:
     // unless the process id that was sent no longer runs.
     static bool IsMainAppAlive();
     // Only a "-lockfile" directly in the user's runtime folder is looked at:
-    // the path comes from the peer and is opened and locked.
+    // the path comes from the peer.
     static bool IsUsableLockPath(const QString &path);
 
 protected:

@@ -1,5 +1,6 @@
 #include "common/AppIds.h"
 #include "common/CompanionStartup.h"
+#include "common/LockFiles.h"
 #include "platform/crashreport/CrashReport.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/TestMain.h"
@@ -7,7 +8,12 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 // A stand-in for the main client that leaves a file named by its tag.
@@ -68,6 +74,49 @@ private slots:
         QVERIFY(first.isLocked());
         QVERIFY(!(QFile::permissions(path)
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    // The main client looks whether a companion runs while that companion may
+    // be starting: a look must never make the starting one end as a second
+    // instance. Looks run back to back while the lock is taken over and over.
+    void lookingLeavesTheLockToItsTaker()
+    {
+        const QString path = CompanionLockPath(CompanionProgram::Photo);
+        std::atomic<bool> done{false};
+        std::atomic<int> looks{0};
+        std::unique_ptr<QThread> looker(QThread::create([&] {
+            while (!done) {
+                IsLockHeld(path);
+                ++looks;
+            }
+        }));
+        looker->start();
+        const auto stop = qScopeGuard([&] {
+            done = true;
+            looker->wait();
+        });
+        for (int round = 0; round < 50; ++round) {
+            const int seen = looks;
+            QTRY_VERIFY(looks > seen + 1);
+            QLockFile lock(path);
+            QVERIFY2(TakeCompanionLock(lock), qPrintable(QString::number(round)));
+            QVERIFY(IsLockHeld(path));
+        }
+    }
+
+    void staleLockFileIsNotRunning()
+    {
+        // As a crashed program leaves it, its pid taken again since: nobody holds it.
+        const QString path = CompanionLockPath(CompanionProgram::Photo);
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nVynPhoto\n\n");
+        stale.close();
+        const QString name = QLatin1String(CompanionInfoOf(CompanionProgram::Photo).name);
+        QVERIFY(!IsAppRunning(name, QLatin1String(AppIds::kPhoto)));
+        QLockFile lock(path);
+        QVERIFY(TakeCompanionLock(lock));
+        QVERIFY(IsAppRunning(name, QLatin1String(AppIds::kPhoto)));
     }
 
     void startMainAppStartsTheOneBesideIt()
