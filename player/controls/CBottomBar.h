@@ -33,7 +33,7 @@ public:
     void SetDefinitions(const QString &current, const QMap<int, QString> &definitions);
     void SetProgress(int seconds);
     bool IsSliderDown() const { return m_sliderHeld; }
-    // A menu of the bar is open or the seek slider is held: the bar must stay.
+    // A menu or pop-up of the bar is open or the seek slider is held: the bar must stay.
     bool IsBusy() const;
     void PlayPause();
     void ChangeSpeed(int step);

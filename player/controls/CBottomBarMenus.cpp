@@ -117,7 +117,10 @@ QMenu *CBottomBar::CreateSubtitleMenu(int *widest)
 
 bool CBottomBar::IsBusy() const
 {
-    return m_sliderHeld || (m_menu && m_menu->isVisible());
+    // The volume and audio-track pop-ups are windows of their own above the
+    // bar: the pointer on them has left the bar's zone, yet the bar is in use.
+    return m_sliderHeld || (m_menu && m_menu->isVisible())
+           || (m_volumePopup && m_volumePopup->isVisible()) || m_audioTrackWnd->isVisible();
 }
 
 void CBottomBar::RunMenu(QMenu *menu, const QPoint &at)

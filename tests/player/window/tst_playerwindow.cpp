@@ -3,10 +3,13 @@
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"
+#include "player/controls/AudioTrackWnd.h"
+#include "player/controls/CAudioControl.h"
 #include "player/controls/CBottomBar.h"
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CLyricWnd.h"
 #include "player/controls/CSiderBar.h"
+#include "player/controls/MySlider.h"
 #include "player/engine/CAudioRenderThread.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
@@ -27,6 +30,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 
 using player::DataCenter;
@@ -442,6 +446,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, seek);
+        // Declared first, so the window's own media comes back after the fake is gone.
+        const auto restore = qScopeGuard([] { player::InstallPlayerHooks(); });
         FakeMedia media;
         media.state = FakeMedia::Playing;
         media.position = 100;
@@ -449,7 +455,6 @@ private slots:
         m_window->activateWindow();
         QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY2(media.calls.contains(seek), qPrintable(media.calls.join(',')));
-        player::InstallPlayerHooks();
     }
 
     void muteKeyTogglesTheVolume()
@@ -472,30 +477,91 @@ private slots:
         QCOMPARE(m_window->SiderBar()->IsExpanded(), expanded);
     }
 
-    // In full screen the bottom bar stays under its own open menu wherever the
-    // pointer goes; once the menu is gone it hides like any other time.
-    void fullScreenBarStaysUnderItsOpenMenu()
+    // In full screen the bottom bar stays while any of its menus or pop-ups is
+    // open or its slider is held, wherever the pointer goes; once that is
+    // over it hides like any other time. The pop-ups open as the pointer and
+    // the buttons open them, over a file that has definitions and tracks.
+    void fullScreenBarStaysWhileInUse_data()
     {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("speed menu") << "speed";
+        QTest::newRow("subtitle menu") << "subtitle";
+        QTest::newRow("definition menu") << "definition";
+        QTest::newRow("volume pop-up") << "volume";
+        QTest::newRow("audio-track pop-up") << "track";
+        QTest::newRow("slider held") << "slider";
+    }
+
+    void fullScreenBarStaysWhileInUse()
+    {
+        QFETCH(QString, use);
         player::CBottomBar *bar = m_window->BottomBar();
+        player::MySlider *slider = bar->Slider();
+        // A file with tracks that plays: its length gives the slider a range.
+        if (m_window->GetAudioTracks().isEmpty() || slider->maximum() == slider->minimum()) {
+            const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+            const qint64 folder = m_api.AddFolder(QStringLiteral("全屏"));
+            const PlayerFileInfo file
+                = AddVideo(folder, QStringLiteral("全屏.mp4"), TwoDefinitions(clip));
+            QCOMPARE(Play(file), file.fileId);
+            QTRY_VERIFY_WITH_TIMEOUT(slider->maximum() > slider->minimum(), kWaitMs);
+        }
         m_window->ToggleFullScreen();
         QVERIFY(m_window->isFullScreen());
         const QPoint overBar(m_window->width() / 2, m_window->height() - 30);
-        const QPoint middle(m_window->width() / 2, m_window->height() / 2);
+        const QPoint middle
+            = m_window->mapToGlobal(QPoint(m_window->width() / 2, m_window->height() / 2));
         QCursor::setPos(m_window->mapToGlobal(overBar));
         m_window->FullScreenBars();
         QVERIFY(bar->isVisible());
 
-        bool stayed = false;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *menu = QApplication::activePopupWidget();
-            QCursor::setPos(m_window->mapToGlobal(middle));
+        // Away from the bar while it is in use: it stays.
+        const auto stays = [&](QPoint pointer) {
+            QCursor::setPos(pointer);
             m_window->FullScreenBars();
-            stayed = menu && menu->isVisible() && bar->isVisible() && bar->IsBusy();
-            if (menu)
-                menu->close();
-        });
-        // The speed menu runs in a loop of its own until it closes.
-        QTest::mouseClick(bar->GetButton(player::CBottomBar::Speed), Qt::LeftButton);
+            return bar->isVisible() && bar->IsBusy();
+        };
+        bool stayed = false;
+        if (use == "volume" || use == "track") {
+            const bool volume = use == "volume";
+            QWidget *button = bar->GetButton(volume ? player::CBottomBar::Volume
+                                                    : player::CBottomBar::AudioTrack);
+            const auto popup = [&]() -> QWidget * {
+                return volume ? static_cast<QWidget *>(bar->VolumePopup())
+                              : static_cast<QWidget *>(bar->AudioTrackPopup());
+            };
+            QVERIFY(button->isVisible());
+            QCursor::setPos(button->mapToGlobal(button->rect().center()));
+            QTRY_VERIFY_WITH_TIMEOUT(popup() && popup()->isVisible(), kWaitMs);
+            // The pop-up lies above the bar's zone.
+            const QRect shown = popup()->geometry();
+            stayed = stays(shown.center());
+            QVERIFY(popup() && popup()->isVisible());
+            QCursor::setPos(middle);
+            QTRY_VERIFY_WITH_TIMEOUT(!popup() || !popup()->isVisible(), kWaitMs);
+        } else if (use == "slider") {
+            // At the start the handle is at the left end, wherever the file plays.
+            slider->setValue(slider->minimum());
+            const QPoint handle(5, slider->height() / 2);
+            QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+            QVERIFY(bar->IsSliderDown());
+            stayed = stays(middle);
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle);
+            QCursor::setPos(middle);
+        } else {
+            const QMap<QString, player::CBottomBar::Button> buttons{
+                {"speed", player::CBottomBar::Speed},
+                {"subtitle", player::CBottomBar::Subtitle},
+                {"definition", player::CBottomBar::Definition}};
+            QTimer::singleShot(0, this, [&] {
+                QWidget *menu = QApplication::activePopupWidget();
+                stayed = menu && menu->isVisible() && stays(middle);
+                if (menu)
+                    menu->close();
+            });
+            // The menu runs in a loop of its own until it closes.
+            QTest::mouseClick(bar->GetButton(buttons.value(use)), Qt::LeftButton);
+        }
         QVERIFY(stayed);
         QVERIFY(!bar->IsBusy());
         m_window->FullScreenBars();
