@@ -83,6 +83,24 @@ bool RequestRules::BodyIsWhole(const QNetworkReply *reply)
            && reply->isFinished();
 }
 
+QString RequestRules::LoggedUrl(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
+
+void RequestRules::LogFailedReply(const QNetworkReply *reply)
+{
+    const QString address = LoggedUrl(reply->url());
+    QString reason = reply->errorString();
+    reason.replace(reply->url().toString(), address);
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 "url is %s, status %d, error is %d: %s",
+                                 qPrintable(address),
+                                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                 int(reply->error()),
+                                 qPrintable(reason));
+}
+
 void RequestRules::GuardRedirects(QNetworkReply *reply, bool carriesSecrets)
 {
     QObject::connect(

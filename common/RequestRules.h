@@ -33,6 +33,12 @@ bool HeadersAreSafe(const QMap<QString, QString> &headers);
 // refused redirect, a reply over its bound). Otherwise the body is cut short
 // and the exchange has failed, whatever the status said.
 bool BodyIsWhole(const QNetworkReply *reply);
+// The address without what may identify the user or sign it: no query, user
+// or fragment.
+QString LoggedUrl(const QUrl &url);
+// Writes why the exchange failed to the log at its most detailed level, the
+// address (also inside the error text) as LoggedUrl gives it.
+void LogFailedReply(const QNetworkReply *reply);
 
 // A reply whose "state" is false (or 0) with "code" or "errcode" 911 asks for
 // a security check at data."url": true and *url set.

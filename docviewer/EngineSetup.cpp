@@ -16,12 +16,7 @@ void ApplyEngineFlags()
 
 void InstallInterceptor(QWebEngineProfile *profile, QWebEngineUrlRequestInterceptor *interceptor)
 {
-    // The supported setter calls the interceptor on the GUI thread, where the
-    // wait would stall the very pop-up it waits for.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    profile->setRequestInterceptor(interceptor);
-    QT_WARNING_POP
+    profile->setUrlRequestInterceptor(interceptor);
 }
 
 } // namespace docviewer

@@ -11,8 +11,8 @@ namespace docviewer {
 // drive the signed-in pages.
 void ApplyEngineFlags();
 
-// The interceptor runs on the engine's network thread, where its short wait
-// holds up no page's script or the window.
+// The interceptor runs on the window's thread, in order with the pages'
+// address changes; it must not wait there.
 void InstallInterceptor(QWebEngineProfile *profile, QWebEngineUrlRequestInterceptor *interceptor);
 
 } // namespace docviewer

@@ -4,7 +4,6 @@
 #include "MainWindow.h"
 #include "MyWebEngineView.h"
 #include "PlayLink.h"
-#include "PlayLinkGate.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -60,8 +59,6 @@ void MyMainWindow::onUrlChanged(QUrl url)
 {
     const QString address = url.toString();
     if (PlayLink::IsPlayLink(address)) {
-        if (PlayLink::IsBlockedFrame(address))
-            PlayLinkGate::Shared().MarkSeen(address);
         // Only the service's own pages may have the main client play something.
         MainWindow *main = FindMainWindow();
         if (m_fromService && main)

@@ -1,7 +1,6 @@
 #include "TWebEngineUrlRequestInterceptor.h"
 
 #include "PlayLink.h"
-#include "PlayLinkGate.h"
 
 namespace docviewer {
 
@@ -14,9 +13,9 @@ void TWebEngineUrlRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo 
     const QString address = info.requestUrl().toString();
     if (!PlayLink::IsBlockedFrame(address))
         return;
+    // A pop-up still sees the address: its address change comes on this
+    // thread before the request, and a blocked load keeps its address.
     info.block(true);
-    // A pop-up must see the address before the blocked load ends its navigation.
-    PlayLinkGate::Shared().WaitSeen(address, kSeenWaitMs);
 }
 
 } // namespace docviewer

@@ -122,8 +122,7 @@ int CRequestHttps::ReadReply(QNetworkReply *reply, const ReplySizeWatch *watch, 
         out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {
-        qDebug() << "status is" << status << "url is" << reply->url() << "error is"
-                 << reply->error() << "errors" << reply->errorString();
+        RequestRules::LogFailedReply(reply);
         out = reply->errorString().toLatin1();
     }
     reply->deleteLater();

@@ -7,7 +7,6 @@
 #include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
 
-#include <QDebug>
 #include <QHttpMultiPart>
 #include <QMultiHash>
 #include <QMutex>
@@ -269,12 +268,10 @@ int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {
-        qDebug() << "status" << status;
-        qDebug() << "url is " << reply->url();
-        qDebug() << "errors" << reply->errorString();
+        RequestRules::LogFailedReply(reply);
     }
     if (out->contains("404"))
-        qDebug() << "url is error";
+        Logger::GetInstance()->Write(LOG_DEBUG, "url is error");
     reply->deleteLater();
     return result;
 }
@@ -283,7 +280,10 @@ void CRequestHttps::CheckReplies(const QByteArray &body, const HttpClientContext
 {
     QString url;
     if (context.securityCheck && RequestRules::AsksSecurityCheck(body, &url)) {
-        qDebug() << "url is " << url;
+        Logger::GetInstance()->Write(
+            LOG_DEBUG,
+            "url is %s",
+            qPrintable(RequestRules::LoggedUrl(QUrl(url, QUrl::TolerantMode))));
         context.securityCheck(url);
         Logger::GetInstance()->Write(LOG_INFO, "911");
     }

@@ -7,8 +7,6 @@
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"
 
-#include <QDebug>
-
 namespace player {
 
 using namespace RequesterShared;
@@ -49,9 +47,11 @@ void Requester::GetVideoPlay(const QString &fileId, QString *data, QString *erro
         = QStringLiteral("{\"format\":\"app\",\"user_id\":\"%1\",\"pickcode\":\"%2\","
                          "\"definition_filter\":\"1\", \"appversion\":\"%3\"}")
               .arg(login.userId, pickCode, hub->GetClientVersion());
-    qDebug() << "play_dlg strParam: " << param;
+    // The user id and pick code stay out of the terminal at the default level.
+    Logger::GetInstance()->Write(LOG_DEBUG, "play_dlg strParam: %s", qPrintable(param));
     const QString encoded = EncodePlayParam(param);
-    qDebug() << "play_dlg mVyn_encode strParam: " << encoded;
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "play_dlg mVyn_encode strParam: %s", qPrintable(encoded));
 
     const QMap<QString, QString> form{{QStringLiteral("data"), encoded}};
     QByteArray reply;

@@ -11,7 +11,6 @@
 #include "common/SessionCookie.h"
 #include "common/StringEncrypt.h"
 
-#include <QDebug>
 #include <QHttpMultiPart>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -24,11 +23,6 @@ std::atomic<int> s_timeoutMs{30000};
 
 const QString kCookieKey = QStringLiteral("cookie");
 
-// Queries carry ids, keys and tokens: failure lines name the address without one.
-QString LoggedUrl(const QUrl &url)
-{
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
-}
 } // namespace
 
 CRequestHttps::CRequestHttps()
@@ -168,9 +162,10 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
         || ServiceHosts::HostIs(host, ServiceHosts::kCaptcha)) {
         return true;
     }
-    Logger::GetInstance()->Write(LOG_INFO,
-                                 "!!! response decode failed:%s",
-                                 LoggedUrl(QUrl(url, QUrl::TolerantMode)).toUtf8().constData());
+    Logger::GetInstance()->Write(
+        LOG_INFO,
+        "!!! response decode failed:%s",
+        RequestRules::LoggedUrl(QUrl(url, QUrl::TolerantMode)).toUtf8().constData());
     return false;
 }
 
@@ -252,7 +247,7 @@ void CRequestHttps::StartRequest(const QString &url)
 {
     *m_request = QNetworkRequest(QUrl(url, QUrl::TolerantMode));
     QMutexLocker lock(&m_urlMutex);
-    m_loggedUrl = LoggedUrl(m_request->url());
+    m_loggedUrl = RequestRules::LoggedUrl(m_request->url());
 }
 
 QString CRequestHttps::LoggedAddress() const
@@ -316,9 +311,7 @@ int CRequestHttps::GetReplyResult(QNetworkReply *reply, QByteArray *out)
         *out = reply->readAll();
         result = status.toInt() == 200 ? 0 : -1;
     } else {
-        qDebug() << "url is " << LoggedUrl(reply->url());
-        qDebug() << "error is " << reply->error();
-        qDebug() << "errors" << reply->errorString();
+        RequestRules::LogFailedReply(reply);
         *out = reply->errorString().toLatin1();
         reply->abort();
     }
@@ -352,7 +345,8 @@ void CRequestHttps::CheckSecurityVerify(QByteArray *body)
     QString url;
     if (!RequestRules::AsksSecurityCheck(*body, &url))
         return;
-    qDebug() << "url is " << url;
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "url is %s", qPrintable(RequestRules::LoggedUrl(QUrl(url, QUrl::TolerantMode))));
     DataCenter::GetInstance()->SetAbnormalInfo(true, url);
 }
 

@@ -12,7 +12,6 @@
 #include "common/ServiceHosts.h"
 #include "common/StringEncrypt.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -177,9 +176,8 @@ LinkTaskReply OfflineRequests::AddBtTask(const QString &userId,
                      {QStringLiteral("wanted"), wanted.join(QLatin1Char(','))}};
     if (!subFolder.isEmpty())
         task.insert(QStringLiteral("savepath"), subFolder);
-    qDebug().noquote() << "newlink="
-                              + QString::fromUtf8(
-                                  QJsonDocument(task).toJson(QJsonDocument::Compact));
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "newlink=%s", QJsonDocument(task).toJson(QJsonDocument::Compact).constData());
     QByteArray reply;
     const int result = SendTask(QStringLiteral("add_task_bt"), task, &reply, messageKey);
     if (result != 0) {

@@ -11,12 +11,12 @@
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
+#include "common/Logger.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CheckButton.h"
 #include "selectcountrydialog.h"
 #include "twosteplogindialog.h"
 
-#include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -404,7 +404,7 @@ void AccountLoginWidget::on_signin_clicked()
     const bool signedIn = sms ? DoSmsLogin(&m_lastError, QString())
                               : DoPasswordLogin(&m_lastError, &digest, QString());
     if (signedIn) {
-        qDebug() << "login success";
+        Logger::GetInstance()->Write(LOG_DEBUG, "login success");
         emit login_success(sms ? kSmsLogin : kPasswordLogin, sms ? QString() : digest);
         return;
     }

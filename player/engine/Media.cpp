@@ -1,5 +1,6 @@
 #include "Media.h"
 
+#include "EngineLog.h"
 #include "EngineProfile.h"
 #include "EngineValues.h"
 #include "PlayerProfile.h"
@@ -28,6 +29,7 @@ QString HoursText(qint64 seconds)
 Media *Media::GetInstance()
 {
     static Media *instance = [] {
+        EngineLog::Install();
         auto *media = new Media;
         media->Reset();
         return media;

@@ -70,6 +70,15 @@ bool X11Desktop::Shows(const QString &titlePattern)
     return XDo({"search", "--onlyvisible", "--name", titlePattern}, &ids, 2000) && !ids.isEmpty();
 }
 
+bool X11Desktop::ProgramShows(const QString &program)
+{
+    QString ids;
+    return XDo({"search", "--onlyvisible", "--classname", QStringLiteral("^%1$").arg(program)},
+               &ids,
+               2000)
+           && !ids.isEmpty();
+}
+
 int X11Desktop::VisibleWindows(qint64 processId)
 {
     return VisibleWindowIds(processId).size();

@@ -26,6 +26,8 @@ WId WaitForWindow(const QString &titlePattern, int timeoutMs = kWaitMs);
 WId WaitForProgram(const QString &program, int timeoutMs = kWaitMs);
 // Whether a mapped window with that title shows now.
 bool Shows(const QString &titlePattern);
+// Whether a mapped window of the program (as WaitForProgram) shows now.
+bool ProgramShows(const QString &program);
 // The mapped windows of a process, pop-up menus among them.
 int VisibleWindows(qint64 processId);
 QList<WId> VisibleWindowIds(qint64 processId);

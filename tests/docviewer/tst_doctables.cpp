@@ -4,11 +4,9 @@
 #include "docviewer/DocRecord.h"
 #include "docviewer/PageCookies.h"
 #include "docviewer/PlayLink.h"
-#include "docviewer/PlayLinkGate.h"
 #include "resources/VynResources.h"
 #include "testing/support/TestMain.h"
 
-#include <QThread>
 #include <QUrl>
 
 using namespace docviewer;
@@ -238,23 +236,6 @@ private slots:
         QCOMPARE(PlayLink::IsPlayLink(address), play);
         QCOMPARE(PlayLink::IsBlockedFrame(address), blocked);
         QCOMPARE(PlayLink::PickCode(address), pickCode);
-    }
-
-    void playLinkGate()
-    {
-        PlayLinkGate gate;
-        const QString link = QStringLiteral("http://vynplay.example/?pickcode=a");
-        QVERIFY(!gate.WaitSeen(link, 0));
-        gate.MarkSeen(link);
-        QVERIFY(gate.WaitSeen(link, 0));
-        QVERIFY(!gate.WaitSeen(link, 0)); // the mark was taken
-
-        // A mark from another thread ends the wait, whenever it comes.
-        QThread *marker = QThread::create([&] { gate.MarkSeen(link); });
-        marker->start();
-        QVERIFY(gate.WaitSeen(link, 120000));
-        marker->wait();
-        delete marker;
     }
 
     void hubSwitchesAndAgents()

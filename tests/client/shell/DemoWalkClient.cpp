@@ -77,7 +77,7 @@ QString DemoWalkClient::SignIn(const QString &clientProgram)
     m_vyn.setProcessEnvironment(m_service.ClientEnvironment(m_runtime.path()));
     m_vyn.setProcessChannelMode(QProcess::MergedChannels);
     // Level 1 logs the folder view's loads, which the walks wait for.
-    m_vyn.start(clientProgram, {"--h=0", "--l=1"});
+    m_vyn.start(clientProgram, m_logged ? QStringList{"--h=0", "--l=1"} : QStringList{"--h=0"});
     if (!m_vyn.waitForStarted())
         return QStringLiteral("the client did not start");
     const WId login = WaitForWindow(QStringLiteral("^登录$"), kWaitMs);
@@ -91,7 +91,8 @@ QString DemoWalkClient::SignIn(const QString &clientProgram)
     m_main = WaitForWindow(QStringLiteral("^Vyn$"), kWaitMs);
     if (m_main == 0)
         return QStringLiteral("no main window");
-    if (!QTest::qWaitFor([&] { return Logged(QStringLiteral("fill data : 0 0")) > 0; }, kWaitMs))
+    if (m_logged
+        && !QTest::qWaitFor([&] { return Logged(QStringLiteral("fill data : 0 0")) > 0; }, kWaitMs))
         return QStringLiteral("the drive's top folder was not filled");
     if (!QTest::qWaitFor(
             [&] {
@@ -107,6 +108,12 @@ int DemoWalkClient::Logged(const QString &text)
 {
     m_output += m_vyn.readAll();
     return m_output.count(text.toUtf8());
+}
+
+QString DemoWalkClient::Output()
+{
+    m_output += m_vyn.readAll();
+    return QString::fromUtf8(m_output);
 }
 
 QString DemoWalkClient::LastOutput() const

@@ -41,12 +41,18 @@ public:
     // drive's top folder shows; empty on success, otherwise what went wrong.
     QString SignIn(const QString &clientProgram);
 
+    // Without a log the client runs at its default level, as a newcomer
+    // starts it; the walk then knows the steps from the window alone.
+    void SetLogged(bool logged) { m_logged = logged; }
+
     DemoService &Service() { return m_service; }
     WId Main() const { return m_main; }
     qint64 ProcessId() const { return m_vyn.processId(); }
 
     // Lines the client wrote to its log so far that hold the text.
     int Logged(const QString &text);
+    // All the client and the programs it started wrote to the terminal so far.
+    QString Output();
     // The end of what the client logged, to tell why a step failed.
     QString LastOutput() const;
 
@@ -68,4 +74,5 @@ private:
     QProcess m_vyn;
     QByteArray m_output;
     WId m_main = 0;
+    bool m_logged = true;
 };

@@ -21,15 +21,6 @@ const QPoint kPathRoot(352, 143);
 const auto Row = DemoWalkClient::Row;
 const auto IndexOf = DemoWalkClient::IndexOf;
 
-bool ProgramShows(const QString &program)
-{
-    QString ids;
-    return XDo({"search", "--onlyvisible", "--classname", QStringLiteral("^%1$").arg(program)},
-               &ids,
-               2000)
-           && !ids.isEmpty();
-}
-
 // Whether the area shows something else within the wait than it does now.
 bool AreaChanges(WId window, QRect area)
 {
