@@ -73,7 +73,7 @@ void AnswerWalk(
 {
     WalkPage walk;
     if (!ReadWalk(service, request, folders, &walk)) {
-        Refuse(reply, 70004, QStringLiteral("no such folder"));
+        Refuse(reply, 70004, QStringLiteral("目录不存在"));
         return;
     }
     int perPage = request.params.value(QStringLiteral("per_page")).toInt();
@@ -126,7 +126,7 @@ void AnswerAddress(FakeService *service,
         return found && !found->folder ? std::optional<FakeEntry>(*found) : std::nullopt;
     });
     if (!request.messageEncoded || !entry) {
-        Refuse(reply, 50028, QStringLiteral("no such file"));
+        Refuse(reply, 50028, QStringLiteral("文件不存在"));
         return;
     }
     QString address

@@ -174,7 +174,7 @@ void FakeCaptcha::Answer(const FakeRequest &request, FakeReply &reply)
     }
     if (request.params.value(QStringLiteral("ct")) != QLatin1String("index")
         || request.params.value(QStringLiteral("ac")) != QLatin1String("code")) {
-        Refuse(reply, 400, QStringLiteral("unknown request"));
+        Refuse(reply, 400, QStringLiteral("请求错误"));
         return;
     }
     const QString kind = request.params.value(QStringLiteral("t"));
@@ -203,7 +203,7 @@ void FakeCaptcha::Answer(const FakeRequest &request, FakeReply &reply)
         }
     }
     if (image.isNull()) {
-        Refuse(reply, 404, QStringLiteral("no such captcha"));
+        Refuse(reply, 404, QStringLiteral("验证码不存在"));
         return;
     }
     reply.contentType = "image/png";

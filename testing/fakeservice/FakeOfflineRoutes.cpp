@@ -196,7 +196,7 @@ QJsonObject Dispatch(FakeState &state, const FakeRequest &request)
     if (action == QLatin1String("get_quota_package_info"))
         return Quota(state, request);
     if (request.method != QLatin1String("POST"))
-        return Refusal(QStringLiteral("unknown action"));
+        return Refusal(QStringLiteral("未知操作"));
     if (action == QLatin1String("get_task_cnt"))
         return TaskCount(state, request);
     if (action == QLatin1String("task_del"))
@@ -205,7 +205,7 @@ QJsonObject Dispatch(FakeState &state, const FakeRequest &request)
         return ClearTasks(state, request);
     if (action == QLatin1String("torrent"))
         return DescribeTorrent(state, request);
-    return Refusal(QStringLiteral("unknown action"));
+    return Refusal(QStringLiteral("未知操作"));
 }
 
 QJsonObject BtRefusal(int errorNo, const QString &text)

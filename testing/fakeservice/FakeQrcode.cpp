@@ -86,7 +86,7 @@ void FakeQrcode::AddRoutes(FakeService &service)
             QMutexLocker lock(&m_mutex);
             if (!m_codes.contains(uid)) {
                 reply.status = 404;
-                reply.SetJson(Refusal(kBadCode, QStringLiteral("no such code")));
+                reply.SetJson(Refusal(kBadCode, QStringLiteral("二维码不存在")));
                 return;
             }
             QBuffer png(&reply.body);

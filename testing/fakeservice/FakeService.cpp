@@ -236,12 +236,12 @@ void FakeService::Handle(FakeRequest &request, FakeReply &reply)
     Record(request);
     const std::optional<FakeFault> fault = TakeFault(request);
     if (fault && !Wait(*fault)) {
-        Reject(reply, 503, QStringLiteral("service stopped"));
+        Reject(reply, 503, QStringLiteral("服务已停止"));
     } else {
         if (decoded)
             Answer(request, reply);
         else
-            Reject(reply, 400, QStringLiteral("undecodable request"));
+            Reject(reply, 400, QStringLiteral("请求无法解析"));
         Finish(request, *codec, fault, reply);
     }
     Log(request, reply);
@@ -408,7 +408,7 @@ void FakeService::Answer(const FakeRequest &request, FakeReply &reply)
         }
     }
     if (!handler)
-        Reject(reply, 404, QStringLiteral("no such route"));
+        Reject(reply, 404, QStringLiteral("接口不存在"));
     else if (access == Access::SignedIn && request.userId == 0)
         reply.SetJson(FakeReply::ForcedLogout());
     else if (access == Access::Open || !gate || !gate(request, reply))
@@ -438,7 +438,7 @@ void FakeService::Finish(const FakeRequest &request,
     // Only a successful reply is encoded: the client decodes nothing else.
     if (request.encoded && reply.status == 200 && !reply.plain
         && !codec.EncodeReply(request.codecSession, &reply.body)) {
-        Reject(reply, 500, QStringLiteral("reply encoding failed"));
+        Reject(reply, 500, QStringLiteral("回复编码失败"));
     }
     if (is(FakeFault::Undecodable)) {
         if (reply.body.isEmpty())

@@ -70,7 +70,7 @@ QJsonObject TorrentFolder(FakeState &state, const FakeRequest &request)
     if (params.value(QStringLiteral("ct")) != QLatin1String("lixian")
         || params.value(QStringLiteral("ac")) != QLatin1String("get_id")
         || params.value(QStringLiteral("torrent")) != QLatin1String("1")) {
-        return FakeRouteHelpers::Failure(QStringLiteral("error"), QStringLiteral("unknown action"));
+        return FakeRouteHelpers::Failure(QStringLiteral("error"), QStringLiteral("未知操作"));
     }
     qint64 id = 0;
     for (const FakeEntry *child : state.ChildEntries(request.userId, 0)) {

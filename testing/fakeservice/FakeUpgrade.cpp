@@ -105,7 +105,7 @@ void FakeUpgrade::AnswerCheck(const FakeRequest &request, FakeReply &reply) cons
     if (request.params.value(QStringLiteral("ac")) != QLatin1String("get") || time.isEmpty()
         || request.params.value(QStringLiteral("token")).toLatin1() != expected) {
         reply.SetJson({{QStringLiteral("state"), false},
-                       {QStringLiteral("message"), QStringLiteral("token error")}});
+                       {QStringLiteral("message"), QStringLiteral("令牌错误")}});
         return;
     }
     const qint64 size = m_offer.announcedSize >= 0 ? m_offer.announcedSize : m_installer.size();

@@ -87,7 +87,7 @@ void AddFaceImageRoute(FakeService &service, const QString &label)
         });
         if (image.isEmpty()) {
             reply.status = 404;
-            reply.SetJson(Failure(kMessage, QStringLiteral("no such image")));
+            reply.SetJson(Failure(kMessage, QStringLiteral("图片不存在")));
             return;
         }
         reply.contentType = "image/png";

@@ -233,7 +233,7 @@ void Accept(FakeService *service,
         return true;
     });
     if (!placed) {
-        Answer(reply, 1, QStringLiteral("no such target"));
+        Answer(reply, 1, QStringLiteral("目标目录不存在"));
         return;
     }
     const QString target = init.path.isEmpty() ? init.target : targets.join(QLatin1Char('/'));
@@ -299,7 +299,7 @@ void AnswerInit(FakeService *service,
 {
     const InitRequest init = ReadInit(request);
     if (init.sha1.isEmpty() || init.name.isEmpty() || init.target.isEmpty()) {
-        Answer(reply, 1, QStringLiteral("missing fields"));
+        Answer(reply, 1, QStringLiteral("参数错误"));
         return;
     }
     if (!Vouched(service, request, init)) {
@@ -327,7 +327,7 @@ void AnswerInit(FakeService *service,
         return;
     }
     if (proofNeeded && !ProofHolds(memory, init)) {
-        Answer(reply, 1, QStringLiteral("proof failed"));
+        Answer(reply, 1, QStringLiteral("文件校验失败"));
         return;
     }
     Accept(service, init, held, reply);

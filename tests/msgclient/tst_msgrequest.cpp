@@ -177,7 +177,7 @@ private slots:
             << Url("/broken") << -1 << QByteArray("server trouble");
         QTest::newRow("a server that never answers times out")
             << Url("/slow") << -1 << QByteArray("Operation canceled");
-        QTest::newRow("no such route") << Url("/none") << -1 << QByteArray("no such route");
+        QTest::newRow("no such route") << Url("/none") << -1 << QByteArray("接口不存在");
     }
 
     void outcomes()

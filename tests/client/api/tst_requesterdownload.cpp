@@ -422,7 +422,7 @@ private slots:
         const Address address = FetchAddress(QStringLiteral("pc999999"), element);
         QCOMPARE(address.result, -1);
         QCOMPARE(address.element.errorcode, 50028);
-        QCOMPARE(address.element.message, QStringLiteral("no such file"));
+        QCOMPARE(address.element.message, QStringLiteral("文件不存在"));
     }
 
     void addressWaitEnds_data()
