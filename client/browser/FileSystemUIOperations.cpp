@@ -335,6 +335,12 @@ void FileSystemUI::PollExport()
         window->StartDocViewer(fileId, fileName, pickCode, QString(), QString());
     HideTip();
     StopExportPoll();
+    // The tree file went into the drive's top folder: shown there at once,
+    // and loaded afresh when the user goes there.
+    Center()->RemoveDirNode(QStringLiteral("0"));
+    CFileView *view = GetCurrentView();
+    if (view && view->GetDirId() == QLatin1String("0"))
+        ReloadFolder(QString(), false);
 }
 
 void FileSystemUI::ToggleHiddenMode()

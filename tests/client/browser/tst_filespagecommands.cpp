@@ -727,8 +727,12 @@ private slots:
         }
         QCOMPARE(made, polls);
         QCOMPARE(m_window->calls.size(), opened ? 1 : 0);
-        if (opened)
+        if (opened) {
             QVERIFY(m_window->calls.first().startsWith(QStringLiteral("document ")));
+            // The tree file shows in the top folder without a refresh.
+            const QString treeFile = m_window->calls.first().section(QLatin1Char(' '), 1, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(treeFile), kWait);
+        }
         QCOMPARE(page.GetExportPolls(), 0);
     }
 

@@ -18,8 +18,8 @@ using namespace X11Desktop;
 namespace {
 const QString kFolder = QStringLiteral("退出前建的文件夹");
 const QString kLoginTitle = QStringLiteral("^登录$");
-// The script looks for a restarted client for up to 10 s before it says the
-// client has ended.
+// The script says the client has ended once no client of the demo runs;
+// a generous bound for that on a busy machine.
 constexpr int kEndWaitMs = 60000;
 } // namespace
 
