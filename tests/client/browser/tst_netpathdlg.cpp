@@ -6,6 +6,7 @@
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
+#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomButton.h"
@@ -49,23 +50,67 @@ QString ToastText(FolderBrowser *page)
     return QString();
 }
 
-// A double-click as the window system reports it: press, release, press
-// (which the application makes a double-click), release. On the row's name,
-// whose click opens the folder, or away from it.
+// One button event as the window system reports it; the application makes
+// a press soon after the last one a double-click.
+void SendButton(QWidget *window, QPoint at, QEvent::Type type, ulong stamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    qt_handleMouseEvent(window->windowHandle(),
+                        at,
+                        window->mapToGlobal(at),
+                        held,
+                        Qt::LeftButton,
+                        type,
+                        Qt::NoModifier,
+                        int(stamp));
+    QCoreApplication::processEvents();
+}
+
+// A user's double-click on a row: the pointer comes to rest, then press,
+// release, press, release. On the row's name the first click opens the
+// folder; the second press then lands on whatever row lies under the
+// pointer, which must already show an entry of the folder opened. Away from
+// the name the double-click itself opens it.
 void DoubleClickRow(CFileView *view, const QString &id, bool onName)
 {
     auto *list = view->findChild<QListWidget *>();
     auto *row = static_cast<CFileItem *>(view->GetItemById(id));
     QWidget *window = list->window();
     QPoint at;
+    // The list places its rows later than it makes them: the point is taken
+    // once the row lies under it.
+    const bool placed = QTest::qWaitFor(
+        [&] {
+            QWidget *target = row->GetName();
+            if (onName) {
+                at = target->mapTo(window, QPoint(5, target->height() / 2));
+            } else {
+                const QRect rect = list->visualItemRect(row->GetListItem());
+                at = list->viewport()->mapTo(window, QPoint(rect.right() - 20, rect.center().y()));
+                target = row->GetWidget();
+            }
+            QWidget *under = window->childAt(at);
+            return under && (under == target || target->isAncestorOf(under));
+        },
+        kWait);
+    QVERIFY(placed);
+    // Far from any earlier press, and close enough to each other.
+    static ulong stamp = 1000000;
+    stamp += 100000;
+    QTest::mouseMove(window->windowHandle(), at);
+    SendButton(window, at, QEvent::MouseButtonPress, stamp);
+    SendButton(window, at, QEvent::MouseButtonRelease, stamp + 1);
     if (onName) {
-        CTextLabel *name = row->GetName();
-        at = name->mapTo(window, QPoint(5, name->height() / 2));
-    } else {
-        const QRect rect = list->visualItemRect(row->GetListItem());
-        at = list->viewport()->mapTo(window, QPoint(rect.right() - 20, rect.center().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, id), kWait);
+        auto *under = qobject_cast<CTextLabel *>(window->childAt(at));
+        QVERIFY(under);
+        bool shown = false;
+        for (const CNode *entry : view->GetEntriesForTest())
+            shown = shown || entry->GetId() == under->GetData().toString();
+        QVERIFY2(shown, qPrintable(under->GetData().toString()));
     }
-    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    SendButton(window, at, QEvent::MouseButtonPress, stamp + 2);
+    SendButton(window, at, QEvent::MouseButtonRelease, stamp + 3);
 }
 
 // A press on a row away from its name, so that nothing opens.
@@ -396,6 +441,8 @@ private slots:
         CFileView *view = View(dialog.GetPage());
         QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(folder), kWait);
         DoubleClickRow(view, folder, onName);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder) && view->GetEntriesForTest().size() == 2,
                                  kWait);
         QCOMPARE(view->GetSelectedIds(), QStringList());
