@@ -22,6 +22,7 @@
 #include "testing/support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -41,9 +42,9 @@ bool Shows(CFileView *view, const QString &cid)
            && !view->IsLoadTimerRunningForTest();
 }
 
-QString ToastText(FolderBrowser *page)
+QString ToastText(FolderPickerPage *page)
 {
-    for (QLabel *label : page->GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page->GetBrowser()->GetToast()->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }
@@ -147,13 +148,13 @@ class TestNetPathDlg : public QObject
         return id;
     }
 
-    static CFileView *View(FolderBrowser *page) { return page->GetCurrentView(); }
+    static CFileView *View(FolderPickerPage *page) { return page->GetCurrentView(); }
 
     // The path bar's folders as shown, the root first, and their ids.
-    static QStringList Crumbs(FolderBrowser *page, QStringList *ids = nullptr)
+    static QStringList Crumbs(FolderPickerPage *page, QStringList *ids = nullptr)
     {
         QStringList names;
-        const QList<CustomButton *> &buttons = page->GetPathBar()->GetButtons();
+        const QList<CustomButton *> &buttons = page->GetBrowser()->GetPathBar()->GetButtons();
         for (int i = 0; i < buttons.size(); i += 2) {
             if (buttons.at(i)->isHidden())
                 break;
@@ -258,7 +259,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), parent), kWait);
         QString expected = parent;
         if (situation == QLatin1String("search")) {
-            page->Search(QStringLiteral("资料"));
+            page->GetBrowser()->Search(QStringLiteral("资料"));
             QCOMPARE(ModelRequest().cid, QStringLiteral("000_Vyn"));
         } else if (situation == QLatin1String("row")) {
             PressRow(View(page), child, Qt::NoModifier);
@@ -394,7 +395,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             Crumbs(page), (QStringList{QStringLiteral("根目录"), QStringLiteral("/")}), kWait);
 
-        page->OnPathClicked(QStringLiteral("root/"));
+        page->GetBrowser()->OnPathClicked(QStringLiteral("root/"));
         QTRY_VERIFY_WITH_TIMEOUT(ShownIds(view).value(0) == homeId, kWait);
         view->OpenItem(homeId);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, homeId), kWait);
@@ -454,6 +455,30 @@ private slots:
         // With nothing ticked the picker chooses the folder it shows.
         dialog.OnBtnClick();
         QCOMPARE(dialog.GetSelectedPath(), QStringList{folder});
+    }
+
+    // The refresh button of the upload picker lists the folder again: a file
+    // saved meanwhile can be chosen.
+    void uploadPickerRefreshShowsNewFiles()
+    {
+        QTemporaryDir disk;
+        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("甲")));
+        const QString folder = disk.path() + QLatin1Char('/');
+        Center()->SetLocalRootPath(folder);
+        CNetPathDlg dialog(nullptr, true, QStringList());
+        dialog.show();
+        CFileView *view = View(dialog.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
+        QCOMPARE(ShownIds(view), QStringList{folder + QStringLiteral("甲/")});
+        QFile later(folder + QStringLiteral("新.txt"));
+        QVERIFY(later.open(QIODevice::WriteOnly));
+        later.close();
+        QTest::mouseClick(dialog.GetPage()->GetBrowser()->GetRefreshButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ShownIds(view),
+            (QStringList{folder + QStringLiteral("甲/"), folder + QStringLiteral("新.txt")}),
+            kWait);
+        QCOMPARE(Center()->GetLocalRootPath(), folder);
     }
 
     void selectionModes_data()
@@ -594,7 +619,7 @@ private slots:
         window.show();
         FolderPickerPage *page = window.GetPage();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), "0"), kWait);
-        page->OpenDir(season);
+        page->GetBrowser()->OpenDir(season);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), season), kWait);
         // The files page behind moves on while the window is hidden.
         QTest::mouseClick(page->GetCloseButton(), Qt::LeftButton);
