@@ -123,6 +123,8 @@ signals:
     void shortcutactive(int id);
 
 public slots:
+    // The page's toast; the main window shows its notices here.
+    void OnNotifyMessage(QString msg, int type) { m_browser->OnNotifyMessage(msg, type); }
     void OnNotifyTipCloseBtnClicked();
     void OnToolSelected(int command);
     void OnCustomContextMenuRequested(QPoint point);
@@ -152,7 +154,6 @@ private:
     void ReloadLabels();
     // The width the command bar takes beside the path bar.
     void UpdateNavigatorReserve();
-    void OnNotifyMessage(QString msg, int type) { m_browser->OnNotifyMessage(msg, type); }
     void UpdateNavigatorBar();
     // The main window; null when none is installed.
     MainWindowServices *MainServices() const;
