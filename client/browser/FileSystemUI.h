@@ -12,14 +12,15 @@ class MyMenu;
 class MyMessageBox;
 
 // The cloud files page of the main window: it holds a folder browser over the
-// cloud drive and adds the page's commands (the command toolbar, the context, more and label menus,
-// copy, move, share, shortcut folders, export and hidden mode), the uploads
-// with their button and drop-down, the subtitle picker, a progress tip and
-// the main window's side of every move.
+// cloud drive and adds the page's commands (the command toolbar, the context,
+// more and label menus, copy, move, share, shortcut folders, export and
+// hidden mode), the uploads with their button and drop-down, the subtitle
+// picker, a progress tip and the main window's side of every move.
 class FileSystemUI : public QWidget
 {
     Q_OBJECT
 public:
+    // The browser's view modes, as the main window's keys step them.
     static constexpr int kListMode = FolderBrowser::kListMode;
     static constexpr int kThumbnailMode = FolderBrowser::kThumbnailMode;
     static constexpr int kColumnMode = FolderBrowser::kColumnMode;
