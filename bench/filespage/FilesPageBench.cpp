@@ -106,10 +106,10 @@ bool WaitForRows(CFileView *view, const QElapsedTimer &clock)
 double OpenCold(FileSystemUI *page, const QString &start, const QString &cid)
 {
     DataCenter::GetInstance()->ClearDirNodes();
-    page->OnPathClicked(start);
+    page->GetBrowser()->OnPathClicked(start);
     QElapsedTimer clock;
     clock.start();
-    CFileView *view = page->GetListView();
+    CFileView *view = page->GetBrowser()->GetListView();
     // The view has left the measured folder: its rows are the start's (none).
     while ((view->GetFolder().GetId() != start || !view->GetEntriesForTest().isEmpty())
            && clock.elapsed() < kGiveUpMs) {
@@ -117,7 +117,7 @@ double OpenCold(FileSystemUI *page, const QString &start, const QString &cid)
     }
     DataCenter::GetInstance()->ClearDirNodes();
     clock.restart();
-    page->OnPathClicked(cid);
+    page->GetBrowser()->OnPathClicked(cid);
     return WaitForRows(view, clock) ? clock.nsecsElapsed() / 1e6 : -1;
 }
 
@@ -140,7 +140,7 @@ Figures Measure(FakeService &service, int entries)
     auto *page = new FileSystemUI(&host);
     page->UpdateLayout();
     host.show();
-    CFileView *view = page->GetListView();
+    CFileView *view = page->GetBrowser()->GetListView();
     Figures figures;
     // The thread's idle pause puts each first page anywhere in a 200 ms window.
     QList<double> firstRows;

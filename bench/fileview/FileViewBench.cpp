@@ -5,6 +5,7 @@
 // text with 1,000 selected. Each size runs in a child process of its own, so
 // that one run's peak does not hide the other's.
 #include "client/browser/CFileView.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -92,7 +93,8 @@ int Measure(int argc, char **argv, int count)
     InstallWidgetHooks();
     PutFolder(count);
 
-    CFileView view(nullptr, 40, 40, false);
+    CloudFolderSource source;
+    CFileView view(nullptr, 40, 40, &source);
     view.SetViewMode(0, 40, 40);
     view.resize(800, 600);
     view.UpdateLayout();

@@ -2,17 +2,17 @@
 
 #include "client/browser/CFileView.h"
 #include "client/browser/FolderBrowser.h"
-#include "client/core/DataCenter.h"
+#include "client/browser/FolderSource.h"
 #include "client/records/CDirNode.h"
 #include "common/Logger.h"
 
 #include <QKeyEvent>
 #include <QTimerEvent>
 
-CColumWidget::CColumWidget(QWidget *parent, int mode, bool localMode)
+CColumWidget::CColumWidget(QWidget *parent, FolderSource *source, bool foldersOnly)
     : QWidget(parent)
-    , m_mode(mode)
-    , m_localMode(localMode)
+    , m_source(source)
+    , m_foldersOnly(foldersOnly)
 {
     m_pollTimer = startTimer(kPollMs, Qt::CoarseTimer);
     CreateColumns();
@@ -28,8 +28,8 @@ CColumWidget::~CColumWidget()
 void CColumWidget::CreateColumns()
 {
     for (int i = 0; i < kColumns; ++i) {
-        auto *column = new CFileView(this, 36, 36, m_localMode);
-        column->SetShowMode(m_mode);
+        auto *column = new CFileView(this, 36, 36, m_source);
+        column->SetFoldersOnly(m_foldersOnly);
         column->SetViewMode(2, 36, 36);
         column->SetExtensionFilter(m_extensions);
         column->SetRightMargin(10);
@@ -107,7 +107,9 @@ void CColumWidget::FillColumns(bool refresh)
 
 void CColumWidget::OnOpen(QString id, QString parentId)
 {
-    DataCenter::GetInstance()->SetFileListRequest(id, 0, QString(), QString(), 0, 0);
+    FileListRequest request;
+    request.cid = id;
+    m_source->SetPosition(request);
     // The user went on from where the columns show: a folder still awaited
     // for an earlier open must not take the columns back when it comes.
     StopRetry();
@@ -131,22 +133,10 @@ void CColumWidget::OnOpen(QString id, QString parentId)
 void CColumWidget::OpenPath(QString id, bool refresh)
 {
     // Searches and lists are no folders of the drive: the columns start at the root.
-    if (id.contains(QLatin1Char('_')))
-        id = QStringLiteral("0");
+    if (m_source->CanSearch() && id.contains(QLatin1Char('_')))
+        id = m_source->Root();
     m_path.clear();
     m_movedId.clear();
-    if (m_localMode) {
-        QList<QPair<QString, QString>> chain;
-        DataCenter::GetInstance()->ListLocalDir(id, &chain);
-        for (const auto &entry : chain)
-            m_path.append(entry.first);
-        if (!id.isEmpty()) {
-            Relayout(refresh);
-            emit m_columns[0]->updatePath();
-        }
-        SetCurrentColumnById(id);
-        return;
-    }
     m_pendingId = id;
     m_pendingRefresh = refresh;
     if (TryOpenPendingPath()) {
@@ -160,11 +150,9 @@ void CColumWidget::OpenPath(QString id, bool refresh)
 
 bool CColumWidget::TryOpenPendingPath()
 {
-    if (!DataCenter::GetInstance()->IsDirPageLoaded(m_pendingId, 0))
+    if (!m_source->IsPageLoaded(m_pendingId, 0))
         return false;
-    CDirNode folder;
-    DataCenter::GetInstance()->GetDirNode(m_pendingId, &folder);
-    for (const auto &entry : folder.GetPath())
+    for (const auto &entry : m_source->PathTo(m_pendingId))
         m_path.append(entry.first);
     if (!m_pendingId.isEmpty()) {
         Relayout(m_pendingRefresh);

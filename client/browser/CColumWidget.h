@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class CFileView;
+class FolderSource;
 class QKeyEvent;
 class QTimerEvent;
 
@@ -21,8 +22,9 @@ public:
     static constexpr int kPollMs = 200;
     static constexpr int kRetryMs = 50;
 
-    // mode: the columns' owner mode (1 files page, 2 folder picker).
-    CColumWidget(QWidget *parent, int mode, bool localMode);
+    // The columns list the folders of source (which outlives them); a picker's
+    // show folders only, with the files its extensions pass.
+    CColumWidget(QWidget *parent, FolderSource *source, bool foldersOnly);
     ~CColumWidget() override;
 
     void OpenPath(QString id, bool refresh);
@@ -73,8 +75,8 @@ private:
     bool m_pendingRefresh = false;
     // Where the page moved the current column while the pending folder loaded.
     QString m_movedId;
-    int m_mode;
-    bool m_localMode;
+    FolderSource *m_source;
+    bool m_foldersOnly;
     int m_pathCount = 0;
     int m_columnCount = 0;
     int m_pollTimer = 0;

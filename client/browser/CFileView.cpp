@@ -4,6 +4,7 @@
 
 #include "client/api/Requester.h"
 #include "client/browser/CFileItem.h"
+#include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
 #include "client/widgets/CFindWnd.h"
@@ -33,10 +34,10 @@ DataCenter *Center()
 }
 } // namespace
 
-CFileView::CFileView(QWidget *parent, int itemWidth, int itemHeight, bool local)
+CFileView::CFileView(QWidget *parent, int itemWidth, int itemHeight, FolderSource *source)
     : CListView(parent, itemWidth, itemHeight)
     , m_findWnd(new CFindWnd(this))
-    , m_local(local)
+    , m_source(source)
 {
     m_request.cid.clear();
     m_request.page = -1;
@@ -79,7 +80,7 @@ bool CFileView::SetNavPosition(
     m_request.key = key;
     m_request.filterType = filterType;
     m_reloadFlag = reload;
-    if (reload && m_local)
+    if (reload && m_source->AddsPagesToCopy())
         m_folder.Clear();
     if (!FillData())
         RestartTimer(&m_loadTimer);
@@ -88,7 +89,11 @@ bool CFileView::SetNavPosition(
 
 void CFileView::Reload(QString id, bool reload)
 {
-    Center()->SetFileListRequest(id, 0, m_request.scopeId, m_request.key, m_request.filterType, 0);
+    FileListRequest request = m_request;
+    request.cid = id;
+    request.page = 0;
+    request.viewMode = 0;
+    m_source->AskPage(request);
     SetNavPosition(id, 0, reload, m_request.scopeId, m_request.key, m_request.filterType);
 }
 
@@ -103,7 +108,7 @@ bool CFileView::FillData()
         SetData({}, changed, false);
         return true;
     }
-    if (!m_local && !Center()->IsDirPageLoaded(m_request.cid, m_request.page))
+    if (!m_source->IsPageLoaded(m_request.cid, m_request.page))
         return false;
     if (!changed && m_folder.IsPageLoaded(m_request.page)) {
         m_reloadFlag = false;
@@ -114,10 +119,7 @@ bool CFileView::FillData()
                                  qPrintable(m_request.cid),
                                  m_request.page,
                                  int(m_reloadFlag));
-    if (m_local)
-        Center()->GetLocalDirPage(m_request.cid, m_request.page, &m_folder);
-    else
-        Center()->GetDirNode(m_request.cid, &m_folder);
+    m_source->ReadPage(m_request.cid, m_request.page, &m_folder);
     Refill(changed);
     emit updatePath();
     m_reloadFlag = false;
@@ -127,7 +129,7 @@ bool CFileView::FillData()
 QList<CNode *> CFileView::ShownEntries() const
 {
     QList<CNode *> entries;
-    if (m_showMode == 1 || m_local) {
+    if (!m_foldersOnly) {
         entries = m_folder.GetChildren();
     } else if (m_extensionFilter.isEmpty()) {
         m_folder.GetChildFolders(&entries);
@@ -185,23 +187,17 @@ void CFileView::OnRefreshTimer()
 
 void CFileView::OnScrollTo(int value)
 {
-    const int next
-        = m_local ? m_folder.GetFirstUnloadedPage() : Center()->GetDirChildCount(m_request.cid);
+    const int next = m_source->NextPage(m_request.cid, m_folder);
     const int maximum = GetScrollBar()->maximum();
     if (next < 0 || maximum <= 0)
         return;
     if (float(double(value) / double(maximum)) <= 0.5f)
         return;
-    if (m_local) {
-        Logger::GetInstance()->Write(
-            LOG_DEBUG, "local will load : %s %d", qPrintable(m_request.cid), next);
-        SetNavPosition(m_request.cid, next, false, QString(), QString(), 0);
-        return;
-    }
-    Logger::GetInstance()->Write(
-        LOG_DEBUG, "net will load : %s %d", qPrintable(m_request.cid), next);
-    Center()->SetFileListRequest(
-        m_request.cid, next, m_request.scopeId, m_request.key, m_request.filterType, 0);
+    Logger::GetInstance()->Write(LOG_DEBUG, "will load : %s %d", qPrintable(m_request.cid), next);
+    FileListRequest request = m_request;
+    request.page = next;
+    request.viewMode = 0;
+    m_source->AskPage(request);
     SetNavPosition(
         m_request.cid, next, false, m_request.scopeId, m_request.key, m_request.filterType);
 }
@@ -368,7 +364,7 @@ void CFileView::OpenItem(QString id)
         return;
     }
     CListView::OpenItem(id);
-    if (!m_local)
+    if (m_source->OpensFiles())
         OpenFile(child);
 }
 
@@ -408,12 +404,10 @@ void CFileView::OpenFolder(QString id)
     if (GetViewMode() == 2) {
         m_openedId = id;
         emit open(id, m_request.cid);
-    } else if (m_local) {
-        SetNavPosition(id, 0, false, QString(), QString(), 0);
     } else {
         FileListRequest request;
-        Center()->SetFileListRequest(
-            id, request.page, request.scopeId, request.key, request.filterType, request.viewMode);
+        request.cid = id;
+        m_source->SetPosition(request);
         SetNavPosition(id, 0, false, QString(), QString(), 0);
     }
     emit opendir(id);

@@ -8,11 +8,13 @@
 #include <QStringList>
 
 class CFindWnd;
+class FolderSource;
 class QPaintEvent;
 class QTimerEvent;
 
-// The list of one folder: a cloud folder of the drive, or a local folder for
-// the upload picker, in the detail (0), thumbnail (1) or compact (2) layout.
+// The list of one folder of its source (a cloud folder of the drive, or a
+// local folder for the upload picker), in the detail (0), thumbnail (1) or
+// compact (2) layout.
 // It keeps its own copy of the folder, binds the visible children to pooled
 // rows, and polls the folder model until a page it asked for has arrived. The
 // operations on the selection change the copy at once and drop the folders
@@ -28,11 +30,12 @@ public:
     // How often the view looks for a page it asked the model for.
     static constexpr int kLoadPollMs = 50;
 
-    CFileView(QWidget *parent, int itemWidth, int itemHeight, bool local);
+    // The source outlives the view.
+    CFileView(QWidget *parent, int itemWidth, int itemHeight, FolderSource *source);
     ~CFileView() override;
 
-    // 1 shows every child; anything else folders and the files the extension filter passes.
-    void SetShowMode(int mode) { m_showMode = mode; }
+    // Folders only, with the files the extension filter passes; else every child.
+    void SetFoldersOnly(bool foldersOnly) { m_foldersOnly = foldersOnly; }
     void SetExtensionFilter(const QStringList &filter) { m_extensionFilter = filter; }
     void SetOpenedId(const QString &id) { m_openedId = id; }
     QString GetOpenedId() const override { return m_openedId; }
@@ -40,7 +43,7 @@ public:
     void SetSelectionMode(int mode);
     void SetActive(bool active);
     bool IsActive() const { return m_active; }
-    bool IsLocal() const { return m_local; }
+    FolderSource *GetSource() const { return m_source; }
 
     // Navigation. SetNavPosition returns whether anything is shown or asked for.
     bool
@@ -146,8 +149,8 @@ private:
     int m_loadTimer = 0;
     int m_refreshTimer = 0;
     QString m_openedId;
-    int m_showMode = 1;
-    bool m_local = false;
+    FolderSource *m_source;
+    bool m_foldersOnly = false;
     bool m_active = false;
     QStringList m_extensionFilter;
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "CNetPathDlg.h"
 
 #include "client/browser/CFileView.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/browser/NetPathForm.h"
 #include "client/core/SettingManager.h"
@@ -20,14 +21,14 @@ CNetPathDlg::CNetPathDlg(QWidget *parent, bool local, QStringList list)
     m_page = NetPathForm::CreatePage(this, local, list);
     // Closed through the page's close button, Escape or the system.
     HideTitleButtons(true, true, true);
-    m_page->SetSelectMode(local ? 2 : 1);
+    m_page->GetBrowser()->SetSelectMode(local ? 2 : 1);
     connect(m_page->GetOkButton(), &CLabelButton::clicked, this, &CNetPathDlg::OnBtnClick);
 }
 
 CNetPathDlg::~CNetPathDlg()
 {
     // The files page behind the dialog goes on from where it was.
-    FolderBrowser::StoreRequest(m_outerRequest);
+    CloudFolderSource::StoreRequest(m_outerRequest);
 }
 
 void CNetPathDlg::OnBtnClick()

@@ -1,6 +1,7 @@
 #include "CNetPathWnd.h"
 
 #include "client/browser/CFileView.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/browser/NetPathForm.h"
 #include "common/widgets/CLabelButton.h"
@@ -23,7 +24,7 @@ CNetPathWnd::CNetPathWnd(QWidget *parent, bool local, QStringList list)
     m_holdsRequest = true;
     m_page = NetPathForm::CreatePage(this, local, list);
     HideTitleButtons(true, true, true);
-    m_page->SetSelectMode(local ? 2 : 1);
+    m_page->GetBrowser()->SetSelectMode(local ? 2 : 1);
     connect(m_page->GetOkButton(), &CLabelButton::clicked, this, &CNetPathWnd::OnBtnClick);
 }
 
@@ -37,7 +38,7 @@ void CNetPathWnd::OnBtnClick()
         hide();
         return;
     }
-    m_page->OnNotifyMessage(QStringLiteral("请选择一个字幕文件"), 1);
+    m_page->GetBrowser()->OnNotifyMessage(QStringLiteral("请选择一个字幕文件"), 1);
 }
 
 void CNetPathWnd::OnCloseClicked()
@@ -57,7 +58,7 @@ void CNetPathWnd::showEvent(QShowEvent *event)
     if (m_holdsRequest)
         return;
     m_outerRequest = NetPathForm::CurrentRequest();
-    FolderBrowser::StoreRequest(m_ownRequest);
+    CloudFolderSource::StoreRequest(m_ownRequest);
     m_holdsRequest = true;
 }
 
@@ -68,7 +69,7 @@ void CNetPathWnd::hideEvent(QHideEvent *event)
     if (!m_holdsRequest || !isHidden())
         return;
     m_ownRequest = NetPathForm::CurrentRequest();
-    FolderBrowser::StoreRequest(m_outerRequest);
+    CloudFolderSource::StoreRequest(m_outerRequest);
     m_holdsRequest = false;
 }
 

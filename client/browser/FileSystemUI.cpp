@@ -19,41 +19,73 @@
 #include <QMenu>
 #include <QTimerEvent>
 
-FileSystemUI::FileSystemUI(QWidget *parent)
-    : FolderBrowser(parent, kMainPage, false, QStringList())
+FolderBrowser::Options FileSystemUI::PageOptions()
 {
+    FolderBrowser::Options options;
+    options.emptyPrompt = true;
+    options.hiddenMode = true;
+    // The main window's key dispatch runs the page's keys.
+    options.ownerTakesKeys = true;
+    return options;
+}
+
+FileSystemUI::FileSystemUI(QWidget *parent)
+    : QWidget(parent)
+{
+    m_browser = new FolderBrowser(this, &m_source, PageOptions());
     BuildTopRowButtons();
-    m_emptyPrompt->SetSubText(
+    m_browser->GetEmptyPrompt()->SetSubText(
         QStringLiteral("拖动文件到此窗口或点击\"<font color=#2777F8>+上传</font>\"快速上传"));
     LoadUserSetting();
     m_progressTip = new CTipDialog(parent ? parent : this);
     m_progressTip->hide();
     connect(m_progressTip, &CTipDialog::closed, this, &FileSystemUI::OnNotifyTipCloseBtnClicked);
-    m_commandBar = new CToolBar(m_navigator);
+    m_commandBar = new CToolBar(m_browser->GetNavigator());
     m_commandBar->setObjectName(QStringLiteral("commandBar"));
     m_commandBar->SetHasSelection(false);
     BuildCommandBar();
     LoadShortcuts(true, false);
-    m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (CFileView *view : m_columnView->GetColumns() + QList<CFileView *>{m_listView}) {
+    CFileView *listView = m_browser->GetListView();
+    listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (CFileView *view :
+         m_browser->GetColumnView()->GetColumns() + QList<CFileView *>{listView}) {
         connect(view,
                 &QWidget::customContextMenuRequested,
                 this,
                 &FileSystemUI::OnCustomContextMenuRequested);
     }
-    ShowFirstView();
+    ConnectBrowser();
+    m_browser->ShowFirstView();
 }
 
 FileSystemUI::~FileSystemUI()
 {
     // The tip lives with the page's parent; it goes with the page.
     delete m_progressTip;
+    // The browser's views ask the source to the last.
+    delete m_browser;
+}
+
+void FileSystemUI::ConnectBrowser()
+{
+    FolderBrowser *b = m_browser;
+    connect(b, &FolderBrowser::commandSelectionGone, this, &FileSystemUI::ClearCommandSelection);
+    connect(b, &FolderBrowser::selectionChanged, this, &FileSystemUI::OnSelectionChanged);
+    connect(b, &FolderBrowser::pathShown, this, &FileSystemUI::OnPathShown);
+    connect(b, &FolderBrowser::navigatorLaidOut, this, &FileSystemUI::PlaceCommandBar);
+    connect(b, &FolderBrowser::progressShown, this, &FileSystemUI::ShowProgressTip);
+    connect(b, &FolderBrowser::progressHidden, this, &FileSystemUI::HideTip);
+    connect(b, &FolderBrowser::searchWanted, this, &FileSystemUI::FocusSearch);
+    connect(b, &FolderBrowser::labelsStale, this, &FileSystemUI::ReloadLabels);
+    connect(b, &FolderBrowser::shortcutTaken, this, &FileSystemUI::shortcutactive);
+    connect(b, &FolderBrowser::menuCommand, this, &FileSystemUI::OnToolSelected);
 }
 
 // The more and upload buttons open the top row, before the filter button.
 void FileSystemUI::BuildTopRowButtons()
 {
-    m_moreButton = new CLabelButton(m_topRow);
+    QWidget *topRow = m_browser->GetTopRow();
+    m_moreButton = new CLabelButton(topRow);
     m_moreButton->setObjectName(QStringLiteral("labelMore"));
     m_moreButton->setFixedWidth(30);
     m_moreButton->SetIconOnly(
@@ -61,7 +93,7 @@ void FileSystemUI::BuildTopRowButtons()
     m_moreButton->SetIconSize(16);
     m_moreButton->SetBorderColors(FolderBrowserLook::kBorderNormal,
                                   FolderBrowserLook::kBorderHover);
-    m_uploadButton = new CLabelButton(m_topRow);
+    m_uploadButton = new CLabelButton(topRow);
     m_uploadButton->setObjectName(QStringLiteral("uploadLabel"));
     m_uploadButton->setMinimumSize(74, 26);
     m_uploadButton->setMaximumSize(80, 26);
@@ -76,48 +108,50 @@ void FileSystemUI::BuildTopRowButtons()
                               Qt::white,
                               Qt::white);
     m_uploadButton->SetText(QStringLiteral("上传"));
-    if (auto *layout = qobject_cast<QHBoxLayout *>(m_topRow->layout())) {
+    if (auto *layout = qobject_cast<QHBoxLayout *>(topRow->layout())) {
         layout->insertWidget(1, m_moreButton);
         layout->insertWidget(2, m_uploadButton);
     }
-    for (CLabelButton *button : {m_moreButton, m_uploadButton})
-        connect(button, &CLabelButton::clicked, this, &FileSystemUI::OnBtnClick);
+    connect(m_uploadButton, &CLabelButton::clicked, this, &FileSystemUI::OnUploadClicked);
+    connect(m_moreButton, &CLabelButton::clicked, this, &FileSystemUI::OnMoreClicked);
     BuildUploadMenu();
 }
 
-QRect FileSystemUI::PageGeometry(const QSize &host) const
+void FileSystemUI::UpdateLayout()
 {
-    return QRect(235, 62, host.width() - 235, host.height() - 64);
-}
-
-QRect FileSystemUI::ListArea() const
-{
-    return QRect(1, 135, width() - 6, height() - 140);
-}
-
-QRect FileSystemUI::TopRowGeometry() const
-{
-    return QRect(0, 15, width() - 2, 26);
-}
-
-void FileSystemUI::LayoutOwnControls()
-{
+    if (QWidget *host = parentWidget())
+        setGeometry(235, 62, host->width() - 235, host->height() - 64);
+    m_browser->UpdateLayout();
     m_uploadMenu->setGeometry(55, 40, 85, m_uploadMenu->GetMenuHeight());
 }
 
-bool FileSystemUI::OnOwnerButton(QObject *button)
+void FileSystemUI::OnUploadClicked()
 {
-    if (button == m_uploadButton) {
-        Upload(QStringList(), QString(), false);
-        return true;
-    }
-    if (button == m_moreButton) {
-        QMenu *menu = BuildMoreMenu();
-        if (menu)
-            ShowMenu(menu, m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height() + 5)));
-        return true;
-    }
-    return false;
+    Upload(QStringList(), QString(), false);
+}
+
+void FileSystemUI::OnMoreClicked()
+{
+    QMenu *menu = BuildMoreMenu();
+    if (menu)
+        ShowMenu(menu, m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height() + 5)));
+}
+
+void FileSystemUI::OnMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    OnToolSelected(action->data().toInt());
+    if (auto *menu = qobject_cast<QMenu *>(sender()))
+        menu->hide();
+}
+
+void FileSystemUI::ShowMenu(QMenu *menu, QPoint at)
+{
+    if (!menu)
+        return;
+    menu->exec(at);
+    delete menu;
 }
 
 void FileSystemUI::LoadVisibleItems()
@@ -144,25 +178,24 @@ void FileSystemUI::OnNotifyTipCloseBtnClicked()
     StopExportPoll();
 }
 
-void FileSystemUI::BeforeNavigatorLayout()
+void FileSystemUI::UpdateNavigatorReserve()
 {
-    const FileListRequest request = ModelRequest();
-    // The starred list has no folder to make one in.
-    m_newFolderButton->setVisible(
-        !(request.cid == QLatin1String(FilterFolderId) && request.filterType == StarredFilterType));
+    m_browser->SetNavigatorReserve(m_commandBar->HasSelection() ? m_commandBar->GetTotalWidth() + 10
+                                                                : 0);
 }
 
-int FileSystemUI::OwnerNavigatorWidth() const
+void FileSystemUI::UpdateNavigatorBar()
 {
-    return m_commandBar->HasSelection() ? m_commandBar->GetTotalWidth() + 10 : 0;
+    UpdateNavigatorReserve();
+    m_browser->UpdateNavigatorBar();
 }
 
-void FileSystemUI::AfterNavigatorLayout()
+void FileSystemUI::PlaceCommandBar()
 {
     if (!m_commandBar->HasSelection())
         return;
     const int total = m_commandBar->GetTotalWidth();
-    m_commandBar->setGeometry(m_navigator->width() - total,
+    m_commandBar->setGeometry(m_browser->GetNavigator()->width() - total,
                               m_commandBar->y(),
                               total,
                               m_commandBar->height() > 0 ? m_commandBar->height() : 30);
@@ -170,7 +203,7 @@ void FileSystemUI::AfterNavigatorLayout()
     m_commandBar->raise();
 }
 
-void FileSystemUI::OnOwnerSelectChange(CFileView *view, int selectNum)
+void FileSystemUI::OnSelectionChanged(CFileView *view, int selectNum)
 {
     const bool restricted = view && view->IsSelectedAllBlocked();
     for (int command : {1, 2, 4, 5, 17})
@@ -183,8 +216,10 @@ void FileSystemUI::OnOwnerSelectChange(CFileView *view, int selectNum)
 
 void FileSystemUI::ClearCommandSelection()
 {
-    if (m_commandBar)
-        m_commandBar->SetHasSelection(false);
+    if (!m_commandBar)
+        return;
+    m_commandBar->SetHasSelection(false);
+    UpdateNavigatorReserve();
 }
 
 void FileSystemUI::OnPathShown(const FileListRequest &request, bool pseudo)
@@ -213,17 +248,6 @@ void FileSystemUI::ReloadLabels()
         window->ReloadLabelList();
 }
 
-void FileSystemUI::LoadUserSetting()
-{
-    QString validType;
-    int show = 0;
-    if (Requester::GetInstance()->GetUserSetting(&validType, &show) > 0) {
-        DataCenter::GetInstance()->SetHiddenState(validType, show);
-        m_titles[0]->SetHideMode(show != 0);
-        LoadShortcuts(true, true);
-    }
-}
-
 void FileSystemUI::OnFilesSaved(QString folderId)
 {
     CFileView *view = GetCurrentView();
@@ -231,18 +255,6 @@ void FileSystemUI::OnFilesSaved(QString folderId)
         ReloadFolder(QString(), true);
     ReloadLabels();
     OnNotifyMessage(QStringLiteral("转存成功"), 3);
-}
-
-// The main window's key dispatch runs the page's keys.
-bool FileSystemUI::TakeShortcut(int id)
-{
-    emit shortcutactive(id);
-    return true;
-}
-
-void FileSystemUI::RunMenuCommand(int command)
-{
-    OnToolSelected(command);
 }
 
 MainWindowServices *FileSystemUI::MainServices() const
@@ -256,5 +268,5 @@ void FileSystemUI::timerEvent(QTimerEvent *event)
         PollExport();
         return;
     }
-    FolderBrowser::timerEvent(event);
+    QWidget::timerEvent(event);
 }

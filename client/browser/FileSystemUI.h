@@ -1,6 +1,9 @@
 #pragma once
 
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/FolderBrowser.h"
+
+#include <QWidget>
 
 class CNetPathWnd;
 class CTipDialog;
@@ -8,15 +11,19 @@ class MainWindowServices;
 class MyMenu;
 class MyMessageBox;
 
-// The cloud files page of the main window: the folder browser with the
-// page's commands (the command toolbar, the context, more and label menus,
-// copy, move, share, shortcut folders, export and hidden mode), the uploads
-// with their button and drop-down, the subtitle picker, a progress tip and
-// the main window's side of every move.
-class FileSystemUI : public FolderBrowser
+// The cloud files page of the main window: it holds a folder browser over the
+// cloud drive and adds the page's commands (the command toolbar, the context,
+// more and label menus, copy, move, share, shortcut folders, export and
+// hidden mode), the uploads with their button and drop-down, the subtitle
+// picker, a progress tip and the main window's side of every move.
+class FileSystemUI : public QWidget
 {
     Q_OBJECT
 public:
+    // The browser's view modes, as the main window's keys step them.
+    static constexpr int kListMode = FolderBrowser::kListMode;
+    static constexpr int kThumbnailMode = FolderBrowser::kThumbnailMode;
+    static constexpr int kColumnMode = FolderBrowser::kColumnMode;
     // Items one copy, move, paste, export or shortcut change may take.
     static constexpr int kMaxBatchItems = 1000;
     // Copies and moves of more items than this show a wait tip first.
@@ -28,12 +35,40 @@ public:
     explicit FileSystemUI(QWidget *parent);
     ~FileSystemUI() override;
 
-    // The page's own part of the browser (FileSystemUI.cpp).
+    FolderBrowser *GetBrowser() const { return m_browser; }
+
+    // The page's own part (FileSystemUI.cpp).
+    void UpdateLayout();
     void LoadVisibleItems();
-    void HideTip() override;
-    void ShowProgressTip(QString text, int kind, bool closable) override;
-    void LoadUserSetting() override;
+    void HideTip();
+    void ShowProgressTip(QString text, int kind, bool closable);
     void OnFilesSaved(QString folderId);
+
+    // Browsing, which the browser does.
+    void ChangeView(int mode) { m_browser->ChangeView(mode); }
+    CFileView *GetCurrentView() const { return m_browser->GetCurrentView(); }
+    int GetViewMode() const { return m_browser->GetViewMode(); }
+    void OpenDir(QString id) { m_browser->OpenDir(id); }
+    void OpenDirById(int viewMode, QString id) { m_browser->OpenDirById(viewMode, id); }
+    void ExitSearch() { m_browser->ExitSearch(); }
+    void ReloadFolder(QString folderId, bool withToast)
+    {
+        m_browser->ReloadFolder(folderId, withToast);
+    }
+    void RefreshView(bool withToast) { m_browser->RefreshView(withToast); }
+    void ShowCurrentDir() { m_browser->ShowCurrentDir(); }
+    bool IsAtRoot() { return m_browser->IsAtRoot(); }
+    void LoadShortcuts(bool fetch, bool delayed) { m_browser->LoadShortcuts(fetch, delayed); }
+    void LoadUserSetting() { m_browser->LoadUserSetting(); }
+    void Search(QString text) { m_browser->Search(text); }
+    void SearchLabel(QString label) { m_browser->SearchLabel(label); }
+    void OnFilter(int type) { m_browser->OnFilter(type); }
+    void StepUp(bool extend) { m_browser->StepUp(extend); }
+    void StepDown(bool extend) { m_browser->StepDown(extend); }
+    void StepLeft(bool extend) { m_browser->StepLeft(extend); }
+    void StepRight(bool extend) { m_browser->StepRight(extend); }
+    void GoParentDir() { m_browser->GoParentDir(); }
+    void SelectAll() { m_browser->SelectAll(); }
 
     // Commands and menus (FileSystemUICommands.cpp). The menus are built
     // here and shown by their callers; null where none opens.
@@ -89,6 +124,8 @@ signals:
     void shortcutactive(int id);
 
 public slots:
+    // The page's toast; the main window shows its notices here.
+    void OnNotifyMessage(QString msg, int type) { m_browser->OnNotifyMessage(msg, type); }
     void OnNotifyTipCloseBtnClicked();
     void OnToolSelected(int command);
     void OnCustomContextMenuRequested(QPoint point);
@@ -101,25 +138,24 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
 
-    QRect PageGeometry(const QSize &host) const override;
-    QRect ListArea() const override;
-    QRect TopRowGeometry() const override;
-    void LayoutOwnControls() override;
-    bool OnOwnerButton(QObject *button) override;
-    bool ShowsEmptyPrompt() const override { return true; }
-    void BeforeNavigatorLayout() override;
-    int OwnerNavigatorWidth() const override;
-    void AfterNavigatorLayout() override;
-    void OnOwnerSelectChange(CFileView *view, int selectNum) override;
-    void ClearCommandSelection() override;
-    void OnPathShown(const FileListRequest &request, bool pseudo) override;
-    void FocusSearch() override;
-    void ReloadLabels() override;
-    bool TakeShortcut(int id) override;
-    void RunMenuCommand(int command) override;
-
 private:
+    static FolderBrowser::Options PageOptions();
+    void ConnectBrowser();
     void BuildTopRowButtons();
+    void OnUploadClicked();
+    void OnMoreClicked();
+    void OnMenuTriggered(QAction *action);
+    void ShowMenu(QMenu *menu, QPoint at);
+    // The browser's signals.
+    void PlaceCommandBar();
+    void OnSelectionChanged(CFileView *view, int selectNum);
+    void ClearCommandSelection();
+    void OnPathShown(const FileListRequest &request, bool pseudo);
+    void FocusSearch();
+    void ReloadLabels();
+    // The width the command bar takes beside the path bar.
+    void UpdateNavigatorReserve();
+    void UpdateNavigatorBar();
     // The main window; null when none is installed.
     MainWindowServices *MainServices() const;
     void NotifyMainWindow(const QString &msg, int type);
@@ -138,6 +174,8 @@ private:
     bool UploadFitsLimits(int count);
     void ReportUpload(int handed, bool filtered, const QString &targetId, bool fromShell);
 
+    CloudFolderSource m_source;
+    FolderBrowser *m_browser = nullptr;
     CTipDialog *m_progressTip = nullptr;
     CToolBar *m_commandBar = nullptr;
     CLabelButton *m_moreButton = nullptr;

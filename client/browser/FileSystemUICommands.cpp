@@ -197,7 +197,7 @@ void FileSystemUI::OnCustomContextMenuRequested(QPoint point)
 QMenu *FileSystemUI::BuildContextMenu(bool fromToolbar)
 {
     CFileView *view = GetCurrentView();
-    if (!view || m_emptyPrompt->isVisible())
+    if (!view || m_browser->GetEmptyPrompt()->isVisible())
         return nullptr;
     const bool allHidden = view->IsSelectedAllPrivate();
     const bool allStarred = view->IsSelectedAllMarked();
@@ -243,7 +243,7 @@ QMenu *FileSystemUI::BuildContextMenu(bool fromToolbar)
     const int counted = menu->actions().size();
     add(true, 13, "属性", "Property");
     menu->setFixedSize(150, kEntryHeight * counted + 32);
-    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
+    connect(menu, &QMenu::triggered, this, &FileSystemUI::OnMenuTriggered);
     return menu;
 }
 
@@ -275,7 +275,7 @@ QMenu *FileSystemUI::BuildMoreMenu()
              hidden != 0 ? QStringLiteral("退出隐藏模式") : QStringLiteral("进入隐藏模式"),
              QStringLiteral("hidemode"));
     menu->setFixedSize(148, 62);
-    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
+    connect(menu, &QMenu::triggered, this, &FileSystemUI::OnMenuTriggered);
     return menu;
 }
 
@@ -301,7 +301,7 @@ QMenu *FileSystemUI::BuildLabelMenu()
                  QString::fromLatin1(entry.icon));
     }
     menu->setFixedSize(130, 122);
-    connect(menu, &QMenu::triggered, this, &FolderBrowser::onMenuTrig);
+    connect(menu, &QMenu::triggered, this, &FileSystemUI::OnMenuTriggered);
     return menu;
 }
 

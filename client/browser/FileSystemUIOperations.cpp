@@ -161,12 +161,12 @@ void FileSystemUI::PasteFiles()
 
 void FileSystemUI::ShowViewAgain(CFileView *view)
 {
-    m_checkBox->SetChecked(false);
+    m_browser->GetCheckBox()->SetChecked(false);
     ClearCommandSelection();
     FileListRequest request = view->GetRequest();
     request.page = 0;
-    request.viewMode = m_viewMode;
-    StoreRequest(request);
+    request.viewMode = GetViewMode();
+    m_source.SetPosition(request);
     view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, request.filterType);
 }
 
@@ -190,7 +190,7 @@ void FileSystemUI::MoveTo()
         return;
     view->RemoveSelected();
     ShowViewAgain(view);
-    UpdatePathBar();
+    m_browser->UpdatePathBar();
 }
 
 void FileSystemUI::CopyTo()
@@ -203,8 +203,8 @@ void FileSystemUI::CopyTo()
     if (targets.isEmpty() || !CopyFiles(view->GetDirId(), ids, targets))
         return;
     FileListRequest request = view->GetRequest();
-    request.viewMode = m_viewMode;
-    StoreRequest(request);
+    request.viewMode = GetViewMode();
+    m_source.SetPosition(request);
 }
 
 void FileSystemUI::ShareSelected()
@@ -353,7 +353,7 @@ void FileSystemUI::ToggleHiddenMode()
         if (FileOperator::GetInstance()->SwitchHidden(QString(), hidden, &error) <= 0)
             return;
         Center()->SetHiddenState(keyFlag, 0);
-        m_titles[0]->SetHideMode(false);
+        m_browser->GetTitle(0)->SetHideMode(false);
         Center()->ClearDirNodes();
         ReloadFolder(QStringLiteral("0"), true);
         return;
@@ -394,7 +394,7 @@ void FileSystemUI::OnShowVerify()
         return;
     }
     Center()->SetHiddenState(keyFlag, 1);
-    m_titles[0]->SetHideMode(true);
+    m_browser->GetTitle(0)->SetHideMode(true);
     Center()->ClearDirNodes();
     ReloadFolder(QString(), true);
     ReloadLabels();

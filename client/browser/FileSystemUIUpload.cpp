@@ -97,7 +97,7 @@ QString FileSystemUI::UploadTarget()
         return QString();
     QString target = view->GetDirId();
     if (target.contains(QLatin1Char('_')))
-        target = ModelRequest().scopeId;
+        target = m_source.Position().scopeId;
     if (target.isEmpty()) {
         target = QStringLiteral("0");
         Logger::GetInstance()->Write(LOG_INFO, "parent is empty !!!");

@@ -4,7 +4,7 @@
 
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
-#include "client/core/DataCenter.h"
+#include "client/browser/FolderSource.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
@@ -19,18 +19,18 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QTimerEvent>
 
-FolderBrowser::FolderBrowser(QWidget *parent, int ownerMode, bool localMode, QStringList extensions)
+FolderBrowser::FolderBrowser(QWidget *parent, FolderSource *source, const Options &options)
     : QWidget(parent)
-    , m_ownerMode(ownerMode)
-    , m_localMode(localMode)
-    , m_extensions(extensions)
+    , m_source(source)
+    , m_options(options)
 {
     BuildForm();
     BuildEmptyPrompt();
     m_history = new CNavigate(this);
-    if (!m_localMode) {
+    if (m_source->CanMakeFolders()) {
         m_newFolderButton = new CLabelButton(m_navigator);
         m_newFolderButton->setObjectName(QStringLiteral("newFolderButton"));
         SetNewFolderLook();
@@ -43,11 +43,13 @@ FolderBrowser::FolderBrowser(QWidget *parent, int ownerMode, bool localMode, QSt
     BuildButtons();
     BuildModeTool();
     BuildListView();
-    m_columnView = new CColumWidget(this, m_ownerMode, m_localMode);
+    m_columnView = new CColumWidget(this, m_source, m_options.foldersOnly);
     m_columnView->setObjectName(QStringLiteral("columnView"));
-    m_columnView->SetExtensions(m_extensions);
+    m_columnView->SetExtensions(m_options.extensions);
     connect(m_columnView, &CColumWidget::shortcutActived, this, &FolderBrowser::OnShortcutActived);
     m_columnView->hide();
+    if (!m_options.filterButton)
+        m_filterButton->hide();
 }
 
 void FolderBrowser::ShowFirstView()
@@ -56,22 +58,9 @@ void FolderBrowser::ShowFirstView()
     connect(m_pathBar, &CPathNavigator::pathClicked, this, &FolderBrowser::OnPathClicked);
 }
 
-FileListRequest FolderBrowser::ModelRequest() const
+FileListRequest FolderBrowser::Position() const
 {
-    FileListRequest request;
-    if (!m_localMode)
-        DataCenter::GetInstance()->GetFileListRequest(&request);
-    return request;
-}
-
-void FolderBrowser::StoreRequest(const FileListRequest &request)
-{
-    DataCenter::GetInstance()->SetFileListRequest(request.cid,
-                                                  request.page,
-                                                  request.scopeId,
-                                                  request.key,
-                                                  request.filterType,
-                                                  request.viewMode);
+    return m_source->Position();
 }
 
 FileListRequest FolderBrowser::StoreFolderRequest(const QString &id)
@@ -79,7 +68,7 @@ FileListRequest FolderBrowser::StoreFolderRequest(const QString &id)
     FileListRequest request;
     request.cid = id;
     request.viewMode = m_viewMode;
-    StoreRequest(request);
+    m_source->SetPosition(request);
     return request;
 }
 
@@ -89,11 +78,9 @@ void FolderBrowser::ChangeView(int mode)
     if (mode == m_appliedViewMode)
         return;
     m_checkBox->SetChecked(false);
-    OnPositionReset();
-    ClearCommandSelection();
-    FileListRequest request = ModelRequest();
-    if (m_localMode)
-        request.cid = DataCenter::GetInstance()->GetLocalRootPath();
+    emit positionReset();
+    emit commandSelectionGone();
+    FileListRequest request = Position();
     request.viewMode = mode;
     m_history->Set(request);
     m_appliedViewMode = mode;
@@ -117,8 +104,7 @@ void FolderBrowser::ChangeView(int mode)
                 m_emptyPrompt->hide();
         }
         m_listView->hide();
-        m_columnView->OpenPath(
-            m_localMode ? DataCenter::GetInstance()->GetLocalRootPath() : request.cid, true);
+        m_columnView->OpenPath(request.cid, true);
         if (!keepHidden)
             m_columnView->show();
         m_modeTool->SetCurrentItem(mode);
@@ -130,16 +116,8 @@ void FolderBrowser::ChangeView(int mode)
 
 void FolderBrowser::ShowListPosition(const FileListRequest &request)
 {
-    QString folder = request.cid;
-    int page = request.page;
-    if (m_localMode) {
-        QList<QPair<QString, QString>> chain;
-        DataCenter::GetInstance()->LoadLocalDir(&chain);
-        folder = chain.isEmpty() ? QStringLiteral("root/") : chain.last().first;
-        page = 0;
-    }
     if (!m_listView->SetNavPosition(
-            folder, page, true, request.scopeId, request.key, request.filterType)) {
+            request.cid, request.page, true, request.scopeId, request.key, request.filterType)) {
         m_emptyPrompt->show();
     }
 }
@@ -161,22 +139,23 @@ CFileView *FolderBrowser::GetCurrentView()
 
 void FolderBrowser::UpdateLayout()
 {
+    // The browser fills its owner, which has placed itself.
     if (QWidget *host = parentWidget())
-        setGeometry(PageGeometry(host->size()));
+        setGeometry(QRect(QPoint(), host->size()));
     const int w = width();
-    LayoutOwnControls();
     m_line->setGeometry(0, 56, w - 1, 1);
     m_backButton->setGeometry(11, 73, 16, 16);
     m_forwardButton->setGeometry(37, 73, 16, 16);
     m_refreshButton->setGeometry(63, 73, 16, 16);
     m_navigator->setGeometry(90, 66, w - 95, 30);
     m_header->setGeometry(0, 105, w - 1, 30);
-    const QRect listArea = ListArea();
+    const int left = m_options.listLeft;
+    const QRect listArea(left, 135, w - 5 - left, height() - 140);
     m_listView->setGeometry(listArea);
     m_listView->UpdateLayout();
     m_columnView->setGeometry(listArea);
     m_columnView->Relayout(false);
-    m_topRow->setGeometry(TopRowGeometry());
+    m_topRow->setGeometry(m_options.topRow.isNull() ? QRect(0, 15, w - 2, 26) : m_options.topRow);
     m_toast->UpdatePosition();
     m_titles[0]->setFixedWidth((w - 110) / 3);
     UpdateNavigatorBar();
@@ -193,14 +172,12 @@ void FolderBrowser::SetSelectMode(int mode)
         m_checkBox->hide();
 }
 
-void FolderBrowser::ShowProgressTip(QString, int, bool) {}
-
 void FolderBrowser::OnEmpty(int mode, bool isempty)
 {
     // The views count their modes from 0: list, thumbnails, columns.
     if (mode + 1 != m_viewMode)
         return;
-    bool hide = !isempty || !ShowsEmptyPrompt();
+    bool hide = !isempty || !m_options.emptyPrompt;
     if (m_viewMode == kColumnMode && !hide) {
         if (IsAtRoot())
             m_columnView->hide();
@@ -213,7 +190,7 @@ void FolderBrowser::OnEmpty(int mode, bool isempty)
     m_checkBox->setEnabled(hide);
     if (!hide) {
         m_checkBox->SetChecked(false);
-        SetEmptyPromptText(ModelRequest().cid);
+        SetEmptyPromptText(Position().cid);
     }
 }
 
@@ -230,7 +207,7 @@ void FolderBrowser::SetEmptyPromptText(const QString &cid)
 
 void FolderBrowser::OnUpdatePath()
 {
-    const FileListRequest request = ModelRequest();
+    const FileListRequest request = Position();
     const bool promptShown = m_emptyPrompt->isVisible();
     if (m_newFolderButton) {
         if (request.cid == QLatin1String(SearchFolderId)) {
@@ -254,15 +231,20 @@ void FolderBrowser::OnUpdatePath()
             }
         }
     }
-    HideTip();
+    emit progressHidden();
     UpdateNavigatorBar();
 }
 
 void FolderBrowser::UpdateNavigatorBar()
 {
-    BeforeNavigatorLayout();
+    if (m_newFolderButton) {
+        const FileListRequest request = Position();
+        // The starred list has no folder to make one in.
+        m_newFolderButton->setVisible(!(request.cid == QLatin1String(FilterFolderId)
+                                        && request.filterType == StarredFilterType));
+    }
     const int reserved
-        = (m_newFolderButton ? m_newFolderButton->width() + 10 : 0) + OwnerNavigatorWidth();
+        = (m_newFolderButton ? m_newFolderButton->width() + 10 : 0) + m_navigatorReserve;
     m_pathBar->setFixedWidth(qMax(0, m_navigator->width() - reserved));
     UpdatePathBar();
     m_pathBar->raise();
@@ -276,7 +258,7 @@ void FolderBrowser::UpdateNavigatorBar()
                                 (m_navigator->height() - m_newFolderButton->height()) / 2);
         m_newFolderButton->raise();
     }
-    AfterNavigatorLayout();
+    emit navigatorLaidOut();
     UpdateHistoryButtons();
 }
 
@@ -303,23 +285,19 @@ void FolderBrowser::OnNotifyMessage(QString msg, int type)
 void FolderBrowser::OnSelectChange(bool allSelected, int selectNum)
 {
     m_checkBox->SetChecked(allSelected);
-    OnOwnerSelectChange(qobject_cast<CFileView *>(sender()), selectNum);
+    emit selectionChanged(qobject_cast<CFileView *>(sender()), selectNum);
 }
-
-void FolderBrowser::OnOwnerSelectChange(CFileView *, int) {}
 
 void FolderBrowser::OnBtnClick()
 {
     QObject *button = sender();
-    if (OnOwnerButton(button))
-        return;
     if (button == m_backButton) {
         GoBack();
     } else if (button == m_forwardButton) {
         GoForward();
     } else if (button == m_refreshButton) {
         RefreshView(true);
-        OnPositionReset();
+        emit positionReset();
     } else if (button == m_newFolderButton) {
         if (!m_newFolderButton->text().isEmpty()) {
             ExitSearch();
@@ -336,32 +314,16 @@ void FolderBrowser::OnBtnClick()
     }
 }
 
-bool FolderBrowser::OnOwnerButton(QObject *)
-{
-    return false;
-}
-
 void FolderBrowser::onMenuTrig(QAction *action)
 {
     if (!action)
         return;
-    RunMenuCommand(action->data().toInt());
+    if (isSignalConnected(QMetaMethod::fromSignal(&FolderBrowser::menuCommand)))
+        emit menuCommand(action->data().toInt());
+    else if (CFileView *view = GetCurrentView())
+        view->setFocus(Qt::OtherFocusReason);
     if (auto *menu = qobject_cast<QMenu *>(sender()))
         menu->hide();
-}
-
-void FolderBrowser::RunMenuCommand(int)
-{
-    if (CFileView *view = GetCurrentView())
-        view->setFocus(Qt::OtherFocusReason);
-}
-
-void FolderBrowser::ShowMenu(QMenu *menu, QPoint at)
-{
-    if (!menu)
-        return;
-    menu->exec(at);
-    delete menu;
 }
 
 CFileView *FolderBrowser::NewFolderView()

@@ -16,6 +16,7 @@ class CShortcutBar;
 class CTipWindow;
 class CToolBar;
 class CheckButton;
+class FolderSource;
 class OrderTitleItem;
 class QAction;
 class QFrame;
@@ -24,24 +25,21 @@ class QLabel;
 class QMenu;
 class QTimerEvent;
 
-// The folder browser the files page and the folder pickers share. It owns a
+// The folder browser the files page and the folder pickers hold. It owns a
 // list/thumbnail view and a column view and shows one of them, with the
 // navigator row (back, forward, refresh, path bar, the new-folder/exit
 // button), the sortable header, the top row (filter, view-mode tool, shortcut
 // bar), the empty prompt and a toast. It never loads anything: every move
-// stores a page request in the model, which the file-system thread loads,
-// and hands the same position to the shown view, which polls the folder
-// cache. In local mode it browses the local disk, as its views do.
+// stores the position in its folder source (the cloud drive or the local
+// disk), which the views ask for their pages.
 //
-// Its owners add their own controls in their constructors, then show the
-// first view; what the page does beyond browsing they decide in the hooks.
+// Its owner places it, adds its own controls to the top row and the
+// navigator, and reacts to its signals; what the source does not allow
+// (search, sorting, new folders) the browser leaves out.
 class FolderBrowser : public QWidget
 {
     Q_OBJECT
 public:
-    // Owner modes, as the views take them.
-    static constexpr int kMainPage = 1;
-    static constexpr int kPicker = 2;
     // View modes.
     static constexpr int kListMode = 1;
     static constexpr int kThumbnailMode = 2;
@@ -49,17 +47,38 @@ public:
     // The shortcut bar is fetched again this long after a change.
     static constexpr int kShortcutDelayMs = 1000;
 
+    // What the owner wants of the browser.
+    struct Options
+    {
+        // Folders only, with the files the extensions pass; else every entry.
+        bool foldersOnly = false;
+        QStringList extensions;
+        // An empty folder shows the empty prompt.
+        bool emptyPrompt = false;
+        // The hidden-mode state is fetched and marked on the name title.
+        bool hiddenMode = false;
+        bool filterButton = true;
+        // The owner runs the keys (shortcutTaken) instead of the browser.
+        bool ownerTakesKeys = false;
+        // Where the list area starts, and the top row when not the full width.
+        int listLeft = 1;
+        QRect topRow;
+    };
+
+    // The source outlives the browser.
+    FolderBrowser(QWidget *parent, FolderSource *source, const Options &options);
+    FolderSource *GetSource() const { return m_source; }
+    // The owner calls it once its own controls are in place.
+    void ShowFirstView();
+
     // Layout, views and modes (FolderBrowser.cpp).
     void ChangeView(int mode);
     void UpdateLayout();
     CFileView *GetCurrentView();
     void SetSelectMode(int mode);
     void UpdateNavigatorBar();
-    // The owner's progress tip, when it has one.
-    virtual void HideTip() {}
-    virtual void ShowProgressTip(QString text, int kind, bool closable);
-    // The browser's one current page request, which the file-system thread loads.
-    static void StoreRequest(const FileListRequest &request);
+    // Room the owner's tools take beside the path bar.
+    void SetNavigatorReserve(int width) { m_navigatorReserve = width; }
 
     // Navigation, refresh, path bar and shortcuts (FolderBrowserNavigation.cpp).
     void OpenDir(QString id);
@@ -70,8 +89,8 @@ public:
     void ShowCurrentDir();
     bool IsAtRoot();
     void LoadShortcuts(bool fetch, bool delayed);
-    // The hidden-mode state; the files page fetches it, a picker shows names plainly.
-    virtual void LoadUserSetting();
+    // The hidden-mode state, where the owner wants it; else names show plainly.
+    void LoadUserSetting();
     void UpdatePathBar();
     void GoBack();
     void GoForward();
@@ -92,9 +111,11 @@ public:
     QMenu *BuildFilterMenu();
 
     int GetViewMode() const { return m_viewMode; }
-    int GetOwnerMode() const { return m_ownerMode; }
     int GetSelectMode() const { return m_selectMode; }
-    bool IsLocalMode() const { return m_localMode; }
+    FileListRequest Position() const;
+    QWidget *GetNavigator() const { return m_navigator; }
+    QWidget *GetTopRow() const { return m_topRow; }
+    CLabelButton *GetFilterButton() const { return m_filterButton; }
     CFileView *GetListView() const { return m_listView; }
     CColumWidget *GetColumnView() const { return m_columnView; }
     CPromptNothing *GetEmptyPrompt() const { return m_emptyPrompt; }
@@ -131,67 +152,32 @@ public slots:
     void OnShortcutActived(QKeyEvent *event, int id);
     void onMenuTrig(QAction *action);
 
-protected:
-    FolderBrowser(QWidget *parent, int ownerMode, bool localMode, QStringList extensions);
-
-    // The owner calls it last in its constructor.
-    void ShowFirstView();
-    void timerEvent(QTimerEvent *event) override;
-
-    // The owner's part of the page.
-    // Where the page sits in its host, and its list area and top row.
-    virtual QRect PageGeometry(const QSize &host) const = 0;
-    virtual QRect ListArea() const = 0;
-    virtual QRect TopRowGeometry() const = 0;
-    // Places and shows the owner's own controls on every layout.
-    virtual void LayoutOwnControls() {}
-    // A button of the owner's was clicked: true when it was the owner's.
-    virtual bool OnOwnerButton(QObject *button);
-    // The page moved to another position or view: the new-folder button of
-    // a picker is usable again.
-    virtual void OnPositionReset() {}
-    // Whether an empty folder shows the empty prompt.
-    virtual bool ShowsEmptyPrompt() const { return false; }
-    // The navigator row: before and after the path bar is placed, and the
-    // width the owner's own tools take beside it.
-    virtual void BeforeNavigatorLayout() {}
-    virtual int OwnerNavigatorWidth() const { return 0; }
-    virtual void AfterNavigatorLayout() {}
-    virtual void OnOwnerSelectChange(CFileView *view, int selectNum);
+signals:
+    // The position or view changed under the owner's tools: a picker's
+    // new-folder button is usable again.
+    void positionReset();
     // The selection the owner's command tools act on is gone.
-    virtual void ClearCommandSelection() {}
+    void commandSelectionGone();
+    // view's selection changed to count rows.
+    void selectionChanged(CFileView *view, int count);
     // The path bar shows request (pseudo: search or filter results).
-    virtual void OnPathShown(const FileListRequest &request, bool pseudo);
+    void pathShown(FileListRequest request, bool pseudo);
+    // The navigator row was laid out: the owner places its tools in it.
+    void navigatorLaidOut();
+    // A search or filter runs (the owner's progress tip shows text), or ended.
+    void progressShown(QString text, int kind, bool closable);
+    void progressHidden();
     // The filter popup asked for a search the user has not typed.
-    virtual void FocusSearch() {}
+    void searchWanted();
     // A refresh may have changed what the labels count.
-    virtual void ReloadLabels() {}
-    // True when the owner takes the shortcut itself.
-    virtual bool TakeShortcut(int id);
-    // A command a menu of the page chose.
-    virtual void RunMenuCommand(int command);
+    void labelsStale();
+    // A key the owner runs (Options::ownerTakesKeys).
+    void shortcutTaken(int id);
+    // The command a menu of the browser chose.
+    void menuCommand(int command);
 
-    FileListRequest ModelRequest() const;
-    FileListRequest StoreFolderRequest(const QString &id);
-    void SetNewFolderLook();
-    void RemoveDirThumbs(const QString &folderId);
-    void ShowMenu(QMenu *menu, QPoint at);
-
-    CPromptNothing *m_emptyPrompt = nullptr;
-    CFileView *m_listView = nullptr;
-    CColumWidget *m_columnView = nullptr;
-    int m_selectMode = 2;
-    int m_ownerMode;
-    int m_viewMode = kListMode;
-    bool m_localMode;
-    QStringList m_extensions;
-    CLabelButton *m_newFolderButton = nullptr;
-    CLabelButton *m_refreshButton = nullptr;
-    CheckButton *m_checkBox = nullptr;
-    OrderTitleItem *m_titles[4] = {};
-    QWidget *m_navigator = nullptr;
-    QWidget *m_topRow = nullptr;
-    CLabelButton *m_filterButton = nullptr;
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     // Construction (FolderBrowserForm.cpp).
@@ -204,6 +190,8 @@ private:
     void BuildListView();
     void BuildEmptyPrompt();
     void SetExitLook(const QString &text);
+    void SetNewFolderLook();
+    FileListRequest StoreFolderRequest(const QString &id);
 
     void ShowPosition(const FileListRequest &request, bool refresh);
     void ShowListPosition(const FileListRequest &request);
@@ -214,12 +202,26 @@ private:
     void StartSearch(const QString &key);
     void StepItems(bool forward, bool extend, bool vertical);
     void SortBy(const QString &order, int state);
-    QString ScopeOf(const FileListRequest &request) const;
     void ShowShortcutMenu();
     void ShowFilterMenu();
     // The list view when it shows, else the column the commands act on.
     CFileView *NewFolderView();
 
+    FolderSource *m_source;
+    Options m_options;
+    CPromptNothing *m_emptyPrompt = nullptr;
+    CFileView *m_listView = nullptr;
+    CColumWidget *m_columnView = nullptr;
+    int m_selectMode = 2;
+    int m_viewMode = kListMode;
+    int m_navigatorReserve = 0;
+    CLabelButton *m_newFolderButton = nullptr;
+    CLabelButton *m_refreshButton = nullptr;
+    CheckButton *m_checkBox = nullptr;
+    OrderTitleItem *m_titles[4] = {};
+    QWidget *m_navigator = nullptr;
+    QWidget *m_topRow = nullptr;
+    CLabelButton *m_filterButton = nullptr;
     int m_appliedViewMode = -1;
     CTipWindow *m_toast = nullptr;
     CToolBar *m_modeTool = nullptr;

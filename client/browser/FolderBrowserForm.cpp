@@ -2,6 +2,7 @@
 #include "FolderBrowser.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/FolderBrowserLook.h"
+#include "client/browser/FolderSource.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
@@ -79,8 +80,8 @@ void FolderBrowser::BuildHeader()
                    : QStringLiteral("background: transparent;    \nborder:none;"));
         m_titles[i]->setAlignment(i == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
         m_titles[i]->SetTitle(QString::fromUtf8(titles[i]));
-        // Local folders are listed as the disk gives them: no sorting.
-        m_titles[i]->SetPlain(m_localMode);
+        // Where the source cannot sort, folders are listed as it gives them.
+        m_titles[i]->SetPlain(!m_source->CanSort());
         layout->addWidget(m_titles[i]);
     }
     m_titles[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -199,9 +200,9 @@ void FolderBrowser::BuildModeTool()
 
 void FolderBrowser::BuildListView()
 {
-    m_listView = new CFileView(this, 40, 40, m_localMode);
-    m_listView->SetExtensionFilter(m_extensions);
-    m_listView->SetShowMode(m_ownerMode);
+    m_listView = new CFileView(this, 40, 40, m_source);
+    m_listView->SetExtensionFilter(m_options.extensions);
+    m_listView->SetFoldersOnly(m_options.foldersOnly);
     connect(m_listView, &CFileView::selectChange, this, &FolderBrowser::OnSelectChange);
     connect(m_listView,
             qOverload<QString, int>(&CFileView::notifyMessage),

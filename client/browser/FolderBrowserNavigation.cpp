@@ -4,10 +4,9 @@
 #include "client/api/Requester.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
+#include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
-#include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
-#include "client/records/CFileNode.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
@@ -15,16 +14,12 @@
 #include "client/widgets/CShortcutItemSimpleUI.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/OrderTitleItem.h"
-#include "common/Logger.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWidgetAction>
 
 namespace {
 DataCenter *Center()
@@ -65,10 +60,7 @@ void FolderBrowser::OnPathClicked(QString id)
     ExitSearch();
     FileListRequest request;
     request.cid = id;
-    if (m_localMode)
-        Center()->SetLocalRootPath(id);
-    else
-        StoreRequest(request);
+    m_source->SetPosition(request);
     request.viewMode = m_viewMode;
     m_history->Set(request);
     if (m_viewMode == kColumnMode) {
@@ -86,16 +78,12 @@ void FolderBrowser::OnOpenDir(QString id)
     request.cid = id;
     request.viewMode = m_viewMode;
     m_history->Set(request);
-    if (m_localMode) {
-        Center()->SetLocalRootPath(id);
-        OnUpdatePath();
-    }
     UpdateHistoryButtons();
 }
 
 void FolderBrowser::OpenDirById(int viewMode, QString id)
 {
-    ClearCommandSelection();
+    emit commandSelectionGone();
     QString token;
     int hidden = 0;
     Center()->GetHiddenState(&token, &hidden);
@@ -127,12 +115,12 @@ void FolderBrowser::OpenDir(QString id)
 
 void FolderBrowser::ExitSearch()
 {
-    if (m_localMode)
+    if (!m_source->CanSearch())
         return;
-    HideTip();
+    emit progressHidden();
     m_emptyPrompt->SetText(QStringLiteral("暂无文件"));
     m_emptyPrompt->SetSubTextHidden(false);
-    const FileListRequest current = ModelRequest();
+    const FileListRequest current = Position();
     FileListRequest request;
     const bool pseudo = current.cid == QLatin1String(SearchFolderId)
                         || current.cid == QLatin1String(FilterFolderId);
@@ -140,7 +128,7 @@ void FolderBrowser::ExitSearch()
     if (request.cid.isEmpty())
         request.cid = QStringLiteral("0");
     request.viewMode = m_viewMode;
-    StoreRequest(request);
+    m_source->SetPosition(request);
     if (CFileView *view = GetCurrentView())
         view->SetNavPosition(request.cid, 0, true, QString(), QString(), 0);
     m_history->Set(request);
@@ -158,13 +146,10 @@ void FolderBrowser::StepHistory(bool back)
         m_history->Back(&request);
     else
         m_history->Forward(&request);
-    OnPositionReset();
+    emit positionReset();
     // Stored first, the position the mode switch records is the step's own:
     // the history keeps its forward part.
-    if (m_localMode)
-        Center()->SetLocalRootPath(request.cid);
-    else
-        StoreRequest(request);
+    m_source->SetPosition(request);
     if (request.viewMode != m_viewMode && request.viewMode != 0)
         ChangeView(request.viewMode);
     if (m_viewMode == kColumnMode) {
@@ -186,57 +171,22 @@ void FolderBrowser::GoForward()
     StepHistory(false);
 }
 
-void FolderBrowser::RemoveDirThumbs(const QString &folderId)
-{
-    QElapsedTimer timer;
-    timer.start();
-    CDirNode folder;
-    Center()->GetDirNode(folderId, &folder);
-    SettingManager *settings = SettingManager::GetInstance();
-    for (const CNode *child : folder.GetChildren()) {
-        const auto *file = dynamic_cast<const CFileNode *>(child);
-        if (!file || file->GetThumbUrl().isEmpty())
-            continue;
-        // Ids come from the service: only a checked id names a cache file.
-        const QString path = settings->GetThumbFile(file->GetId());
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-    Logger::GetInstance()->Write(
-        LOG_DEBUG, "RemoveDirThumb waste time is %dms", int(timer.elapsed()));
-}
-
 void FolderBrowser::ReloadFolder(QString folderId, bool withToast)
 {
     if (m_newFolderButton && !m_newFolderButton->text().isEmpty())
         ExitSearch();
     m_checkBox->SetChecked(false);
-    ClearCommandSelection();
+    emit commandSelectionGone();
     CFileView *view = GetCurrentView();
     if (!view)
         return;
     view->ClearSelection();
-    if (m_localMode) {
-        folderId = Center()->GetLocalRootPath();
-        Center()->ClearLocalDirCache();
-    } else {
-        if (folderId.isEmpty())
-            folderId = ModelRequest().cid;
-        if (folderId.isEmpty())
-            folderId = view->GetDirId();
-        RemoveDirThumbs(folderId);
-        Center()->RemoveDirNode(folderId);
-        StoreFolderRequest(folderId);
-        if (folderId != QLatin1String("0") && withToast) {
-            QString error;
-            Requester::GetInstance()->GetFileInfo(folderId, QString(), nullptr, &error);
-            if (!error.isEmpty()) {
-                folderId = QStringLiteral("0");
-                StoreFolderRequest(folderId);
-            }
-        }
-    }
-    if (ModelRequest().cid == folderId) {
+    if (folderId.isEmpty())
+        folderId = Position().cid;
+    if (folderId.isEmpty())
+        folderId = view->GetDirId();
+    folderId = m_source->Refresh(folderId, withToast, m_viewMode);
+    if (Position().cid == folderId) {
         if (m_viewMode == kColumnMode) {
             m_columnView->OpenPath(folderId, true);
         } else {
@@ -253,12 +203,12 @@ void FolderBrowser::ReloadFolder(QString folderId, bool withToast)
 void FolderBrowser::RefreshView(bool withToast)
 {
     ReloadFolder(QString(), withToast);
-    ReloadLabels();
+    emit labelsStale();
 }
 
 void FolderBrowser::ShowCurrentDir()
 {
-    if (m_localMode)
+    if (!m_source->CanSearch())
         return;
     m_checkBox->SetChecked(false);
     CFileView *view = GetCurrentView();
@@ -269,59 +219,51 @@ void FolderBrowser::ShowCurrentDir()
         request.cid = QStringLiteral("0");
     request.page = 0;
     request.viewMode = m_viewMode;
-    StoreRequest(request);
+    m_source->SetPosition(request);
     view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, request.filterType);
     view->ClearSelection();
 }
 
 bool FolderBrowser::IsAtRoot()
 {
-    if (m_localMode) {
-        const QString root = Center()->GetLocalRootPath();
-        return root == QLatin1String("root/") || root == QLatin1String("/");
-    }
-    return ModelRequest().cid == QLatin1String("0");
+    return m_source->IsAtRoot();
 }
 
 void FolderBrowser::UpdatePathBar()
 {
-    CPathNavigator::Path path;
-    if (m_localMode) {
-        Center()->LoadLocalDir(&path);
-    } else {
-        const FileListRequest request = ModelRequest();
-        QString cid = request.cid;
-        const bool pseudo = IsPseudo(cid);
-        OnPathShown(request, pseudo);
-        if (pseudo)
-            cid = request.scopeId;
-        if (cid.isEmpty())
-            return;
-        // The shown folder's copy has the path: a large folder is not copied twice.
-        CFileView *view = GetCurrentView();
-        if (view && view->GetFolder().GetId() == cid && !view->GetFolder().GetPath().isEmpty()) {
-            path = view->GetFolder().GetPath();
-        } else {
-            CDirNode folder;
-            if (!Center()->IsDirNodeExist(cid) || Center()->GetDirNode(cid, &folder) < 0)
-                return;
-            path = folder.GetPath();
-        }
-    }
-    if (path.isEmpty())
+    const FileListRequest request = Position();
+    QString cid = request.cid;
+    const bool pseudo = IsPseudo(cid);
+    emit pathShown(request, pseudo);
+    if (pseudo)
+        cid = request.scopeId;
+    if (cid.isEmpty())
         return;
-    path[0].second = QStringLiteral("根目录");
-    if (m_localMode)
-        path[0].first = QStringLiteral("root/");
-    m_pathBar->SetPath(&path);
+    CPathNavigator::Path path;
+    // The shown folder's copy has the path: a large folder is not copied twice.
+    CFileView *view = GetCurrentView();
+    if (view && view->GetFolder().GetId() == cid && !view->GetFolder().GetPath().isEmpty()) {
+        path = view->GetFolder().GetPath();
+        path[0].second = QStringLiteral("根目录");
+    } else {
+        path = m_source->PathTo(cid);
+    }
+    if (!path.isEmpty())
+        m_pathBar->SetPath(&path);
 }
 
 void FolderBrowser::LoadUserSetting()
 {
-    m_titles[0]->SetHideMode(false);
+    QString validType;
+    int show = 0;
+    if (!m_options.hiddenMode) {
+        m_titles[0]->SetHideMode(false);
+    } else if (Requester::GetInstance()->GetUserSetting(&validType, &show) > 0) {
+        Center()->SetHiddenState(validType, show);
+        m_titles[0]->SetHideMode(show != 0);
+        LoadShortcuts(true, true);
+    }
 }
-
-void FolderBrowser::OnPathShown(const FileListRequest &, bool) {}
 
 void FolderBrowser::OnShowChange(int showMode)
 {
@@ -329,7 +271,7 @@ void FolderBrowser::OnShowChange(int showMode)
     Center()->ClearDirNodes();
     if (showMode != 0) {
         ReloadFolder(QString(), true);
-        ReloadLabels();
+        emit labelsStale();
     } else {
         ReloadFolder(QStringLiteral("0"), true);
     }

@@ -4,6 +4,7 @@
 #include "client/api/FileOrderRequests.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
+#include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/core/VipLevel.h"
 #include "client/widgets/CFileOptionWidget.h"
@@ -27,12 +28,6 @@ DataCenter *Center()
 // The service's sort keys, in the order of the header's titles.
 const char *const kOrderKeys[] = {"file_name", "file_size", "file_type", "user_ptime"};
 
-bool IsSearchOrFilter(const FileListRequest &request)
-{
-    return request.cid == QLatin1String(SearchFolderId)
-           || request.cid == QLatin1String(FilterFolderId);
-}
-
 int VipLevel()
 {
     UserInfo user;
@@ -41,14 +36,9 @@ int VipLevel()
 }
 } // namespace
 
-QString FolderBrowser::ScopeOf(const FileListRequest &request) const
-{
-    return IsSearchOrFilter(request) ? request.scopeId : request.cid;
-}
-
 void FolderBrowser::Search(QString text)
 {
-    if (m_localMode)
+    if (!m_source->CanSearch())
         return;
     if (m_viewMode == kColumnMode)
         ChangeView(kListMode);
@@ -69,7 +59,7 @@ void FolderBrowser::Search(QString text)
 
 void FolderBrowser::SearchLabel(QString label)
 {
-    if (m_localMode)
+    if (!m_source->CanSearch())
         return;
     if (m_viewMode == kColumnMode)
         ChangeView(kListMode);
@@ -85,24 +75,22 @@ void FolderBrowser::SearchLabel(QString label)
 
 void FolderBrowser::StartSearch(const QString &key)
 {
-    Center()->RemoveDirNode(QLatin1String(SearchFolderId));
-    const FileListRequest current = ModelRequest();
-    FileListRequest request;
-    request.cid = QLatin1String(SearchFolderId);
-    request.scopeId = ScopeOf(current);
-    request.key = key;
+    m_source->Forget(QLatin1String(SearchFolderId), false);
+    FileListRequest request = m_source->SearchRequest(key);
     request.viewMode = m_viewMode;
-    StoreRequest(request);
+    m_source->SetPosition(request);
     if (CFileView *view = GetCurrentView())
         view->SetNavPosition(request.cid, 0, true, request.scopeId, key, 0);
     m_history->Set(request);
-    ShowProgressTip(QStringLiteral("正在搜索中，请稍后..."), 0, true);
+    emit progressShown(QStringLiteral("正在搜索中，请稍后..."), 0, true);
     UpdateNavigatorBar();
     ClearCurrentSelection();
 }
 
 void FolderBrowser::OnFilter(int type)
 {
+    if (!m_source->CanSearch())
+        return;
     if (m_viewMode == kColumnMode)
         ChangeView(kListMode);
     CFileView *view = GetCurrentView();
@@ -111,24 +99,19 @@ void FolderBrowser::OnFilter(int type)
     if (m_filterMenu)
         m_filterMenu->close();
     if ((type >= 1 && type <= 6) || type == StarredFilterType) {
-        Center()->RemoveDirNode(QLatin1String(FilterFolderId));
-        const FileListRequest current = ModelRequest();
-        FileListRequest request;
-        request.cid = QLatin1String(FilterFolderId);
-        request.scopeId = ScopeOf(current);
-        request.key = current.key;
-        request.filterType = type;
+        m_source->Forget(QLatin1String(FilterFolderId), false);
+        FileListRequest request = m_source->FilterRequest(type);
         request.viewMode = m_viewMode;
-        StoreRequest(request);
+        m_source->SetPosition(request);
         if (view)
             view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, type);
         m_history->Set(request);
-        ShowProgressTip(QStringLiteral("正在筛选中，请稍后..."), 0, true);
+        emit progressShown(QStringLiteral("正在筛选中，请稍后..."), 0, true);
         UpdateNavigatorBar();
     } else if (type == 0) {
         ExitSearch();
     } else {
-        FocusSearch();
+        emit searchWanted();
         OnNotifyMessage(QStringLiteral("请输入搜索关键字"), 0);
     }
 }
@@ -168,9 +151,9 @@ void FolderBrowser::ShowFilterMenu()
 
 void FolderBrowser::onTitleStateChanged(int state)
 {
-    if (m_localMode)
+    if (!m_source->CanSort())
         return;
-    const FileListRequest request = ModelRequest();
+    const FileListRequest request = Position();
     if (request.cid == QLatin1String(SearchFolderId))
         return;
     for (int i = 0; i < 4; ++i) {
@@ -186,7 +169,7 @@ void FolderBrowser::SortBy(const QString &order, int state)
     CFileView *view = GetCurrentView();
     if (!view)
         return;
-    const FileListRequest request = ModelRequest();
+    const FileListRequest request = Position();
     const QString fileId
         = request.cid == QLatin1String(FilterFolderId) ? request.scopeId : view->GetDirId();
     QString error;
@@ -195,14 +178,13 @@ void FolderBrowser::SortBy(const QString &order, int state)
         return;
     }
     m_checkBox->SetChecked(false);
-    ClearCommandSelection();
-    RemoveDirThumbs(request.cid);
-    Center()->RemoveDirNode(request.cid);
+    emit commandSelectionGone();
+    m_source->Forget(request.cid, true);
     if (fileId != request.cid)
-        Center()->RemoveDirNode(fileId);
+        m_source->Forget(fileId, false);
     FileListRequest first = request;
     first.page = 0;
-    StoreRequest(first);
+    m_source->SetPosition(first);
     view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, request.filterType);
     if (m_viewMode != kColumnMode)
         view->HideFindWnd();
@@ -295,8 +277,10 @@ void FolderBrowser::OnShortcutActived(QKeyEvent *event, int id)
 {
     if (!isVisible())
         return;
-    if (TakeShortcut(id))
+    if (m_options.ownerTakesKeys) {
+        emit shortcutTaken(id);
         return;
+    }
     switch (id) {
     case 10:
         RefreshView(true);
@@ -338,9 +322,4 @@ void FolderBrowser::OnShortcutActived(QKeyEvent *event, int id)
             event->ignore();
         break;
     }
-}
-
-bool FolderBrowser::TakeShortcut(int)
-{
-    return false;
 }

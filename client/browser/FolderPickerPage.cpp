@@ -1,26 +1,47 @@
 #include "FolderPickerPage.h"
 
 #include "client/browser/FolderBrowserLook.h"
-#include "client/widgets/OrderTitleItem.h"
+#include "client/browser/FolderSource.h"
 #include "common/widgets/CLabelButton.h"
 
 #include <QLabel>
 
-FolderPickerPage::FolderPickerPage(QWidget *parent, bool localMode, QStringList extensions)
-    : FolderBrowser(parent, kPicker, localMode, extensions)
+namespace {
+// Room for the confirm button beside the path bar.
+const int kConfirmRoom = 80;
+
+FolderBrowser::Options PickerOptions(bool foldersOnly, const QStringList &extensions)
 {
+    FolderBrowser::Options options;
+    options.foldersOnly = foldersOnly;
+    options.extensions = extensions;
+    options.filterButton = false;
+    options.listLeft = 0;
+    options.topRow = QRect(500, 15, 200, 26);
+    return options;
+}
+} // namespace
+
+FolderPickerPage::FolderPickerPage(QWidget *parent,
+                                   std::unique_ptr<FolderSource> source,
+                                   bool foldersOnly,
+                                   QStringList extensions)
+    : QWidget(parent)
+    , m_source(std::move(source))
+    , m_extensions(extensions)
+{
+    m_browser = new FolderBrowser(this, m_source.get(), PickerOptions(foldersOnly, extensions));
+    m_browser->SetNavigatorReserve(kConfirmRoom);
+    connect(m_browser, &FolderBrowser::positionReset, this, &FolderPickerPage::OnPositionReset);
     m_closeButton = new CLabelButton(this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->SetBackgroundImages(QStringLiteral("guanbi_normal"),
                                        QStringLiteral("guanbi_hover"),
                                        QStringLiteral("guanbi_press"));
-    connect(m_closeButton, &CLabelButton::clicked, this, &FolderBrowser::OnBtnClick);
+    connect(m_closeButton, &CLabelButton::clicked, this, &FolderPickerPage::OnCloseClicked);
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("captionLabel"));
     m_caption->setAlignment(Qt::AlignCenter);
-    m_caption->setText(m_localMode              ? QStringLiteral("选择文件或文件夹:")
-                       : m_extensions.isEmpty() ? QStringLiteral("选择目标文件夹:")
-                                                : QStringLiteral("选择字幕文件:"));
     m_okButton = new CLabelButton(this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->SetText(QStringLiteral("确定"));
@@ -29,38 +50,41 @@ FolderPickerPage::FolderPickerPage(QWidget *parent, bool localMode, QStringList 
                           FolderBrowserLook::kUploadHover,
                           Qt::white,
                           Qt::white);
-    ShowFirstView();
+    m_browser->ShowFirstView();
 }
 
-QRect FolderPickerPage::PageGeometry(const QSize &host) const
+// The browser goes first: its views ask the source to the last.
+FolderPickerPage::~FolderPickerPage()
 {
-    return QRect(2, 2, host.width() - 4, host.height() - 4);
+    delete m_browser;
 }
 
-QRect FolderPickerPage::ListArea() const
+CFileView *FolderPickerPage::GetCurrentView() const
 {
-    return QRect(0, 135, width() - 5, height() - 140);
+    return m_browser->GetCurrentView();
 }
 
-QRect FolderPickerPage::TopRowGeometry() const
+void FolderPickerPage::SetCaption(const QString &text)
 {
-    return QRect(500, 15, 200, 26);
+    m_caption->setText(text);
 }
 
-void FolderPickerPage::LayoutOwnControls()
+void FolderPickerPage::UpdateLayout()
 {
+    if (QWidget *host = parentWidget())
+        setGeometry(2, 2, host->width() - 4, host->height() - 4);
+    m_browser->UpdateLayout();
     const int w = width();
     m_caption->setGeometry(10, 17, 120, 22);
     m_closeButton->setGeometry(w - 34, 17, 22, 22);
     m_okButton->setGeometry(w - 60, 72, 50, 22);
-    m_filterButton->hide();
-    m_titles[0]->SetHideMode(false);
+    m_caption->raise();
+    m_closeButton->raise();
+    m_okButton->raise();
 }
 
-bool FolderPickerPage::OnOwnerButton(QObject *button)
+void FolderPickerPage::OnCloseClicked()
 {
-    if (button != m_closeButton)
-        return false;
     // The subtitle picker (given extensions) is kept for its next request.
     if (QWidget *window = parentWidget()) {
         if (m_extensions.isEmpty())
@@ -68,11 +92,10 @@ bool FolderPickerPage::OnOwnerButton(QObject *button)
         else
             window->hide();
     }
-    return true;
 }
 
 void FolderPickerPage::OnPositionReset()
 {
-    if (m_newFolderButton)
-        m_newFolderButton->SetEnabled(true);
+    if (CLabelButton *button = m_browser->GetNewFolderButton())
+        button->SetEnabled(true);
 }

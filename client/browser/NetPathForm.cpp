@@ -2,7 +2,9 @@
 
 #include "client/api/Requester.h"
 #include "client/browser/CFileView.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/FolderPickerPage.h"
+#include "client/browser/LocalFolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
@@ -26,9 +28,7 @@ void NetPathForm::SetupUi(QWidget *window)
 
 FileListRequest NetPathForm::CurrentRequest()
 {
-    FileListRequest request;
-    DataCenter::GetInstance()->GetFileListRequest(&request);
-    return request;
+    return CloudFolderSource::StoredRequest();
 }
 
 QString NetPathForm::RestoreLastFolder()
@@ -54,12 +54,19 @@ QString NetPathForm::RestoreLastFolder()
 FolderPickerPage *
 NetPathForm::CreatePage(QWidget *window, bool local, const QStringList &extensions)
 {
-    if (!local) {
+    std::unique_ptr<FolderSource> source;
+    if (local) {
+        source = std::make_unique<LocalFolderSource>();
+    } else {
         FileListRequest request;
         request.cid = RestoreLastFolder();
-        FolderBrowser::StoreRequest(request);
+        CloudFolderSource::StoreRequest(request);
+        source = std::make_unique<CloudFolderSource>();
     }
-    auto *page = new FolderPickerPage(window, local, extensions);
+    auto *page = new FolderPickerPage(window, std::move(source), !local, extensions);
+    page->SetCaption(local                  ? QStringLiteral("选择文件或文件夹:")
+                     : extensions.isEmpty() ? QStringLiteral("选择目标文件夹:")
+                                            : QStringLiteral("选择字幕文件:"));
     page->setGeometry(1, 1, window->width() - 2, window->height() - 2);
     return page;
 }
@@ -81,6 +88,6 @@ NetPathForm::KeyAction NetPathForm::HandleKey(FolderPickerPage *page, QKeyEvent 
     const int id = ShortcutManager::GetInstance()->GetShortcutId(modifiers, event->key());
     if (id == 0)
         return Unhandled;
-    page->OnShortcutActived(event, id);
+    page->GetBrowser()->OnShortcutActived(event, id);
     return Forwarded;
 }

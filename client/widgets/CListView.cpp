@@ -74,6 +74,7 @@ void CListView::SetData(const QList<CNode *> &entries, bool reset, bool notifyEm
     if (reset) {
         m_scrollBar->setValue(0);
         SetSelectedIds({});
+        m_list->ForgetPress();
     }
     Relayout();
     FillItems();

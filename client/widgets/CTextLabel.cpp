@@ -236,6 +236,7 @@ void CTextLabel::mouseMoveEvent(QMouseEvent *event)
 
 void CTextLabel::leaveEvent(QEvent *event)
 {
+    m_pressedData = QVariant();
     SetOverText(false);
     setCursor(Qt::ArrowCursor);
     QLabel::leaveEvent(event);
@@ -247,6 +248,7 @@ void CTextLabel::mousePressEvent(QMouseEvent *event)
     const bool mine
         = event->button() == Qt::LeftButton && m_overText && event->modifiers() == Qt::NoModifier;
     event->setAccepted(mine);
+    m_pressedData = mine ? m_data : QVariant();
     if (mine) {
         m_pressed = true;
         emit pressed();
@@ -268,6 +270,19 @@ void CTextLabel::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
     }
     m_pressed = false;
+}
+
+void CTextLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A click on a folder's name opens it and rebinds the row under the
+    // pointer to an entry of that folder: the second press of the
+    // double-click is no press on that entry.
+    if (m_pressedData.isValid() && m_pressedData != m_data) {
+        m_pressedData = QVariant();
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
 }
 
 void CTextLabel::StartRename(const QString &extension)

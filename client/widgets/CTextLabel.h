@@ -51,6 +51,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     int TextRoom() const;
@@ -74,6 +75,9 @@ private:
     bool m_handOnlyOverText = true;
     QString m_fullText;
     QVariant m_data;
+    // The entry this name showed when its last press took it; null when that
+    // press went on to the row.
+    QVariant m_pressedData;
     CEdit *m_editor = nullptr;
     QString m_extension;
     QList<int> m_labelColors;

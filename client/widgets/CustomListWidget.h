@@ -12,6 +12,10 @@ class CustomListWidget : public QListWidget
 public:
     explicit CustomListWidget(QWidget *parent = nullptr);
 
+    // The rows show other entries now: a double-click whose first press came
+    // before opens nothing and selects nothing.
+    void ForgetPress() { m_pressedId.clear(); }
+
 signals:
     void dragEnter();
     void dragLeave();

@@ -131,8 +131,8 @@ FileSystemUI *Page(const FileListRequest &request, int mode, QWidget **panelOut)
     auto *page = new FileSystemUI(panel);
     page->UpdateLayout();
     page->ChangeView(mode);
-    page->GetListView()->FillData();
-    page->OnUpdatePath();
+    page->GetBrowser()->GetListView()->FillData();
+    page->GetBrowser()->OnUpdatePath();
     page->UpdateLayout();
     // The picture shows the page alone.
     page->move(0, 0);
@@ -151,7 +151,7 @@ QWidget *PageIn(const QString &cid, int mode, const QString &key = QString(), in
     QWidget *panel = nullptr;
     FileSystemUI *page = Page(request, mode, &panel);
     if (mode == FileSystemUI::kColumnMode)
-        page->GetColumnView()->Relayout(false);
+        page->GetBrowser()->GetColumnView()->Relayout(false);
     return panel;
 }
 } // namespace
@@ -176,8 +176,8 @@ VYN_GALLERY("files_page_shortcut_popup", [] {
     panel->show();
     // The top row lays out once shown; the bar then knows which tabs fit.
     QCoreApplication::processEvents();
-    page->GetShortcutBar()->repaint();
-    QMenu *menu = page->BuildShortcutMenu();
+    page->GetBrowser()->GetShortcutBar()->repaint();
+    QMenu *menu = page->GetBrowser()->BuildShortcutMenu();
     // The popup alone; its page stays for the gallery's run.
     menu->setParent(nullptr, menu->windowFlags());
     panel->hide();

@@ -27,9 +27,9 @@ FileSystemUI *PageWithSelection(const QStringList &ids)
     page->UpdateLayout();
     // After the page's own look at the shortcut folders.
     DataCenter::GetInstance()->SetShortcuts({{QStringLiteral("设计稿"), QStringLiteral("m1"), 1}});
-    page->GetListView()->FillData();
+    page->GetBrowser()->GetListView()->FillData();
     for (const QString &id : ids)
-        page->GetListView()->SetItemSelected(id, true);
+        page->GetBrowser()->GetListView()->SetItemSelected(id, true);
     return page;
 }
 

@@ -2,6 +2,7 @@
 // folder from the folder model, with a selection, and with the find bar open.
 #include "Gallery.h"
 #include "client/browser/CFileView.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -68,7 +69,9 @@ QWidget *FolderView(int layout, const QSize &size, const QStringList &selected, 
     PutSampleFolder();
     QWidget *panel = Gallery::Panel(size.width(), size.height());
     const int side = layout == 2 ? 36 : 40;
-    auto *view = new CFileView(panel, side, side, false);
+    // The cloud source keeps nothing of its own: one serves every entry.
+    static CloudFolderSource source;
+    auto *view = new CFileView(panel, side, side, &source);
     if (layout == 1)
         view->SetViewMode(1, 130, 120);
     else

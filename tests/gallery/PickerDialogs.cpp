@@ -12,10 +12,10 @@
 
 namespace {
 // Shows what the model holds at once, instead of on the view's next poll.
-void Fill(FolderBrowser *page)
+void Fill(FolderPickerPage *page)
 {
-    page->GetListView()->FillData();
-    page->OnUpdatePath();
+    page->GetBrowser()->GetListView()->FillData();
+    page->GetBrowser()->OnUpdatePath();
     page->UpdateLayout();
 }
 
@@ -34,7 +34,7 @@ QWidget *FolderDialog()
                        {"x1", "会议记录.docx", 48128}});
     auto *dialog = new CNetPathDlg(nullptr, false, QStringList());
     Fill(dialog->GetPage());
-    dialog->GetPage()->GetListView()->SetItemSelected(QStringLiteral("f3"), true);
+    dialog->GetPage()->GetBrowser()->GetListView()->SetItemSelected(QStringLiteral("f3"), true);
     return dialog;
 }
 
@@ -50,7 +50,7 @@ QWidget *SubtitleWindow()
                        {"s4", "notes.txt", 1024}});
     auto *window = new CNetPathWnd(nullptr, false, {".srt", ".ass", ".saa"});
     Fill(window->GetPage());
-    window->GetPage()->GetListView()->SetItemSelected(QStringLiteral("s2"), true);
+    window->GetPage()->GetBrowser()->GetListView()->SetItemSelected(QStringLiteral("s2"), true);
     return window;
 }
 } // namespace

@@ -3,6 +3,7 @@
 // and moving between columns.
 #include "FilesPageFixture.h"
 #include "client/browser/CColumWidget.h"
+#include "client/browser/CloudFolderSource.h"
 #include "resources/VynResources.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -21,13 +22,14 @@ class TestColumWidget : public QObject
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<Worker> m_worker;
     std::unique_ptr<QWidget> m_host;
+    CloudFolderSource m_source;
     CColumWidget *m_columns = nullptr;
 
     CColumWidget &Columns(int width)
     {
         m_host = std::make_unique<QWidget>();
         m_host->resize(width, 500);
-        m_columns = new CColumWidget(m_host.get(), 1, false);
+        m_columns = new CColumWidget(m_host.get(), &m_source, false);
         m_columns->setGeometry(0, 0, width, 500);
         m_host->show();
         return *m_columns;

@@ -80,7 +80,7 @@ const int kWait = 20000;
 
 QString ToastText(FileSystemUI &page)
 {
-    for (QLabel *label : page.GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page.GetBrowser()->GetToast()->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }
@@ -340,7 +340,7 @@ private slots:
         const QString folder = Folder(QStringLiteral("空"));
         FileSystemUI &page = Page();
         QVERIFY(Open(page, folder));
-        QTRY_VERIFY_WITH_TIMEOUT(page.GetEmptyPrompt()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(page.GetBrowser()->GetEmptyPrompt()->isVisible(), kWait);
         QVERIFY(!page.BuildContextMenu(false));
     }
 

@@ -3,6 +3,7 @@
 // layout, navigation and the history, search, filter, sorting and keys.
 #include "FilesPageFixture.h"
 #include "client/browser/CColumWidget.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
@@ -33,6 +34,8 @@ using namespace FilesPageFixture;
 
 namespace {
 const int kWait = 20000;
+// The browser's owners in the tables.
+const int kMainPage = 1;
 
 QString ToastText(FolderBrowser &page)
 {
@@ -67,33 +70,34 @@ class TestFileSystemUI : public QObject
         m_host = std::make_unique<QWidget>();
         m_host->resize(size.width() + 235, size.height() + 64);
         auto *page = new FileSystemUI(m_host.get());
-        Show(page);
+        page->UpdateLayout();
+        Show(page->GetBrowser());
         return *page;
     }
 
-    // The browser as the cloud folder picker embeds it.
-    FolderPickerPage &Picker()
+    // The browser as the cloud folder picker holds it.
+    FolderBrowser &Picker()
     {
         m_host = std::make_unique<QWidget>();
         m_host->resize(1004, 704);
-        auto *page = new FolderPickerPage(m_host.get(), false, QStringList());
-        Show(page);
-        return *page;
+        auto *page = new FolderPickerPage(
+            m_host.get(), std::make_unique<CloudFolderSource>(), true, QStringList());
+        page->UpdateLayout();
+        Show(page->GetBrowser());
+        return *page->GetBrowser();
     }
 
     FolderBrowser &Browser(int owner)
     {
-        if (owner == FolderBrowser::kMainPage)
-            return Page();
+        if (owner == kMainPage)
+            return *Page().GetBrowser();
         return Picker();
     }
 
     void Show(FolderBrowser *page)
     {
         m_page = page;
-        m_page->UpdateLayout();
         m_host->show();
-        m_page->show();
     }
 
     QString Folder(const QString &name, const QStringList &children, const QString &parent = "0")
@@ -169,16 +173,16 @@ private slots:
         QFETCH(QStringList, titles);
         Folder(QStringLiteral("文档"), {});
         FileSystemUI &page = Page();
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), "0"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), "0"), kWait);
         page.ChangeView(mode == 1 ? 2 : 1);
         page.ChangeView(mode);
         QCOMPARE(page.GetViewMode(), mode);
-        QCOMPARE(page.GetListView()->isVisible(), listShown);
-        QCOMPARE(page.GetColumnView()->isVisible(), columnsShown);
+        QCOMPARE(page.GetBrowser()->GetListView()->isVisible(), listShown);
+        QCOMPARE(page.GetBrowser()->GetColumnView()->isVisible(), columnsShown);
         if (listShown)
-            QCOMPARE(page.GetListView()->GetViewMode(), listLayout);
-        QCOMPARE(Titles(page), titles);
-        QCOMPARE(page.GetHistory()->GetEntries().last().viewMode, mode);
+            QCOMPARE(page.GetBrowser()->GetListView()->GetViewMode(), listLayout);
+        QCOMPARE(Titles(*page.GetBrowser()), titles);
+        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().viewMode, mode);
     }
 
     void changeViewToTheAppliedModeChangesNothing()
@@ -186,13 +190,13 @@ private slots:
         FileSystemUI &page = Page();
         page.ChangeView(2);
         // Changed behind the page's back: a second switch to 2 must not undo it.
-        page.GetListView()->SetViewMode(0, 40, 40);
-        page.GetTitle(1)->SetTitle(QStringLiteral("x"));
-        const int entries = page.GetHistory()->GetEntries().size();
+        page.GetBrowser()->GetListView()->SetViewMode(0, 40, 40);
+        page.GetBrowser()->GetTitle(1)->SetTitle(QStringLiteral("x"));
+        const int entries = page.GetBrowser()->GetHistory()->GetEntries().size();
         page.ChangeView(2);
-        QCOMPARE(page.GetListView()->GetViewMode(), 0);
-        QCOMPARE(page.GetTitle(1)->GetTitle(), QStringLiteral("x"));
-        QCOMPARE(page.GetHistory()->GetEntries().size(), entries);
+        QCOMPARE(page.GetBrowser()->GetListView()->GetViewMode(), 0);
+        QCOMPARE(page.GetBrowser()->GetTitle(1)->GetTitle(), QStringLiteral("x"));
+        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().size(), entries);
     }
 
     void columnModeLeavesSearch()
@@ -205,7 +209,7 @@ private slots:
         QCOMPARE(ModelRequest().cid, QStringLiteral("000_Vyn"));
         page.ChangeView(3);
         QCOMPARE(ModelRequest().cid, folder);
-        QVERIFY(page.GetNewFolderButton()->text().isEmpty());
+        QVERIFY(page.GetBrowser()->GetNewFolderButton()->text().isEmpty());
     }
 
     void emptyPrompt_data()
@@ -279,7 +283,7 @@ private slots:
         QVERIFY(!Center()->IsDirPageLoaded(QStringLiteral("0"), 0));
         m_api->Service().ReleaseHolds();
         QTRY_VERIFY_WITH_TIMEOUT(Center()->IsDirPageLoaded(QStringLiteral("0"), 0), kWait);
-        CColumWidget *columns = page.GetColumnView();
+        CColumWidget *columns = page.GetBrowser()->GetColumnView();
         if (mode == 3) {
             // The columns are laid out from the root once it came, and the
             // column the folder was opened in still shows it.
@@ -288,12 +292,12 @@ private slots:
             QCOMPARE(page.GetCurrentView(), columns->GetColumns()[0]);
             QVERIFY(page.GetCurrentView()->isVisible());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), cid), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), cid), kWait);
             QVERIFY(!columns->isVisible());
         }
         QCOMPARE(ModelRequest().cid, cid);
         QCOMPARE(page.GetCurrentView()->GetEntriesForTest().size(), 1);
-        QVERIFY(!page.GetEmptyPrompt()->isVisible());
+        QVERIFY(!page.GetBrowser()->GetEmptyPrompt()->isVisible());
     }
 
     void emptySearchAndFilterTexts_data()
@@ -319,20 +323,20 @@ private slots:
         SetVip(true);
         m_api->AddFile(QStringLiteral("说明.txt"), "x");
         FileSystemUI &page = Page();
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), "0"), kWait);
-        QVERIFY(!page.GetEmptyPrompt()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), "0"), kWait);
+        QVERIFY(!page.GetBrowser()->GetEmptyPrompt()->isVisible());
         if (filter < 0)
             page.Search(QStringLiteral("不存在的名字"));
         else
             page.OnFilter(filter);
         const QString cid = filter < 0 ? QStringLiteral("000_Vyn") : QStringLiteral("555_Vyn");
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), cid), kWait);
-        QVERIFY(page.GetEmptyPrompt()->isVisible());
-        QCOMPARE(page.GetEmptyPrompt()->GetTextLabel()->text(), text);
-        QVERIFY(page.GetEmptyPrompt()->GetSubTextLabel()->isHidden());
-        QCOMPARE(page.GetNewFolderButton()->text(), button);
-        QCOMPARE(page.GetNewFolderButton()->isVisible(), buttonShown);
-        QVERIFY(!page.GetRefreshButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), cid), kWait);
+        QVERIFY(page.GetBrowser()->GetEmptyPrompt()->isVisible());
+        QCOMPARE(page.GetBrowser()->GetEmptyPrompt()->GetTextLabel()->text(), text);
+        QVERIFY(page.GetBrowser()->GetEmptyPrompt()->GetSubTextLabel()->isHidden());
+        QCOMPARE(page.GetBrowser()->GetNewFolderButton()->text(), button);
+        QCOMPARE(page.GetBrowser()->GetNewFolderButton()->isVisible(), buttonShown);
+        QVERIFY(!page.GetBrowser()->GetRefreshButton()->isEnabled());
     }
 
     void layoutWidths_data()
@@ -348,9 +352,9 @@ private slots:
         QFETCH(int, width);
         FileSystemUI &page = Page(QSize(width, 600));
         QCOMPARE(page.geometry(), QRect(235, 62, width, 600));
-        QCOMPARE(page.GetTitle(0)->width(), (width - 110) / 3);
-        QCOMPARE(page.GetShortcutBar()->width(), width - 400);
-        QCOMPARE(page.GetListView()->geometry(), QRect(1, 135, width - 6, 460));
+        QCOMPARE(page.GetBrowser()->GetTitle(0)->width(), (width - 110) / 3);
+        QCOMPARE(page.GetBrowser()->GetShortcutBar()->width(), width - 400);
+        QCOMPARE(page.GetBrowser()->GetListView()->geometry(), QRect(1, 135, width - 6, 460));
     }
 
     void pathClickMovesAndRecords()
@@ -359,18 +363,19 @@ private slots:
         const QString inner = Folder(QStringLiteral("内层"), {"b.txt"}, outer);
         FileSystemUI &page = Page();
         page.OpenDir(inner);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), inner), kWait);
-        page.OnPathClicked(outer);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), inner), kWait);
+        page.GetBrowser()->OnPathClicked(outer);
         QCOMPARE(ModelRequest().cid, outer);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), outer), kWait);
-        const FileListRequest last = page.GetHistory()->GetEntries().last();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), outer), kWait);
+        const FileListRequest last = page.GetBrowser()->GetHistory()->GetEntries().last();
         QCOMPARE(last.cid, outer);
         QCOMPARE(last.viewMode, 1);
-        QVERIFY(page.GetBackButton()->isEnabled());
+        QVERIFY(page.GetBrowser()->GetBackButton()->isEnabled());
         // The path bar follows the shown folder, its first entry named as the root.
-        QTRY_VERIFY_WITH_TIMEOUT(!page.GetPathBar()->GetButtons().isEmpty()
-                                     && page.GetPathBar()->GetButtons().first()->isVisible(),
-                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !page.GetBrowser()->GetPathBar()->GetButtons().isEmpty()
+                && page.GetBrowser()->GetPathBar()->GetButtons().first()->isVisible(),
+            kWait);
     }
 
     void backAndForwardRestoreTheViewMode()
@@ -381,20 +386,20 @@ private slots:
         page.OpenDir(first);
         page.ChangeView(2);
         page.OpenDir(second);
-        page.GoBack();
+        page.GetBrowser()->GoBack();
         QCOMPARE(ModelRequest().cid, first);
         QCOMPARE(page.GetViewMode(), 2);
-        page.GoBack();
+        page.GetBrowser()->GoBack();
         QCOMPARE(ModelRequest().cid, first);
         QCOMPARE(page.GetViewMode(), 1);
-        QCOMPARE(page.GetListView()->GetViewMode(), 0);
-        QVERIFY(page.GetForwardButton()->isEnabled());
-        page.GoForward();
-        page.GoForward();
+        QCOMPARE(page.GetBrowser()->GetListView()->GetViewMode(), 0);
+        QVERIFY(page.GetBrowser()->GetForwardButton()->isEnabled());
+        page.GetBrowser()->GoForward();
+        page.GetBrowser()->GoForward();
         QCOMPARE(ModelRequest().cid, second);
         QCOMPARE(page.GetViewMode(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), second), kWait);
-        QVERIFY(!page.GetForwardButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), second), kWait);
+        QVERIFY(!page.GetBrowser()->GetForwardButton()->isEnabled());
     }
 
     void leavingSearchReturnsToItsScope_data()
@@ -421,13 +426,13 @@ private slots:
         const QString scope = inFolder ? folder : QStringLiteral("0");
         QCOMPARE(ModelRequest().scopeId, scope);
         QTRY_COMPARE_WITH_TIMEOUT(
-            page.GetNewFolderButton()->text(), QStringLiteral("退出搜索"), kWait);
-        QTest::mouseClick(page.GetNewFolderButton(), Qt::LeftButton);
+            page.GetBrowser()->GetNewFolderButton()->text(), QStringLiteral("退出搜索"), kWait);
+        QTest::mouseClick(page.GetBrowser()->GetNewFolderButton(), Qt::LeftButton);
         QCOMPARE(ModelRequest().cid, scope);
         QCOMPARE(ModelRequest().key, QString());
-        QCOMPARE(page.GetHistory()->GetEntries().last().cid, scope);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), scope), kWait);
-        QVERIFY(page.GetNewFolderButton()->text().isEmpty());
+        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().cid, scope);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), scope), kWait);
+        QVERIFY(page.GetBrowser()->GetNewFolderButton()->text().isEmpty());
     }
 
     void refreshDuringSearchReloadsItsFolder()
@@ -436,16 +441,17 @@ private slots:
         const QString folder = Folder(QStringLiteral("资料"), {"报告.docx"});
         FileSystemUI &page = Page();
         page.OpenDir(folder);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), folder), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), folder), kWait);
         page.Search(QStringLiteral("报告"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            page.GetNewFolderButton()->text(), QStringLiteral("退出搜索"), kWait);
+            page.GetBrowser()->GetNewFolderButton()->text(), QStringLiteral("退出搜索"), kWait);
         m_api->AddFile(QStringLiteral("新增.txt"), "n", folder.toLongLong());
         page.RefreshView(true);
         QCOMPARE(ModelRequest().cid, folder);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            ShownNames(*page.GetListView()), (QStringList{"报告.docx", "新增.txt"}), kWait);
-        QCOMPARE(ToastText(page), QStringLiteral("刷新成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownNames(*page.GetBrowser()->GetListView()),
+                                  (QStringList{"报告.docx", "新增.txt"}),
+                                  kWait);
+        QCOMPARE(ToastText(*page.GetBrowser()), QStringLiteral("刷新成功"));
     }
 
     void refreshingADeletedFolderOpensTheRoot()
@@ -453,14 +459,14 @@ private slots:
         const QString folder = Folder(QStringLiteral("将删除"), {"a.txt"});
         FileSystemUI &page = Page();
         page.OpenDir(folder);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), folder), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), folder), kWait);
         m_api->Service().Edit([&](FakeState &state) {
             state.RemoveEntry(folder.toLongLong());
             return 0;
         });
         page.RefreshView(true);
         QCOMPARE(ModelRequest().cid, QStringLiteral("0"));
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), "0"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), "0"), kWait);
     }
 
     void openingByIdChecksTheFolder_data()
@@ -491,8 +497,8 @@ private slots:
         const QString expected = opens ? id : QStringLiteral("0");
         QCOMPARE(ModelRequest().cid, expected);
         QCOMPARE(page.GetViewMode(), 2);
-        QCOMPARE(page.GetHistory()->GetEntries().last().cid, expected);
-        QCOMPARE(page.GetHistory()->GetEntries().last().viewMode, 2);
+        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().cid, expected);
+        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().viewMode, 2);
     }
 
     void searchAndFilterRequests_data()
@@ -588,7 +594,7 @@ private slots:
         QCOMPARE(request.filterType, filter);
         QCOMPARE(request.viewMode, 1);
         if (argument == QStringLiteral("9"))
-            QCOMPARE(ToastText(page), QStringLiteral("请输入搜索关键字"));
+            QCOMPARE(ToastText(*page.GetBrowser()), QStringLiteral("请输入搜索关键字"));
     }
 
     void shortSearchNeedsVip_data()
@@ -611,7 +617,7 @@ private slots:
         page.Search(text);
         QCOMPARE(ModelRequest().cid == QStringLiteral("000_Vyn"), searches);
         if (!searches)
-            QCOMPARE(ToastText(page), QStringLiteral("搜索字符要不少于两个字符"));
+            QCOMPARE(ToastText(*page.GetBrowser()), QStringLiteral("搜索字符要不少于两个字符"));
     }
 
     void searchLeavesColumnMode()
@@ -629,21 +635,21 @@ private slots:
         const QString folder = Folder(QStringLiteral("排序"), {"b.txt", "a.txt", "c.txt"});
         FileSystemUI &page = Page();
         page.OpenDir(folder);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), folder), kWait);
-        QMetaObject::invokeMethod(page.GetTitle(0), "statechanged", Q_ARG(int, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), folder), kWait);
+        QMetaObject::invokeMethod(page.GetBrowser()->GetTitle(0), "statechanged", Q_ARG(int, 0));
         const QList<FakeRequest> requests
             = m_api->RequestsTo(QStringLiteral("POST"), "/pc/ufile/order");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().plainBody,
                  QByteArray("file_id=") + folder.toLatin1()
                      + "&user_order=file_name&user_asc=0&fc_mix=0");
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), folder), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), folder), kWait);
         QStringList order;
-        for (const CNode *entry : page.GetListView()->GetEntriesForTest())
+        for (const CNode *entry : page.GetBrowser()->GetListView()->GetEntriesForTest())
             order.append(entry->GetName());
         QCOMPARE(order, (QStringList{"c.txt", "b.txt", "a.txt"}));
-        QCOMPARE(page.GetTitle(0)->GetState(), 0);
-        QCOMPARE(page.GetTitle(1)->GetState(), -1);
+        QCOMPARE(page.GetBrowser()->GetTitle(0)->GetState(), 0);
+        QCOMPARE(page.GetBrowser()->GetTitle(1)->GetState(), -1);
     }
 
     void refreshRemovesOnlyCheckedThumbnails()
@@ -674,21 +680,21 @@ private slots:
         SetVip(true);
         FileSystemUI &page = Page();
         page.Search(QStringLiteral("报告"));
-        QMetaObject::invokeMethod(page.GetTitle(1), "statechanged", Q_ARG(int, 1));
+        QMetaObject::invokeMethod(page.GetBrowser()->GetTitle(1), "statechanged", Q_ARG(int, 1));
         QCOMPARE(OrderRequests(), 0);
     }
 
     void refusedSortShowsTheReason()
     {
         FileSystemUI &page = Page();
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), "0"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), "0"), kWait);
         m_api->Answer(
             QStringLiteral("POST"), "/pc/ufile/order", Json("{'state':false,'error':'不能排序'}"));
-        QMetaObject::invokeMethod(page.GetTitle(2), "statechanged", Q_ARG(int, 1));
-        QCOMPARE(ToastText(page), QStringLiteral("不能排序"));
+        QMetaObject::invokeMethod(page.GetBrowser()->GetTitle(2), "statechanged", Q_ARG(int, 1));
+        QCOMPARE(ToastText(*page.GetBrowser()), QStringLiteral("不能排序"));
         m_api->Answer(QStringLiteral("POST"), "/pc/ufile/order", Json("{'state':false}"));
-        QMetaObject::invokeMethod(page.GetTitle(2), "statechanged", Q_ARG(int, 1));
-        QCOMPARE(ToastText(page), QStringLiteral("设置排序方式失败！"));
+        QMetaObject::invokeMethod(page.GetBrowser()->GetTitle(2), "statechanged", Q_ARG(int, 1));
+        QCOMPARE(ToastText(*page.GetBrowser()), QStringLiteral("设置排序方式失败！"));
     }
 
     void stepKeys_data()
@@ -718,7 +724,7 @@ private slots:
         FileSystemUI &page = Page();
         page.ChangeView(mode);
         page.OpenDir(folder);
-        CFileView *view = page.GetListView();
+        CFileView *view = page.GetBrowser()->GetListView();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
         const QList<CNode *> entries = view->GetEntriesForTest();
         if (to < 0)
@@ -743,11 +749,11 @@ private slots:
         FileSystemUI &page = Page();
         // Each column lists a folder the user has been to.
         page.OpenDir(outer);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), outer), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), outer), kWait);
         page.OpenDir(inner);
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), inner), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), inner), kWait);
         page.ChangeView(3);
-        CColumWidget *columns = page.GetColumnView();
+        CColumWidget *columns = page.GetBrowser()->GetColumnView();
         QTRY_COMPARE_WITH_TIMEOUT(columns->GetPath(), (QStringList{"0", outer, inner}), kWait);
         QCOMPARE(page.GetCurrentView(), columns->GetColumns()[2]);
         page.StepLeft(false);
@@ -778,7 +784,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(bool, accepted);
         const QString folder = Folder(QStringLiteral("选"), {"a/", "b/", "c/"});
-        FolderPickerPage &page = Picker();
+        FolderBrowser &page = Picker();
         page.OpenDir(folder);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetListView(), folder), kWait);
         QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
@@ -794,7 +800,7 @@ private slots:
     {
         FileSystemUI &page = Page();
         QSignalSpy spy(&page, &FileSystemUI::shortcutactive);
-        page.OnShortcutActived(nullptr, 26);
+        page.GetBrowser()->OnShortcutActived(nullptr, 26);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.first().first().toInt(), 26);
     }
@@ -811,14 +817,14 @@ private slots:
         });
         FileSystemUI &page = Page(QSize(800, 600));
         QCOMPARE(Center()->GetShortcuts()->size(), 12);
-        page.GetShortcutBar()->repaint();
-        const QList<ShortcutBarItem> more = page.GetShortcutBar()->GetMoreItems();
+        page.GetBrowser()->GetShortcutBar()->repaint();
+        const QList<ShortcutBarItem> more = page.GetBrowser()->GetShortcutBar()->GetMoreItems();
         QVERIFY(!more.isEmpty());
-        std::unique_ptr<QMenu> menu(page.BuildShortcutMenu());
+        std::unique_ptr<QMenu> menu(page.GetBrowser()->BuildShortcutMenu());
         QVERIFY(menu);
         QCOMPARE(menu->width(), 600);
         QVERIFY(menu->height() <= 400);
-        page.OnShortcutSelected(ids[3]);
+        page.GetBrowser()->OnShortcutSelected(ids[3]);
         QCOMPARE(ModelRequest().cid, ids[3]);
     }
 };

@@ -1,6 +1,7 @@
 #include "FileViewFixture.h"
 #include "client/api/NodeOpener.h"
 #include "client/browser/CFileItem.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/widgets/CFindWnd.h"
 #include "client/widgets/CTextLabel.h"
 #include "resources/VynResources.h"
@@ -75,12 +76,13 @@ class TestFileView : public QObject
     Q_OBJECT
 
     FakeApi m_api;
+    CloudFolderSource m_source;
     std::unique_ptr<CFileView> m_view;
     std::unique_ptr<TestOpener> m_opener;
 
     CFileView &View(int layout = 0)
     {
-        m_view = std::make_unique<CFileView>(nullptr, 40, 40, false);
+        m_view = std::make_unique<CFileView>(nullptr, 40, 40, &m_source);
         if (layout == 2)
             m_view->SetViewMode(2, 36, 36);
         else
@@ -179,26 +181,26 @@ private slots:
 
     void showModes_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("foldersOnly");
         QTest::addColumn<QStringList>("filter");
         QTest::addColumn<QStringList>("shown");
         const QStringList all{"a.SRT", "b.srt", "c.ass", "d.txt", "srt.doc", "字幕"};
-        QTest::newRow("mode 1: every child") << 1 << QStringList{".srt"} << all;
+        QTest::newRow("every child") << false << QStringList{".srt"} << all;
         QTest::newRow("filter .srt: folders and subtitles in either case")
-            << 0 << QStringList{".srt"} << QStringList{"a.SRT", "b.srt", "字幕"};
-        QTest::newRow("no filter: folders only") << 0 << QStringList() << QStringList{"字幕"};
+            << true << QStringList{".srt"} << QStringList{"a.SRT", "b.srt", "字幕"};
+        QTest::newRow("no filter: folders only") << true << QStringList() << QStringList{"字幕"};
     }
 
     void showModes()
     {
-        QFETCH(int, mode);
+        QFETCH(bool, foldersOnly);
         QFETCH(QStringList, filter);
         QFETCH(QStringList, shown);
         const QString cid
             = Folder("电影", {"字幕/", "a.SRT", "b.srt", "c.ass", "d.txt", "srt.doc"});
         QVERIFY(Deliver(cid));
         CFileView &view = View(2);
-        view.SetShowMode(mode);
+        view.SetFoldersOnly(foldersOnly);
         view.SetExtensionFilter(filter);
         QVERIFY(Show(view, cid));
         QCOMPARE(ShownNames(view), shown);

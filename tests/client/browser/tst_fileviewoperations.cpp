@@ -3,6 +3,7 @@
 #include "client/api/CRequestHttps.h"
 #include "client/api/Requester.h"
 #include "client/browser/CFileItem.h"
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/LabelReplaceWnd.h"
 #include "client/browser/LableEditWnd.h"
 #include "client/core/SettingManager.h"
@@ -76,12 +77,13 @@ class TestFileViewOperations : public QObject
 
     std::unique_ptr<FakeApi> m_api;
     QTemporaryDir m_downloads;
+    CloudFolderSource m_source;
     std::unique_ptr<CFileView> m_view;
     QList<Notice> m_notices;
 
     CFileView &View(const QString &cid)
     {
-        m_view = std::make_unique<CFileView>(nullptr, 40, 40, false);
+        m_view = std::make_unique<CFileView>(nullptr, 40, 40, &m_source);
         m_view->SetViewMode(0, 40, 40);
         m_view->resize(kViewSize);
         m_view->UpdateLayout();

@@ -6,6 +6,7 @@
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
+#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomButton.h"
@@ -21,6 +22,7 @@
 #include "testing/support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -40,32 +42,76 @@ bool Shows(CFileView *view, const QString &cid)
            && !view->IsLoadTimerRunningForTest();
 }
 
-QString ToastText(FolderBrowser *page)
+QString ToastText(FolderPickerPage *page)
 {
-    for (QLabel *label : page->GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page->GetBrowser()->GetToast()->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }
     return QString();
 }
 
-// A double-click as the window system reports it: press, release, press
-// (which the application makes a double-click), release. On the row's name,
-// whose click opens the folder, or away from it.
+// One button event as the window system reports it; the application makes
+// a press soon after the last one a double-click.
+void SendButton(QWidget *window, QPoint at, QEvent::Type type, ulong stamp)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    qt_handleMouseEvent(window->windowHandle(),
+                        at,
+                        window->mapToGlobal(at),
+                        held,
+                        Qt::LeftButton,
+                        type,
+                        Qt::NoModifier,
+                        int(stamp));
+    QCoreApplication::processEvents();
+}
+
+// A user's double-click on a row: the pointer comes to rest, then press,
+// release, press, release. On the row's name the first click opens the
+// folder; the second press then lands on whatever row lies under the
+// pointer, which must already show an entry of the folder opened. Away from
+// the name the double-click itself opens it.
 void DoubleClickRow(CFileView *view, const QString &id, bool onName)
 {
     auto *list = view->findChild<QListWidget *>();
     auto *row = static_cast<CFileItem *>(view->GetItemById(id));
     QWidget *window = list->window();
     QPoint at;
+    // The list places its rows later than it makes them: the point is taken
+    // once the row lies under it.
+    const bool placed = QTest::qWaitFor(
+        [&] {
+            QWidget *target = row->GetName();
+            if (onName) {
+                at = target->mapTo(window, QPoint(5, target->height() / 2));
+            } else {
+                const QRect rect = list->visualItemRect(row->GetListItem());
+                at = list->viewport()->mapTo(window, QPoint(rect.right() - 20, rect.center().y()));
+                target = row->GetWidget();
+            }
+            QWidget *under = window->childAt(at);
+            return under && (under == target || target->isAncestorOf(under));
+        },
+        kWait);
+    QVERIFY(placed);
+    // Far from any earlier press, and close enough to each other.
+    static ulong stamp = 1000000;
+    stamp += 100000;
+    QTest::mouseMove(window->windowHandle(), at);
+    SendButton(window, at, QEvent::MouseButtonPress, stamp);
+    SendButton(window, at, QEvent::MouseButtonRelease, stamp + 1);
     if (onName) {
-        CTextLabel *name = row->GetName();
-        at = name->mapTo(window, QPoint(5, name->height() / 2));
-    } else {
-        const QRect rect = list->visualItemRect(row->GetListItem());
-        at = list->viewport()->mapTo(window, QPoint(rect.right() - 20, rect.center().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, id), kWait);
+        auto *under = qobject_cast<CTextLabel *>(window->childAt(at));
+        QVERIFY(under);
+        bool shown = false;
+        for (const CNode *entry : view->GetEntriesForTest())
+            shown = shown || entry->GetId() == under->GetData().toString();
+        QVERIFY2(shown, qPrintable(under->GetData().toString()));
     }
-    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    SendButton(window, at, QEvent::MouseButtonPress, stamp + 2);
+    SendButton(window, at, QEvent::MouseButtonRelease, stamp + 3);
 }
 
 // A press on a row away from its name, so that nothing opens.
@@ -102,13 +148,13 @@ class TestNetPathDlg : public QObject
         return id;
     }
 
-    static CFileView *View(FolderBrowser *page) { return page->GetCurrentView(); }
+    static CFileView *View(FolderPickerPage *page) { return page->GetCurrentView(); }
 
     // The path bar's folders as shown, the root first, and their ids.
-    static QStringList Crumbs(FolderBrowser *page, QStringList *ids = nullptr)
+    static QStringList Crumbs(FolderPickerPage *page, QStringList *ids = nullptr)
     {
         QStringList names;
-        const QList<CustomButton *> &buttons = page->GetPathBar()->GetButtons();
+        const QList<CustomButton *> &buttons = page->GetBrowser()->GetPathBar()->GetButtons();
         for (int i = 0; i < buttons.size(); i += 2) {
             if (buttons.at(i)->isHidden())
                 break;
@@ -213,7 +259,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), parent), kWait);
         QString expected = parent;
         if (situation == QLatin1String("search")) {
-            page->Search(QStringLiteral("资料"));
+            page->GetBrowser()->Search(QStringLiteral("资料"));
             QCOMPARE(ModelRequest().cid, QStringLiteral("000_Vyn"));
         } else if (situation == QLatin1String("row")) {
             PressRow(View(page), child, Qt::NoModifier);
@@ -349,7 +395,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             Crumbs(page), (QStringList{QStringLiteral("根目录"), QStringLiteral("/")}), kWait);
 
-        page->OnPathClicked(QStringLiteral("root/"));
+        page->GetBrowser()->OnPathClicked(QStringLiteral("root/"));
         QTRY_VERIFY_WITH_TIMEOUT(ShownIds(view).value(0) == homeId, kWait);
         view->OpenItem(homeId);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, homeId), kWait);
@@ -396,6 +442,8 @@ private slots:
         CFileView *view = View(dialog.GetPage());
         QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(folder), kWait);
         DoubleClickRow(view, folder, onName);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder) && view->GetEntriesForTest().size() == 2,
                                  kWait);
         QCOMPARE(view->GetSelectedIds(), QStringList());
@@ -407,6 +455,30 @@ private slots:
         // With nothing ticked the picker chooses the folder it shows.
         dialog.OnBtnClick();
         QCOMPARE(dialog.GetSelectedPath(), QStringList{folder});
+    }
+
+    // The refresh button of the upload picker lists the folder again: a file
+    // saved meanwhile can be chosen.
+    void uploadPickerRefreshShowsNewFiles()
+    {
+        QTemporaryDir disk;
+        QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("甲")));
+        const QString folder = disk.path() + QLatin1Char('/');
+        Center()->SetLocalRootPath(folder);
+        CNetPathDlg dialog(nullptr, true, QStringList());
+        dialog.show();
+        CFileView *view = View(dialog.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
+        QCOMPARE(ShownIds(view), QStringList{folder + QStringLiteral("甲/")});
+        QFile later(folder + QStringLiteral("新.txt"));
+        QVERIFY(later.open(QIODevice::WriteOnly));
+        later.close();
+        QTest::mouseClick(dialog.GetPage()->GetBrowser()->GetRefreshButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ShownIds(view),
+            (QStringList{folder + QStringLiteral("甲/"), folder + QStringLiteral("新.txt")}),
+            kWait);
+        QCOMPARE(Center()->GetLocalRootPath(), folder);
     }
 
     void selectionModes_data()
@@ -547,7 +619,7 @@ private slots:
         window.show();
         FolderPickerPage *page = window.GetPage();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), "0"), kWait);
-        page->OpenDir(season);
+        page->GetBrowser()->OpenDir(season);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), season), kWait);
         // The files page behind moves on while the window is hidden.
         QTest::mouseClick(page->GetCloseButton(), Qt::LeftButton);

@@ -49,7 +49,7 @@ class TestShareAgreement : public QObject
 
     QString ToastText() const
     {
-        for (QLabel *label : m_page->GetToast()->findChildren<QLabel *>()) {
+        for (QLabel *label : m_page->GetBrowser()->GetToast()->findChildren<QLabel *>()) {
             if (!label->text().isEmpty())
                 return label->text();
         }

@@ -869,7 +869,7 @@ private slots:
         QCOMPARE(owner, window.get());
         QCOMPARE(cards, 2);
         // Too narrow for any tab: every shortcut is in the "更多" list, in order.
-        CShortcutBar *bar = files->GetShortcutBar();
+        CShortcutBar *bar = files->GetBrowser()->GetShortcutBar();
         bar->setFixedWidth(10);
         bar->repaint();
         QStringList names;

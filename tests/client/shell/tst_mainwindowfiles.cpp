@@ -169,7 +169,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Shows(files.GetCurrentView(), expected), kWait);
         QCOMPARE(window.Navigator()->CurrentItem(), Entry(window, MainWindow::HomeEntry));
         // The path bar's leave button is the new-folder button again.
-        QVERIFY(files.GetNewFolderButton()->text().isEmpty());
+        QVERIFY(files.GetBrowser()->GetNewFolderButton()->text().isEmpty());
     }
 
     void searchBoxFollowsTheList_data()

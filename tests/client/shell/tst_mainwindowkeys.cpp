@@ -316,7 +316,7 @@ private slots:
         MainWindow &window = Window();
         FileSystemUI *files = window.FilesPageWidget();
         files->OpenDir(folder);
-        CFileView *view = files->GetListView();
+        CFileView *view = files->GetBrowser()->GetListView();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
         window.Transfers()->ShowLinkTaskPage();
         m_links->calls.clear();
@@ -372,7 +372,7 @@ private slots:
         MainWindow &window = Window();
         FileSystemUI *files = window.FilesPageWidget();
         files->OpenDir(folder);
-        CFileView *view = files->GetListView();
+        CFileView *view = files->GetBrowser()->GetListView();
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, folder), kWait);
         view->SetItemSelected(view->GetEntriesForTest().first()->GetId(), true);
         // Agreed before: Alt+S comes straight to the confirmation.

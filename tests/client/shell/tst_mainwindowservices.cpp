@@ -40,9 +40,9 @@ const int kWait = 20000;
 
 QString ToastText(FileSystemUI &page)
 {
-    if (page.GetToast()->isHidden())
+    if (page.GetBrowser()->GetToast()->isHidden())
         return QString();
-    for (QLabel *label : page.GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page.GetBrowser()->GetToast()->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }
@@ -134,7 +134,7 @@ private slots:
             state.Record(FakeApi::kUserId).labels.append(label);
             return 0;
         });
-        QTest::mouseClick(Files(window).GetRefreshButton(), Qt::LeftButton);
+        QTest::mouseClick(Files(window).GetBrowser()->GetRefreshButton(), Qt::LeftButton);
         QVERIFY(LabelNames(window.LabelPanel()).contains(QStringLiteral("新标签")));
     }
 
