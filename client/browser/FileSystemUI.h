@@ -1,10 +1,10 @@
 #pragma once
 
 #include "client/browser/FolderBrowser.h"
+#include "client/widgets/KeyTarget.h"
 
 class CNetPathWnd;
 class CTipDialog;
-class MainWindowServices;
 class MyMenu;
 class MyMessageBox;
 
@@ -13,7 +13,7 @@ class MyMessageBox;
 // copy, move, share, shortcut folders, export and hidden mode), the uploads
 // with their button and drop-down, the subtitle picker, a progress tip and
 // the main window's side of every move.
-class FileSystemUI : public FolderBrowser
+class FileSystemUI : public FolderBrowser, public KeyTarget
 {
     Q_OBJECT
 public:
@@ -59,6 +59,7 @@ public:
     void MoveTo();
     void CopyTo();
     void ShareSelected();
+    void RunKey(Key key, bool extend) override;
     // The notice and the agreement before the first share; true to go on.
     bool PassShareAgreement();
     void SetFolderShortcut(bool add);
@@ -119,9 +120,8 @@ protected:
     void RunMenuCommand(int command) override;
 
 private:
+    void RunCommandKey(Key key);
     void BuildTopRowButtons();
-    // The main window; null when none is installed.
-    MainWindowServices *MainServices() const;
     void NotifyMainWindow(const QString &msg, int type);
 
     void BuildCommandBar();

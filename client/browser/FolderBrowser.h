@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/records/FileListRequest.h"
+#include "client/widgets/NoticeTarget.h"
 
 #include <QRect>
 #include <QStringList>
@@ -35,7 +36,7 @@ class QTimerEvent;
 //
 // Its owners add their own controls in their constructors, then show the
 // first view; what the page does beyond browsing they decide in the hooks.
-class FolderBrowser : public QWidget
+class FolderBrowser : public QWidget, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -116,7 +117,7 @@ public slots:
     void OnEmpty(int mode, bool isempty);
     void OnUpdatePath();
     void OnNewFolderFinished();
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnSelectChange(bool allSelected, int selectNum);
     void OnBtnClick();
     void OnPathClicked(QString id);
