@@ -68,7 +68,7 @@ QStringList LabelNames(CFileLabelWidget *panel)
 }
 } // namespace
 
-class TestMainWindowServices : public QObject
+class TestMainWindowRoles : public QObject
 {
     Q_OBJECT
 
@@ -232,5 +232,5 @@ private slots:
     }
 };
 
-VYN_TEST_MAIN(TestMainWindowServices)
-#include "tst_mainwindowservices.moc"
+VYN_TEST_MAIN(TestMainWindowRoles)
+#include "tst_mainwindowroles.moc"
