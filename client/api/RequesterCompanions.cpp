@@ -1,8 +1,8 @@
 // Starting the companion programs and handing the viewers their lists.
 #include "CompanionLists.h"
+#include "CompanionSender.h"
 #include "Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "common/AppIds.h"
@@ -26,13 +26,13 @@ QString &CompanionFolder()
     return folder;
 }
 
-// The records go out on the main window's channels.
-MainWindowServices *Window(const char *record)
+// The records go out on the companion hub's channels.
+CompanionSender *Sender(const char *record)
 {
-    MainWindowServices *window = MainWindowServices::Instance();
-    if (!window)
-        Logger::GetInstance()->Write(LOG_INFO, "no main window for %s", record);
-    return window;
+    CompanionSender *sender = CompanionSender::Instance();
+    if (!sender)
+        Logger::GetInstance()->Write(LOG_INFO, "no companion sender for the %s", record);
+    return sender;
 }
 
 const char *StartFailureLine(CompanionProgram program)
@@ -178,8 +178,8 @@ void Requester::GetPlayerList(
     const QByteArray record = CompanionLists::PlayerChunk(
         isPlayer, folder, folderId, firstFileId, nextIndex, CompanionLogin::Current());
     if (!record.isEmpty())
-        if (MainWindowServices *window = Window("onSendDataToPlayer"))
-            window->onSendDataToPlayer(isPlayer, record);
+        if (CompanionSender *sender = Sender("player list"))
+            sender->SendToPlayer(isPlayer, record);
 }
 
 void Requester::GetPhotoList(QString folderId,
@@ -198,8 +198,8 @@ void Requester::GetPhotoList(QString folderId,
     const QByteArray record
         = CompanionLists::PhotoChunk(folder, folderId, first, nextIndex, CompanionLogin::Current());
     if (!record.isEmpty())
-        if (MainWindowServices *window = Window("onSendDataToPhotoViewer"))
-            window->onSendDataToPhotoViewer(record);
+        if (CompanionSender *sender = Sender("photo list"))
+            sender->SendToPhotoViewer(record);
 }
 
 void Requester::GetDocViewerData(
@@ -211,8 +211,8 @@ void Requester::GetDocViewerData(
         Logger::GetInstance()->Write(LOG_INFO, "the document's address does not fit the record");
         return;
     }
-    if (MainWindowServices *window = Window("onSendDataToDocViewer"))
-        window->onSendDataToDocViewer(record);
+    if (CompanionSender *sender = Sender("document record"))
+        sender->SendToDocViewer(record);
 }
 
 void Requester::OnReadCompleted(QString appId, QString folderId)

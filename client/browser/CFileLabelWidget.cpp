@@ -4,7 +4,8 @@
 #include "client/browser/LableEditWnd.h"
 #include "client/browser/MoreLabeWnd.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageRefresher.h"
+#include "client/core/WindowNotices.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/NaviatorItem.h"
 #include "common/widgets/CLabelButton.h"
@@ -29,17 +30,17 @@ void SetEyeImages(CLabelButton *button, const QString &name)
 
 void ReportLabelResult(const QString &error, const QString &success)
 {
-    MainWindowServices *window = MainWindowServices::Instance();
+    WindowNotices *notices = WindowNotices::Instance();
     if (!error.isEmpty()) {
-        if (window)
-            window->ShowNotifyMessage(error, 2);
+        if (notices)
+            notices->ShowNotifyMessage(error, 2);
         return;
     }
     DataCenter::GetInstance()->ClearDirNodes();
-    if (window) {
-        window->RefreshFilePage();
-        window->ShowNotifyMessage(success, 3);
-    }
+    if (PageRefresher *pages = PageRefresher::Instance())
+        pages->RefreshFilePage();
+    if (notices)
+        notices->ShowNotifyMessage(success, 3);
 }
 
 CFileLabelWidget::CFileLabelWidget(QWidget *parent)

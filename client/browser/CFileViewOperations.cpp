@@ -9,7 +9,7 @@
 #include "client/browser/LabelReplaceWnd.h"
 #include "client/browser/LableEditWnd.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageRefresher.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
 #include "client/records/CFileNode.h"
@@ -68,7 +68,7 @@ bool CFileView::Confirm(const QString &text, const QString &tip)
 
 void CFileView::ReloadShortcutBar()
 {
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageRefresher *window = PageRefresher::Instance())
         window->ReloadShortcuts(true);
 }
 
@@ -394,7 +394,7 @@ void CFileView::LabelSelected(int action)
         emit notifyMessage(error, 1);
         return;
     }
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageRefresher *window = PageRefresher::Instance())
         window->ReloadLabelList();
     RestartTimer(&m_refreshTimer);
     emit notifyMessage(QStringLiteral("设置标签成功"), 3);

@@ -1,19 +1,24 @@
 #include "CloudFolderPicker.h"
 
+#include "CNetPathDlg.h"
+
 namespace {
-CloudFolderPicker::Picker &Installed()
+CloudFolderPicker::Picker &Replaced()
 {
     static CloudFolderPicker::Picker picker;
     return picker;
 }
 } // namespace
 
-void CloudFolderPicker::Install(Picker picker)
+void CloudFolderPicker::SetPickerForTest(Picker picker)
 {
-    Installed() = std::move(picker);
+    Replaced() = std::move(picker);
 }
 
 QStringList CloudFolderPicker::Pick(QWidget *parent)
 {
-    return Installed() ? Installed()(parent) : QStringList();
+    if (Replaced())
+        return Replaced()(parent);
+    CNetPathDlg picker(parent, false, QStringList());
+    return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
 }

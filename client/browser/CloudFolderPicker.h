@@ -6,11 +6,11 @@
 
 class QWidget;
 
-// The cloud folder picker as the dialogs that save into the drive reach it:
-// the drive folders the user picks, the target first; empty when cancelled.
-// The picker dialog is installed at start-up; until then nothing is picked.
+// The one way a cloud folder is picked: the drive folders the user picks in
+// the folder picker, the target first; empty when cancelled.
 namespace CloudFolderPicker {
-using Picker = std::function<QStringList(QWidget *parent)>;
-void Install(Picker picker);
 QStringList Pick(QWidget *parent);
+// Replaces the picker dialog; an empty function restores it.
+using Picker = std::function<QStringList(QWidget *parent)>;
+void SetPickerForTest(Picker picker);
 } // namespace CloudFolderPicker

@@ -7,7 +7,9 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/FolderBrowserLook.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
+#include "client/core/PageRefresher.h"
+#include "client/core/WindowNotices.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
@@ -167,7 +169,7 @@ void FileSystemUI::HideTip()
 
 void FileSystemUI::ShowProgressTip(QString text, int kind, bool closable)
 {
-    if (MainWindowServices *window = MainServices())
+    if (WindowNotices *window = WindowNotices::Instance())
         window->ResetNetError();
     m_progressTip->ShowTip(text, kind, closable);
 }
@@ -224,7 +226,7 @@ void FileSystemUI::ClearCommandSelection()
 
 void FileSystemUI::OnPathShown(const FileListRequest &request, bool pseudo)
 {
-    MainWindowServices *window = MainServices();
+    PageNavigator *window = PageNavigator::Instance();
     if (!window)
         return;
     if (isVisible()) {
@@ -238,13 +240,13 @@ void FileSystemUI::OnPathShown(const FileListRequest &request, bool pseudo)
 
 void FileSystemUI::FocusSearch()
 {
-    if (MainWindowServices *window = MainServices())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->FocusSearchEdit();
 }
 
 void FileSystemUI::ReloadLabels()
 {
-    if (MainWindowServices *window = MainServices())
+    if (PageRefresher *window = PageRefresher::Instance())
         window->ReloadLabelList();
 }
 
@@ -255,11 +257,6 @@ void FileSystemUI::OnFilesSaved(QString folderId)
         ReloadFolder(QString(), true);
     ReloadLabels();
     OnNotifyMessage(QStringLiteral("转存成功"), 3);
-}
-
-MainWindowServices *FileSystemUI::MainServices() const
-{
-    return MainWindowServices::Instance();
 }
 
 void FileSystemUI::timerEvent(QTimerEvent *event)

@@ -2,12 +2,13 @@
 
 #include "client/browser/CloudFolderSource.h"
 #include "client/browser/FolderBrowser.h"
+#include "client/widgets/KeyTarget.h"
+#include "client/widgets/NoticeTarget.h"
 
 #include <QWidget>
 
 class CNetPathWnd;
 class CTipDialog;
-class MainWindowServices;
 class MyMenu;
 class MyMessageBox;
 
@@ -16,7 +17,7 @@ class MyMessageBox;
 // more and label menus, copy, move, share, shortcut folders, export and
 // hidden mode), the uploads with their button and drop-down, the subtitle
 // picker, a progress tip and the main window's side of every move.
-class FileSystemUI : public QWidget
+class FileSystemUI : public QWidget, public NoticeTarget, public KeyTarget
 {
     Q_OBJECT
 public:
@@ -94,6 +95,7 @@ public:
     void MoveTo();
     void CopyTo();
     void ShareSelected();
+    void RunKey(Key key, bool extend) override;
     // The notice and the agreement before the first share; true to go on.
     bool PassShareAgreement();
     void SetFolderShortcut(bool add);
@@ -125,7 +127,7 @@ signals:
 
 public slots:
     // The page's toast; the main window shows its notices here.
-    void OnNotifyMessage(QString msg, int type) { m_browser->OnNotifyMessage(msg, type); }
+    void OnNotifyMessage(QString msg, int type) override { m_browser->OnNotifyMessage(msg, type); }
     void OnNotifyTipCloseBtnClicked();
     void OnToolSelected(int command);
     void OnCustomContextMenuRequested(QPoint point);
@@ -139,6 +141,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void RunCommandKey(Key key);
     static FolderBrowser::Options PageOptions();
     void ConnectBrowser();
     void BuildTopRowButtons();
@@ -156,8 +159,6 @@ private:
     // The width the command bar takes beside the path bar.
     void UpdateNavigatorReserve();
     void UpdateNavigatorBar();
-    // The main window; null when none is installed.
-    MainWindowServices *MainServices() const;
     void NotifyMainWindow(const QString &msg, int type);
 
     void BuildCommandBar();

@@ -4,7 +4,7 @@
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CToolBar.h"
@@ -167,13 +167,13 @@ bool FileSystemUI::RunPageCommand(CFileView *view, int command)
         SetFolderShortcut(command == 19);
         return true;
     case 51: {
-        MainWindowServices *window = MainServices();
+        PageNavigator *window = PageNavigator::Instance();
         if (window && window->NewLinkTask())
             OnNotifyMessage(QStringLiteral("添加云下载成功！"), 3);
         return true;
     }
     case 84:
-        if (MainWindowServices *window = MainServices())
+        if (PageNavigator *window = PageNavigator::Instance())
             window->ShowRecyclePage();
         return true;
     case 85:

@@ -5,11 +5,11 @@
 #include "client/api/Requester.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathDlg.h"
+#include "client/browser/CloudFolderPicker.h"
 #include "client/browser/FileOperator.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
-#include "client/core/MainWindowServices.h"
 #include "client/login/SafeVerifyWnd.h"
 #include "client/records/LoginInfo.h"
 #include "client/widgets/CTipDialog.h"
@@ -172,6 +172,8 @@ void FileSystemUI::ShowViewAgain(CFileView *view)
 
 QStringList FileSystemUI::PickFolder(bool local)
 {
+    if (!local)
+        return CloudFolderPicker::Pick(this);
     CNetPathDlg picker(this, local, QStringList());
     if (picker.exec() != QDialog::Accepted)
         return QStringList();
@@ -331,8 +333,7 @@ void FileSystemUI::PollExport()
     if (!Requester::GetInstance()->GetExportDirResult(
             m_exportId, &error, &fileId, &fileName, &pickCode))
         return;
-    if (MainWindowServices *window = MainServices())
-        window->StartDocViewer(fileId, fileName, pickCode, QString(), QString());
+    Requester::GetInstance()->StartDocViewer(fileId, fileName, pickCode, QString(), QString());
     HideTip();
     StopExportPoll();
     // The tree file went into the drive's top folder: shown there at once,

@@ -2,10 +2,12 @@
 // with its cloud target, the upload button's drop-down, and the subtitle
 // picker the video player asks for.
 #include "FileSystemUI.h"
+#include "client/api/CompanionSender.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
+#include "client/core/WindowNotices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/transfer/CUtility.h"
@@ -178,7 +180,7 @@ void FileSystemUI::ReportUpload(int handed, bool filtered, const QString &target
         NotifyMainWindow(QStringLiteral("已成功添加到上传列表"), 0);
         // The shell extension's upload shows the upload page.
         if (fromShell)
-            if (MainWindowServices *window = MainServices())
+            if (PageNavigator *window = PageNavigator::Instance())
                 window->ActivateShortcut(5);
     } else if (filtered) {
         NotifyMainWindow(QStringLiteral("文件被过滤，请检查上传过滤规则"), 0);
@@ -187,7 +189,7 @@ void FileSystemUI::ReportUpload(int handed, bool filtered, const QString &target
 
 void FileSystemUI::NotifyMainWindow(const QString &msg, int type)
 {
-    if (MainWindowServices *window = MainServices())
+    if (WindowNotices *window = WindowNotices::Instance())
         window->ShowNotifyMessage(msg, type);
 }
 
@@ -209,6 +211,6 @@ void FileSystemUI::SelectSubtitles(QString videoId)
 void FileSystemUI::OnSelSubtitles(QString id, QString srcdir, QString pid, QString sid)
 {
     if (CopyFiles(srcdir, {id}, {pid}))
-        if (MainWindowServices *window = MainServices())
+        if (CompanionSender *window = CompanionSender::Instance())
             window->SendUploadSuccess(sid);
 }

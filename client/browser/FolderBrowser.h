@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/records/FileListRequest.h"
+#include "client/widgets/NoticeTarget.h"
 
 #include <QRect>
 #include <QStringList>
@@ -36,7 +37,7 @@ class QTimerEvent;
 // Its owner places it, adds its own controls to the top row and the
 // navigator, and reacts to its signals; what the source does not allow
 // (search, sorting, new folders) the browser leaves out.
-class FolderBrowser : public QWidget
+class FolderBrowser : public QWidget, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -137,7 +138,7 @@ public slots:
     void OnEmpty(int mode, bool isempty);
     void OnUpdatePath();
     void OnNewFolderFinished();
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnSelectChange(bool allSelected, int selectNum);
     void OnBtnClick();
     void OnPathClicked(QString id);

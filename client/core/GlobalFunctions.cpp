@@ -64,7 +64,7 @@ bool OpenUrl(QString url, QString extra)
     }
     ApplyUrlSwitches(&address);
     if (Starter() && IsSignedIn() && IsServicePage(address))
-        Starter()(QString(), QString(), QString(), address.toString(), extra);
+        Starter()(address.toString(), extra);
     else
         QDesktopServices::openUrl(address);
     return true;

@@ -12,12 +12,13 @@ class QUrl;
 // HTTPS on, "http" becomes "https". Used for every address the client opens.
 void ApplyUrlSwitches(QUrl *url);
 
-// Hands a page to the document viewer, which opens it with the user's login:
-// (file id, pick code, file name, web address, extra text) → 1 or -1.
-using DocViewerStarter = std::function<int(QString, QString, QString, QString, QString)>;
+// Hands a web page to the document viewer, which opens it with the user's
+// login: (web address, extra text) → 1 or -1.
+using DocViewerStarter = std::function<int(QString url, QString extra)>;
 
-// The API facade installs its document-viewer start-up here; until then,
-// and when none is set, every address opens in the system browser.
+// Start-up installs the API facade's document-viewer start here, the one way
+// the viewer starts; until then, and when none is set, every address opens in
+// the system browser.
 void SetDocViewerStarter(DocViewerStarter starter);
 
 // Opens a web address after the environment and HTTPS switches. For a

@@ -1,7 +1,7 @@
 #include "ThreadManager.h"
 
 #include "DataCenter.h"
-#include "MainWindowServices.h"
+#include "PageRefresher.h"
 #include "common/CBaseThread.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -230,7 +230,7 @@ void ThreadManager::DumpThread(QThread *thread)
 
 void ThreadManager::onUploadFinish(QString folderId)
 {
-    MainWindowServices *window = MainWindowServices::Instance();
+    PageRefresher *window = PageRefresher::Instance();
     if (!window || folderId.isEmpty())
         return;
     FileListRequest request;

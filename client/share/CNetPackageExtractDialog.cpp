@@ -3,6 +3,7 @@
 #include "CNetPackageExtractDialog.h"
 
 #include "CNetPackageExtractView.h"
+#include "client/api/CompanionSender.h"
 #include "client/api/ExtractRequests.h"
 #include "client/api/Requester.h"
 #include "client/browser/CloudFolderPicker.h"
@@ -433,9 +434,14 @@ void CNetPackageExtractDialog::OnGetExtractProgress()
 
 void CNetPackageExtractDialog::OnNotifyTipCloseBtnClicked()
 {
+    const int extractId = m_extractId;
     StopTimer(m_progressTimer);
     OnCancelExtract();
     m_tip->HideLater(false);
+    // The document viewer may show this extraction's appeal page.
+    CompanionSender *companions = CompanionSender::Instance();
+    if (extractId != 0 && companions)
+        companions->SendExitAppeal(QString::number(extractId));
 }
 
 void CNetPackageExtractDialog::OnCancelExtract()

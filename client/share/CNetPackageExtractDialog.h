@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/widgets/NoticeTarget.h"
 #include "common/widgets/CBaseDialog.h"
 
 #include <QStringList>
@@ -24,7 +25,7 @@ class QTimer;
 // service into a drive folder while a tip follows the progress; closing the
 // tip cancels. Nothing is downloaded. A poll never starts while one of its
 // kind still waits for its answer.
-class CNetPackageExtractDialog : public CBaseDialog
+class CNetPackageExtractDialog : public CBaseDialog, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -62,7 +63,7 @@ signals:
     void postExtract(QString secret = QString());
 
 public slots:
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnChangeWnd(qint8 type);
     void OnNotifyTipCloseBtnClicked();
     void OnUpdatepath();

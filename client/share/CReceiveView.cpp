@@ -3,7 +3,7 @@
 #include "CReceiveItem.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/records/FileListRequest.h"
@@ -144,7 +144,7 @@ void CReceiveView::ShowFolder(const QString &folderId)
 {
     if (folderId.isEmpty())
         return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->ActivateShortcut(kShowFolder, folderId);
 }
 

@@ -3,7 +3,8 @@
 #include "CRecycleItem.h"
 #include "client/browser/FileOperator.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
+#include "client/core/PageRefresher.h"
 #include "client/login/SafeVerifyWnd.h"
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
@@ -104,13 +105,13 @@ void CRecycleView::OpenFormerFolder(const QString &folderId)
 {
     if (folderId.isEmpty())
         return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->ActivateShortcut(kShowFolder, folderId);
 }
 
 void CRecycleView::ReloadShortcuts()
 {
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageRefresher *window = PageRefresher::Instance())
         window->ReloadShortcuts(true);
 }
 

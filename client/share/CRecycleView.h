@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/widgets/CListView.h"
+#include "client/widgets/NoticeTarget.h"
 
 class CDirNode;
 class CNode;
@@ -10,7 +11,7 @@ class FolderPageWaiter;
 // the file-system thread loads page by page into the folder cache. It restores
 // entries, deletes them for ever and empties the bin, and reports outcomes to
 // the page through `notifyMessage`.
-class CRecycleView : public CListView
+class CRecycleView : public CListView, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -44,7 +45,7 @@ signals:
 
 public slots:
     void OnPositionClick();
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
 
 private:
     // The security key typed, or "" after the plain confirmation; false when

@@ -3,7 +3,7 @@
 #include "CNetPackageExtractDialog.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageRefresher.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CFileNode.h"
 #include "client/records/FileListRequest.h"
@@ -100,7 +100,7 @@ bool CloudFileOpener::OpenTorrent(CFileNode *node, QString *message)
 {
     if (LinkTaskUI::OpenTorrent(nullptr, node, message, QString(), QString()) != 1)
         return false;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageRefresher *window = PageRefresher::Instance())
         window->RefreshLinkTaskPage();
     *message = QStringLiteral("成功添加种子");
     return true;

@@ -5,7 +5,8 @@
 #include "ReceiveCodeDialog.h"
 #include "ShareFileDialog.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
+#include "client/core/PageRefresher.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/CToolBar.h"
 #include "common/widgets/CLabelButton.h"
@@ -125,7 +126,7 @@ QString ReceiveUI::OpenShareLink(QString text, bool report)
 
 bool ReceiveUI::MainWindowHidden()
 {
-    MainWindowServices *window = MainWindowServices::Instance();
+    PageNavigator *window = PageNavigator::Instance();
     return window && !window->IsWindowShown();
 }
 
@@ -184,7 +185,7 @@ QString ReceiveUI::OpenShare(QString shareCode, QString receiveCode, bool report
         m_view->Reload();
         raise();
         activateWindow();
-        if (MainWindowServices *window = MainWindowServices::Instance())
+        if (PageRefresher *window = PageRefresher::Instance())
             window->RefreshFolder(shareDialog.targetCid);
     }
     return QString();

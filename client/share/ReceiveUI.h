@@ -2,6 +2,7 @@
 
 #include "client/transferui/TransferHostedPage.h"
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/NoticeTarget.h"
 
 class CLabelButton;
 class CReceiveView;
@@ -14,7 +15,7 @@ class TransferUI;
 // shares, and a box for a share link that opens the share through the
 // access-code dialog and the received-share dialog. The main window's
 // clipboard offer opens links through the same operations.
-class ReceiveUI : public ListPageFrame, public TransferHostedPage
+class ReceiveUI : public ListPageFrame, public TransferHostedPage, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -47,7 +48,7 @@ public:
 
 public slots:
     void OnToolSelected(int command);
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnSelectChange(bool allSelected, int selectNum);
     void OnShortcutActived(QKeyEvent *event, int id);
     void OnBtnClick();

@@ -3,7 +3,7 @@
 #include "CRecycleView.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/records/UserInfo.h"
@@ -233,7 +233,7 @@ void RecycleUI::OnBtnClick()
     } else if (button == m_empty) {
         m_view->EmptyRecycleBin();
     } else if (button == m_back) {
-        if (MainWindowServices *window = MainWindowServices::Instance())
+        if (PageNavigator *window = PageNavigator::Instance())
             window->ShowFileSystemPage();
     }
 }
@@ -314,4 +314,33 @@ void RecycleUI::LayoutHeader(int width)
     m_headerName->setFixedWidth(qMax(0, (width - 110) / 3));
     m_headerName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_headerPosition->setFixedWidth(200);
+}
+
+void RecycleUI::RunKey(Key key, bool extend)
+{
+    switch (key) {
+    case Key::Refresh:
+        Refresh();
+        break;
+    case Key::SelectAll:
+        SelectAll();
+        break;
+    case Key::Delete:
+        DeleteForever();
+        break;
+    case Key::Open:
+        OpenSelected();
+        break;
+    // The list has one direction: left and up go to the previous row.
+    case Key::StepUp:
+    case Key::StepLeft:
+        SelectPrevious(extend);
+        break;
+    case Key::StepDown:
+    case Key::StepRight:
+        SelectNext(extend);
+        break;
+    default:
+        break;
+    }
 }

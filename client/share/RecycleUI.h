@@ -1,6 +1,8 @@
 #pragma once
 
+#include "client/widgets/KeyTarget.h"
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/NoticeTarget.h"
 
 class CLabelButton;
 class CRecycleView;
@@ -12,7 +14,7 @@ class QLabel;
 // restore and delete commands, the retention tip by VIP level, the column
 // header with its select-all box, the list and its empty prompt, and the
 // page's toast.
-class RecycleUI : public ListPageFrame
+class RecycleUI : public ListPageFrame, public NoticeTarget, public KeyTarget
 {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     void OpenSelected();
     void SelectPrevious(bool extend);
     void SelectNext(bool extend);
+    // Refresh, select all, delete for ever, open and the steps.
+    void RunKey(Key key, bool extend) override;
     // The box of a restore refused for lack of space, not yet shown.
     static MyMessageBox *BuildSpaceFullBox(QWidget *parent);
     // True while the tip still waits for the user information.
@@ -47,7 +51,7 @@ public:
 public slots:
     void OnBtnClick();
     void OnToolSelected(int command);
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnSelectChange(bool allSelected, int selectNum);
     void OnShortcutActived(QKeyEvent *event, int id);
     void OnEmpty(int mode, bool isempty);

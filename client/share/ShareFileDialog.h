@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/records/ShareSnapInfo.h"
+#include "client/widgets/NoticeTarget.h"
 #include "common/widgets/CBaseDialog.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ class ShareFileView;
 // which the user saves a selection into a folder of their own drive. Also
 // refresh, the appeal of one's own blocked share and the report of a share.
 // Accepted only after a successful save; the opener then reads targetCid.
-class ShareFileDialog : public CBaseDialog
+class ShareFileDialog : public CBaseDialog, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -57,7 +58,7 @@ signals:
     void getUserFace(QString face);
 
 public slots:
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnDirOpened(QString id, QString name);
     void OnSelectChange(bool allSelected, int selectNum);
     void OnShortcutActived(QKeyEvent *event, int id);

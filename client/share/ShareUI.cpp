@@ -234,3 +234,26 @@ void ShareUI::UpdateLayout()
     m_header->GetName()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LayoutFrame({105, 0, 5});
 }
+
+void ShareUI::RunKey(Key key, bool)
+{
+    switch (key) {
+    case Key::Refresh:
+        Refresh();
+        break;
+    case Key::SelectAll:
+        SelectAll();
+        break;
+    case Key::Copy:
+        CopySelectedLink();
+        break;
+    case Key::Delete:
+        CancelSelectedShare();
+        break;
+    case Key::Open:
+        OpenSelected();
+        break;
+    default:
+        break;
+    }
+}

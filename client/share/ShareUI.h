@@ -1,6 +1,8 @@
 #pragma once
 
+#include "client/widgets/KeyTarget.h"
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/NoticeTarget.h"
 
 class CLabelButton;
 class CShareView;
@@ -10,7 +12,7 @@ class QKeyEvent;
 // The my-shares page of the main window: title, refresh, a tool bar of share
 // operations that follows the selection, the column header with its
 // select-all box, the share list with its empty prompt, and the page's toast.
-class ShareUI : public ListPageFrame
+class ShareUI : public ListPageFrame, public NoticeTarget, public KeyTarget
 {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     void CopySelectedLink();
     void CancelSelectedShare();
     void OpenSelected();
+    // Refresh, select all, copy the link, cancel the share and open.
+    void RunKey(Key key, bool extend) override;
 
     CShareView *GetView() const { return m_view; }
     CLabelButton *GetRefreshButton() const { return m_refresh; }
@@ -40,7 +44,7 @@ public:
 public slots:
     void OnBtnClick();
     void OnToolSelected(int command);
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnSelectChange(bool allSelected, int selectNum);
     void OnShortcutActived(QKeyEvent *event, int id);
     void OnEmpty(int mode, bool isempty);

@@ -25,6 +25,12 @@ CompanionHub::CompanionHub(const Timing &timing, QObject *parent)
     InitChannels();
     connect(this, &CompanionHub::processReadCompleted, this, &CompanionHub::onProcessReadCompleted);
     m_companionCheckTimer = startTimer(m_timing.companionCheckMs);
+    SetInstance(this);
+}
+
+CompanionHub::~CompanionHub()
+{
+    Uninstall(this);
 }
 
 void CompanionHub::InitChannels()

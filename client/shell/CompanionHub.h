@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/api/CompanionSender.h"
 #include "client/records/TransferFileInfo.h"
 
 #include <QByteArray>
@@ -19,8 +20,8 @@ struct SubAppInfo;
 // back; the message client's channel, with the program started and connected
 // again while a user is signed in; and the watch over an upload a viewer
 // asked for. What needs the window (its pages, bringing it forward, notices)
-// leaves as signals.
-class CompanionHub : public QObject
+// leaves as signals. It is the installed companion sender while it exists.
+class CompanionHub : public QObject, public CompanionSender
 {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
     };
 
     CompanionHub(const Timing &timing, QObject *parent);
+    ~CompanionHub() override;
 
     CompanionChannel *SupportChannel() const { return m_supportChannel; }
     CompanionChannel *PlayerChannel() const { return m_playerChannel; }
@@ -47,14 +49,14 @@ public:
     // written at once, false when queued (the channel's sent() tells the end)
     // or without a channel.
     bool SendToSubApp(CompanionChannel *channel, QByteArray data);
-    void SendToPlayer(bool isPlayer, QByteArray ba);
-    void SendToPhotoViewer(QByteArray ba);
-    void SendToDocViewer(QByteArray ba);
+    void SendToPlayer(bool isPlayer, QByteArray ba) override;
+    void SendToPhotoViewer(QByteArray ba) override;
+    void SendToDocViewer(QByteArray ba) override;
     // "EXIT" to every connected viewer and {"exit": true} to the message
     // client, written out before the caller ends the process.
     void SendExit();
-    void SendExitAppeal(QString pickCode);
-    void SendUploadSuccess(QString fileId);
+    void SendExitAppeal(QString pickCode) override;
+    void SendUploadSuccess(QString fileId) override;
     // The check: each viewer's channel that is down is connected again.
     void CheckCompanionChannels();
 

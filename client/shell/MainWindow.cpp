@@ -2,6 +2,8 @@
 
 #include "CLeftCtrlBar.h"
 #include "CTopCtrlBar.h"
+#include "ClipboardShareLinks.h"
+#include "MainLeftPanel.h"
 #include "MoreToolWnd.h"
 #include "MySystemTray.h"
 #include "WebPages.h"
@@ -16,17 +18,15 @@
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
 #include "client/transferui/TransferUI.h"
-#include "client/widgets/CProgressBar.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
+#include "client/widgets/NoticeTarget.h"
 #include "common/Logger.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/WindowStyle.h"
 
 #include <QApplication>
-#include <QDebug>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -42,30 +42,6 @@ constexpr int kMinHeight = 600;
 constexpr int kTopBarHeight = 60;
 constexpr int kLeftBarWidth = 60;
 constexpr int kLeftControlWidth = 174;
-
-struct NavigatorRow
-{
-    const char *caption;
-    const char *icon;
-    const char *selectedIcon;
-};
-
-constexpr NavigatorRow kNavigatorRows[] = {
-    {"文件首页", "Navigator_Document", "Navigator_Document_select"},
-    {"星标文件", "Star", "Star_blue"},
-    {"最近浏览", "Recently", "Recently_select"},
-    {"近期传输", "Navigator_Transmission", "Navigator_Transmission_select"},
-    {"分享记录", "Navigator_Share", "Navigator_Share_select"},
-};
-
-QLabel *MakeLabel(QWidget *parent, const char *name, QRect geometry, const char *style)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setStyleSheet(QString::fromUtf8(style));
-    return label;
-}
 
 QRect PrimaryAvailableGeometry()
 {
@@ -93,8 +69,10 @@ MainWindow::MainWindow(QWidget *parent)
     : BaseMainWindow(parent)
 {
     // First: the pages built below already call back.
-    MainWindowServices::SetInstance(this);
-    // Before the pages, which send to the companions through the window.
+    PageNavigator::SetInstance(this);
+    PageRefresher::SetInstance(this);
+    WindowNotices::SetInstance(this);
+    // Before the pages, which send to the companions through its hub.
     InitCompanionChannels();
     BuildForm();
     setWindowTitle(QStringLiteral("Vyn"));
@@ -110,6 +88,13 @@ MainWindow::MainWindow(QWidget *parent)
     InitSupport();
 }
 
+void MainWindow::UninstallRoles()
+{
+    PageNavigator::Uninstall(this);
+    PageRefresher::Uninstall(this);
+    WindowNotices::Uninstall(this);
+}
+
 void MainWindow::BuildForm()
 {
     setCursor(Qt::PointingHandCursor);
@@ -117,30 +102,9 @@ void MainWindow::BuildForm()
     central->setObjectName(QStringLiteral("centralwidget"));
     setCentralWidget(central);
     SetBackgroundStyle(central);
-    m_leftControl = new QWidget(central);
-    m_leftControl->setObjectName(QStringLiteral("left_control"));
-    m_leftControl->setAttribute(Qt::WA_StyledBackground);
-    m_leftControl->setStyleSheet(
-        QStringLiteral("#left_control\n{\nborder:none;\nborder-right:1px solid #f2f4f8;\n}"));
-    m_navigator = new NavigatorWidget(m_leftControl);
-    m_navigator->setObjectName(QStringLiteral("navigator"));
-    m_navigator->setGeometry(10, 12, 155, 255);
-    m_spaceProgress = new CProgressBar(m_leftControl);
-    m_spaceProgress->setObjectName(QStringLiteral("spaceprogress"));
-    m_spaceProgress->setGeometry(20, 660, 220, 16);
-    m_labelSpace = MakeLabel(
-        m_leftControl, "labelspace", {20, 685, 131, 30}, "color:#555555;\nfont-size:9pt;");
-    m_labelSpace->setText(QStringLiteral("已用36.88GB/2.19TB"));
-    m_spaceAdd = MakeLabel(
-        m_leftControl, "spaceadd", {210, 685, 29, 30}, "color:#2777f8;\nfont-size:9pt;");
-    m_spaceAdd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_labelPanel = new CFileLabelWidget(m_leftControl);
-    m_labelPanel->setObjectName(QStringLiteral("widgetLabel"));
-    m_labelPanel->setGeometry(10, 420, 161, 231);
-    m_fileSetting = new CLabelButton(m_leftControl);
-    m_fileSetting->setObjectName(QStringLiteral("fileSetting"));
-    m_fileSetting->setGeometry(60, 740, 100, 30);
-    m_fileSetting->setAlignment(Qt::AlignCenter);
+    m_leftPanel = new MainLeftPanel(central);
+    m_navigator = m_leftPanel->Navigator();
+    m_labelPanel = m_leftPanel->LabelPanel();
 }
 
 void MainWindow::InitUi()
@@ -148,12 +112,10 @@ void MainWindow::InitUi()
     HideTitleButtons(true, true, true);
     setMinimumSize(kMinWidth, kMinHeight);
     SetBackgroundStyle(centralWidget());
-    InitNavigator();
-    InitSpaceLabel();
+    connect(m_navigator, &NavigatorWidget::curitemchanged, this, &MainWindow::onCurrentItemChanged);
     m_topBar = new CTopCtrlBar(this);
     m_leftBar = new CLeftCtrlBar(this);
     SetPage(FilesPage, new FileSystemUI(this));
-    InitFileSettingButton();
     SetPage(SharePage, new ShareUI(this));
     SetPage(RecyclePage, new RecycleUI(this));
     ShowFileSystemPage();
@@ -164,49 +126,12 @@ void MainWindow::InitUi()
     connect(m_leftBar, &CLeftCtrlBar::transferclicked, this, &MainWindow::ontransferclicked);
     connect(m_labelPanel, &CFileLabelWidget::showStar, this, &MainWindow::OnShowStar);
     connect(m_labelPanel, &CFileLabelWidget::showLabel, this, &MainWindow::OnShowLabel);
+    connect(m_leftPanel->FileSettingButton(),
+            &CLabelButton::clicked,
+            this,
+            &MainWindow::onfileSettingclicked);
     PlaceOnScreen();
     InitTransfers();
-}
-
-void MainWindow::InitNavigator()
-{
-    for (const NavigatorRow &row : kNavigatorRows) {
-        auto *item = new NaviatorItem(m_navigator);
-        item->setText(QString::fromUtf8(row.caption));
-        item->SetIcon(QString::fromLatin1(row.icon));
-        item->SetSelectedIcon(QString::fromLatin1(row.selectedIcon));
-        m_navigator->AddItem(item);
-    }
-    m_navigator->Relayout();
-    connect(m_navigator, &NavigatorWidget::curitemchanged, this, &MainWindow::onCurrentItemChanged);
-}
-
-void MainWindow::InitSpaceLabel()
-{
-    m_spaceProgress->setFixedHeight(5);
-    m_spaceProgress->SetRadius(2.5);
-    m_spaceAdd->setCursor(Qt::PointingHandCursor);
-    // The anchor is left open, as the service's own pages write it.
-    m_spaceAdd->setText(
-        QStringLiteral("<a href=\"%1\" style=\"color:rgb(36,173,255);text-decoration:none;\">%2")
-            .arg(WebPageUrl(WebPage::VipHome), QStringLiteral("扩容")));
-    m_spaceAdd->setFixedWidth(GetTextWidth(QStringLiteral("扩容")) + 2);
-    connect(m_spaceAdd, &QLabel::linkActivated, this, [](const QString &link) {
-        qDebug() << "linkActivated" << link;
-        OpenUrl(link, QString());
-    });
-}
-
-void MainWindow::InitFileSettingButton()
-{
-    m_fileSetting->SetText(QStringLiteral("文件设置"));
-    m_fileSetting->SetBackgroundImages(QStringLiteral("filesetting"),
-                                       QStringLiteral("filesetting_blue"),
-                                       QStringLiteral("filesetting_blue"));
-    m_fileSetting->SetColors(
-        Qt::white, Qt::white, Qt::white, QColor(0x55, 0x55, 0x55), QColor(0x27, 0x77, 0xf8));
-    m_fileSetting->SetBorderColors(QColor(0xce, 0xce, 0xce), QColor(0x00, 0x73, 0xff));
-    connect(m_fileSetting, &CLabelButton::clicked, this, &MainWindow::onfileSettingclicked);
 }
 
 void MainWindow::PlaceOnScreen()
@@ -234,8 +159,11 @@ void MainWindow::ConnectSignals()
     connect(this, &MainWindow::neterror, this, &MainWindow::onneterror);
     connect(this, &MainWindow::vipChanged, this, &MainWindow::onVipChanged);
     connect(this, &MainWindow::userFaceChanged, this, &MainWindow::onUserFaceChanged);
-    connect(
-        qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::OnApplicationActive);
+    m_clipboard = new ClipboardShareLinks(this, [this] { return Transfers(); });
+    connect(qApp,
+            &QGuiApplication::applicationStateChanged,
+            m_clipboard,
+            &ClipboardShareLinks::OnApplicationActive);
     // A stored record shows at once rather than at the bar's next tick,
     // which may be a minute away.
     const QPointer<CTopCtrlBar> bar = m_topBar;
@@ -281,9 +209,9 @@ void MainWindow::LayoutTitleBar()
     m_leftBar->setGeometry(1, kTopBarHeight + 1, kLeftBarWidth, h - kTopBarHeight - 2);
     m_leftBar->UpdateLayout();
     PlacePages();
-    m_leftControl->setGeometry(
+    m_leftPanel->setGeometry(
         kLeftBarWidth + 2, kTopBarHeight + 1, kLeftControlWidth, h - kTopBarHeight - 2);
-    LayoutLeftPanel();
+    m_leftPanel->UpdateLayout();
     m_toast->UpdatePosition();
 }
 
@@ -307,24 +235,6 @@ QRect MainWindow::PageArea() const
 {
     const int left = kLeftBarWidth + 2 + kLeftControlWidth;
     return QRect(left, kTopBarHeight + 1, width() - left - 1, height() - kTopBarHeight - 2);
-}
-
-void MainWindow::LayoutLeftPanel()
-{
-    const int y = m_leftControl->height() - 1;
-    const int w = m_leftControl->width();
-    const int lineHeight = GetAppFontHeight();
-    const int buttonHeight = m_fileSetting->height();
-    const int base = y - 50 - lineHeight - buttonHeight;
-    m_labelPanel->setGeometry(10, 200, 155, y - 380);
-    m_labelSpace->setFixedSize(GetTextWidth(m_labelSpace->text()) + 5, lineHeight);
-    m_labelSpace->move(15, base);
-    m_spaceProgress->move(15, base - m_spaceProgress->height() - 10);
-    m_spaceProgress->setFixedWidth(w - 30);
-    m_spaceAdd->setFixedHeight(lineHeight);
-    m_spaceAdd->move(w - 15 - m_spaceAdd->width(), base);
-    m_fileSetting->move((w - m_fileSetting->width()) / 2, y - 30 - buttonHeight - 10);
-    m_labelPanel->UpdateLayout();
 }
 
 void MainWindow::SetPage(Page page, QWidget *widget)
@@ -490,8 +400,7 @@ void MainWindow::ShowNotifyMessage(QString msg, int type)
     for (Page page : {FilesPage, TransferPage, SharePage, RecyclePage}) {
         if (m_pages[page]
             && (page == TransferPage ? !m_pages[page]->isHidden() : m_pages[page]->isVisible())) {
-            QMetaObject::invokeMethod(
-                m_pages[page], "OnNotifyMessage", Q_ARG(QString, msg), Q_ARG(int, type));
+            NotifyPage(page, msg, type);
             return;
         }
     }
@@ -503,13 +412,19 @@ void MainWindow::NotifyVisiblePage(QString msg, int type)
 {
     for (Page page : {FilesPage, SharePage, RecyclePage, TransferPage}) {
         if (IsPageVisible(page)) {
-            QMetaObject::invokeMethod(
-                m_pages[page], "OnNotifyMessage", Q_ARG(QString, msg), Q_ARG(int, type));
+            NotifyPage(page, msg, type);
             return;
         }
     }
     m_toast->SetText(msg, type);
     m_toast->ShowTip();
+}
+
+// A page that shows no notices of its own (one a test put in) leaves it unshown.
+void MainWindow::NotifyPage(Page page, const QString &msg, int type)
+{
+    if (auto *target = dynamic_cast<NoticeTarget *>(m_pages[page]))
+        target->OnNotifyMessage(msg, type);
 }
 
 void MainWindow::RefreshFilePage()
@@ -625,9 +540,8 @@ void MainWindow::UpdateUserSpace()
     // downloads once for it and once more for the real record.
     if (user.userId.isEmpty())
         return;
-    m_spaceProgress->SetValue(user.spaceUsedRatio);
-    m_labelSpace->setText(QStringLiteral("%1/%2").arg(user.spaceUsed, user.spaceTotal));
-    LayoutLeftPanel();
+    m_leftPanel->ShowSpace(user.spaceUsedRatio,
+                           QStringLiteral("%1/%2").arg(user.spaceUsed, user.spaceTotal));
     if (user.vipMark != m_cachedVipMark || user.vipExpire != m_cachedVipExpire) {
         Logger::GetInstance()->Write(LOG_INFO,
                                      "vip %d:%d   expire %lld:%lld",

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "MainWindowKeyTable.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
+#include "client/core/PageRefresher.h"
+#include "client/core/WindowNotices.h"
 #include "client/widgets/BaseMainWindow.h"
 
 #include <QStringList>
@@ -11,28 +13,23 @@
 #include <functional>
 
 class CFileLabelWidget;
-class CompanionChannel;
+class ClipboardShareLinks;
 class CompanionHub;
-class CLabelButton;
 class FileSystemUI;
 class CLeftCtrlBar;
-class CProgressBar;
 class CTipWindow;
 class CTopCtrlBar;
 class CTransferNotification;
 class ChineseVerifyDialog;
+class MainLeftPanel;
 class MyMessageBox;
 class MySystemTray;
 class NaviatorItem;
 class NavigatorWidget;
-class QLabel;
 class QMenu;
 class QSessionManager;
-class RecycleUI;
-class ShareUI;
 class SettingDialog;
 class TransferUI;
-struct SubAppInfo;
 
 // What tests replace: the screen area the window is placed in, the timer
 // periods, and how the process starts again and ends.
@@ -67,8 +64,12 @@ struct MainWindowEnvironment
 // navigator with the space display and the file-settings button, and the page
 // area of which one page shows at a time. It owns the tray icon and the
 // timers, and every way out of the program passes through its exit sequence.
-// It installs itself as the services of the layers below the shell.
-class MainWindow : public BaseMainWindow, public MainWindowServices
+// It installs itself as the page navigator, page refresher and notices of the
+// layers below the shell.
+class MainWindow : public BaseMainWindow,
+                   public PageNavigator,
+                   public PageRefresher,
+                   public WindowNotices
 {
     Q_OBJECT
 public:
@@ -126,13 +127,6 @@ public:
     void ActivateShortcut(int id, QVariant value = QVariant()) override;
     // After items were saved into that folder from elsewhere (a received share).
     void RefreshFolder(QString folderId) override;
-    // One keyboard step in the visible list; extend grows the selection.
-    void StepDown(bool extend);
-    void StepUp(bool extend);
-    void StepLeft(bool extend);
-    void StepRight(bool extend);
-    // The share-link check of the clipboard.
-    void HandleClipboard();
     // The task list pages report finished transfers.
     void ShowTransferNotification(int uploads, int downloads) override;
     CTransferNotification *Notification() const { return m_notification; }
@@ -149,6 +143,7 @@ public:
     MySystemTray *Tray() const { return m_tray; }
     NavigatorWidget *Navigator() const { return m_navigator; }
     CTipWindow *Toast() const { return m_toast; }
+    ClipboardShareLinks *Clipboard() const { return m_clipboard; }
     SettingDialog *Settings() const { return m_settingDialog; }
 
     static QString BuildTransferNotifyText(int uploads, int downloads);
@@ -159,27 +154,13 @@ public:
     // The 5-second check: finished threads, the request limiter, the hidden
     // logging switch, the network-error notice and the abnormal account.
     void MainCheck();
-    bool CheckCompanionUpload(QString *result);
     // A restart's arguments: this run's switches, without the program path
     // and without upload arguments, whose files are queued already.
     static QStringList RestartArguments(const QStringList &arguments);
 
-    // The companions: channels, records, requests and the message client
-    // (CompanionHub). The calls below hand over to it (MainWindowCompanions.cpp).
+    // The companions: channels, records, requests and the message client.
     CompanionHub *Companions() const { return m_companions; }
-    bool SendToSubApp(CompanionChannel *channel, QByteArray data);
     void SendExit();
-    void SubAppToMain(QByteArray ba, QString sender);
-    // The list builders and the files page send through these.
-    void onSendDataToPlayer(bool isPlayer, QByteArray ba) override;
-    void onSendDataToPhotoViewer(QByteArray ba) override;
-    void onSendDataToDocViewer(QByteArray ba) override;
-    int StartDocViewer(
-        QString fileId, QString name, QString pickCode, QString url, QString extra) override;
-    void SendUploadSuccess(QString fileId) override;
-    void AddSubAppTasks(SubAppInfo *record, bool byPickCode);
-    void PlayByPickCode(SubAppInfo *record);
-    void HandleServieData(QByteArray ba);
 
     // Exit, logout and restart.
     void HandleExit();
@@ -218,17 +199,11 @@ public slots:
     void onfileSettingclicked();
     void OnShortcutActived(int id) override;
     void ontransferclicked();
-    // Watches the clipboard while the program is in the background and
-    // checks it once on the way back.
-    void OnApplicationActive(Qt::ApplicationState state);
-    void OnClipDataChanged();
     void RefreshFilePage() override;
-    void SendExitAppeal(QString pickCode) override;
-    void onReadyRead(QByteArray ba, QString appId);
-    void onSocketDisconnected();
-    void onProcessReadCompleted(QString appid, QString parent);
-    void onStartService();
-    void onSendDataToServer();
+    // The viewers' records, handed to the companion hub.
+    void onSendDataToPlayer(bool isPlayer, QByteArray ba);
+    void onSendDataToPhotoViewer(QByteArray ba);
+    void onSendDataToDocViewer(QByteArray ba);
 
     // Account notices.
     void onuserabnormal();
@@ -251,40 +226,28 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The pages, deleted after the window, no longer reach it.
+    void UninstallRoles();
     void BuildForm();
     void InitUi();
-    void InitNavigator();
-    void InitSpaceLabel();
-    void InitFileSettingButton();
     void PlaceOnScreen();
     void InitTimers();
     void InitTransfers();
-    // The key table's action on the window or on the visible page: each
-    // runner takes its own actions and hands the others on.
-    void RunKey(MainWindowKeyTable::Action action, bool extend);
-    void RunWindowKey(MainWindowKeyTable::Action action, bool extend);
-    void RunFilesKey(MainWindowKeyTable::Action action);
-    void RunFilesCommandKey(FileSystemUI *files, MainWindowKeyTable::Action action);
-    void RunListKey(MainWindowKeyTable::Action action);
-    void RunTransferKey(MainWindowKeyTable::Action action);
-    MainWindowKeyTable::Page VisibleKeyPage() const;
+    // The key table's action on the window itself.
+    void RunWindowKey(MainWindowKeyTable::Action action);
+    // The first visible list page's kind and, when it takes keys, the page.
+    MainWindowKeyTable::Page VisibleKeyPage(KeyTarget **target) const;
     // The transfer entry, then that tab of the transfer page.
     void ShowTransferTab(void (TransferUI::*show)());
     void ShowFindBar();
-    RecycleUI *RecyclePageWidget() const;
-    ShareUI *SharePageWidget() const;
-    // The first visible of the files, share, recycle and transfer pages;
-    // PageCount when none is.
-    Page FirstVisiblePage() const;
-    void Step(bool extend, bool forward, bool vertical);
     void ConnectSignals();
     void ScheduleStartupWork();
-    void LayoutLeftPanel();
     QRect PageArea() const;
     void PlacePages();
     // Shows that page, hides the others; false when it was showing already.
     bool ShowOnly(Page page);
     bool IsPageVisible(Page page) const;
+    void NotifyPage(Page page, const QString &msg, int type);
 
     bool GetCaptchaSign(QString *sign, QString *error);
     static bool ParseCaptchaSign(QByteArray reply, QString *sign, QString *error);
@@ -307,13 +270,9 @@ private:
     void EndProcess();
 
     QWidget *m_pages[PageCount] = {};
+    MainLeftPanel *m_leftPanel = nullptr;
     CFileLabelWidget *m_labelPanel = nullptr;
-    QWidget *m_leftControl = nullptr;
     NavigatorWidget *m_navigator = nullptr;
-    CProgressBar *m_spaceProgress = nullptr;
-    QLabel *m_labelSpace = nullptr;
-    QLabel *m_spaceAdd = nullptr;
-    CLabelButton *m_fileSetting = nullptr;
     CTopCtrlBar *m_topBar = nullptr;
     CLeftCtrlBar *m_leftBar = nullptr;
     MySystemTray *m_tray = nullptr;
@@ -327,9 +286,8 @@ private:
     int m_mainCheckTimer = 0;
     int m_logoutCheckTimer = 0;
     CompanionHub *m_companions = nullptr;
+    ClipboardShareLinks *m_clipboard = nullptr;
     bool m_exitOnClose = false;
-    // The clipboard changed while the program was in the background.
-    bool m_clipboardChanged = false;
     bool m_layoutReady = false;
     int m_lastNetError = 0;
     int m_cachedVipMark = -1;

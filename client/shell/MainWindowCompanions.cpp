@@ -1,8 +1,7 @@
-// The main window's side of the companions: the hub does the work, the
-// window answers what needs it and keeps its own names for the hub's calls.
+// The main window's side of the companions: the hub does the work and sends
+// the records; the window answers what needs it.
 #include "CompanionHub.h"
 #include "MainWindow.h"
-#include "client/api/Requester.h"
 #include "client/browser/FileSystemUI.h"
 #include "platform/widgets/BringToFront.h"
 
@@ -48,11 +47,6 @@ void MainWindow::SelectSubtitles(QString folderId)
     files->SelectSubtitles(folderId);
 }
 
-bool MainWindow::SendToSubApp(CompanionChannel *channel, QByteArray data)
-{
-    return m_companions->SendToSubApp(channel, data);
-}
-
 void MainWindow::onSendDataToPlayer(bool isPlayer, QByteArray ba)
 {
     m_companions->SendToPlayer(isPlayer, ba);
@@ -68,73 +62,7 @@ void MainWindow::onSendDataToDocViewer(QByteArray ba)
     m_companions->SendToDocViewer(ba);
 }
 
-int MainWindow::StartDocViewer(
-    QString fileId, QString name, QString pickCode, QString url, QString extra)
-{
-    return Requester::GetInstance()->StartDocViewer(fileId, name, pickCode, url, extra);
-}
-
 void MainWindow::SendExit()
 {
     m_companions->SendExit();
-}
-
-void MainWindow::SendExitAppeal(QString pickCode)
-{
-    m_companions->SendExitAppeal(pickCode);
-}
-
-void MainWindow::SendUploadSuccess(QString fileId)
-{
-    m_companions->SendUploadSuccess(fileId);
-}
-
-void MainWindow::onReadyRead(QByteArray ba, QString appId)
-{
-    m_companions->onReadyRead(ba, appId);
-}
-
-void MainWindow::SubAppToMain(QByteArray ba, QString sender)
-{
-    m_companions->SubAppToMain(ba, sender);
-}
-
-void MainWindow::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
-{
-    m_companions->AddSubAppTasks(record, byPickCode);
-}
-
-void MainWindow::PlayByPickCode(SubAppInfo *record)
-{
-    m_companions->PlayByPickCode(record);
-}
-
-void MainWindow::onSocketDisconnected()
-{
-    m_companions->onSocketDisconnected();
-}
-
-void MainWindow::onProcessReadCompleted(QString appid, QString parent)
-{
-    m_companions->onProcessReadCompleted(appid, parent);
-}
-
-void MainWindow::onStartService()
-{
-    m_companions->onStartService();
-}
-
-void MainWindow::onSendDataToServer()
-{
-    m_companions->onSendDataToServer();
-}
-
-void MainWindow::HandleServieData(QByteArray ba)
-{
-    m_companions->HandleServieData(ba);
-}
-
-bool MainWindow::CheckCompanionUpload(QString *result)
-{
-    return m_companions->CheckCompanionUpload(result);
 }

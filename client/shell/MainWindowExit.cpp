@@ -73,8 +73,7 @@ MainWindow::~MainWindow()
     HandleExit();
     EndProcess();
     // The pages, deleted after this, no longer reach the window.
-    if (MainWindowServices::Instance() == this)
-        MainWindowServices::SetInstance(nullptr);
+    UninstallRoles();
 }
 
 void MainWindow::EndProcess()
@@ -270,8 +269,7 @@ void MainWindow::OnSessionEnd()
     HandleExit();
     EndProcess();
     // The pages, deleted after this, no longer reach the window.
-    if (MainWindowServices::Instance() == this)
-        MainWindowServices::SetInstance(nullptr);
+    UninstallRoles();
 }
 
 void MainWindow::commitData(QSessionManager &)

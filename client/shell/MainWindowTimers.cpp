@@ -21,7 +21,6 @@ void MainWindow::InitTimers()
     const MainWindowEnvironment &env = Environment();
     m_mainCheckTimer = startTimer(env.mainCheckMs, Qt::CoarseTimer);
     m_logoutCheckTimer = startTimer(env.logoutCheckMs, Qt::CoarseTimer);
-    m_clipboardChanged = false;
     m_exitOnClose = false;
     setFocusPolicy(Qt::StrongFocus);
     installEventFilter(this);

@@ -6,7 +6,6 @@
 #include "client/api/RequestFlowContrl.h"
 #include "client/api/Requester.h"
 #include "client/browser/BrowserThreads.h"
-#include "client/browser/CNetPathDlg.h"
 #include "client/browser/CloudFolderPicker.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
@@ -93,14 +92,9 @@ void InstallLayerHooks()
     RegisterTransferThreads();
     InstallShareDialogs();
     CloudFileOpener::Install();
-    SetDocViewerStarter(
-        [](QString fileId, QString pickCode, QString name, QString url, QString extra) {
-            return Requester::GetInstance()->StartDocViewer(fileId, name, pickCode, url, extra);
-        });
-    // Every dialog that saves into the drive (extraction, received shares) picks here.
-    CloudFolderPicker::Install([](QWidget *parent) {
-        CNetPathDlg picker(parent, false, QStringList());
-        return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
+    SetDocViewerStarter([](QString url, QString extra) {
+        return Requester::GetInstance()->StartDocViewer(
+            QString(), QString(), QString(), url, extra);
     });
     // The offline-task dialog sits below the file browser, whose picker it runs.
     NewLinkTaskDialog::SetFolderPicker([](QWidget *parent, QString *folderId) {

@@ -5,8 +5,8 @@
 #include "DownloadQueue.h"
 #include "UploadQueue.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
 #include "client/core/SettingManager.h"
+#include "client/core/WindowNotices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
@@ -47,8 +47,7 @@ void TaskDirector::ShowLoadingNotice(int direction)
                              ? QStringLiteral("上传列表正在加载中，请稍后重试")
                              : QStringLiteral("下载列表正在加载中，请稍后重试");
     // Tasks are also made on worker threads.
-    MainWindowServices::Call(
-        [text](MainWindowServices &window) { window.ShowNotifyMessage(text, 0); });
+    WindowNotices::Call([text](WindowNotices &notices) { notices.ShowNotifyMessage(text, 0); });
 }
 
 TransferFileInfo TaskDirector::BuildRecord(int direction,

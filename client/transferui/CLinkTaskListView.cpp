@@ -3,7 +3,7 @@
 
 #include "CLinkTaskItem.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/WindowNotices.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CustomListWidget.h"
 #include "client/widgets/FolderPageWaiter.h"
@@ -104,7 +104,7 @@ void CLinkTaskListView::OnRefreshTimer()
 
 void CLinkTaskListView::UpdateMainWindowCount()
 {
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (WindowNotices *window = WindowNotices::Instance())
         window->UpdateTransferCount();
 }
 

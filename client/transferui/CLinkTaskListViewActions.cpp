@@ -4,7 +4,7 @@
 #include "client/api/OfflineRequests.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageRefresher.h"
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CTextLabel.h"
@@ -186,7 +186,7 @@ void CLinkTaskListView::RefreshTargetFolder(QString parentId)
     if (parentId.isEmpty())
         return;
     DataCenter::GetInstance()->RemoveDirNode(parentId);
-    MainWindowServices *window = MainWindowServices::Instance();
+    PageRefresher *window = PageRefresher::Instance();
     if (!window)
         return;
     FileListRequest request;

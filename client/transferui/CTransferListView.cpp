@@ -4,7 +4,7 @@
 #include "CTransferItem.h"
 #include "FileTransferUI.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/WindowNotices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
@@ -188,7 +188,7 @@ void CTransferListView::OnTick()
     if (m_lastFinished >= 0 && count > m_lastFinished)
         emit transferSuccess(count - m_lastFinished);
     m_lastFinished = count;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (WindowNotices *window = WindowNotices::Instance())
         window->UpdateTransferCount();
 }
 

@@ -4,7 +4,7 @@
 #include "CTransferListView.h"
 #include "TransferOperations.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/WindowNotices.h"
 #include "client/records/TransferCodes.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/widgets/CLabelButton.h"
@@ -294,7 +294,7 @@ void FileTransferUI::OnTransferSuccess(int count)
 {
     if (count <= 0)
         return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (WindowNotices *window = WindowNotices::Instance())
         window->ShowTransferNotification(IsUpload() ? count : 0, IsUpload() ? 0 : count);
 }
 

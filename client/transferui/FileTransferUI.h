@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/NoticeTarget.h"
 
 #include <QPixmap>
 
@@ -17,7 +18,7 @@ struct TransferFileInfo;
 // task list, the total speed, the empty-page prompt and the toast. Buttons,
 // menu commands and the list's signals become operation records; local files
 // and folders open on the desktop, cloud folders in the Files page.
-class FileTransferUI : public ListPageFrame
+class FileTransferUI : public ListPageFrame, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -78,7 +79,7 @@ public slots:
     void OnTransferSuccess(int count);
     void onMenuTrig(QAction *action);
     void OnBtnClick();
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnEmpty(int mode, bool isempty);
     void OnSelectChange(bool allSelected, int selectNum);
     void OnShortcutActived(QKeyEvent *event, int id);

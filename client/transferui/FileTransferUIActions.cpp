@@ -5,7 +5,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "client/records/CDirNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
@@ -293,6 +293,6 @@ void FileTransferUI::OpenCloudFolder(const TransferFileInfo &task)
             return;
         }
     }
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->ActivateShortcut(1, id);
 }

@@ -5,7 +5,7 @@
 #include "NewLinkTaskDialog.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "client/records/CDirNode.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CToolBar.h"
@@ -262,7 +262,7 @@ void LinkTaskUI::OpenFolder(const QString &folderId)
             return;
         }
     }
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->ActivateShortcut(1, folderId);
 }
 

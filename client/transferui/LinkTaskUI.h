@@ -2,6 +2,7 @@
 
 #include "TransferHostedPage.h"
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/NoticeTarget.h"
 
 class CDirNode;
 class CFileNode;
@@ -16,7 +17,7 @@ class QMenu;
 // account's offline tasks, a selection tool bar with 删除, the column header
 // and the empty prompt. Opens the new-task dialog, clears tasks by kind,
 // opens a finished task's folder in the Files page and copies a task's link.
-class LinkTaskUI : public ListPageFrame, public TransferHostedPage
+class LinkTaskUI : public ListPageFrame, public TransferHostedPage, public NoticeTarget
 {
     Q_OBJECT
 public:
@@ -64,7 +65,7 @@ public slots:
     void onMenuTrig(QAction *action, QString param);
     void OnEmpty(int mode, bool isempty);
     void OnSelectChange(bool allSelected, int selectNum);
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
     void OnShortcutActived(QKeyEvent *event, int id);
     void OnToolSelected(int command);
     void on_checkBox_clicked();

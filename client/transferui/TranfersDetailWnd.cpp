@@ -1,7 +1,7 @@
 #include "TranfersDetailWnd.h"
 
 #include "CTransferDetailView.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 
@@ -139,7 +139,7 @@ void TranfersDetailWnd::OnShortcutActived(QKeyEvent *, int id)
 {
     if (!isVisible())
         return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->ActivateShortcut(id);
 }
 

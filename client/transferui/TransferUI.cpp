@@ -306,3 +306,35 @@ void TransferUI::OnNotifyMessage(QString msg, int type)
     m_toast->SetText(msg, type);
     m_toast->ShowTip();
 }
+
+void TransferUI::RunKey(Key key, bool extend)
+{
+    switch (key) {
+    case Key::Refresh:
+        Refresh();
+        break;
+    case Key::SelectAll:
+        SelectAll();
+        break;
+    case Key::Copy:
+        CopyLink();
+        break;
+    case Key::Delete:
+        DeleteSelected();
+        break;
+    case Key::Open:
+        OpenSelected();
+        break;
+    // The lists have one direction: left and up go to the previous row.
+    case Key::StepUp:
+    case Key::StepLeft:
+        SelectPrevious(extend);
+        break;
+    case Key::StepDown:
+    case Key::StepRight:
+        SelectNext(extend);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "client/widgets/KeyTarget.h"
+#include "client/widgets/NoticeTarget.h"
+
 #include <QWidget>
 
 class CLabelButton;
@@ -12,7 +15,7 @@ class QFrame;
 // the received-shares page and the offline-task page. The last two are built
 // by layers of their own and handed in (SetReceiveUI, SetLinkTaskUI); until
 // then their tabs show an empty page. Each is a TransferHostedPage as well.
-class TransferUI : public QWidget
+class TransferUI : public QWidget, public NoticeTarget, public KeyTarget
 {
     Q_OBJECT
 public:
@@ -42,6 +45,7 @@ public:
     void CopyLink();
     void SelectPrevious(bool extend);
     void SelectNext(bool extend);
+    void RunKey(Key key, bool extend) override;
 
     bool IsShareLink(const QString &text);
     QString OpenShareLink(const QString &text, bool report);
@@ -64,7 +68,7 @@ public:
 
 public slots:
     void OnBtnClick();
-    void OnNotifyMessage(QString msg, int type);
+    void OnNotifyMessage(QString msg, int type) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,7 +1,6 @@
 #include "CTipDialog.h"
 
 #include "CTipMain.h"
-#include "client/core/MainWindowServices.h"
 #include "common/DelayTimer.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/StyledBackground.h"
@@ -54,10 +53,6 @@ void CTipDialog::OnCloseBtnClick()
 {
     m_main->HideLink();
     emit closed();
-    if (m_extractId == 0)
-        return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
-        window->SendExitAppeal(QString::number(m_extractId));
 }
 
 void CTipDialog::OnViewDetail()

@@ -3,7 +3,7 @@
 #include "CListView.h"
 #include "CPromptNothing.h"
 #include "CToolBar.h"
-#include "client/core/MainWindowServices.h"
+#include "client/core/PageNavigator.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
@@ -138,7 +138,7 @@ void ListPageFrame::ForwardShortcut(int id)
 {
     if (!isVisible())
         return;
-    if (MainWindowServices *window = MainWindowServices::Instance())
+    if (PageNavigator *window = PageNavigator::Instance())
         window->ActivateShortcut(id);
 }
 

@@ -80,9 +80,10 @@ Dialog *Contents(bool extracting)
     dialog->GetView()->SetItemSelected(QStringLiteral("设计稿"), true);
     dialog->GetView()->SetItemSelected(QStringLiteral("说明.txt"), true);
     if (extracting) {
-        CloudFolderPicker::Install([](QWidget *) { return QStringList{QStringLiteral("0")}; });
+        CloudFolderPicker::SetPickerForTest(
+            [](QWidget *) { return QStringList{QStringLiteral("0")}; });
         dialog->OnConfirmBtnClicked();
-        CloudFolderPicker::Install({});
+        CloudFolderPicker::SetPickerForTest({});
         dialog->OnGetExtractProgress();
         dialog->GetProgressTimer()->stop();
     }

@@ -153,10 +153,8 @@ void LayerCheck::CheckByNameCalls(const QString &relative,
                                   const QString &source,
                                   QList<LayerViolation> *out)
 {
-    // Below the shell a method named by a string fails silently once renamed;
-    // the shell may still reach its own objects that way.
-    if (!IsWithin(relative, QStringLiteral("client"))
-        || IsWithin(relative, QStringLiteral("client/shell")))
+    // A method named by a string fails silently once renamed.
+    if (!IsWithin(relative, QStringLiteral("client")))
         return;
     for (const ByNameCall &call : FindByNameCalls(source)) {
         out->append({relative,

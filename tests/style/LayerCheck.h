@@ -38,7 +38,7 @@ private:
                        const QString &source,
                        Uses *uses,
                        QList<LayerViolation> *out) const;
-    // A call of invokeMethod by a string-literal name in client/ below the shell.
+    // A call of invokeMethod by a string-literal name in client/.
     static void
     CheckByNameCalls(const QString &relative, const QString &source, QList<LayerViolation> *out);
     void CheckEdges(const Uses &uses, QList<LayerViolation> *out) const;

@@ -11,8 +11,8 @@
 // above it, it declares a small interface that the upper folder implements
 // and installs (player/controls/PlayerWindow.h), or the owner connects a
 // signal; a hook installed at start-up (client/shell/StartupSequence) only
-// where that is simpler. Never a method called by its name: below the shell
-// the check fails on an invokeMethod with a string for the method.
+// where that is simpler. Never a method called by its name: anywhere in the
+// client the check fails on an invokeMethod with a string for the method.
 const QList<LayerRule> &LayerRules()
 {
     static const QList<LayerRule> rules = {

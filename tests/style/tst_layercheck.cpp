@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         const QString engine = QStringLiteral("client/transfer/A.cpp");
-        QTest::newRow("by name below the shell")
+        QTest::newRow("by name in the engine")
             << engine << "void F(QObject *w)\n{\n    QMetaObject::invokeMethod(w, \"Reload\");\n}\n"
             << QStringList{"client/transfer/A.cpp:3: invokeMethod names Reload by a string; call "
                            "it through a type"};
@@ -184,9 +184,11 @@ private slots:
         QTest::newRow("inside a text")
             << engine << "const char *k = \"invokeMethod(w, \\\"Reload\\\")\";\n"
             << QStringList();
-        QTest::newRow("the shell may") << "client/shell/A.cpp"
-                                       << "QMetaObject::invokeMethod(w, \"Reload\");\n"
-                                       << QStringList();
+        QTest::newRow("in the shell")
+            << "client/shell/A.cpp"
+            << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+            << QStringList{"client/shell/A.cpp:1: invokeMethod names Reload by a string; call it "
+                           "through a type"};
         QTest::newRow("outside the client") << "player/A.cpp"
                                             << "QMetaObject::invokeMethod(w, \"Reload\");\n"
                                             << QStringList();

@@ -11,8 +11,9 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageRefresherStandIn.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WindowNoticesStandIn.h"
 
 #include <QMenu>
 
@@ -20,7 +21,7 @@ using namespace FileViewFixture;
 
 // Stands in for the main window: it records the toasts and refreshes the
 // panel asks of it.
-class RecordingWindow : public QWidget, public MainWindowStandIn
+class RecordingWindow : public QWidget, public WindowNoticesStandIn, public PageRefresherStandIn
 {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 // into the transfer engine's store and the subtitle picker.
 #include "../transfer/TransferEngineFixture.h"
 #include "FilesPageFixture.h"
+#include "client/api/Requester.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FileSystemUI.h"
@@ -19,17 +20,21 @@
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/MyMenu.h"
 #include "client/widgets/ShortcutManager.h"
+#include "common/CompanionRecords.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
+#include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/FakeState.h"
+#include "testing/support/CompanionSenderStandIn.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WindowNoticesStandIn.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +51,10 @@ using namespace FileViewFixture;
 using namespace FilesPageFixture;
 
 // Stands for the main window: records what the page asks of it.
-class RecordingWindow : public QMainWindow, public MainWindowStandIn
+class RecordingWindow : public QMainWindow,
+                        public PageNavigatorStandIn,
+                        public WindowNoticesStandIn,
+                        public CompanionSenderStandIn
 {
     Q_OBJECT
 public:
@@ -62,10 +70,12 @@ public:
         calls.append(QStringLiteral("shortcut %1%2").arg(id).arg(value.toString()));
     }
     void SendUploadSuccess(QString sid) override { calls.append("subtitle " + sid); }
-    int StartDocViewer(QString fileId, QString name, QString pickCode, QString, QString) override
+    void SendToDocViewer(QByteArray record) override
     {
-        calls.append(QStringLiteral("document %1 %2 %3").arg(fileId, name, pickCode));
-        return 1;
+        DocViewerInfo doc;
+        if (DocViewerInfo::Decode(record, &doc))
+            calls.append(
+                QStringLiteral("document %1 %2 %3").arg(doc.fileId, doc.fileName, doc.pickCode));
     }
     bool NewLinkTask() override
     {
@@ -201,6 +211,9 @@ private slots:
         CTipWindow::SetTiming({0, 60000, 60000, 0, 0});
         ShortcutManager::GetInstance()->Init(nullptr);
         TransferEngineFixture::LoadStores();
+        // The document viewer starts from the fake's links and gets its record at once.
+        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+        Requester::DocViewerDelayMs() = 0;
     }
 
     void init()
@@ -726,14 +739,21 @@ private slots:
             ++made;
         }
         QCOMPARE(made, polls);
-        QCOMPARE(m_window->calls.size(), opened ? 1 : 0);
+        QCOMPARE(page.GetExportPolls(), 0);
         if (opened) {
+            // The document viewer started and got the exported tree's record.
+            QTRY_COMPARE_WITH_TIMEOUT(m_window->calls.size(), 1, kWait);
             QVERIFY(m_window->calls.first().startsWith(QStringLiteral("document ")));
             // The tree file shows in the top folder without a refresh.
             const QString treeFile = m_window->calls.first().section(QLatin1Char(' '), 1, 1);
             QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(treeFile), kWait);
+            const CompanionInfo &info = CompanionInfoOf(CompanionProgram::DocViewer);
+            FakeCompanionFiles::Quit(CompanionProgram::DocViewer);
+            QTRY_VERIFY_WITH_TIMEOUT(!Requester::GetInstance()->IsAppRunning(
+                                         QLatin1String(info.name), QLatin1String(info.appId)),
+                                     kWait);
         }
-        QCOMPARE(page.GetExportPolls(), 0);
+        QCOMPARE(m_window->calls.size(), opened ? 1 : 0);
     }
 
     void hiddenMode_data()

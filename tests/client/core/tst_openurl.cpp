@@ -24,12 +24,10 @@ private slots:
         qunsetenv("VYN_TEST_DOMAIN");
         for (const char *scheme : {"http", "https", "ftp"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenInBrowser");
-        SetDocViewerStarter(
-            [this](QString fileId, QString pickCode, QString name, QString url, QString extra) {
-                if (fileId.isEmpty() && pickCode.isEmpty() && name.isEmpty())
-                    m_viewer.append(url + QLatin1Char('|') + extra);
-                return 1;
-            });
+        SetDocViewerStarter([this](QString url, QString extra) {
+            m_viewer.append(url + QLatin1Char('|') + extra);
+            return 1;
+        });
     }
 
     void cleanup()

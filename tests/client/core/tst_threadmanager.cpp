@@ -1,7 +1,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "common/CBaseThread.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageRefresherStandIn.h"
 #include "testing/support/TestMain.h"
 
 #include <QPointer>
@@ -63,7 +63,7 @@ protected:
 };
 
 // The main window, as the registry reaches it.
-class RecordingWindow : public MainWindowStandIn
+class RecordingWindow : public PageRefresherStandIn
 {
 public:
     int refreshed = 0;

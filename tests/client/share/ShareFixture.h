@@ -108,7 +108,7 @@ public:
         m_api.Service().ClearFaults();
         AddReceiveRoutes(m_api.Service());
         m_api.Service().ClearRequests();
-        CloudFolderPicker::Install({});
+        CloudFolderPicker::SetPickerForTest({});
         DataCenter::GetInstance()->ClearDirNodes();
     }
 

@@ -12,6 +12,7 @@
 #include "testing/fakeservice/FakeArchive.h"
 #include "testing/fakeservice/FakeExtractRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/support/CompanionSenderStandIn.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -179,7 +180,7 @@ private slots:
         m_dialog = std::make_unique<Dialog>(nullptr);
         m_picked.clear();
         m_pickerRuns = 0;
-        CloudFolderPicker::Install([this](QWidget *) {
+        CloudFolderPicker::SetPickerForTest([this](QWidget *) {
             ++m_pickerRuns;
             return m_picked;
         });
@@ -188,7 +189,7 @@ private slots:
     void cleanup()
     {
         m_dialog.reset();
-        CloudFolderPicker::Install({});
+        CloudFolderPicker::SetPickerForTest({});
         m_api.Service().ClearFaults();
         AddExtractRoutes(m_api.Service());
         m_api.Service().ClearRequests();
@@ -588,7 +589,14 @@ private slots:
         m_dialog->OnConfirmBtnClicked();
         const int id = m_dialog->GetExtractId();
         QVERIFY(id > 0);
+        // The document viewer is told to close this extraction's appeal page.
+        struct Appeals : CompanionSenderStandIn
+        {
+            QStringList sent;
+            void SendExitAppeal(QString pickCode) override { sent.append(pickCode); }
+        } appeals;
         m_dialog->OnNotifyTipCloseBtnClicked();
+        QCOMPARE(appeals.sent, QStringList{QString::number(id)});
         QVERIFY(!m_dialog->GetProgressTimer()->isActive());
         // The service says "not yet" twice: the request repeats every 200 ms.
         QVERIFY(m_dialog->GetCancelTimer()->isActive());

@@ -9,7 +9,7 @@
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "testing/support/DialogTest.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -18,7 +18,7 @@
 #include <QSignalSpy>
 
 // A main window hidden to the tray.
-class HiddenWindow : public MainWindowStandIn
+class HiddenWindow : public PageNavigatorStandIn
 {
 public:
     bool IsWindowShown() override { return false; }

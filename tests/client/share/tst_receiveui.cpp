@@ -17,7 +17,8 @@
 #include "common/widgets/MyMessageBox.h"
 #include "testing/fakeservice/FakeShareRoutes.h"
 #include "testing/support/DialogTest.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageNavigatorStandIn.h"
+#include "testing/support/PageRefresherStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -30,7 +31,7 @@ const QString kReceived = QString::fromLatin1(ReceiveFolderId);
 }
 
 // Stands in for the main window: records what the page asks of it.
-class RecordingWindow : public QWidget, public MainWindowStandIn
+class RecordingWindow : public QWidget, public PageNavigatorStandIn, public PageRefresherStandIn
 {
     Q_OBJECT
 public:
@@ -259,7 +260,7 @@ private slots:
         m_shares.File(QStringLiteral("乙.bin"), QByteArray(5000, 'b'), folder);
         m_shares.Share(QStringLiteral("trip0000001"), {folder}, QStringLiteral("r7t8"));
         const qint64 target = m_api.AddFolder(QStringLiteral("转存到这里"));
-        CloudFolderPicker::Install(
+        CloudFolderPicker::SetPickerForTest(
             [target](QWidget *) { return QStringList{QString::number(target)}; });
         ShowPage();
         DialogTest::WhenModal<ReceiveCodeDialog>([](ReceiveCodeDialog *dialog) {

@@ -108,7 +108,7 @@ private slots:
 
     void init()
     {
-        SetDocViewerStarter([this](QString, QString, QString, QString url, QString) {
+        SetDocViewerStarter([this](QString url, QString) {
             m_opened.append(url);
             return 1;
         });

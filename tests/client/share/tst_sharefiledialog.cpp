@@ -110,12 +110,12 @@ private slots:
     {
         m_picked = QStringList{QString::number(m_target)};
         m_pickerRuns = 0;
-        CloudFolderPicker::Install([this](QWidget *) {
+        CloudFolderPicker::SetPickerForTest([this](QWidget *) {
             ++m_pickerRuns;
             return m_picked;
         });
         m_opened.clear();
-        SetDocViewerStarter([this](QString, QString, QString, QString url, QString extra) {
+        SetDocViewerStarter([this](QString url, QString extra) {
             m_opened.append(url + QLatin1Char('|') + extra);
             return 1;
         });

@@ -6,7 +6,6 @@
 #include "../browser/FilesPageFixture.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/browser/CNetPathDlg.h"
-#include "client/browser/CloudFolderPicker.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/browser/ShareDialogs.h"
@@ -239,11 +238,6 @@ private slots:
         RegisterLoginThreads();
         CUserInfoThread::SetPeriods({100, 600000, 20});
         SmsCountdown::SetTickForTest(3600000);
-        // As start-up installs it: saving into the drive picks the folder here.
-        CloudFolderPicker::Install([](QWidget *parent) {
-            CNetPathDlg picker(parent, false, QStringList());
-            return picker.exec() == QDialog::Accepted ? picker.GetSelectedPath() : QStringList();
-        });
     }
 
     void init()

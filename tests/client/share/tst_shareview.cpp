@@ -106,7 +106,7 @@ private slots:
         WidgetFixture::UseFixedFont();
         SettingManager::GetInstance()->SetUseHttps(false);
         m_shares = std::make_unique<MyShareFixture>(m_api);
-        SetDocViewerStarter([this](QString, QString, QString, QString url, QString) {
+        SetDocViewerStarter([this](QString url, QString) {
             m_opened.append(url);
             return 1;
         });

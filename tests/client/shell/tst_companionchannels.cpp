@@ -16,7 +16,6 @@
 #include "common/CompanionRecords.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
@@ -79,26 +78,6 @@ QList<TransferFileInfo> DownloadsByPickCode(const QString &pickCode)
     return matching;
 }
 
-// The window's share of the companion calls, which hands each to the hub in
-// a line (the real window's are walked in tst_mainwindowservices): the list
-// builders of the Requester send through it.
-class HubWindow : public MainWindowStandIn
-{
-public:
-    explicit HubWindow(CompanionHub *hub)
-        : m_hub(hub)
-    {}
-    void onSendDataToPlayer(bool isPlayer, QByteArray ba) override
-    {
-        m_hub->SendToPlayer(isPlayer, ba);
-    }
-    void onSendDataToPhotoViewer(QByteArray ba) override { m_hub->SendToPhotoViewer(ba); }
-    void onSendDataToDocViewer(QByteArray ba) override { m_hub->SendToDocViewer(ba); }
-
-private:
-    CompanionHub *m_hub;
-};
-
 CompanionChannel *ChannelOf(CompanionHub *hub, CompanionProgram program)
 {
     switch (program) {
@@ -123,7 +102,6 @@ class TestCompanionChannels : public QObject
 
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<CompanionHub> m_hub;
-    std::unique_ptr<HubWindow> m_services;
     QList<QProcess *> m_companions;
     QTemporaryDir m_downloads;
 
@@ -165,7 +143,6 @@ private slots:
         timing.companionCheckMs = 3600000;
         timing.companionUploadMs = 3600000;
         m_hub = std::make_unique<CompanionHub>(timing, nullptr);
-        m_services = std::make_unique<HubWindow>(m_hub.get());
         for (CompanionProgram program : {CompanionProgram::Player,
                                          CompanionProgram::Music,
                                          CompanionProgram::Photo,
@@ -176,7 +153,6 @@ private slots:
 
     void cleanup()
     {
-        m_services.reset();
         m_hub.reset();
         for (CompanionProgram program : {CompanionProgram::Player,
                                          CompanionProgram::Music,

@@ -1,7 +1,8 @@
 // The main window's keys, drops and clipboard offscreen against the fake
 // service: each shortcut acting on the visible page, the view modes wrapping
 // around, Escape leaving full screen, dropped folders and files turned into
-// upload paths, and the clipboard looked at once per return to the program.
+// upload paths, and a share link in the clipboard reaching the window's own
+// received-shares page.
 #include "client/browser/CFileView.h"
 #include "client/browser/FileOperator.h"
 #include "client/browser/FileSystemUI.h"
@@ -11,6 +12,7 @@
 #include "client/share/CShareView.h"
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
+#include "client/shell/ClipboardShareLinks.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/SettingDialog.h"
 #include "client/transferui/FileTransferUI.h"
@@ -27,7 +29,6 @@
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeShareHelpers.h"
-#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/browser/FilesPageFixture.h"
@@ -47,7 +48,6 @@ using namespace FilesPageFixture;
 
 namespace {
 const int kWait = 20000;
-const QString kSecret = QStringLiteral("correct horse battery staple");
 
 // Stands for the received-shares and offline-task pages the transfer page
 // hosts: records what the main window asks of them.
@@ -56,7 +56,6 @@ class RecordingPage : public QWidget, public TransferHostedPage
     Q_OBJECT
 public:
     QStringList calls;
-    QString reply;
 
     void UpdateView() override {}
     void UpdateLayout() override {}
@@ -72,16 +71,6 @@ public:
     void SelectNext(bool extend) override
     {
         calls.append(QStringLiteral("SelectNext(%1)").arg(extend));
-    }
-    bool IsShareLink(QString text) override
-    {
-        calls.append(QStringLiteral("IsShareLink"));
-        return text.startsWith(QStringLiteral("https://share.vyn.example/"));
-    }
-    QString OpenShareLink(QString text, bool report) override
-    {
-        calls.append(QStringLiteral("OpenShareLink(%1,%2)").arg(text).arg(report));
-        return reply;
     }
 };
 } // namespace
@@ -623,80 +612,6 @@ private slots:
         QVERIFY(selected.isEmpty());
     }
 
-    // Each row: the clipboard is set (or not) between leaving and coming back.
-    void clipboardOncePerReturn()
-    {
-        MainWindow &window = Window();
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        const QString link = QStringLiteral("https://share.vyn.example/s/abc");
-        // Copied in the foreground: not looked at.
-        window.OnApplicationActive(Qt::ApplicationActive);
-        clipboard->setText(link);
-        window.OnApplicationActive(Qt::ApplicationActive);
-        QVERIFY(m_receive->calls.isEmpty());
-        // Copied in the background: looked at once on the way back.
-        window.OnApplicationActive(Qt::ApplicationInactive);
-        window.OnApplicationActive(Qt::ApplicationHidden);
-        clipboard->setText(link);
-        window.OnApplicationActive(Qt::ApplicationActive);
-        QCOMPARE(m_receive->calls,
-                 QStringList({"IsShareLink", QStringLiteral("OpenShareLink(%1,0)").arg(link)}));
-        // Back and forth without a new copy: nothing more.
-        window.OnApplicationActive(Qt::ApplicationInactive);
-        window.OnApplicationActive(Qt::ApplicationActive);
-        QCOMPARE(m_receive->calls.size(), 2);
-    }
-
-    void clipboardCheck_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("signedOut");
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<QString>("box");
-        const QString link = QStringLiteral("https://share.vyn.example/s/abc");
-        QTest::newRow("a password is no link")
-            << kSecret << false << QString() << QStringList{"IsShareLink"} << QString();
-        QTest::newRow("a link opened quietly")
-            << link << false << QString()
-            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,0)").arg(link)}
-            << QString();
-        QTest::newRow("a link with a message")
-            << link << false << QStringLiteral("该分享已取消")
-            << QStringList{"IsShareLink", QStringLiteral("OpenShareLink(%1,0)").arg(link)}
-            << QStringLiteral("该分享已取消");
-        QTest::newRow("signed out: not looked at")
-            << link << true << QString() << QStringList{} << QString();
-    }
-
-    void clipboardCheck()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, signedOut);
-        QFETCH(QString, reply);
-        QFETCH(QStringList, calls);
-        QFETCH(QString, box);
-        MainWindow &window = Window();
-        m_receive->reply = reply;
-        DataCenter::GetInstance()->SetLogoutInfo(signedOut, QString());
-        QGuiApplication::clipboard()->setText(text);
-        QString shown;
-        if (!box.isEmpty()) {
-            DialogTest::WhenModal<MyMessageBox>([&](MyMessageBox *opened) {
-                shown = opened->findChild<QLabel *>(QStringLiteral("textLabel"))->text();
-                opened->accept();
-            });
-        }
-        LogCapture log;
-        window.HandleClipboard();
-        QCOMPARE(m_receive->calls, calls);
-        QCOMPARE(shown, box);
-        // The clipboard may hold a password: its text never reaches the log.
-        QVERIFY(log.Matching(text).isEmpty());
-        if (!signedOut)
-            QCOMPARE(log.Matching(QStringLiteral("clipboard text is")).size(), 1);
-    }
-
     // The clipboard offer through the window's own received-shares page:
     // one's own share link offers nothing; a refused link is told once, in
     // the box, without a toast besides.
@@ -744,7 +659,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("http://")
                                               + ServiceHosts::Host(ServiceHosts::kWeb)
                                               + QStringLiteral("/s/") + code);
-        window.HandleClipboard();
+        window.Clipboard()->HandleClipboard();
         closer.stop();
         QCOMPARE(opened,
                  box.isEmpty() ? QStringList()

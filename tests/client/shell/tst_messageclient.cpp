@@ -186,7 +186,7 @@ private slots:
         FakeCompanionFiles::Reset(kSupport);
         FakeCompanionFiles::Quit(kSupport);
         QTRY_VERIFY_WITH_TIMEOUT(!SupportRunning(), kWaitMs);
-        m_window->onStartService();
+        m_window->Companions()->onStartService();
         QTest::qWait(300);
         QVERIFY(!SupportRunning());
         QVERIFY(Received(kSupport).isEmpty());

@@ -7,8 +7,8 @@
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/TaskDirector.h"
 #include "testing/support/LogCapture.h"
-#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WindowNoticesStandIn.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,7 +16,7 @@
 using namespace TransferEngineFixture;
 
 // Stands in for the shell's main window: records the notices.
-class RecordingWindow : public MainWindowStandIn
+class RecordingWindow : public WindowNoticesStandIn
 {
 public:
     void ShowNotifyMessage(QString msg, int type) override { notices.append({msg, type}); }

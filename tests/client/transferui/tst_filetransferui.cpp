@@ -10,9 +10,10 @@
 #include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "testing/support/WindowNoticesStandIn.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -29,7 +30,7 @@
 using namespace TransferTasks;
 
 // Stands in for the shell's main window: records what the page asks of it.
-class RecordingWindow : public MainWindowStandIn
+class RecordingWindow : public PageNavigatorStandIn, public WindowNoticesStandIn
 {
 public:
     QStringList calls;

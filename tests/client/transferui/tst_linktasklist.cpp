@@ -185,7 +185,7 @@ private slots:
     void init()
     {
         // Set for each test: the API facade installs its own on first use.
-        SetDocViewerStarter([this](QString, QString, QString, QString url, QString) {
+        SetDocViewerStarter([this](QString url, QString) {
             m_opened.append(url);
             return 1;
         });

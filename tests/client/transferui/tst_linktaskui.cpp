@@ -18,7 +18,7 @@
 #include "testing/fakeservice/FakeTorrentFile.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/MainWindowStandIn.h"
+#include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -52,7 +52,7 @@ QString ToastText(CTipWindow *toast)
 } // namespace
 
 // Stands in for the main window: records the folders the page opens.
-class RecordingWindow : public MainWindowStandIn
+class RecordingWindow : public PageNavigatorStandIn
 {
 public:
     QStringList opened;

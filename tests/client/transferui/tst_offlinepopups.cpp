@@ -44,7 +44,7 @@ private slots:
         SettingManager::GetInstance()->SetUseHttps(false);
         // Signed in: the service's pages go to the document viewer, seen here.
         DataCenter::GetInstance()->SetLoginInfo({{"cookie", "UID=77;"}}, QStringLiteral("77"), 0);
-        SetDocViewerStarter([this](QString, QString, QString, QString url, QString) {
+        SetDocViewerStarter([this](QString url, QString) {
             m_opened.append(url);
             return 1;
         });

@@ -152,7 +152,7 @@ private slots:
         SettingManager::GetInstance()->SetUseHttps(false);
         DataCenter *center = DataCenter::GetInstance();
         center->SetLoginInfo({{"cookie", "UID=77;"}}, QStringLiteral("77"), 0);
-        SetDocViewerStarter([this](QString, QString, QString, QString url, QString) {
+        SetDocViewerStarter([this](QString url, QString) {
             m_opened.append(url);
             return 1;
         });

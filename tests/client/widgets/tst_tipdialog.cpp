@@ -5,20 +5,10 @@
 #include "common/DelayTimer.h"
 #include "common/widgets/CLabelButton.h"
 #include "resources/VynResources.h"
-#include "testing/support/MainWindowStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
 #include <QMovie>
-
-// The shell's main window, as far as a tip's close button reaches it.
-class RecordingWindow : public MainWindowStandIn
-{
-public:
-    QStringList m_appeals;
-
-    void SendExitAppeal(QString text) override { m_appeals.append(text); }
-};
 
 namespace {
 struct Page
@@ -140,27 +130,17 @@ private slots:
         QCOMPARE(page.tip->isHidden(), hides);
     }
 
-    void closing_data()
-    {
-        QTest::addColumn<int>("extractId");
-        QTest::addColumn<QStringList>("appeals");
-        QTest::newRow("no extraction") << 0 << QStringList();
-        QTest::newRow("an extraction") << 7 << QStringList{"7"};
-    }
-
+    // The owner (the extraction dialog) hears of the close and tells the
+    // document viewer; the link goes at once.
     void closing()
     {
-        QFETCH(int, extractId);
-        QFETCH(QStringList, appeals);
-        RecordingWindow mainWindow;
         Page page;
-        page.tip->SetExtractId(extractId);
+        page.tip->SetExtractId(7);
         page.tip->ShowTip(QStringLiteral("文件含违规内容"), 4, true);
         QSignalSpy closed(page.tip, &CTipDialog::closed);
         QTest::mouseClick(page.tip->GetBar()->GetCloseButton(), Qt::LeftButton);
         QCOMPARE(closed.size(), 1);
         QVERIFY(page.tip->GetBar()->GetLinkButton()->isHidden());
-        QCOMPARE(mainWindow.m_appeals, appeals);
         // The owner decides when the tip goes.
         QVERIFY(page.tip->isVisible());
     }

@@ -1,9 +1,10 @@
 // What the pages and the engine ask of the real main window, offscreen
 // against the fake service: the recycle bin's way back to the files, a page
 // that has the label panel read the labels again, a notice of the transfer
-// engine raised on a worker thread, and a closed notice reaching the document
-// viewer (a vyn-fakecompanion) through the window's companions, and the
+// engine raised on a worker thread, an appeal reaching the document viewer (a
+// vyn-fakecompanion) through the window's companions, and the
 // viewers told to exit before a forced logout's notice.
+#include "client/api/CompanionSender.h"
 #include "client/browser/CFileLabelWidget.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
@@ -13,9 +14,6 @@
 #include "client/shell/CompanionHub.h"
 #include "client/shell/MainWindow.h"
 #include "client/transfer/TaskDirector.h"
-#include "client/widgets/CTipDialog.h"
-#include "client/widgets/CTipMain.h"
-#include "client/widgets/ImageButton.h"
 #include "client/widgets/NaviatorItem.h"
 #include "common/CompanionRecords.h"
 #include "common/widgets/CLabelButton.h"
@@ -70,7 +68,7 @@ QStringList LabelNames(CFileLabelWidget *panel)
 }
 } // namespace
 
-class TestMainWindowServices : public QObject
+class TestMainWindowRoles : public QObject
 {
     Q_OBJECT
 
@@ -165,10 +163,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             ToastText(Files(window)), QStringLiteral("上传列表正在加载中，请稍后重试"), kWait);
     }
-    // Closing a content-violation notice of an extraction tells the document
-    // viewer, through the window's channel, to close that appeal page; its
+    // The window's companion hub is the installed sender: an extraction's
+    // appeal reaches the document viewer on the hub's channel; the viewer's
     // read reports come out as the window's signal.
-    void closedNoticeSendsTheAppeal()
+    void hubSendsTheAppeal()
     {
         const CompanionProgram doc = CompanionProgram::DocViewer;
         FakeCompanionFiles::Reset(doc);
@@ -178,10 +176,8 @@ private slots:
         CompanionHub *hub = window.Companions();
         QTRY_VERIFY_WITH_TIMEOUT(
             (hub->CheckCompanionChannels(), hub->DocViewerChannel()->isConnected()), kWait);
-        auto *tip = new CTipDialog(&window);
-        tip->SetExtractId(4711);
-        tip->ShowTip(QStringLiteral("文件含违规内容"), 4, true);
-        QTest::mouseClick(tip->GetBar()->GetCloseButton(), Qt::LeftButton);
+        QCOMPARE(CompanionSender::Instance(), static_cast<CompanionSender *>(hub));
+        CompanionSender::Instance()->SendExitAppeal(QStringLiteral("4711"));
         QTRY_COMPARE_WITH_TIMEOUT(FakeCompanionFiles::Received(doc).size(), 1, kWait);
         DocViewerInfo appeal;
         QVERIFY(DocViewerInfo::Decode(FakeCompanionFiles::Received(doc)[0], &appeal));
@@ -236,5 +232,5 @@ private slots:
     }
 };
 
-VYN_TEST_MAIN(TestMainWindowServices)
-#include "tst_mainwindowservices.moc"
+VYN_TEST_MAIN(TestMainWindowRoles)
+#include "tst_mainwindowroles.moc"
