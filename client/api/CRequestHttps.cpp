@@ -21,6 +21,15 @@
 namespace {
 std::atomic<int> s_timeoutMs{30000};
 
+// A POST body is a form unless the caller says otherwise; without a type Qt
+// guesses and warns.
+void AddFormType(QMap<QString, QString> *headers)
+{
+    const QString name = QStringLiteral("Content-Type");
+    if (!headers->contains(name))
+        headers->insert(name, QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
+}
+
 const QString kCookieKey = QStringLiteral("cookie");
 
 } // namespace
@@ -54,10 +63,8 @@ int CRequestHttps::Request(HttpRequestInfo info)
     const bool encoded = EncodeRequest(&info);
 
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
-    if (info.method == 1 && !info.headers.contains(QStringLiteral("Content-Type"))) {
-        info.headers.insert(QStringLiteral("Content-Type"),
-                            QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-    }
+    if (info.method == 1)
+        AddFormType(&info.headers);
     RequestRules::KeepCookieHome(info.url, &info.headers);
     if (!HeadersAreSafe(info.headers, info.out))
         return -1;
@@ -174,6 +181,8 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
     m_abortedAtStart = m_aborted;
     m_maxReplyBytes = info.maxReplyBytes;
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
+    if (info.method == 1 && !info.parts)
+        AddFormType(&info.headers);
     RewriteUrl(&info.url, true);
     RequestRules::KeepCookieHome(info.url, &info.headers);
     if (!HeadersAreSafe(info.headers, info.out))

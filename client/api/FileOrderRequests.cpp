@@ -1,9 +1,7 @@
 #include "FileOrderRequests.h"
 
-#include "client/api/CRequestHttps.h"
+#include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
-#include "client/core/DataCenter.h"
-#include "client/records/LoginInfo.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 
@@ -18,32 +16,15 @@ QString FileOrderRequests::OrderForm(const QString &fileId, const QString &order
              QString::number(asc));
 }
 
-HttpRequestInfo
-FileOrderRequests::OrderPost(const QString &fileId, const QString &order, int asc, QByteArray *out)
-{
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
-    HttpRequestInfo info;
-    info.url = ServiceHosts::Url(ServiceHosts::kApi, QString::fromLatin1(kOrderPath));
-    info.method = 1;
-    info.headers = login.cookies;
-    info.headers.insert(QStringLiteral("Content-Type"),
-                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-    info.body = OrderForm(fileId, order, asc).toUtf8();
-    info.out = out;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = true;
-    info.useTimeout = true;
-    return info;
-}
-
 FileOrderRequests::OrderResult
 FileOrderRequests::SetOrder(const QString &fileId, const QString &order, int asc)
 {
+    Requester::ApiCall call;
+    call.url = ServiceHosts::Url(ServiceHosts::kApi, QString::fromLatin1(kOrderPath));
+    call.method = 1;
+    call.body = OrderForm(fileId, order, asc).toUtf8();
     QByteArray reply;
-    CRequestHttps http;
-    const int result = http.Request(OrderPost(fileId, order, asc, &reply));
+    const int result = Requester::Send(call, &reply);
     if (result != 0) {
         Logger::GetInstance()->Write(LOG_INFO, "FileSystemUI::SetFileOrder failed:%d!", result);
         return {false, QStringLiteral("网络异常, 设置排序模式失败！")};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "client/api/HttpRequestInfo.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +18,6 @@ struct OrderResult
 
 // "file_id=…&user_order=…&user_asc=…&fc_mix=0", the values percent-encoded.
 QString OrderForm(const QString &fileId, const QString &order, int asc);
-// The form POST with the login cookie; the body goes to *out.
-HttpRequestInfo OrderPost(const QString &fileId, const QString &order, int asc, QByteArray *out);
 // Sends the order of folder fileId (order a sort key, asc 1 ascending, 0
 // descending) and reads the reply.
 OrderResult SetOrder(const QString &fileId, const QString &order, int asc);

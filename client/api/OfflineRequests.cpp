@@ -1,6 +1,5 @@
 #include "OfflineRequests.h"
 
-#include "CRequestHttps.h"
 #include "HttpFormParts.h"
 #include "Requester.h"
 #include "RequesterHelpers.h"
@@ -340,15 +339,15 @@ bool OfflineRequests::NormalUpload(const QString &path,
         CreateTextPart(QStringLiteral("signature"), info.signature),
         CreateFilePart(name, &file)};
     QByteArray reply;
-    MultipartRequestInfo request;
-    request.url = info.host;
-    request.method = 1;
+    Requester::ApiCall call;
+    call.url = info.host;
+    call.method = 1;
     // The exchange keeps the login cookie away from a host outside the service.
-    request.headers = headers;
-    request.out = &reply;
-    request.parts = &parts;
-    CRequestHttps http;
-    const int result = http.RequestMultipart(request);
+    call.headers = headers;
+    call.signedIn = false;
+    call.bare = true;
+    call.parts = &parts;
+    const int result = Requester::Send(call, &reply);
     file.close();
     if (result != 0) {
         Logger::GetInstance()->Write(LOG_DEBUG, "NormalUpload failed:%d!", result);

@@ -31,30 +31,75 @@ int Requester::ParseStateReply(QByteArray reply)
     return -1;
 }
 
-int Requester::Send(const ApiCall &call,
-                    QByteArray *reply,
-                    QString *messageKey,
-                    QList<QNetworkCookie> *cookies)
+namespace {
+int SendBare(const Requester::ApiCall &call,
+             const QMap<QString, QString> &headers,
+             QByteArray *reply,
+             CRequestHttps *http)
 {
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
+    MultipartRequestInfo info;
+    info.url = call.url;
+    info.method = call.method;
+    info.headers = headers;
+    info.body = call.body;
+    info.out = reply;
+    info.parts = call.parts;
+    info.maxReplyBytes = call.maxReplyBytes;
+    return http->RequestMultipart(info);
+}
+
+int SendWithRules(const Requester::ApiCall &call,
+                  const QMap<QString, QString> &headers,
+                  QByteArray *reply,
+                  CRequestHttps *http)
+{
     HttpRequestInfo info;
     info.url = call.url;
     info.method = call.method;
-    info.headers = login.cookies;
+    info.headers = headers;
     info.body = call.body;
     info.out = reply;
     info.encodeBodyAsData = call.encodeBodyAsData;
     info.rewriteUrl = call.rewriteUrl;
     info.ecAllowed = call.ecAllowed;
     info.useTimeout = call.useTimeout;
+    info.maxReplyBytes = call.maxReplyBytes;
+    info.carriesCredentials = call.carriesCredentials;
+    return http->Request(info);
+}
+} // namespace
+
+int Requester::Send(const ApiCall &call,
+                    QByteArray *reply,
+                    QString *messageKey,
+                    QList<QNetworkCookie> *cookies)
+{
+    QMap<QString, QString> headers;
+    if (call.signedIn) {
+        LoginInfo login;
+        DataCenter::GetInstance()->GetLoginInfo(&login);
+        headers = login.cookies;
+    }
+    for (auto it = call.headers.cbegin(); it != call.headers.cend(); ++it)
+        headers.insert(it.key(), it.value());
     CRequestHttps http;
-    const int result = http.Request(info);
+    const int result = call.bare ? SendBare(call, headers, reply, &http)
+                                 : SendWithRules(call, headers, reply, &http);
     if (messageKey)
         *messageKey = http.GetMessageKey();
     if (cookies)
         *cookies = http.GetCookies();
     return result;
+}
+
+bool Requester::PublicGet(const QString &url, QByteArray *reply, qint64 maxReplyBytes)
+{
+    ApiCall call;
+    call.url = url;
+    call.signedIn = false;
+    call.ecAllowed = false;
+    call.maxReplyBytes = maxReplyBytes;
+    return Send(call, reply) == 0;
 }
 
 QString Requester::FormText(const QList<QPair<QString, QString>> &fields)

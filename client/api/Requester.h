@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MultipartRequestInfo.h"
 #include "UploadInitInfo.h"
 #include "client/records/LabelInfo.h"
 #include "client/records/OssCredentials.h"
@@ -37,23 +38,41 @@ public:
     // 1 when the reply is a JSON object whose "state" is true, else -1.
     int ParseStateReply(QByteArray reply);
 
-    // What most operations send: the signed-in headers, encoded mode allowed,
-    // the time-out on. Returns CRequestHttps's result; the body goes to *reply.
+    // The one way the request families send. By default: the signed-in
+    // headers, encoded mode allowed, the time-out on; a POST without its own
+    // "Content-Type" goes as a form. Returns CRequestHttps's result; the body
+    // goes to *reply.
     struct ApiCall
     {
         QString url;
-        int method = 0; // 0 GET, 1 POST
+        int method = 0; // 0 GET, 1 POST, 3 HEAD, 4 DELETE
         QByteArray body;
+        // Sent over the login headers (or alone, when signedIn is off).
+        QMap<QString, QString> headers;
+        bool signedIn = true;
         bool encodeBodyAsData = false;
         bool rewriteUrl = true;
         bool ecAllowed = true;
         bool useTimeout = true;
+        // The body or headers hold credentials: redirects stay on the service's hosts.
+        bool carriesCredentials = false;
+        qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+        // The bare exchange: the address switches, the user agent and the
+        // form type only, the time-out always on; no encoding, redirects,
+        // session or logout checks. With parts, its POST is
+        // multipart/form-data of them.
+        bool bare = false;
+        QList<QHttpPart> *parts = nullptr;
     };
     // *cookies receives the cookies the service set during the exchange.
     static int Send(const ApiCall &call,
                     QByteArray *reply,
                     QString *messageKey = nullptr,
                     QList<QNetworkCookie> *cookies = nullptr);
+    // A GET of a public page or picture: no login headers, no encoded mode.
+    // True when the host answered with status 200.
+    static bool
+    PublicGet(const QString &url, QByteArray *reply, qint64 maxReplyBytes = kDefaultMaxReplyBytes);
 
     // "k1=v1&k2=v2" with every value percent-encoded, so that a "+" or "&" in
     // a name, account or code cannot change the request.

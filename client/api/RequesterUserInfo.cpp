@@ -1,4 +1,3 @@
-#include "CRequestHttps.h"
 #include "Requester.h"
 #include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
@@ -157,16 +156,12 @@ int Requester::GetUserSetting(QString *validType, int *show)
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
     QByteArray reply;
-    MultipartRequestInfo info;
+    ApiCall call;
     // The stored address ends in "?", so the query starts with "?&".
-    info.url = ApiUrl("/pc/user/setting?") + QStringLiteral("&user_id=")
+    call.url = ApiUrl("/pc/user/setting?") + QStringLiteral("&user_id=")
                + RequesterHelpers::QueryValue(login.userId);
-    info.method = 0;
-    info.headers = login.cookies;
-    info.out = &reply;
-    info.parts = nullptr;
-    CRequestHttps http;
-    const int result = http.RequestMultipart(info);
+    call.bare = true;
+    const int result = Send(call, &reply);
     if (result != 0)
         return result;
     QJsonObject object;

@@ -1,6 +1,5 @@
 #include "ShareRequests.h"
 
-#include "CRequestHttps.h"
 #include "Requester.h"
 #include "RequesterHelpers.h"
 #include "common/Logger.h"
@@ -30,24 +29,20 @@ QString InfoUrl(const QString &shareCode)
            + QStringLiteral("share_code=%1").arg(RequesterHelpers::QueryValue(shareCode));
 }
 
+// The dialogs hand over the login headers they were opened with.
 int Exchange(const ShareRequests::Headers &headers,
              int method,
              const QString &url,
              const QString &body,
              QByteArray *reply)
 {
-    HttpRequestInfo info;
-    info.url = url;
-    info.method = method;
-    info.headers = headers;
-    info.body = body.toLatin1();
-    info.out = reply;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = true;
-    info.useTimeout = true;
-    CRequestHttps http;
-    return http.Request(info);
+    Requester::ApiCall call;
+    call.url = url;
+    call.method = method;
+    call.headers = headers;
+    call.signedIn = false;
+    call.body = body.toLatin1();
+    return Requester::Send(call, reply);
 }
 
 // Reads a reply object; false with the parser's words when it is no JSON.
@@ -61,22 +56,6 @@ bool ReadObject(const QByteArray &reply, QJsonObject *object, QString *parseErro
     }
     *object = document.object();
     return true;
-}
-
-// A GET of a public page or picture: no login headers, no encoded reply.
-bool PublicGet(const QString &url, QByteArray *out, qint64 maxBytes)
-{
-    HttpRequestInfo info;
-    info.url = url;
-    info.method = 0;
-    info.out = out;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = false;
-    info.useTimeout = true;
-    info.maxReplyBytes = maxBytes;
-    CRequestHttps http;
-    return http.Request(info) == 0;
 }
 
 QString UpdatePath()
@@ -218,16 +197,15 @@ ShareRequests::ShareReply ShareRequests::ParseReceiveCodeReply(int result, const
 
 bool ShareRequests::FetchPicture(const QString &address, QByteArray *bytes)
 {
-    return PublicGet(address, bytes, kMaxPictureBytes);
+    return Requester::PublicGet(address, bytes, kMaxPictureBytes);
 }
 
 bool ShareRequests::FetchAgreement(QByteArray *page)
 {
-    return PublicGet(
+    return Requester::PublicGet(
         ServiceHosts::Url(ServiceHosts::kWeb,
                           QStringLiteral("/static/plug/public_share/protocol_share.html")),
-        page,
-        kDefaultMaxReplyBytes);
+        page);
 }
 
 QByteArray ShareRequests::ExtractTerms(const QByteArray &page)

@@ -1,6 +1,6 @@
 #include "UpgradeRequests.h"
 
-#include "CRequestHttps.h"
+#include "Requester.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "common/Logger.h"
@@ -36,16 +36,11 @@ QString UpgradeRequests::CheckUrl(qint64 unixSeconds)
 bool UpgradeRequests::QueryVersion(qint64 unixSeconds, VersionInfo *info)
 {
     QByteArray reply;
-    HttpRequestInfo request;
-    request.url = CheckUrl(unixSeconds);
-    request.method = 0;
-    request.out = &reply;
-    request.encodeBodyAsData = false;
-    request.rewriteUrl = true;
-    request.ecAllowed = true;
-    request.useTimeout = true;
-    CRequestHttps http;
-    const int result = http.Request(request);
+    // The check is signed by its token, not by the login.
+    Requester::ApiCall call;
+    call.url = CheckUrl(unixSeconds);
+    call.signedIn = false;
+    const int result = Requester::Send(call, &reply);
     if (result == 0 && ParseVersionReply(reply, info))
         return true;
     Logger::GetInstance()->Write(LOG_DEBUG, "check update failed:%d!", result);

@@ -13,6 +13,7 @@
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
 #include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
 #include "client/records/UserInfo.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transferui/ConfirmDownloadDialog.h"
@@ -265,7 +266,8 @@ bool CFileView::AddDownload(CNode *node, const QString &folder, const QString &n
     // A pseudo folder's items belong to the folders they were found in.
     if (parent.contains(QLatin1Char('_')))
         parent = node->GetRealParentId();
-    return TaskDirector::GetInstance()->NewTransfer(0, folder, *node, parent, false, name);
+    return TaskDirector::GetInstance()->NewTransfer(
+        TRANSFER_DOWNLOAD, folder, *node, parent, false, name);
 }
 
 void CFileView::OperateFiles(int operation, QString folderId, QString ids)
@@ -294,8 +296,12 @@ void CFileView::DownloadByIds(const QString &folderId, const QStringList &ids)
                 continue;
             node = &fetched;
         }
-        if (TaskDirector::GetInstance()->NewTransfer(
-                0, DownloadFolder(), *node, node->GetParentId(), false, QString())) {
+        if (TaskDirector::GetInstance()->NewTransfer(TRANSFER_DOWNLOAD,
+                                                     DownloadFolder(),
+                                                     *node,
+                                                     node->GetParentId(),
+                                                     false,
+                                                     QString())) {
             emit notifyMessage(kAdded, 0);
         }
     }

@@ -10,6 +10,7 @@
 #include "client/core/WindowNotices.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/widgets/MyMenu.h"
@@ -168,7 +169,7 @@ void FileSystemUI::Upload(QStringList paths, QString targetId, bool fromShellBac
         node->SetParentId(target);
         ++handed;
         TaskDirector::GetInstance()->NewTransfer(
-            1, item.parent, *node, item.parent, special, QString());
+            TRANSFER_UPLOAD, item.parent, *node, item.parent, special, QString());
     }
     ReportUpload(handed, filtered, targetId, fromShellBackup);
 }

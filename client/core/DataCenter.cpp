@@ -13,6 +13,7 @@
 #include "RunValues.h"
 #include "SettingManager.h"
 #include "UploadBookkeeping.h"
+#include "client/records/TransferCodes.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -301,7 +302,8 @@ void DataCenter::GetTaskStatus(bool isUpload, QString taskId, int *status)
 
 void DataCenter::SetTaskStatus(bool isUpload, QString taskId, int status)
 {
-    if ((status == 8 || status == 16) && TaskEndHook())
+    if ((status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED)
+        && TaskEndHook())
         TaskEndHook()();
     Store(isUpload).SetTaskStatus(taskId, status);
 }

@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "PageRefresher.h"
+#include "client/records/TransferCodes.h"
 #include "common/CBaseThread.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -187,7 +188,7 @@ bool ThreadManager::IsSubThread(QVariant mainId, int mainType, QVariant subId)
         return false;
     const int direction = parts.at(1).toInt();
     const QString suffix = QLatin1Char('_') + QString::number(direction);
-    for (const TransferBlockInfo &block : TaskBlocks(parts.at(0), direction == 1)) {
+    for (const TransferBlockInfo &block : TaskBlocks(parts.at(0), direction == TRANSFER_UPLOAD)) {
         if (subId == QVariant(block.blockid + suffix))
             return true;
     }

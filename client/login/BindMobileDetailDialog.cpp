@@ -20,8 +20,6 @@
 #include "selectcountrydialog.h"
 
 #include <QFrame>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,7 +33,6 @@ constexpr int kSignReload = 40101042;
 constexpr int kWrongCode = 40101019;
 constexpr int kWrongPassword = 40107009;
 const QString kBindPath = QStringLiteral("/app/1.0/windows/1.0/user/bind_mobile");
-const QString kUnreadable = QStringLiteral("解析接收接口失败！");
 const QString kEditStyle = QStringLiteral("QLineEdit{padding:2px;color:#555555;%1}");
 
 QWidget *BorderedBox(QWidget *parent, const char *name, QRect geometry)
@@ -285,25 +282,7 @@ bool BindMobileDetailDialog::SendSmsCode(const QString &mobile,
         *message = QStringLiteral("网络异常，请稍后再试！");
         return false;
     }
-    return ParseSmsCodeReply(reply, errNo, message);
-}
-
-bool BindMobileDetailDialog::ParseSmsCodeReply(const QByteArray &reply,
-                                               int *errNo,
-                                               QString *message) const
-{
-    QJsonParseError parseError;
-    const QJsonObject object = QJsonDocument::fromJson(reply, &parseError).object();
-    if (parseError.error != QJsonParseError::NoError) {
-        *errNo = 0;
-        *message = kUnreadable;
-        return false;
-    }
-    if (object.value(QStringLiteral("state")).toBool())
-        return true;
-    *errNo = object.value(QStringLiteral("errno")).toInt();
-    *message = object.value(QStringLiteral("error")).toString();
-    return false;
+    return PassportRequests::ParseBindReply(reply, QStringLiteral("error"), errNo, message);
 }
 
 // ---- Captcha and key reload ----
@@ -404,24 +383,8 @@ bool BindMobileDetailDialog::PostBindMobile(
         *message = QStringLiteral("网络异常,请稍后再试！");
         return false;
     }
-    return ParseBindMobileResponse(reply, errNo, message);
-}
-
-bool BindMobileDetailDialog::ParseBindMobileResponse(const QByteArray &reply,
-                                                     int *errNo,
-                                                     QString *message) const
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        *message = kUnreadable;
-        return false;
-    }
-    const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("state")).toBool())
+    if (PassportRequests::ParseBindReply(reply, QStringLiteral("message"), errNo, message))
         return true;
-    *errNo = object.value(QStringLiteral("errno")).toInt();
-    *message = object.value(QStringLiteral("message")).toString();
     Logger::GetInstance()->Write(
         LOG_INFO,
         "BindMobileDetailDialog::ParseBindMobileResponse failed! error is %s",

@@ -51,13 +51,11 @@ private:
     bool GetPhone(QString *phone);
     bool GetVerifyCode(QString *code);
     bool SendSmsCode(const QString &mobile, const QString &code, int *errNo, QString *message);
-    bool ParseSmsCodeReply(const QByteArray &reply, int *errNo, QString *message) const;
     bool PostBindMobile(const QString &mobile,
                         const QString &code,
                         const QString &digest,
                         int *errNo,
                         QString *message);
-    bool ParseBindMobileResponse(const QByteArray &reply, int *errNo, QString *message) const;
 
     QString m_password;
     QString m_countryCode = QStringLiteral("CN");

@@ -2,7 +2,6 @@
 
 #include "LoginReply.h"
 #include "LoginSign.h"
-#include "client/api/CRequestHttps.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
@@ -13,6 +12,7 @@
 #include "common/ServiceHosts.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -70,17 +70,14 @@ int PassportRequests::Send(const QString &path,
                            QByteArray *reply,
                            const QMap<QString, QString> &extraHeaders)
 {
-    HttpRequestInfo info;
-    info.url = ServiceHosts::Url(ServiceHosts::kPassport, path);
-    info.method = 1;
-    info.headers = extraHeaders;
-    info.headers.insert(QStringLiteral("Content-Type"),
-                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-    info.body = form.toUtf8();
-    info.out = reply;
-    info.carriesCredentials = true; // passwords, codes, signatures
-    CRequestHttps http;
-    return http.Request(info);
+    Requester::ApiCall call;
+    call.url = ServiceHosts::Url(ServiceHosts::kPassport, path);
+    call.method = 1;
+    call.headers = extraHeaders;
+    call.signedIn = false;
+    call.body = form.toUtf8();
+    call.carriesCredentials = true; // passwords, codes, signatures
+    return Requester::Send(call, reply);
 }
 
 bool PassportRequests::Post(const QString &path,
@@ -255,4 +252,87 @@ bool PassportRequests::ParseSmsCodeReply(const QByteArray &reply, LoginErrorInfo
     error->code = object.value(QStringLiteral("errno")).toInt();
     error->message = object.value(QStringLiteral("error")).toString();
     return false;
+}
+
+bool PassportRequests::ParseBindReply(const QByteArray &reply,
+                                      const QString &messageKey,
+                                      int *errNo,
+                                      QString *message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isObject()) {
+        *errNo = 0;
+        *message = QString::fromUtf8(kUnreadable);
+        return false;
+    }
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("state")).toBool())
+        return true;
+    *errNo = object.value(QStringLiteral("errno")).toInt();
+    *message = object.value(messageKey).toString();
+    return false;
+}
+
+bool PassportRequests::ParseTwoStepCodeReply(const QByteArray &reply, QString *error)
+{
+    QJsonParseError parse;
+    const QJsonObject object = QJsonDocument::fromJson(reply, &parse).object();
+    if (parse.error != QJsonParseError::NoError) {
+        *error = parse.errorString();
+        return false;
+    }
+    // This request reports success as true or as the number 1.
+    const QJsonValue state = object.value(QStringLiteral("state"));
+    if (state.isBool() ? state.toBool() : state.toInt() == 1)
+        return true;
+    *error = object.value(QStringLiteral("error")).toString();
+    return false;
+}
+
+int PassportRequests::ParseTwoStepLoginReply(const QByteArray &reply, QString *message)
+{
+    QJsonParseError parse;
+    const QJsonObject object = QJsonDocument::fromJson(reply, &parse).object();
+    if (parse.error != QJsonParseError::NoError)
+        return -1;
+    if (object.value(QStringLiteral("state")).toInt() != 0)
+        return StoreLoginReply(object) ? 1 : -1;
+    *message = object.value(QStringLiteral("message")).toString();
+    return 0;
+}
+
+namespace {
+QList<PassportRequests::CountryEntry> CountryEntries(const QJsonValue &array)
+{
+    QList<PassportRequests::CountryEntry> entries;
+    for (const QJsonValue &value : array.toArray()) {
+        const QJsonObject object = value.toObject();
+        PassportRequests::CountryEntry entry;
+        entry.word = object.value(QStringLiteral("word")).toString();
+        entry.country.name = object.value(QStringLiteral("name")).toString();
+        entry.country.dialCode = object.value(QStringLiteral("code")).toInt();
+        entry.country.countryCode = object.value(QStringLiteral("ios2")).toString();
+        entries.append(entry);
+    }
+    return entries;
+}
+} // namespace
+
+bool PassportRequests::ParseCountries(const QByteArray &reply, CountryList *list)
+{
+    QJsonParseError parse;
+    const QJsonObject object = QJsonDocument::fromJson(reply, &parse).object();
+    if (parse.error != QJsonParseError::NoError)
+        return false;
+    if (object.value(QStringLiteral("state")).toInt() == 0) {
+        Logger::GetInstance()->Write(
+            LOG_DEBUG,
+            "error is %s",
+            object.value(QStringLiteral("message")).toString().toUtf8().constData());
+        return false;
+    }
+    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
+    list->common = CountryEntries(data.value(QStringLiteral("cy")));
+    list->all = CountryEntries(data.value(QStringLiteral("all")));
+    return true;
 }

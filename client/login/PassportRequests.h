@@ -1,8 +1,10 @@
 #pragma once
 
 #include "LoginErrorInfo.h"
+#include "client/records/CountryInfo.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -90,4 +92,38 @@ bool ParseLoginReply(const QByteArray &reply, LoginErrorInfo *error);
 // An SMS-code reply: true when "state" is true; otherwise code and message
 // from "errno" and "error". An unreadable reply leaves the record as it was.
 bool ParseSmsCodeReply(const QByteArray &reply, LoginErrorInfo *error);
+
+// What a reply of the phone binding shows for a body that is no JSON object.
+inline constexpr const char *kUnreadable = "解析接收接口失败！";
+// A reply of the phone binding (its SMS code, messageKey "error", and the
+// binding itself, messageKey "message"): true when "state" is true; otherwise
+// *errNo from "errno" and *message from messageKey, or 0 and kUnreadable for
+// a body that is no JSON object.
+bool ParseBindReply(const QByteArray &reply,
+                    const QString &messageKey,
+                    int *errNo,
+                    QString *message);
+
+// The two-step SMS code reply: true when "state" is true or the number 1;
+// otherwise *error is the reply's "error", or the parser's text for no JSON.
+bool ParseTwoStepCodeReply(const QByteArray &reply, QString *error);
+// The two-step sign-in reply: 1 when "state" is not 0 and the sign-in was
+// stored as StoreLoginReply stores it; 0 for a refusal with its "message" in
+// *message; -1 for no JSON or a sign-in that could not be stored.
+int ParseTwoStepLoginReply(const QByteArray &reply, QString *message);
+
+// A country of the picker under its initial ("word").
+struct CountryEntry
+{
+    QString word;
+    CountryInfo country;
+};
+// The countries reply: the common ones ("cy") and all ("all"), in the reply's
+// order. False for no JSON or a "state" of 0.
+struct CountryList
+{
+    QList<CountryEntry> common;
+    QList<CountryEntry> all;
+};
+bool ParseCountries(const QByteArray &reply, CountryList *list);
 } // namespace PassportRequests

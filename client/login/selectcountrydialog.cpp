@@ -8,9 +8,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QPushButton>
 
@@ -23,15 +20,6 @@ constexpr int kRowStep = 48;
 const QColor kBlue(0x00, 0x73, 0xff);
 const QColor kGreyText(0x55, 0x55, 0x55);
 
-CountryInfo CountryFrom(const QJsonObject &object)
-{
-    CountryInfo country;
-    country.name = object.value(QStringLiteral("name")).toString();
-    country.dialCode = object.value(QStringLiteral("code")).toInt();
-    country.countryCode = object.value(QStringLiteral("ios2")).toString();
-    return country;
-}
-
 // Unchecks the button at *stored and checks the one at index, each when it
 // exists; index is stored either way.
 void MoveCheck(const QList<CLabelButton *> &buttons, int *stored, int index)
@@ -41,11 +29,6 @@ void MoveCheck(const QList<CLabelButton *> &buttons, int *stored, int index)
     if (index >= 0 && index < buttons.size())
         buttons[index]->SetChecked(true);
     *stored = index;
-}
-
-QString WordOf(const QJsonValue &value)
-{
-    return value.toObject().value(QStringLiteral("word")).toString();
 }
 } // namespace
 
@@ -125,30 +108,15 @@ bool selectcountrydialog::getCountryList()
             Logger::GetInstance()->Write(
                 LOG_DEBUG, "selectcountrydialog::getCountryList response is %s", text.constData());
         });
-    return answered && ParseCountries(reply);
-}
-
-bool selectcountrydialog::ParseCountries(const QByteArray &reply)
-{
-    QJsonParseError parse;
-    const QJsonObject object = QJsonDocument::fromJson(reply, &parse).object();
-    if (parse.error != QJsonParseError::NoError)
+    PassportRequests::CountryList list;
+    if (!answered || !PassportRequests::ParseCountries(reply, &list))
         return false;
-    if (object.value(QStringLiteral("state")).toInt() == 0) {
-        Logger::GetInstance()->Write(
-            LOG_DEBUG,
-            "error is %s",
-            object.value(QStringLiteral("message")).toString().toUtf8().constData());
-        return false;
+    for (const PassportRequests::CountryEntry &entry : qAsConst(list.common)) {
+        m_groups.insert(GetGroupLabel(0), entry.country);
+        m_groups.insert(entry.word, entry.country);
     }
-    const QJsonObject data = object.value(QStringLiteral("data")).toObject();
-    for (const QJsonValue &value : data.value(QStringLiteral("cy")).toArray()) {
-        const CountryInfo country = CountryFrom(value.toObject());
-        m_groups.insert(GetGroupLabel(0), country);
-        m_groups.insert(WordOf(value), country);
-    }
-    for (const QJsonValue &value : data.value(QStringLiteral("all")).toArray())
-        m_groups.insert(WordOf(value), CountryFrom(value.toObject()));
+    for (const PassportRequests::CountryEntry &entry : qAsConst(list.all))
+        m_groups.insert(entry.word, entry.country);
     return true;
 }
 

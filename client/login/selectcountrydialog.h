@@ -35,7 +35,6 @@ private:
     void BuildForm();
     void SetBackButtonText(int mode);
     bool getCountryList();
-    bool ParseCountries(const QByteArray &reply);
     void BuildNavigator();
     void EnsureCountryButtons(int count);
     void ShowGroup(int index);

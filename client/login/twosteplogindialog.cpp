@@ -1,6 +1,5 @@
 #include "twosteplogindialog.h"
 
-#include "LoginReply.h"
 #include "PassportRequests.h"
 #include "TwoStepLoginForm.h"
 #include "client/api/Requester.h"
@@ -11,8 +10,6 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,12 +18,6 @@
 namespace {
 constexpr int kTickMs = 1000;
 constexpr int kCountdownSeconds = 60;
-
-// The code request reports success as true or as the number 1.
-bool StateIsSuccess(const QJsonValue &state)
-{
-    return state.isBool() ? state.toBool() : state.toInt() == 1;
-}
 } // namespace
 
 twosteplogindialog::twosteplogindialog(QWidget *parent, QString user_id, QString mobile)
@@ -122,16 +113,7 @@ bool twosteplogindialog::SendaTextMessage(QString *error)
         });
     if (!answered)
         return false;
-    QJsonParseError parse;
-    const QJsonObject object = QJsonDocument::fromJson(reply, &parse).object();
-    if (parse.error != QJsonParseError::NoError) {
-        *error = parse.errorString();
-        return false;
-    }
-    if (StateIsSuccess(object.value(QStringLiteral("state"))))
-        return true;
-    *error = object.value(QStringLiteral("error")).toString();
-    return false;
+    return PassportRequests::ParseTwoStepCodeReply(reply, error);
 }
 
 int twosteplogindialog::SendTwoStepRequest(const QString &code, QString *message)
@@ -153,14 +135,7 @@ int twosteplogindialog::SendTwoStepRequest(const QString &code, QString *message
         });
     if (!answered)
         return -1;
-    QJsonParseError parse;
-    const QJsonObject object = QJsonDocument::fromJson(reply, &parse).object();
-    if (parse.error != QJsonParseError::NoError)
-        return -1;
-    if (object.value(QStringLiteral("state")).toInt() != 0)
-        return StoreLoginReply(object) ? 1 : -1;
-    *message = object.value(QStringLiteral("message")).toString();
-    return 0;
+    return PassportRequests::ParseTwoStepLoginReply(reply, message);
 }
 
 void twosteplogindialog::ShowError(const QString &text)

@@ -7,6 +7,7 @@
 #include "client/core/SettingManager.h"
 #include "client/records/CFileNode.h"
 #include "client/records/FileListRequest.h"
+#include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transferui/ConfirmDownloadDialog.h"
@@ -113,7 +114,7 @@ void CloudFileOpener::ShowPdf(CFileNode *node, const QString &folderId, const QS
     if (folderId == QLatin1String(ReceiveFolderId))
         node->SetId(node->GetRealFileId());
     TaskDirector::GetInstance()->NewTransfer(
-        0, folder, *node, node->GetParentId(), true, QString());
+        TRANSFER_DOWNLOAD, folder, *node, node->GetParentId(), true, QString());
     // The download cleans the name the same way; the viewer must find that file.
     QString localName = node->GetName();
     CUtility::ValidFileName(0, &localName);
@@ -140,7 +141,7 @@ void CloudFileOpener::Download(QWidget *parent,
         node->SetId(node->GetRealFileId());
     bool same = false;
     TaskDirector::GetInstance()->NewTransfer(
-        0, folder, *node, node->GetParentId(), false, saveName, &same);
+        TRANSFER_DOWNLOAD, folder, *node, node->GetParentId(), false, saveName, &same);
     if (same)
         *message = QStringLiteral("已添加该下载任务");
 }

@@ -7,6 +7,7 @@
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "common/AppIds.h"
@@ -213,7 +214,8 @@ void CompanionHub::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
         QString parent = node->GetParentId();
         if (parent.isEmpty())
             parent = QStringLiteral("0");
-        TaskDirector::GetInstance()->NewTransfer(0, local, *node, parent, false, QString());
+        TaskDirector::GetInstance()->NewTransfer(
+            TRANSFER_DOWNLOAD, local, *node, parent, false, QString());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
 #include "client/records/TransferOperateInfo.h"
 #include "client/transfer/DownloadQueue.h"
 #include "common/Logger.h"
@@ -10,12 +11,7 @@
 #include <QThread>
 
 namespace {
-constexpr int kTransferring = 1;
-constexpr int kStopped = 2;
-constexpr int kFinished = 8;
-constexpr int kFinishedOther = 16;
 constexpr int kQueueReady = 0;
-constexpr int kMakeReady = 1;
 constexpr int kWaitLimitMs = 30000;
 constexpr int kPollMs = 20;
 int s_waitLimitMs = kWaitLimitMs;
@@ -38,7 +34,7 @@ QStringList DownloadRestart::Run()
     data->ClearDownloadUrls(false);
     if (!running.isEmpty()) {
         TransferOperateInfo operation;
-        operation.operate = kMakeReady;
+        operation.operate = OPERATE_READY;
         operation.ids = running;
         data->PushTransferOperate(operation);
         queue->Resume();
@@ -50,7 +46,7 @@ QStringList DownloadRestart::RunningIds(const QList<TransferFileInfo> &tasks)
 {
     QStringList ids;
     for (const TransferFileInfo &task : tasks) {
-        if (task.status == kTransferring)
+        if (task.status == TASK_STATUS_TRANSFERRING)
             ids.append(task.taskid);
     }
     return ids;
@@ -103,9 +99,10 @@ void DownloadRestart::MarkStopped(const QString &taskId)
     int status = 0;
     data->GetTaskStatus(false, taskId, &status);
     Logger::GetInstance()->Write(LOG_DEBUG, "task:%s  state:%d", qPrintable(taskId), status);
-    if (status == kStopped || status == kFinished || status == kFinishedOther)
+    if (status == TASK_STATUS_STOPPED || status == TASK_STATUS_FILE_FINISHED
+        || status == TASK_STATUS_FOLDER_FINISHED)
         return;
-    data->SetTaskStatus(false, taskId, kStopped);
+    data->SetTaskStatus(false, taskId, TASK_STATUS_STOPPED);
     DownloadQueue *queue = DownloadQueue::GetInstance();
     const int state = queue->GetTaskState(taskId);
     if (state >= 0) {

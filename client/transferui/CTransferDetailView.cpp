@@ -4,6 +4,7 @@
 #include "CTransferDetailItem.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
+#include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CustomListWidget.h"
@@ -54,7 +55,7 @@ bool CTransferDetailView::CheckData()
 void CTransferDetailView::LoadTaskElements(QString taskId)
 {
     TransferFileInfo task;
-    DataCenter::GetInstance()->GetTaskInfo(m_direction != 0, taskId, &task);
+    DataCenter::GetInstance()->GetTaskInfo(m_direction != TRANSFER_DOWNLOAD, taskId, &task);
     m_node.Clear();
     m_node.SetId(taskId);
     m_node.SetPageSize(task.failed.size());
@@ -68,7 +69,8 @@ void CTransferDetailView::LoadTaskElements(QString taskId)
 void CTransferDetailView::AddElement(const QString &taskId, const TransferElementInfo &element)
 {
     QList<TransferBlockInfo> blocks;
-    DataCenter::GetInstance()->GetElementBlocks(m_direction != 0, taskId, element, &blocks);
+    DataCenter::GetInstance()->GetElementBlocks(
+        m_direction != TRANSFER_DOWNLOAD, taskId, element, &blocks);
     CFileNode child;
     child.SetType(1);
     child.SetName(element.localname);

@@ -30,7 +30,7 @@ QString CTransferDetailView::ItemAppealUrl(const QString &appealData) const
     if (appealData.isEmpty())
         return QString();
     // A download's data starts with its own "&".
-    if (m_direction != 0)
+    if (m_direction != TRANSFER_DOWNLOAD)
         return AppealPage(kUploadAppealPath) + QLatin1Char('&') + appealData;
     return AppealPage(kDownloadAppealPath) + appealData;
 }
@@ -64,7 +64,7 @@ void CTransferDetailView::AppealSelected()
         return;
     }
     // Downloads are appealed one by one from their rows.
-    if (m_direction == 0)
+    if (m_direction == TRANSFER_DOWNLOAD)
         return;
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(collected));
     OpenUrl(AppealPage(kUploadAppealPath) + QStringLiteral("&want_appeal_ids=") + encoded,
@@ -99,7 +99,7 @@ QString CTransferDetailView::ErrorListPath(const QString &folder, QString taskNa
 void CTransferDetailView::ExportErrorList()
 {
     TransferFileInfo task;
-    DataCenter::GetInstance()->GetTaskInfo(m_direction != 0, m_taskId, &task);
+    DataCenter::GetInstance()->GetTaskInfo(m_direction != TRANSFER_DOWNLOAD, m_taskId, &task);
     const QString folder = SettingManager::GetInstance()->GetDownloadPath(true);
     const QString path = ErrorListPath(folder, task.name);
     if (path.isEmpty() || !WriteErrorList(path)) {

@@ -2,6 +2,7 @@
 
 #include "CTransferDetailView.h"
 #include "client/core/PageNavigator.h"
+#include "client/records/TransferCodes.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 
@@ -113,7 +114,7 @@ void TranfersDetailWnd::SetTask(QString taskId, int direction)
     m_taskId = taskId;
     m_direction = direction;
     m_list->ShowTask(taskId, direction);
-    m_appeal->setVisible(direction != 0);
+    m_appeal->setVisible(direction != TRANSFER_DOWNLOAD);
 }
 
 void TranfersDetailWnd::OnBtnClick()

@@ -44,7 +44,11 @@ QStringList TransferOperations::Remove(const QStringList &ids, int direction, bo
                 LOG_ERROR, "task manager still running, not removed: %s", qPrintable(id));
         }
     }
-    Push(OPERATE_REMOVE, direction, QString(), removed, deleteLocal && direction == 0);
+    Push(OPERATE_REMOVE,
+         direction,
+         QString(),
+         removed,
+         deleteLocal && direction == TRANSFER_DOWNLOAD);
     return removed;
 }
 

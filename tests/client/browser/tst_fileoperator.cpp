@@ -186,6 +186,11 @@ private slots:
         QCOMPARE(method == "GET" ? FakeApi::PlainQuery(requests[0]) : requests[0].plainBody, sent);
         if (method == "POST" && !path.contains("star") && !path.contains("hidden"))
             QVERIFY(requests[0].encoded);
+        // Without a type Qt guesses one and warns on the terminal.
+        if (method == "POST") {
+            QCOMPARE(requests[0].Header("Content-Type"),
+                     QByteArray("application/x-www-form-urlencoded;charset=UTF-8"));
+        }
     }
 
     void limitsDeletes_data()

@@ -466,6 +466,156 @@ private slots:
         QCOMPARE(error.code, code);
         QCOMPARE(error.message, message);
     }
+
+    void bindReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("messageKey");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("errNo");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = QString::fromUtf8(PassportRequests::kUnreadable);
+        QTest::newRow("code sent") << Json("{'state':true}") << "error" << true << -1 << "before";
+        QTest::newRow("code refused: its error")
+            << Json("{'state':false,'errno':40103000,'error':'请输入验证码','message':'m'}")
+            << "error" << false << 40103000 << "请输入验证码";
+        QTest::newRow("binding refused: its message")
+            << Json("{'state':false,'errno':40101019,'error':'e','message':'验证码错误'}")
+            << "message" << false << 40101019 << "验证码错误";
+        QTest::newRow("state as the number 1 is no success")
+            << Json("{'state':1,'errno':5,'message':'m'}") << "message" << false << 5 << "m";
+        QTest::newRow("refusal without fields")
+            << Json("{'state':false}") << "message" << false << 0 << "";
+        QTest::newRow("an array") << QByteArray("[true]") << "error" << false << 0 << unreadable;
+        QTest::newRow("junk") << QByteArray("<html>busy") << "message" << false << 0 << unreadable;
+    }
+
+    // Both replies of the phone binding's dialog.
+    void bindReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, messageKey);
+        QFETCH(bool, accepted);
+        QFETCH(int, errNo);
+        QFETCH(QString, message);
+        int readErrNo = -1;
+        QString readMessage = QStringLiteral("before");
+        QCOMPARE(PassportRequests::ParseBindReply(reply, messageKey, &readErrNo, &readMessage),
+                 accepted);
+        QCOMPARE(readErrNo, errNo);
+        QCOMPARE(readMessage, message);
+    }
+
+    void twoStepCodeReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("state true") << Json("{'state':true}") << true << "before";
+        QTest::newRow("state as the number 1") << Json("{'state':1}") << true << "before";
+        QTest::newRow("state 2 is a refusal")
+            << Json("{'state':2,'error':'发送过于频繁'}") << false << "发送过于频繁";
+        QTest::newRow("refused with its error")
+            << Json("{'state':false,'errno':1,'error':'手机号错误'}") << false << "手机号错误";
+        QTest::newRow("no state, no error") << Json("{}") << false << "";
+    }
+
+    void twoStepCodeReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, sent);
+        QFETCH(QString, error);
+        QString read = QStringLiteral("before");
+        QCOMPARE(PassportRequests::ParseTwoStepCodeReply(reply, &read), sent);
+        QCOMPARE(read, error);
+    }
+
+    void twoStepCodeJunkGivesParserText()
+    {
+        const QByteArray reply = "<html>busy</html>";
+        QJsonParseError parseError;
+        QJsonDocument::fromJson(reply, &parseError);
+        QString error;
+        QVERIFY(!PassportRequests::ParseTwoStepCodeReply(reply, &error));
+        QCOMPARE(error, parseError.errorString());
+    }
+
+    void twoStepLoginReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("storedUserId");
+        QTest::newRow("signed in: stored")
+            << Json("{'state':1,'data':{'user_id':10001,"
+                    "'cookie':{'UID':'u','SEID':'s','CID':'c'},'user_name':'tester'}}")
+            << 1 << "before"
+            << "10001";
+        QTest::newRow("signed in without a user id: nothing stored")
+            << Json("{'state':1,'data':{}}") << -1 << "before"
+            << "";
+        QTest::newRow("wrong code: its message")
+            << Json("{'state':0,'code':40101019,'message':'验证码错误'}") << 0 << "验证码错误"
+            << "";
+        QTest::newRow("refusal without a message") << Json("{'state':0}") << 0 << ""
+                                                   << "";
+        QTest::newRow("junk") << QByteArray("<html>") << -1 << "before"
+                              << "";
+    }
+
+    void twoStepLoginReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        QFETCH(QString, storedUserId);
+        QString read = QStringLiteral("before");
+        QCOMPARE(PassportRequests::ParseTwoStepLoginReply(reply, &read), result);
+        QCOMPARE(read, message);
+        QCOMPARE(StoredLogin().userId, storedUserId);
+    }
+
+    void countryReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("read");
+        // "word:name:code:ios2" per entry, common ones first, "|" between the lists.
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("common and all, in order")
+            << Json("{'state':1,'data':{'cy':[{'word':'Z','name':'中国','code':86,'ios2':'CN'}],"
+                    "'all':[{'word':'A','name':'阿根廷','code':54,'ios2':'AR'},"
+                    "{'word':'Z','name':'中国','code':86,'ios2':'CN'}]}}")
+            << true << "Z:中国:86:CN|A:阿根廷:54:AR,Z:中国:86:CN";
+        QTest::newRow("missing fields read empty")
+            << Json("{'state':1,'data':{'all':[{'name':'某地'},7]}}") << true << "|:某地:0:,::0:";
+        QTest::newRow("no data") << Json("{'state':1}") << true << "|";
+        QTest::newRow("refused") << Json(
+            "{'state':0,'message':'busy','data':{'all':[{'word':'A'}]}}")
+                                 << false << "|";
+        QTest::newRow("no state") << Json("{'data':{'all':[{'word':'A'}]}}") << false << "|";
+        QTest::newRow("junk") << QByteArray("{'state':1") << false << "|";
+    }
+
+    void countryReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, read);
+        QFETCH(QString, entries);
+        PassportRequests::CountryList list;
+        QCOMPARE(PassportRequests::ParseCountries(reply, &list), read);
+        const auto text = [](const QList<PassportRequests::CountryEntry> &part) {
+            QStringList items;
+            for (const PassportRequests::CountryEntry &entry : part) {
+                items.append(QStringList{entry.word,
+                                         entry.country.name,
+                                         QString::number(entry.country.dialCode),
+                                         entry.country.countryCode}
+                                 .join(QLatin1Char(':')));
+            }
+            return items.join(QLatin1Char(','));
+        };
+        QCOMPARE(text(list.common) + QLatin1Char('|') + text(list.all), entries);
+    }
 };
 
 VYN_TEST_MAIN(TestPassportRequests)
