@@ -1,5 +1,7 @@
 #include "FakeFault.h"
 
+#include <QList>
+
 namespace {
 FakeFault Make(FakeFault::Kind kind)
 {
@@ -91,4 +93,16 @@ FakeFault FakeFault::After(int n) const
     FakeFault fault = *this;
     fault.skip = n;
     return fault;
+}
+
+FakeFault FakeFault::Where(const QByteArray &item) const
+{
+    FakeFault fault = *this;
+    fault.queryItem = item;
+    return fault;
+}
+
+bool FakeFault::AppliesTo(const QByteArray &query) const
+{
+    return queryItem.isEmpty() || query.split('&').contains(queryItem);
 }

@@ -305,7 +305,8 @@ std::optional<FakeFault> FakeService::TakeFault(const FakeRequest &request)
     QMutexLocker lock(&m_routesMutex);
     const int at = BestMatch(m_faults, request);
     // A request's body hold was taken before its body was read.
-    if (at < 0 || m_faults[at].fault.kind == FakeFault::HoldRequest)
+    if (at < 0 || m_faults[at].fault.kind == FakeFault::HoldRequest
+        || !m_faults[at].fault.AppliesTo(request.query))
         return std::nullopt;
     if (m_faults[at].fault.skip > 0) {
         --m_faults[at].fault.skip;
@@ -340,7 +341,8 @@ qint64 FakeService::TakeBodyHold(const FakeRequest &head)
     request.label = LabelOf(request.host);
     QMutexLocker lock(&m_routesMutex);
     const int at = BestMatch(m_faults, request);
-    if (at < 0 || m_faults[at].fault.kind != FakeFault::HoldRequest)
+    if (at < 0 || m_faults[at].fault.kind != FakeFault::HoldRequest
+        || !m_faults[at].fault.AppliesTo(request.query))
         return -1;
     FakeFault &fault = m_faults[at].fault;
     if (fault.skip > 0) {
