@@ -48,8 +48,9 @@ QString FolderChain(const TransferElementInfo &element)
     return at < 0 ? QString() : element.path.mid(at + element.parentid.size());
 }
 
-// The element's target: a cloud folder id at first, the broker's target
-// text once an earlier ask wrote it back (it is kept across restarts).
+// The element's target: a cloud folder id as the walk gives it, the
+// broker's target text once an earlier ask wrote it back (a retried
+// element, a completion that asks again).
 QString UploadTarget(const QString &targetId)
 {
     static const QString prefix = QStringLiteral("U_");
