@@ -102,7 +102,16 @@ FakeFault FakeFault::Where(const QByteArray &item) const
     return fault;
 }
 
-bool FakeFault::AppliesTo(const QByteArray &query) const
+FakeFault FakeFault::WhereHeader(const QByteArray &name, const QByteArray &start) const
 {
-    return queryItem.isEmpty() || query.split('&').contains(queryItem);
+    FakeFault fault = *this;
+    fault.headerName = name;
+    fault.headerStart = start;
+    return fault;
+}
+
+bool FakeFault::AppliesTo(const QByteArray &query, const QByteArray &header) const
+{
+    return (queryItem.isEmpty() || query.split('&').contains(queryItem))
+           && (headerName.isEmpty() || header.startsWith(headerStart));
 }

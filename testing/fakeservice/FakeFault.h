@@ -26,7 +26,9 @@ struct FakeFault
     int count = -1;
     int skip = 0; // matching requests that pass untouched before it applies
     qint64 bytes = 0;
-    QByteArray queryItem; // when set, only requests whose query holds it
+    QByteArray queryItem;   // when set, only requests whose query holds it
+    QByteArray headerName;  // when set, only requests whose header of that
+    QByteArray headerStart; // name starts with headerStart
 
     static FakeFault WithStatus(int status);
     static FakeFault Delayed(int ms);
@@ -51,5 +53,7 @@ struct FakeFault
     // Only requests whose query holds this "name=value" item: one part of
     // an upload among its others, say.
     FakeFault Where(const QByteArray &queryItem) const;
-    bool AppliesTo(const QByteArray &query) const;
+    // Only requests whose header of that name starts so: one block's ranges.
+    FakeFault WhereHeader(const QByteArray &name, const QByteArray &start) const;
+    bool AppliesTo(const QByteArray &query, const QByteArray &header) const;
 };

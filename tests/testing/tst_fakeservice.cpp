@@ -307,8 +307,8 @@ private slots:
         QCOMPARE(Fetch("GET", url).status, 200);
     }
 
-    // A fault for one query item leaves the path's other requests alone,
-    // and "partNumber=1" is not "partNumber=12".
+    // A fault for one query item or header leaves the path's other
+    // requests alone, and "part=1" is not "part=12".
     void faultForOneQueryItem()
     {
         AddEcho(QStringLiteral("webapi"), "/files", "ok");
@@ -320,6 +320,12 @@ private slots:
         QCOMPARE(Fetch("GET", url + "12").status, 200);
         QCOMPARE(Fetch("GET", url + "1").status, 503);
         QCOMPARE(Fetch("GET", url + "1").status, 200);
+        m_service->SetFault(QStringLiteral("GET"),
+                            QStringLiteral("webapi"),
+                            "/files",
+                            FakeFault::WithStatus(503).WhereHeader("X-Part", "5-").Times(1));
+        QCOMPARE(Fetch("GET", url + "1", {}, {{"X-Part", "0-4"}}).status, 200);
+        QCOMPARE(Fetch("GET", url + "1", {}, {{"X-Part", "5-9"}}).status, 503);
     }
 
     void delayedReply()

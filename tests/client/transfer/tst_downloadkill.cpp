@@ -638,10 +638,15 @@ private slots:
     void firstBlockWholeAtQuit()
     {
         QFETCH(bool, gone);
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                  "/file/*",
-                                  FakeFault::HoldAfter(32 * kMiB).After(1).Times(1));
+        // Block 1's request, whichever block asks first: it begins one byte
+        // after the segment (block 0 takes the odd byte).
+        const QByteArray block1
+            = "bytes=" + QByteArray::number(CTransferThread::kDownloadSegment + 1) + '-';
+        m_api->Service().SetFault(
+            QStringLiteral("GET"),
+            QString::fromLatin1(DriveRoutes::kDownloadLabel),
+            "/file/*",
+            FakeFault::HoldAfter(32 * kMiB).WhereHeader("Range", block1).Times(1));
         StartRunner(true, false);
         ReachPoint(HoldBlock0);
         QTRY_VERIFY_WITH_TIMEOUT(FirstBlockOnlyWhole(), kStepWaitMs);
