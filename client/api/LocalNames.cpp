@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <climits>
+
 namespace {
 // Longest extension a shortened name keeps; a longer one is part of the name.
 constexpr int kKeptExtensionBytes = 32;
@@ -125,3 +127,14 @@ QString Shortened(const QString &name)
     return Fit(name.left(name.size() - extension.size()), extension);
 }
 } // namespace LocalNames
+
+bool LocalNames::FileFits(const QString &folder, const QString &name)
+{
+    const int folderBytes = Bytes(folder);
+    return folderBytes + kBlockFileNameBytes < PATH_MAX && folderBytes + Bytes(name) < PATH_MAX;
+}
+
+QString LocalNames::PathTooLongMessage()
+{
+    return QStringLiteral("路径过长");
+}

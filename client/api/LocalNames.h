@@ -30,4 +30,11 @@ QString Fit(QString base, const QString &tail);
 QString KeptExtension(const QString &name);
 // The name itself when it fits, else shortened before its kept extension.
 QString Shortened(const QString &name);
+// Room left in every download folder for a block file's name ("<block id>.tmp").
+constexpr int kBlockFileNameBytes = 64;
+// Whether the system takes a file of that name in that folder: the whole
+// path below its limit, and the folder with room for the block files.
+bool FileFits(const QString &folder, const QString &name);
+// What a file refused by FileFits ends with.
+QString PathTooLongMessage();
 } // namespace LocalNames

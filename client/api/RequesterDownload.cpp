@@ -20,8 +20,6 @@ namespace {
 constexpr int kAddressPauseMs = 500;
 constexpr int kStopCheckMs = 50;
 constexpr int kPageTries = 3;
-// Room for a block file's name ("<block id>.tmp") in every folder.
-constexpr int kBlockFileNameBytes = 64;
 
 using RequesterHelpers::IsTrue;
 
@@ -58,7 +56,7 @@ bool PageData(const QByteArray &reply, QJsonObject *data)
 // system refuses a longer path.
 bool PathFits(const QString &folder)
 {
-    if (LocalNames::Bytes(folder) + kBlockFileNameBytes < PATH_MAX)
+    if (LocalNames::Bytes(folder) + LocalNames::kBlockFileNameBytes < PATH_MAX)
         return true;
     Logger::GetInstance()->Write(LOG_ERROR, "local path too long!");
     return false;
@@ -114,11 +112,13 @@ TransferElementInfo FileElement(const QJsonObject &entry)
 }
 
 // The walked folder itself, listed once however many pages there are.
+// False with *status set to the walk's code when the root cannot be placed.
 bool AddRoot(const QJsonObject &data,
              const QString &localFolder,
              const QString &localName,
              QMap<QString, QString> *pathTable,
-             QList<TransferElementInfo> *list)
+             QList<TransferElementInfo> *list,
+             int *status)
 {
     const QJsonObject root = data.value(QStringLiteral("root")).toObject();
     TransferElementInfo element;
@@ -134,7 +134,7 @@ bool AddRoot(const QJsonObject &data,
     if (pathTable->contains(element.fileid))
         return true;
     QString rootPath;
-    if (!ChildPath(localFolder, localName, &rootPath))
+    if (!ChildPath(localFolder, localName, &rootPath, status))
         return false;
     list->append(element);
     pathTable->insert(element.fileid, rootPath);
@@ -245,6 +245,14 @@ void Requester::ParseDownloadInfo(QString taskId,
         address->clear();
         return;
     }
+    // A file of a tree learns its name only here, before any byte is written.
+    if (!LocalNames::FileFits(element->path, element->localname)) {
+        Logger::GetInstance()->Write(LOG_ERROR, "local path too long!");
+        address->clear();
+        element->error = TRANSFER_ERROR_CREATE_FOLDER;
+        element->message = LocalNames::PathTooLongMessage();
+        return;
+    }
     if (!address->isEmpty())
         return;
     if (url.value(QStringLiteral("is_violation")).toBool()) {
@@ -337,7 +345,7 @@ bool Requester::ParseAllDir(QByteArray reply,
     Infor trace(LOG_DEBUG, TraceName("ParseAllDir"));
     *status = -1;
     QJsonObject data;
-    if (!PageData(reply, &data) || !AddRoot(data, localFolder, localName, pathTable, list))
+    if (!PageData(reply, &data) || !AddRoot(data, localFolder, localName, pathTable, list, status))
         return false;
     for (const QJsonValue &value : data.value(QStringLiteral("list")).toArray()) {
         TransferElementInfo element = FolderElement(value.toObject());

@@ -84,7 +84,8 @@ public:
     void ClearDownloadUrls();
     void MakeUniqueLocalName(QString taskId, TransferElementInfo *element);
     // The element of that key takes the given element's localname, in memory
-    // and in its row, in whichever list it stands; a file task takes it too.
+    // and in its row, in whichever list it stands; its blocks (whose rows are
+    // written whole) and a file task take it too.
     void SetElementLocalName(QString taskId, TransferElementInfo element);
 
     // Blocks.
@@ -95,9 +96,6 @@ public:
     GetElementBlocks(QString taskId, TransferElementInfo element, QList<TransferBlockInfo> *out);
     int GetPartNumberBase(QString taskId, TransferElementInfo element, int blockNo, qint64 segsize);
     void UpdateBlock(QString blockId, TransferBlockInfo block);
-    // Writes the block's row and segments now, running or not: before its
-    // file changes name, the row must already say what the file holds.
-    void WriteBlockRow(QString blockId);
     void ReplaceElementBlocks(QString taskId,
                               TransferElementInfo element,
                               QList<TransferBlockInfo> blocks);

@@ -120,16 +120,6 @@ void CTransferData::UpdateBlock(QString blockId, TransferBlockInfo block)
         SaveBlockToDB(block, true, true, true);
 }
 
-void CTransferData::WriteBlockRow(QString blockId)
-{
-    if (!IsLoaded())
-        return;
-    StoreLock lock(&m_mutex);
-    const int index = BlockIndex(blockId);
-    if (index >= 0)
-        SaveBlockToDB(m_blocks.at(index), true, true, true);
-}
-
 void CTransferData::ReplaceElementBlocks(QString taskId,
                                          TransferElementInfo element,
                                          QList<TransferBlockInfo> blocks)

@@ -231,6 +231,17 @@ void CTransferData::SetElementLocalName(QString taskId, TransferElementInfo elem
     TransferElementInfo stored = task->List(list).at(index);
     stored.localname = element.localname;
     task->Set(list, index, stored);
+    // The blocks' resume check looks for the joined file under their own
+    // name: they take the new one with the element, or a stop before the
+    // check ends would find someone else's file of the old name.
+    const QString key = Key(stored);
+    for (TransferBlockInfo &block : m_blocks) {
+        if (block.taskid != taskId || !BlockOfElement(block, key))
+            continue;
+        block.localname = stored.localname;
+        SaveBlockToDB(block, true, true, true);
+        Write([&](QSqlQuery &query) { TransferStatements::UpdateBlockLocalName(query, block); });
+    }
     SaveElement(stored, taskId, list);
     // A file task's one element is the task's file: opening, showing and
     // removing it with its local file go by the task's name.

@@ -499,11 +499,6 @@ void DataCenter::UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockIn
     Store(isUpload).UpdateBlock(blockId, block);
 }
 
-void DataCenter::WriteBlockRow(bool isUpload, QString blockId)
-{
-    Store(isUpload).WriteBlockRow(blockId);
-}
-
 void DataCenter::SetElementLocalName(bool isUpload, QString taskId, TransferElementInfo element)
 {
     Store(isUpload).SetElementLocalName(taskId, element);

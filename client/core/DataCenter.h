@@ -173,7 +173,6 @@ public:
     int GetPartNumberBase(
         bool isUpload, QString taskId, TransferElementInfo element, int blockNo, qint64 segsize);
     void UpdateBlockInfo(bool isUpload, QString blockId, TransferBlockInfo block);
-    void WriteBlockRow(bool isUpload, QString blockId);
     void ResetElementBlocks(bool isUpload,
                             QString taskId,
                             TransferElementInfo element,

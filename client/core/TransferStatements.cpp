@@ -101,6 +101,14 @@ bool TransferStatements::UpdateFileLocalName(QSqlQuery &query, const TransferFil
                 "UpdateFileLocalName failed");
 }
 
+bool TransferStatements::UpdateBlockLocalName(QSqlQuery &query, const TransferBlockInfo &block)
+{
+    return Exec(query,
+                QStringLiteral("UPDATE block SET localname=? WHERE blockid=?"),
+                {block.localname, block.blockid},
+                "UpdateBlockLocalName failed");
+}
+
 bool TransferStatements::InsertElementToDB(QSqlQuery &query,
                                            int direction,
                                            const TransferElementInfo &element,

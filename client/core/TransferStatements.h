@@ -23,6 +23,8 @@ public:
                                   const QString &taskId,
                                   int list);
     static bool InsertBlockToDB(QSqlQuery &query, const TransferBlockInfo &block, bool update);
+    // The block's local name, which the update above leaves as it is.
+    static bool UpdateBlockLocalName(QSqlQuery &query, const TransferBlockInfo &block);
     // The first write of a block inserts its segments, later ones update them.
     static bool InsertSegmentToDB(QSqlQuery &query, const TransferBlockInfo &block);
     static bool

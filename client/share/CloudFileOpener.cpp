@@ -15,7 +15,10 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 void CloudFileOpener::Install()
@@ -113,13 +116,33 @@ void CloudFileOpener::ShowPdf(CFileNode *node, const QString &folderId, const QS
     const QString folder = SettingManager::GetInstance()->GetDownloadPath(true);
     if (folderId == QLatin1String(ReceiveFolderId))
         node->SetId(node->GetRealFileId());
-    TaskDirector::GetInstance()->NewTransfer(
-        TRANSFER_DOWNLOAD, folder, *node, node->GetParentId(), true, QString());
-    // The download cleans the name the same way; the viewer must find that file.
+    // The download cleans the name the same way: a copy of this document
+    // already there is shown as it is, and nothing is downloaded.
     QString localName = node->GetName();
     CUtility::ValidFileName(0, &localName);
-    Requester::GetInstance()->StartDocViewer(
-        id, name, node->GetPickCode(), folder + localName, QString());
+    QString file = folder + localName;
+    if (!IsCopyOf(file, *node)) {
+        // Else the file the download writes, never a same-name file of the user's.
+        file.clear();
+        TaskDirector::GetInstance()->NewTransfer(TRANSFER_DOWNLOAD, folder, *node,
+                                                 node->GetParentId(), true, QString(), nullptr,
+                                                 &file);
+    }
+    if (!file.isEmpty())
+        Requester::GetInstance()->StartDocViewer(id, name, node->GetPickCode(), file, QString());
+}
+
+bool CloudFileOpener::IsCopyOf(const QString &file, const CFileNode &node)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() != node.GetSize() || node.GetSha1().isEmpty())
+        return false;
+    QFile bytes(file);
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    if (!bytes.open(QIODevice::ReadOnly) || !sha1.addData(&bytes))
+        return false;
+    return QString::fromLatin1(sha1.result().toHex()).compare(node.GetSha1(), Qt::CaseInsensitive)
+           == 0;
 }
 
 void CloudFileOpener::Download(QWidget *parent,

@@ -42,8 +42,11 @@ private:
                            QString *message,
                            bool downloadOther);
     static bool OpenTorrent(CFileNode *node, QString *message);
-    // The PDF is downloaded and the document viewer shows the local file.
+    // The document viewer shows the local file: a copy already in the
+    // download folder, or the one the PDF's download writes.
     static void ShowPdf(CFileNode *node, const QString &folderId, const QString &name);
+    // Whether the file holds the node's bytes (its size and SHA-1).
+    static bool IsCopyOf(const QString &file, const CFileNode &node);
     static void
     Download(QWidget *parent, CFileNode *node, const QString &folderId, QString *message);
     // The received shares list records; the file itself has the real id.

@@ -4,6 +4,7 @@
 #include "DownloadQueue.h"
 #include "TaskStateInfo.h"
 #include "UploadQueue.h"
+#include "client/api/LocalNames.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
@@ -189,6 +190,15 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
     data->ResetTaskBlocks(IsUpload(), m_taskId);
     data->RestoreTaskState(IsUpload(), m_taskId);
     FillRootElement(root);
+    if (!IsUpload() && root.type == 1 && !LocalNames::FileFits(root.path, root.localname)) {
+        // Refused before a block is planned: no block file is ever made.
+        root.status = ELEMENT_STATUS_FAILED;
+        root.error = TRANSFER_ERROR_CREATE_FOLDER;
+        root.message = LocalNames::PathTooLongMessage();
+        data->SetElementFailed(IsUpload(), m_taskId, root);
+        SetTaskError(TRANSFER_ERROR_CREATE_FOLDER);
+        return false;
+    }
     if (!IsUpload() && !CUtility::IsDirWritable(root.path)) {
         // The folder refused the write: "文件写入失败", not a content refusal.
         SetTaskError(TRANSFER_ERROR_FILE_WRITE);
@@ -353,9 +363,9 @@ void CTransferManageThread::FinishTransfer()
         status = task.type != 0 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
     }
     SetTaskStatus(status);
-    // A file task stopped by its file's failure shows that failure.
-    if (status == TASK_STATUS_STOPPED && task.type != 0 && task.error == TRANSFER_ERROR_NONE
-        && !task.failed.isEmpty() && task.failed.first().error != TRANSFER_ERROR_NONE)
+    // A task stopped by a file's failure shows that failure.
+    if (status == TASK_STATUS_STOPPED && task.error == TRANSFER_ERROR_NONE && !task.failed.isEmpty()
+        && task.failed.first().error != TRANSFER_ERROR_NONE)
         SetTaskError(task.failed.first().error);
     if (status == TASK_STATUS_FOLDER_FINISHED) {
         data->RemoveTaskTargets(m_taskId);

@@ -60,7 +60,7 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
             continue;
         }
         if (!merged) {
-            element.error = TRANSFER_ERROR_MERGE;
+            element.error = IsUpload() ? CUtility::CompletionError(element) : TRANSFER_ERROR_MERGE;
         } else if (!verified) {
             element.error = TRANSFER_ERROR_INTEGRITY;
         } else {

@@ -81,6 +81,7 @@ private:
     void SaveBlock(const TransferBlockInfo &block);
     void SetBlockStatus(TransferBlockInfo &block, int status);
     void SetBlockError(int error);
+    // Progress: the element's retries start again from 0.
     void RefreshElement();
     int CheckSegmentNo(const TransferBlockInfo &block);
     void LogBlock(const TransferBlockInfo &block);

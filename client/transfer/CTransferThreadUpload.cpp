@@ -132,7 +132,7 @@ int CTransferThread::FinishUploadElement(TransferElementInfo element, bool *fini
     data->GetElementInfo(IsUpload(), m_blockId, &element);
     int error = 0;
     if (!MergeUpload(element)) {
-        error = TRANSFER_ERROR_MERGE;
+        error = CUtility::CompletionError(element);
     } else if (!VerifyElement(element)) {
         error = TRANSFER_ERROR_INTEGRITY;
     } else {
@@ -174,6 +174,7 @@ void CTransferThread::SendPart(const TransferBlockInfo &block,
     }
     current.segments[index].etag = etag;
     SaveBlock(current);
+    RefreshElement();
     Log()->Write(LOG_DEBUG, "ETag:%s", etag.toUtf8().constData());
 }
 
@@ -247,8 +248,9 @@ void CTransferThread::onUploadProgress(qlonglong sent, qlonglong total)
 {
     if (total == 0)
         return;
+    // Bytes that left the machine are no progress until the store confirms
+    // the part: the retry count is reset when its ETag is kept.
     RefreshPowerSave();
-    RefreshElement();
     m_stallTimer->start();
     const qint64 previous = m_partSent;
     m_partSent = sent;

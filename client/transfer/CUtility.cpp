@@ -69,7 +69,8 @@ bool IsInDownloadQueue(const QString &folder, const QString &name)
     DataCenter::GetInstance()->GetAllTasks(false, &tasks);
     bool found = false;
     for (const TransferFileInfo &task : qAsConst(tasks)) {
-        if (task.path == folder && task.name == name) {
+        // A task's file may carry another name than its cloud file.
+        if (task.path == folder && (task.name == name || task.localname == name)) {
             Logger::GetInstance()->Write(LOG_INFO, "exist in downloading queue!");
             found = true;
         }

@@ -210,7 +210,15 @@ public:
     static int GetPartList(QString xml, QString &uploadId, QList<UploadedPartInfo *> &parts);
     // Completes with the segments' ETags numbered 1, 2, ... in block and
     // segment order; true only when the service's callback answer accepts.
+    // An element without callback fields asks the broker first: true without
+    // a completion when the broker holds the file (the element's status is
+    // then finished); false with error 0x8004 when the ask failed.
     static bool CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElementInfo &element);
+    static bool RenewUploadCallback(const QList<TransferBlockInfo *> &blocks,
+                                    TransferElementInfo &element);
+    // The error of a completion that gave false: a failed broker ask keeps
+    // its own (retried with the parts kept), anything else is a merge error.
+    static int CompletionError(const TransferElementInfo &element);
 
     // ---- Upload initialisation with the broker (CUtilityUploadInit.cpp) ----
     // Hashes the element when needed and asks the broker: true when the

@@ -239,11 +239,9 @@ void CUtility::RecordMerge(const QList<TransferBlockInfo> &blocks,
                            const TransferElementInfo &element)
 {
     // Told before the rename: a run stopped right after it finds the
-    // merged file under the name the store gives, and every block counted.
-    DataCenter *data = DataCenter::GetInstance();
-    for (const TransferBlockInfo &block : blocks)
-        data->WriteBlockRow(false, block.blockid);
-    data->SetElementLocalName(false, blocks.first().taskid, element);
+    // merged file under the name the store gives, in the element and in
+    // every block row, and every block counted.
+    DataCenter::GetInstance()->SetElementLocalName(false, blocks.first().taskid, element);
 }
 
 void CUtility::RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,

@@ -12,6 +12,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/TransferCodes.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
@@ -208,8 +209,37 @@ int CUtility::GetPartList(QString xml, QString &uploadId, QList<UploadedPartInfo
     return 1;
 }
 
+bool CUtility::RenewUploadCallback(const QList<TransferBlockInfo *> &blocks,
+                                   TransferElementInfo &element)
+{
+    if (blocks.isEmpty())
+        return false;
+    // Keeps the bucket, object key and upload id; the broker may answer that
+    // it holds the file already (its completion went through before a stop).
+    const TransferBlockInfo &first = *blocks.first();
+    return QuickUpload(TRANSFER_UPLOAD, first.taskid, first.blockid, &element, nullptr);
+}
+
+int CUtility::CompletionError(const TransferElementInfo &element)
+{
+    const bool askFailed
+        = element.status == ELEMENT_STATUS_FAILED && element.error == TRANSFER_ERROR_NO_PARAMETERS;
+    return askFailed ? TRANSFER_ERROR_NO_PARAMETERS : TRANSFER_ERROR_MERGE;
+}
+
 bool CUtility::CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElementInfo &element)
 {
+    // The callback fields live in memory only: after a restart that skipped
+    // block 0's preparation the broker is asked for them again, never
+    // completed without them (the drive would never hear of the object).
+    if (element.callbackurl.isEmpty()) {
+        if (!RenewUploadCallback(blocks, element))
+            return false;
+        if (element.status == ELEMENT_STATUS_FINISHED) {
+            Logger::GetInstance()->Write(LOG_INFO, "held by the broker, nothing to complete");
+            return true;
+        }
+    }
     OssAccess access;
     if (!GetAccess(&access))
         return false;

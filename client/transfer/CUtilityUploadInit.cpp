@@ -48,6 +48,15 @@ QString FolderChain(const TransferElementInfo &element)
     return at < 0 ? QString() : element.path.mid(at + element.parentid.size());
 }
 
+// The element's target: a cloud folder id as the walk gives it, the
+// broker's target text once an earlier ask wrote it back (a retried
+// element, a completion that asks again).
+QString UploadTarget(const QString &targetId)
+{
+    static const QString prefix = QStringLiteral("U_");
+    return targetId.startsWith(prefix) ? targetId : QStringLiteral("U_1_%1").arg(targetId);
+}
+
 int TopUpload(const QString &taskId, const TransferElementInfo &element)
 {
     int type = -1;
@@ -143,7 +152,7 @@ bool CUtility::InitUpload(QString taskId,
 {
     Infor trace(LOG_DEBUG, "CUtility::InitUpload");
     DataCenter *data = DataCenter::GetInstance();
-    QString target = QStringLiteral("U_1_%1").arg(element->targetid);
+    QString target = UploadTarget(element->targetid);
     const QString chain = FolderChain(*element);
     QString path;
     const QPair<QString, QString> found = data->AwaitUploadPath(

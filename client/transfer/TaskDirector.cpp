@@ -31,6 +31,11 @@ bool IsBlob(int direction, const CNode &item)
     DataCenter::GetInstance()->GetDownloadMapping(item.GetPickCode(), &mapping);
     return mapping.contains(QLatin1String("blob:http"));
 }
+QString LocalFile(const TransferFileInfo &task)
+{
+    const QString slash = task.path.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+    return task.path + slash + task.localname;
+}
 } // namespace
 
 TaskDirector *TaskDirector::GetInstance()
@@ -63,7 +68,8 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     if (!blob)
         CUtility::ValidFileName(direction, &record.name);
     record.localname = record.name;
-    if (!special && !blob)
+    // A document preview too: it never takes the name of a file already there.
+    if (!blob)
         CUtility::MakeUniqueName(direction, path, &record.localname);
     record.type = item.GetType();
     record.taskid = QUuid::createUuid().toString();
@@ -104,7 +110,8 @@ bool TaskDirector::NewTransfer(int direction,
                                QString parentid,
                                bool special,
                                QString name,
-                               bool *same)
+                               bool *same,
+                               QString *localFile)
 {
     if (same)
         *same = false;
@@ -124,6 +131,9 @@ bool TaskDirector::NewTransfer(int direction,
             QueueOf(direction)->ReadyTask(sameId);
         if (same)
             *same = true;
+        TransferFileInfo other;
+        if (localFile && data->GetTaskInfo(isUpload, sameId, &other))
+            *localFile = LocalFile(other);
         return true;
     }
     Logger::GetInstance()->Write(LOG_INFO,
@@ -133,6 +143,8 @@ bool TaskDirector::NewTransfer(int direction,
                                  record.fileid.toUtf8().constData(),
                                  record.pick.toUtf8().constData());
     data->SaveTaskInfo(isUpload, record.taskid, record);
+    if (localFile)
+        *localFile = LocalFile(record);
     Queue(direction, record, special);
     if (!isUpload && !item.GetId().isEmpty())
         SettingManager::GetInstance()->SetLastDownloadPath(path);

@@ -21,14 +21,16 @@ public:
     // item's parent id the cloud folder to upload into. special marks a
     // document preview or an upload the main window follows; a non-empty
     // name replaces the item's. False only while the store is still loading;
-    // *same tells whether an active task of the same file took the call.
+    // *same tells whether an active task of the same file took the call, and
+    // *localFile (downloads) names the file that task writes.
     bool NewTransfer(int direction,
                      QString path,
                      const CNode &item,
                      QString parentid,
                      bool special,
                      QString name,
-                     bool *same = nullptr);
+                     bool *same = nullptr,
+                     QString *localFile = nullptr);
     // Queues one stopped task per record the direction's store loaded.
     void RestoreTasks(int direction);
 

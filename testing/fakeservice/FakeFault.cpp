@@ -1,5 +1,7 @@
 #include "FakeFault.h"
 
+#include <QList>
+
 namespace {
 FakeFault Make(FakeFault::Kind kind)
 {
@@ -91,4 +93,25 @@ FakeFault FakeFault::After(int n) const
     FakeFault fault = *this;
     fault.skip = n;
     return fault;
+}
+
+FakeFault FakeFault::Where(const QByteArray &item) const
+{
+    FakeFault fault = *this;
+    fault.queryItem = item;
+    return fault;
+}
+
+FakeFault FakeFault::WhereHeader(const QByteArray &name, const QByteArray &start) const
+{
+    FakeFault fault = *this;
+    fault.headerName = name;
+    fault.headerStart = start;
+    return fault;
+}
+
+bool FakeFault::AppliesTo(const QByteArray &query, const QByteArray &header) const
+{
+    return (queryItem.isEmpty() || query.split('&').contains(queryItem))
+           && (headerName.isEmpty() || header.startsWith(headerStart));
 }

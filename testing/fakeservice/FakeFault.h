@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 // A failure injected on one route. A fault with a count applies to that many
 // requests and then lifts; -1 keeps it until the faults are cleared.
@@ -26,6 +26,9 @@ struct FakeFault
     int count = -1;
     int skip = 0; // matching requests that pass untouched before it applies
     qint64 bytes = 0;
+    QByteArray queryItem;   // when set, only requests whose query holds it
+    QByteArray headerName;  // when set, only requests whose header of that
+    QByteArray headerStart; // name starts with headerStart
 
     static FakeFault WithStatus(int status);
     static FakeFault Delayed(int ms);
@@ -47,4 +50,10 @@ struct FakeFault
     FakeFault Times(int n) const;
     // Lets the first n matching requests through: a fault on a later page.
     FakeFault After(int n) const;
+    // Only requests whose query holds this "name=value" item: one part of
+    // an upload among its others, say.
+    FakeFault Where(const QByteArray &queryItem) const;
+    // Only requests whose header of that name starts so: one block's ranges.
+    FakeFault WhereHeader(const QByteArray &name, const QByteArray &start) const;
+    bool AppliesTo(const QByteArray &query, const QByteArray &header) const;
 };

@@ -338,6 +338,11 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
         Fail(reply, 400, QStringLiteral("IncompleteBody"), QStringLiteral("body ended early"));
         return;
     }
+    if (m_partsWithoutETag) {
+        reply.body.clear();
+        reply.contentType = "application/xml";
+        return;
+    }
     const QString etag = Md5Hex(request.body);
     const bool lose = m_lostParts.fetch_sub(1) > 0;
     if (!lose) {

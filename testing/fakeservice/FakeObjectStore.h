@@ -40,6 +40,9 @@ public:
     // The next n completions are refused by the broker's check of the
     // assembled file, which ends the upload as a real refusal does.
     void SetRefusedCompletions(int count) { m_refusedCompletions = count; }
+    // Part uploads are answered 200 without an ETag and not kept, as by a
+    // proxy that swallows them; until switched off.
+    void SetPartsWithoutETag(bool on) { m_partsWithoutETag = on; }
     // A stored part takes these bytes, listed with their size and MD5: a part
     // whose body was cut, as a store that took it would keep it, or one of
     // another client's. False when there is no such part.
@@ -82,4 +85,5 @@ private:
     std::atomic<int> m_wrongETags{0};
     std::atomic<int> m_lostParts{0};
     std::atomic<int> m_refusedCompletions{0};
+    std::atomic_bool m_partsWithoutETag{false};
 };

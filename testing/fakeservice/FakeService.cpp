@@ -305,7 +305,9 @@ std::optional<FakeFault> FakeService::TakeFault(const FakeRequest &request)
     QMutexLocker lock(&m_routesMutex);
     const int at = BestMatch(m_faults, request);
     // A request's body hold was taken before its body was read.
-    if (at < 0 || m_faults[at].fault.kind == FakeFault::HoldRequest)
+    if (at < 0 || m_faults[at].fault.kind == FakeFault::HoldRequest
+        || !m_faults[at].fault.AppliesTo(request.query,
+                                         request.Header(m_faults[at].fault.headerName)))
         return std::nullopt;
     if (m_faults[at].fault.skip > 0) {
         --m_faults[at].fault.skip;
@@ -340,7 +342,9 @@ qint64 FakeService::TakeBodyHold(const FakeRequest &head)
     request.label = LabelOf(request.host);
     QMutexLocker lock(&m_routesMutex);
     const int at = BestMatch(m_faults, request);
-    if (at < 0 || m_faults[at].fault.kind != FakeFault::HoldRequest)
+    if (at < 0 || m_faults[at].fault.kind != FakeFault::HoldRequest
+        || !m_faults[at].fault.AppliesTo(request.query,
+                                         request.Header(m_faults[at].fault.headerName)))
         return -1;
     FakeFault &fault = m_faults[at].fault;
     if (fault.skip > 0) {

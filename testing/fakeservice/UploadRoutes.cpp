@@ -153,7 +153,11 @@ bool PlaceFolders(FakeState &state, const InitRequest &init, QStringList *target
 {
     if (!init.target.startsWith(kTargetPrefix))
         return false;
-    *folderId = init.target.mid(kTargetPrefix.size()).toLongLong();
+    // "U_1_U_1_5" names no folder: the prefix is given once.
+    bool number = false;
+    *folderId = init.target.mid(kTargetPrefix.size()).toLongLong(&number);
+    if (!number)
+        return false;
     const FakeEntry *top = FakeRouteHelpers::OwnEntry(state, init.userId, *folderId);
     if (*folderId != 0 && (!top || !top->folder))
         return false;

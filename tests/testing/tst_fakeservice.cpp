@@ -307,6 +307,27 @@ private slots:
         QCOMPARE(Fetch("GET", url).status, 200);
     }
 
+    // A fault for one query item or header leaves the path's other
+    // requests alone, and "part=1" is not "part=12".
+    void faultForOneQueryItem()
+    {
+        AddEcho(QStringLiteral("webapi"), "/files", "ok");
+        const QString url = QStringLiteral("http://webapi.vyn.example/files?id=1&part=");
+        m_service->SetFault(QStringLiteral("GET"),
+                            QStringLiteral("webapi"),
+                            "/files",
+                            FakeFault::WithStatus(503).Where("part=1").Times(1));
+        QCOMPARE(Fetch("GET", url + "12").status, 200);
+        QCOMPARE(Fetch("GET", url + "1").status, 503);
+        QCOMPARE(Fetch("GET", url + "1").status, 200);
+        m_service->SetFault(QStringLiteral("GET"),
+                            QStringLiteral("webapi"),
+                            "/files",
+                            FakeFault::WithStatus(503).WhereHeader("X-Part", "5-").Times(1));
+        QCOMPARE(Fetch("GET", url + "1", {}, {{"X-Part", "0-4"}}).status, 200);
+        QCOMPARE(Fetch("GET", url + "1", {}, {{"X-Part", "5-9"}}).status, 503);
+    }
+
     void delayedReply()
     {
         AddEcho(QStringLiteral("webapi"), "/files", "late");

@@ -25,6 +25,7 @@
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -78,6 +79,8 @@ bool AnyViewerRunning()
     return false;
 }
 } // namespace
+
+enum PdfThere { NothingThere, CopyThere, OtherFileThere, SameSizeThere };
 
 class TestCloudFileOpener : public QObject
 {
@@ -388,6 +391,69 @@ private slots:
         QVERIFY(two.result);
         QCOMPARE(two.message, QStringLiteral("已添加该下载任务"));
         QCOMPARE(DownloadsOf(realId).size(), 1);
+    }
+
+    // A PDF opened three times. A copy of it in the download folder (its
+    // name, size and SHA-1) is what the viewer shows, and nothing is
+    // downloaded; else one download, whose file the viewer shows each time,
+    // never a different file of the user's under the same name, which stays.
+    void pdfOpenedThreeTimes_data()
+    {
+        QTest::addColumn<int>("there"); // what the folder holds under the name
+        QTest::newRow("nothing") << int(NothingThere);
+        QTest::newRow("a copy of the document") << int(CopyThere);
+        QTest::newRow("the user's other file") << int(OtherFileThere);
+        QTest::newRow("the user's other file of the same size") << int(SameSizeThere);
+    }
+
+    void pdfOpenedThreeTimes()
+    {
+        QFETCH(int, there);
+        static int rows = 0;
+        const QString name = QStringLiteral("年度报告%1.pdf").arg(++rows);
+        const QByteArray bytes = "%PDF-1.4 the report of row " + QByteArray::number(rows);
+        const QString folderId = QStringLiteral("3003");
+        CFileNode node = Listed(name, 1, QStringLiteral("pdf"), QString(), bytes.size(), folderId);
+        node.SetSha1(QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper()));
+        const QString kept = m_downloads.filePath(name);
+        QByteArray keptBytes;
+        if (there == CopyThere)
+            keptBytes = bytes;
+        else if (there == OtherFileThere)
+            keptBytes = "the user's own notes";
+        else if (there == SameSizeThere)
+            keptBytes = QByteArray(bytes.size(), 'u');
+        if (there != NothingThere) {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(keptBytes), qint64(keptBytes.size()));
+        }
+
+        QStringList shown;
+        for (int open = 1; open <= 3; ++open) {
+            CFileNode opened = node;
+            QVERIFY(Open(&opened, folderId, true).result);
+            QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), open, kWaitMs);
+            DocViewerInfo doc;
+            QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer).last(), &doc));
+            shown << doc.url;
+        }
+        const QList<TransferFileInfo> tasks = DownloadsOf(node.GetId());
+        if (there == CopyThere) {
+            QVERIFY(tasks.isEmpty());
+            QCOMPARE(shown, (QStringList{kept, kept, kept}));
+        } else {
+            QCOMPARE(tasks.size(), 1);
+            const QString written = tasks[0].path + tasks[0].localname;
+            QCOMPARE(shown, (QStringList{written, written, written}));
+            QCOMPARE(written == kept, there == NothingThere);
+        }
+        if (there != NothingThere) {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), keptBytes);
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "testing/transferrunner/RunnerProcess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -102,6 +103,9 @@ private:
     RunnerProcess m_runner;
     QString m_store;
     qint64 m_fileId = 0;
+    // A file of the download's name appears before the blocks are joined.
+    bool m_plantSameName = false;
+    const QByteArray m_userBytes = QByteArrayLiteral("the user's own file");
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
 
@@ -153,6 +157,13 @@ private:
 
     void Kill() { QVERIFY(m_runner.Kill()); }
 
+    void PlantUserFile()
+    {
+        QFile mine(Target());
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        QCOMPARE(mine.write(m_userBytes), qint64(m_userBytes.size()));
+    }
+
     // The runner's lines of a run that ended the task stopped, with an error
     // for the row to show.
     static void CheckStoppedWithError(const QStringList &lines)
@@ -185,17 +196,19 @@ private:
     void CheckStore()
     {
         bool finished = false;
+        QString name = kFile;
         {
             QSqlDatabase db
                 = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
             db.setDatabaseName(m_store);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             QVERIFY(db.open());
-            QSqlQuery tasks(QStringLiteral("select status from file"), db);
+            QSqlQuery tasks(QStringLiteral("select status, localname from file"), db);
             while (tasks.next()) {
                 const int status = tasks.value(0).toInt();
                 finished = finished || status == TASK_STATUS_FILE_FINISHED
                            || status == TASK_STATUS_FOLDER_FINISHED;
+                name = tasks.value(1).toString();
             }
             QSqlQuery elements(QStringLiteral("select status from element"), db);
             while (elements.next())
@@ -203,7 +216,7 @@ private:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
         if (finished)
-            QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+            QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath(name)), m_source.sha1);
     }
 
     // Ranged requests for the file's bytes, over every run so far.
@@ -259,6 +272,8 @@ private:
         if (point == Renamed)
             return;
         QVERIFY(!WaitForLine(renamed).isEmpty());
+        if (m_plantSameName)
+            PlantUserFile();
         if (point == Merged) {
             m_runner.Write("\n\n");
             QVERIFY(!WaitForLine([](const QString &line) {
@@ -311,6 +326,7 @@ private slots:
 
     void cleanup()
     {
+        m_plantSameName = false;
         m_runner.Stop();
         m_disk.reset();
         m_system.reset();
@@ -452,6 +468,121 @@ private slots:
         CheckStoppedWithError(lines);
     }
 
+    // A folder below the destination whose path takes bytes bytes.
+    QString DeepFolder(int bytes)
+    {
+        QString path = m_dest->path();
+        while (path.size() < bytes) {
+            const int part = qMin(200, bytes - int(path.size()) - 1);
+            path += QLatin1Char('/') + QString(qMax(1, part), QLatin1Char('d'));
+        }
+        return QDir().mkpath(path) ? path : QString();
+    }
+
+    // Read-only: the element rows' error codes and messages.
+    QStringList ElementFailures()
+    {
+        QStringList failures;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("failures"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery elements(db);
+            if (db.open()
+                && elements.exec(
+                    QStringLiteral("select error, message from element where type = 1"))) {
+                while (elements.next()) {
+                    failures << elements.value(0).toString() + QLatin1Char(' ')
+                                    + elements.value(1).toString();
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("failures"));
+        return failures;
+    }
+
+    // Local paths past the system's limit (whole paths of at most 4096
+    // bytes here, each name at most 255): refused before anything is
+    // written, with the cause in the file's row and the task stopped with
+    // 0x200 in its own; nothing but the folders is left on disk.
+    void longPathsRefused_data()
+    {
+        QTest::addColumn<int>("destBytes");
+        QTest::addColumn<QStringList>(
+            "folders"); // the cloud tree down to the file; none: a file task
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("fileRefused"); // the file's own row says why
+        const QString longName = QString(250, QLatin1Char('n')) + QStringLiteral(".bin");
+        const QStringList deepTree{QStringLiteral("tree"),
+                                   QString(250, QLatin1Char('a')),
+                                   QString(250, QLatin1Char('b')),
+                                   QString(250, QLatin1Char('c'))};
+        // Every folder of the tree fits, with room for block files; the file's name does not.
+        QTest::newRow("deep tree, long last name") << 3100 << deepTree << longName << true;
+        QTest::newRow("deep download folder")
+            << 4030 << QStringList{QStringLiteral("tree")} << kFile << false;
+        QTest::newRow("single file, folder and name too long")
+            << 3900 << QStringList() << longName << true;
+    }
+
+    void longPathsRefused()
+    {
+        QFETCH(int, destBytes);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, fileName);
+        QFETCH(bool, fileRefused);
+        const QString dest = DeepFolder(destBytes);
+        QVERIFY(!dest.isEmpty());
+        qint64 parent = 0;
+        qint64 top = 0;
+        for (const QString &folder : qAsConst(folders)) {
+            parent = m_api->AddFolder(folder, parent);
+            top = top == 0 ? parent : top;
+        }
+        const qint64 file = m_api->AddDiskFile(fileName,
+                                               m_served.path() + QLatin1Char('/') + kFile,
+                                               parent,
+                                               {{QStringLiteral("sha1"), m_source.sha1}});
+        const QString entry = folders.isEmpty() ? QStringLiteral("%1:%2:%3:%4:%5")
+                                                      .arg(file)
+                                                      .arg(m_api->PickCode(file))
+                                                      .arg(m_source.size)
+                                                      .arg(m_source.sha1, fileName)
+                                                : QStringLiteral("%1:%2:0::%3")
+                                                      .arg(top)
+                                                      .arg(m_api->PickCode(top), folders.first());
+        const QString store = m_runner.Start(
+            {QStringLiteral("--proxy"),
+             QString::number(m_api->Service().Port()),
+             QStringLiteral("--user"),
+             QString::number(FakeApi::kUserId),
+             QStringLiteral("--dest"),
+             dest,
+             QStringLiteral("--cycle-ms"),
+             QStringLiteral("200"),
+             folders.isEmpty() ? QStringLiteral("--file") : QStringLiteral("--folder"),
+             entry},
+            m_home->path(),
+            kStepWaitMs);
+        QVERIFY(!store.isEmpty());
+        m_store = store;
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QStringList lines = m_runner.Lines();
+        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
+        const QStringList task
+            = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0).split(' ');
+        QCOMPARE(task.size(), 4);
+        QCOMPARE(task.at(2).toInt(), TASK_STATUS_STOPPED);
+        QCOMPARE(task.at(3).toInt(), TRANSFER_ERROR_CREATE_FOLDER);
+        const QStringList refused{QStringLiteral("%1 路径过长").arg(TRANSFER_ERROR_CREATE_FOLDER)};
+        QCOMPARE(ElementFailures(), fileRefused ? refused : QStringList());
+        QDirIterator files(
+            m_dest->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        QCOMPARE(BlockRequests(), 0);
+    }
+
     // Block 0 whole on disk and in the store while block 1 is held: what the
     // next start finds after a quit at that moment.
     bool FirstBlockOnlyWhole()
@@ -507,10 +638,15 @@ private slots:
     void firstBlockWholeAtQuit()
     {
         QFETCH(bool, gone);
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                  "/file/*",
-                                  FakeFault::HoldAfter(32 * kMiB).After(1).Times(1));
+        // Block 1's request, whichever block asks first: it begins one byte
+        // after the segment (block 0 takes the odd byte).
+        const QByteArray block1
+            = "bytes=" + QByteArray::number(CTransferThread::kDownloadSegment + 1) + '-';
+        m_api->Service().SetFault(
+            QStringLiteral("GET"),
+            QString::fromLatin1(DriveRoutes::kDownloadLabel),
+            "/file/*",
+            FakeFault::HoldAfter(32 * kMiB).WhereHeader("Range", block1).Times(1));
         StartRunner(true, false);
         ReachPoint(HoldBlock0);
         QTRY_VERIFY_WITH_TIMEOUT(FirstBlockOnlyWhole(), kStepWaitMs);
@@ -544,18 +680,14 @@ private slots:
         QVERIFY(!WaitForLine([](const QString &line) {
                      return line.startsWith(QLatin1String("renamed "));
                  }).isEmpty());
-        {
-            QFile mine(Target());
-            QVERIFY(mine.open(QIODevice::WriteOnly));
-            mine.write("the user's own file");
-        }
+        PlantUserFile();
         m_runner.Write("\n\n");
         QVERIFY(m_runner.Finish(kRunWaitMs));
         QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
                  qPrintable(m_runner.Lines().join('\n')));
         QFile mine(Target());
         QVERIFY(mine.open(QIODevice::ReadOnly));
-        QCOMPARE(mine.readAll(), QByteArray("the user's own file"));
+        QCOMPARE(mine.readAll(), m_userBytes);
 
         QString taskName;
         QString elementName;
@@ -582,23 +714,30 @@ private slots:
 
     // Stopped while its blocks are being joined, once the joined file has
     // its name, or while the file is checked: the next run ends with the file
-    // from the bytes already on disk.
+    // from the bytes already on disk. When a file of the same name appeared
+    // before the join, the join went to another name: the next run checks
+    // that one, and the user's file keeps its bytes.
     void endsMergeWithoutFetchingAgain_data()
     {
         QTest::addColumn<int>("point");
         QTest::addColumn<bool>("quit");
-        QTest::newRow("kill during the merge") << int(Merging) << false;
-        QTest::newRow("kill after the merge's rename") << int(Merged) << false;
-        QTest::newRow("kill during the check") << int(Checking) << false;
-        QTest::newRow("quit during the merge") << int(Merging) << true;
-        QTest::newRow("quit after the merge's rename") << int(Merged) << true;
-        QTest::newRow("quit during the check") << int(Checking) << true;
+        QTest::addColumn<bool>("sameName");
+        QTest::newRow("kill during the merge") << int(Merging) << false << false;
+        QTest::newRow("kill after the merge's rename") << int(Merged) << false << false;
+        QTest::newRow("kill during the check") << int(Checking) << false << false;
+        QTest::newRow("quit during the merge") << int(Merging) << true << false;
+        QTest::newRow("quit after the merge's rename") << int(Merged) << true << false;
+        QTest::newRow("quit during the check") << int(Checking) << true << false;
+        QTest::newRow("same name taken, kill during the check") << int(Checking) << false << true;
+        QTest::newRow("same name taken, quit during the check") << int(Checking) << true << true;
     }
 
     void endsMergeWithoutFetchingAgain()
     {
         QFETCH(int, point);
         QFETCH(bool, quit);
+        QFETCH(bool, sameName);
+        m_plantSameName = sameName;
         StartRunner(true, true, point == Merged);
         ReachPoint(Point(point));
         if (QTest::currentTestFailed())
@@ -621,10 +760,20 @@ private slots:
         QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
                  qPrintable(m_runner.Lines().join('\n')));
         CheckStore();
-        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
         QCOMPARE(BlockRequests(), fetched);
-        // Nothing of the blocks is left beside the file.
-        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{kFile});
+        // Nothing of the blocks is left beside the file, and one copy of it.
+        if (!sameName) {
+            QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+            QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{kFile});
+            return;
+        }
+        const QString renamed = QStringLiteral("big_%1.bin").arg(m_api->PickCode(m_fileId));
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{kFile, renamed}));
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath(renamed)), m_source.sha1);
+        QFile mine(Target());
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), m_userBytes);
     }
 };
 

@@ -119,7 +119,9 @@ private slots:
         QCOMPARE(TasksOf(0, "dup").size(), 3);
     }
 
-    void previewKeepsItsNameAndJumpsTheQueue()
+    // A preview never takes the name of a file already there: the viewer is
+    // given the file the preview writes.
+    void previewTakesAFreeNameAndJumpsTheQueue()
     {
         const QString folder = m_dir.path() + "/";
         QFile existing(folder + "doc.pdf");
@@ -129,14 +131,14 @@ private slots:
             0, folder, File("pv", "doc.pdf"), "folder-1", true, QString()));
         const TransferFileInfo task = TasksOf(0, "pv").first();
         QVERIFY(task.taskid.endsWith("pdf"));
-        QCOMPARE(task.localname, QStringLiteral("doc.pdf"));
+        QCOMPARE(task.localname, QStringLiteral("doc_(1).pdf"));
         CTask *queued = nullptr;
         QVERIFY(Queue(0)->GetTask(task.taskid, &queued) >= 0);
         QCOMPARE(queued->GetPriority(), 4);
 
         QVERIFY(TaskDirector::GetInstance()->NewTransfer(
             0, folder, File("plain", "doc.pdf"), "folder-1", false, QString()));
-        QCOMPARE(TasksOf(0, "plain").first().localname, QStringLiteral("doc_(1).pdf"));
+        QCOMPARE(TasksOf(0, "plain").first().localname, QStringLiteral("doc_(1)_(1).pdf"));
     }
 
     void nameArgumentReplacesTheItemName()

@@ -1,5 +1,6 @@
 #include "DownloadSource.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CTransferManageThread.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
@@ -10,7 +11,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -163,6 +166,60 @@ private:
         return count;
     }
 
+    // Block numbers whose rows say finished, as the next start reads them.
+    QList<int> FinishedBlocks()
+    {
+        QList<int> numbers;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocks"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery blocks(db);
+            if (QFileInfo::exists(m_store) && db.open()
+                && blocks.exec(QStringLiteral("select blockno, status from block"))) {
+                while (blocks.next()) {
+                    if (blocks.value(1).toInt() == BLOCK_STATUS_FINISHED)
+                        numbers.append(blocks.value(0).toInt());
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("blocks"));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+
+    // The part numbers of the part uploads among these requests.
+    static QList<int> PartsSent(const QList<FakeRequest> &requests)
+    {
+        QList<int> numbers;
+        for (const FakeRequest &request : requests) {
+            if (request.host == FakeObjectStore::Host() && request.method == "PUT")
+                numbers.append(QUrlQuery(QString::fromLatin1(request.query))
+                                   .queryItemValue(QStringLiteral("partNumber"))
+                                   .toInt());
+        }
+        return numbers;
+    }
+
+    QString ElementRow()
+    {
+        QString row;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("element"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery element(db);
+            if (db.open() && element.exec(QStringLiteral("select status, error from element"))
+                && element.next()) {
+                row = element.value(0).toString() + QLatin1Char(' ') + element.value(1).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("element"));
+        return row;
+    }
+
     void ReachPoint(Point point)
     {
         if (point == Hashing) {
@@ -307,6 +364,82 @@ private slots:
             return;
         // The parts were checked before the completion, which was accepted.
         QCOMPARE(Completions(), 1);
+    }
+
+    // Two blocks, completed by the manager. Stopped once block 0 is whole
+    // in the store and block 1 is not, or while the completion's answer is
+    // held (the drive has the file then): the next run asks the broker for
+    // what the completion needs, or learns that it holds the file, and sends
+    // no part the store already holds.
+    void resumeSendsNoStoredPart_data()
+    {
+        QTest::addColumn<bool>("completing");
+        QTest::newRow("block 0 whole, block 1's first part unanswered") << false;
+        QTest::newRow("completion answer held") << true;
+    }
+
+    void resumeSendsNoStoredPart()
+    {
+        QFETCH(bool, completing);
+        m_file = QStringLiteral("two.bin");
+        const QString host = FakeObjectStore::Host();
+        if (completing) {
+            m_api->Service().SetFault(
+                QStringLiteral("POST"), host, "/*", FakeFault::HoldAfter(0).After(1).Times(1));
+        } else {
+            // Block 0 of two.bin holds six parts: part 7 is block 1's first.
+            m_api->Service().SetFault(
+                QStringLiteral("PUT"), host, "/*", FakeFault::Hanging().Where("partNumber=7"));
+        }
+        StartRunner(true);
+        const QList<int> whole = completing ? QList<int>{0, 1} : QList<int>{0};
+        QTRY_COMPARE_WITH_TIMEOUT(FinishedBlocks(), whole, kStepWaitMs);
+        if (completing)
+            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+        Kill();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        QList<int> stored;
+        if (completing) {
+            QCOMPARE(DriveFiles(), 1);
+            stored = PartsSent(m_api->Service().Requests());
+        } else {
+            QCOMPARE(m_api->ObjectStore().UploadIds().size(), 1);
+            stored = m_api->ObjectStore().PartNumbers(m_api->ObjectStore().UploadIds().first());
+            QCOMPARE(stored.size(), 6);
+        }
+        CheckStore();
+        const int before = m_api->Service().Requests().size();
+
+        ResumeToTheEnd();
+        if (QTest::currentTestFailed())
+            return;
+        const QList<int> resent = PartsSent(m_api->Service().Requests().mid(before));
+        for (const int part : resent)
+            QVERIFY2(!stored.contains(part), qPrintable(QString::number(part)));
+        QCOMPARE(resent.isEmpty(), completing);
+        QCOMPARE(Completions(), 1);
+        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+    }
+
+    // A store, or a proxy before it, that answers parts 200 without an ETag
+    // never confirms one: the element ends failed with 0x1000 once its
+    // retries are spent, each try sending the file's three parts once.
+    void unconfirmedPartsEndFailed()
+    {
+        m_api->ObjectStore().SetPartsWithoutETag(true);
+        StartRunner(true);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 0")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(ElementRow(),
+                 QStringLiteral("%1 %2")
+                     .arg(ELEMENT_STATUS_FAILED)
+                     .arg(TRANSFER_ERROR_SEGMENT_TRANSFER));
+        QCOMPARE(StoreRequests(QStringLiteral("PUT")),
+                 (1 + CTransferManageThread::kMaxRetries) * 3);
+        QCOMPARE(Completions(), 0);
+        QCOMPARE(DriveFiles(), 0);
     }
 
     // Many kills in a row on one upload, each at another point: inside a
