@@ -11,6 +11,7 @@
 #include "testing/support/X11Desktop.h"
 #include "tests/client/shell/MainWindowTestStart.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <memory>
@@ -51,6 +52,7 @@ class TestTrayWindows : public QObject
         const WId id = window->winId();
         if (!QTest::qWaitFor([&] { return m_manager.ActiveWindow() == id; }, kWaitMs))
             return nullptr;
+        QGuiApplication::sync();
         return window;
     }
 
@@ -68,7 +70,11 @@ class TestTrayWindows : public QObject
         else
             window->showMinimized();
         const WId id = window->winId();
-        return QTest::qWaitFor([&] { return !m_manager.Viewable(id); }, kWaitMs);
+        if (!QTest::qWaitFor([&] { return !m_manager.Viewable(id); }, kWaitMs))
+            return false;
+        // The manager is done; the program reads what it told.
+        QGuiApplication::sync();
+        return how == QLatin1String("hidden") ? window->isHidden() : window->isMinimized();
     }
 
 private slots:
@@ -149,6 +155,9 @@ private slots:
             QVERIFY(PutAway(window.get(), mainWindow));
         }
 
+        // What the manager did is known to the program, as when the user
+        // opens the tray's menu later.
+        QGuiApplication::sync();
         window->Tray()->Menu()->actions().at(0)->trigger(); // 设置
         SettingDialog *settings = window->Settings();
         QVERIFY(settings);
@@ -180,6 +189,7 @@ private slots:
         if (maximised) {
             window->showMaximized();
             QTRY_VERIFY_WITH_TIMEOUT(Maximised(id), kWaitMs);
+            QGuiApplication::sync();
         }
         QVERIFY(PutAway(window.get(), away));
 
