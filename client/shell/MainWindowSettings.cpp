@@ -11,9 +11,17 @@ void MainWindow::onsettingclicked()
         m_settingDialog->MoveToScreenCenter();
     }
     m_settingDialog->Refresh();
-    if (m_settingDialog->isVisible())
-        m_settingDialog->raise();
+    // A window manager that guards against focus stealing refuses to
+    // activate a window that stays mapped behind the active one, but gives a
+    // newly mapped window the front and the focus: the open window is shown
+    // anew.
+    if (m_settingDialog->isVisible() && !m_settingDialog->isActiveWindow())
+        m_settingDialog->hide();
     m_settingDialog->showNormal();
+    // In front and active also when the main window came back in the same
+    // pass (the tray's entry).
+    m_settingDialog->raise();
+    m_settingDialog->activateWindow();
 }
 
 void MainWindow::onfileSettingclicked()

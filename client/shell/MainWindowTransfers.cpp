@@ -1,6 +1,7 @@
 // The main window's transfer page: creating it and the notice, and the notice
 // of finished transfers.
 #include "MainWindow.h"
+#include "MySystemTray.h"
 #include "client/share/ReceiveUI.h"
 #include "client/transferui/CTransferNotification.h"
 #include "client/transferui/LinkTaskUI.h"
@@ -22,6 +23,8 @@ void MainWindow::InitTransfers()
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         m_notification->PlaceOnScreen(screen->availableGeometry());
     }
+    m_notification->SetTrayIconGeometry(
+        [this] { return m_tray ? m_tray->IconGeometry() : QRect(); });
     connect(m_notification, &CTransferNotification::check, this, &MainWindow::OnCheckView);
 }
 

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "client/core/DataCenter.h"
+#include "platform/widgets/BringToFront.h"
 
 #include <QMenu>
 
@@ -86,11 +87,13 @@ void MySystemTray::RestoreMainWindow(int shortcutId)
     MainWindow *main = GetMainWindow();
     if (!main)
         return;
-    if (main->windowState() == Qt::WindowFullScreen || main->windowState() == Qt::WindowMaximized)
-        main->show();
-    else
-        main->showNormal();
-    main->raise();
-    main->activateWindow();
+    if (shortcutId == kSettingsShortcut) {
+        // Only the settings window asks for the focus: two requests made in
+        // one pass reach the window manager in an order of its own.
+        ShowInFormerState(main);
+        main->raise();
+    } else {
+        BringToFront(main);
+    }
     main->ActivateShortcut(shortcutId);
 }

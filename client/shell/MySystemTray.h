@@ -16,6 +16,8 @@ public:
 
     void Hide();
     bool IsShown() const { return m_icon->isVisible(); }
+    // Invalid where the tray does not tell.
+    QRect IconGeometry() const { return m_icon->geometry(); }
     QMenu *Menu() const { return m_menu; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "UpgradeDlg.h"
 
 #include "HttpDownloadTask.h"
+#include "MainWindow.h"
 #include "WebPages.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/CProgressBar.h"
@@ -14,6 +15,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTextEdit>
 
 namespace {
@@ -75,6 +78,37 @@ void UpgradeDlg::BuildForm()
         button->setCursor(Qt::PointingHandCursor);
     }
     QMetaObject::connectSlotsByName(this);
+}
+
+void UpgradeDlg::SetLookSize(int width, int height)
+{
+    const QSize before = size();
+    setFixedSize(width, height);
+    if (isVisible())
+        move(pos() + QPoint(before.width() - width, before.height() - height) / 2);
+}
+
+void UpgradeDlg::CentreOnOwner()
+{
+    MainWindow *main = GetMainWindow();
+    QRect area;
+    if (main && main->isVisible() && !main->isMinimized()) {
+        area = main->frameGeometry();
+    } else if (QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
+    }
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void UpgradeDlg::showEvent(QShowEvent *event)
+{
+    CBaseDialog::showEvent(event);
+    // Over the main window, or in the middle of the screen while that does
+    // not show (before the sign-in, or hidden to the tray).
+    if (!event->spontaneous())
+        CentreOnOwner();
 }
 
 void UpgradeDlg::CheckUpdate()
@@ -196,7 +230,7 @@ void UpgradeDlg::ApplySmallLook()
     // White only on the blue band of the offer; on white it would not show.
     SetCloseButtonStyle(true, false);
     SetTitle(QStringLiteral("检查更新"));
-    setFixedSize(400, 170);
+    SetLookSize(400, 170);
     if (m_desc)
         m_desc->hide();
     if (m_progress)
@@ -269,7 +303,7 @@ void UpgradeDlg::ApplyNewVersionLook()
     m_look = 1;
     SetCloseButtonStyle(false, true);
     SetTitle(QString());
-    setFixedSize(500, 372);
+    SetLookSize(500, 372);
     m_icon->setGeometry((width() - 64) / 2, 40, 64, 64);
     QFont tipFont = QApplication::font();
     tipFont.setPointSize(tipFont.pointSize() + 1);

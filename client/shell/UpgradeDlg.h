@@ -62,9 +62,13 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildForm();
+    // A look's size; a shown dialog keeps its centre.
+    void SetLookSize(int width, int height);
+    void CentreOnOwner();
     void EnterState(int state);
     void ApplySmallLook();
     void ApplyNewVersionLook();

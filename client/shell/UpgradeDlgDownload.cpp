@@ -39,7 +39,7 @@ void UpgradeDlg::ApplyDownloadLook()
     m_look = 2;
     SetCloseButtonStyle(true, false);
     SetTitle(QStringLiteral("检查更新"));
-    setFixedSize(400, 170);
+    SetLookSize(400, 170);
     if (m_desc)
         m_desc->hide();
     m_icon->setGeometry(20, 60, 58, 58);

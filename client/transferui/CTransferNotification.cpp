@@ -61,10 +61,22 @@ void CTransferNotification::SetLinkText(const QString &html)
     m_message->setGeometry(left, 1, m_link->x() - 10 - left, kHeight - 2);
 }
 
+QPoint CTransferNotification::Placement(const QRect &available, const QRect &icon)
+{
+    const QPoint corner(available.x() + available.width() - kWidth - 1,
+                        available.y() + available.height() - kHeight - 1);
+    if (!icon.isValid() || !QRect(corner, QSize(kWidth, kHeight)).intersects(icon))
+        return corner;
+    const int above = icon.top() - kHeight - 1;
+    if (above >= available.top())
+        return QPoint(corner.x(), above);
+    return QPoint(icon.left() - kWidth - 1, corner.y());
+}
+
 void CTransferNotification::PlaceOnScreen(const QRect &available)
 {
-    move(available.x() + available.width() - kWidth - 1,
-         available.y() + available.height() - kHeight - 1);
+    m_available = available;
+    move(Placement(available, QRect()));
 }
 
 void CTransferNotification::ShowMessage(const QString &text)
@@ -72,6 +84,10 @@ void CTransferNotification::ShowMessage(const QString &text)
     SetLinkText(QString::fromUtf8(kShowLink));
     m_message->setText(text);
     m_hideTimer->Start(kHideMs);
+    const QRect icon = m_trayIcon ? m_trayIcon() : QRect();
+    // Elsewhere the notice stays where it was put, or dragged.
+    if (icon.isValid() && Placement(m_available, icon) != Placement(m_available, QRect()))
+        move(Placement(m_available, icon));
     show();
 }
 

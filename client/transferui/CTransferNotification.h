@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
 class DelayTimer;
 class ImageButton;
 class QLabel;
@@ -26,6 +28,12 @@ public:
     // The bottom-right corner of that available area (a top panel or a
     // second screen moves its origin).
     void PlaceOnScreen(const QRect &available);
+    // Asked each time the notice shows; an invalid rectangle when unknown.
+    void SetTrayIconGeometry(std::function<QRect()> icon) { m_trayIcon = std::move(icon); }
+    // The corner of the available area, or just above (else left of) the
+    // tray icon when the corner would cover it: a panel that reserves no room
+    // lies under the corner, and the covered icon could not be clicked.
+    static QPoint Placement(const QRect &available, const QRect &icon);
 
     QLabel *GetMessageLabel() const { return m_message; }
     ImageButton *GetLink() const { return m_link; }
@@ -50,6 +58,8 @@ private:
     QLabel *m_message = nullptr;
     ImageButton *m_link = nullptr;
     DelayTimer *m_hideTimer = nullptr;
+    QRect m_available;
+    std::function<QRect()> m_trayIcon;
     bool m_dragging = false;
     QPoint m_windowPos;
     QPoint m_pressPos;

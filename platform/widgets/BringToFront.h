@@ -2,6 +2,9 @@
 
 class QWidget;
 
-// Stands in for the foreground-window calls: shows the window normal unless it
-// is maximised or full screen, raises it and activates it.
+// Shows the window in the state it had: maximised or full screen also when it
+// was minimised, else normal.
+void ShowInFormerState(QWidget *window);
+// Stands in for the foreground-window calls: shows the window in the state it
+// had, raises it and activates it.
 void BringToFront(QWidget *window);

@@ -4,6 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/HttpDownloadTask.h"
+#include "client/shell/MainWindow.h"
 #include "client/shell/UpgradeDlg.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/ServiceHosts.h"
@@ -15,8 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <memory>
@@ -103,6 +106,9 @@ private slots:
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         UpgradeDlg::SetRevealerForTest([this](const QString &path) { m_revealed.append(path); });
+        // The main windows of the placement test end without ending the process.
+        MainWindow::Environment().terminate = [] {
+        };
     }
 
     void init()
@@ -296,6 +302,62 @@ private slots:
         QCOMPARE(m_revealed, QStringList{Folder() + QStringLiteral("Vyn-setup.exe")});
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    }
+
+    void dialogsAppearCentred_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("mainWindow");
+        const int settings = UpgradeDlg::SettingsMode;
+        QTest::newRow("up to date") << settings << "2.0.10.2" << 3 << "shown";
+        QTest::newRow("offer") << settings << "2.1" << 4 << "shown";
+        QTest::newRow("downloaded") << settings << "2.1" << 8 << "shown";
+        QTest::newRow("main window minimised") << settings << "2.1" << 8 << "minimised";
+        QTest::newRow("main window hidden") << settings << "2.1" << 4 << "hidden";
+        QTest::newRow("start-up offer") << int(UpgradeDlg::StartupMode) << "2.1" << 4 << "none";
+        QTest::newRow("start-up downloaded")
+            << int(UpgradeDlg::StartupMode) << "2.1" << 8 << "none";
+    }
+
+    // Each look of the dialog sits in the middle of the main window, or of
+    // the screen when that window does not show; a look of another size
+    // keeps the middle.
+    void dialogsAppearCentred()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, offered);
+        QFETCH(int, state);
+        QFETCH(QString, mainWindow);
+        std::unique_ptr<MainWindow> main;
+        if (mainWindow != QLatin1String("none")) {
+            main = std::make_unique<MainWindow>();
+            // Away from the screen's middle, so that the two differ.
+            main->move(37, 23);
+            main->show();
+            if (mainWindow == QLatin1String("minimised"))
+                main->showMinimized();
+            else if (mainWindow == QLatin1String("hidden"))
+                main->hide();
+        }
+        FakeUpgradeOffer offer;
+        offer.version = offered;
+        m_api->Upgrade().SetOffer(offer);
+        UpgradeDlg dialog(nullptr, mode);
+        dialog.show();
+        if (state == 8) {
+            Click(Child<QPushButton>(&dialog, "confirm"));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+            QCOMPARE(dialog.size(), QSize(400, 170));
+        }
+        QCOMPARE(dialog.State(), state);
+        const QRect owner = mainWindow == QLatin1String("shown")
+                                ? main->frameGeometry()
+                                : QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint off = dialog.frameGeometry().center() - owner.center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2 off the middle").arg(off.x()).arg(off.y())));
     }
 
     void theDialogPausesFailsAndRetries()

@@ -59,6 +59,43 @@ private slots:
         QCOMPARE(notice.GetMessageLabel()->geometry().right() + 1 + 10, notice.GetLink()->x());
     }
 
+    void keepsClearOfTheTrayIcon_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QPoint>("position");
+        const QRect screen(0, 0, 1280, 800);
+        const QPoint corner(1280 - 329, 800 - 69);
+        QTest::newRow("tray unknown") << screen << QRect() << corner;
+        QTest::newRow("icon in a panel that reserves room")
+            << QRect(0, 0, 1280, 770) << QRect(1250, 774, 24, 24) << QPoint(951, 770 - 69);
+        QTest::newRow("icon elsewhere on the panel") << screen << QRect(10, 776, 24, 24) << corner;
+        QTest::newRow("icon right of the corner") << screen << QRect(1279, 776, 1, 24) << corner;
+        QTest::newRow("icon under the corner")
+            << screen << QRect(1200, 776, 24, 24) << QPoint(951, 776 - 69);
+        QTest::newRow("icon under the corner's top edge")
+            << screen << QRect(1000, 720, 24, 12) << QPoint(951, 720 - 69);
+        QTest::newRow("no room above the icon")
+            << QRect(0, 0, 1280, 100) << QRect(1250, 40, 24, 24) << QPoint(1250 - 329, 31);
+        QTest::newRow("second screen")
+            << QRect(1280, 0, 1920, 1080) << QRect(3150, 1050, 24, 24) << QPoint(2871, 981);
+    }
+
+    // Shown by the program, the notice covers no tray icon.
+    void keepsClearOfTheTrayIcon()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, icon);
+        QFETCH(QPoint, position);
+        QCOMPARE(CTransferNotification::Placement(available, icon), position);
+        CTransferNotification notice(nullptr);
+        notice.PlaceOnScreen(available);
+        notice.SetTrayIconGeometry([icon] { return icon; });
+        notice.ShowMessage(QStringLiteral("Vyn运行在托盘"));
+        QCOMPARE(notice.pos(), position);
+        QVERIFY(!notice.geometry().intersects(icon));
+    }
+
     // Five seconds after the last message the notice hides; a second message
     // restarts the delay and shows its text.
     void hidesAfterTheLastMessage()
