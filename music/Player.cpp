@@ -2,6 +2,7 @@
 
 #include "CBottomBar.h"
 #include "CContentWnd.h"
+#include "CFileUrlThread.h"
 #include "CLabelImage.h"
 #include "CMusicData.h"
 #include "CTopBar.h"
@@ -65,6 +66,9 @@ Player::Player(QWidget *parent)
 Player::~Player()
 {
     m_channel->Close();
+    // Its request in flight is aborted, so the wait is short; a pass left
+    // running would call into the hub after the application is gone.
+    delete m_urlThread;
 }
 
 void Player::SetExitForTest(std::function<void()> exit)

@@ -41,6 +41,7 @@ public:
     CContentWnd *Content() const { return m_content; }
     QLabel *Tips() const { return m_tips; }
     QString OpenedTrackForTest() const { return m_openedId; }
+    CFileUrlThread *UrlThreadForTest() const { return m_urlThread; }
     // Replaces how the window ends the process (at once, by default).
     static void SetExitForTest(std::function<void()> exit);
 

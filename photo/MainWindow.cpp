@@ -83,8 +83,9 @@ MainWindow::~MainWindow()
         m_fetcher->Stop();
     m_server->Close();
     ClearCache();
-    // Retired fetchers end on their own; the current one is waited for so
-    // that none outlives the window it was made for.
+    // Every fetcher is stopped with its request ended, so the waits are
+    // short, and none outlives the window it was made for.
+    qDeleteAll(m_retired);
     delete m_fetcher;
 }
 

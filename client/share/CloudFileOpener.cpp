@@ -124,9 +124,8 @@ void CloudFileOpener::ShowPdf(CFileNode *node, const QString &folderId, const QS
     if (!IsCopyOf(file, *node)) {
         // Else the file the download writes, never a same-name file of the user's.
         file.clear();
-        TaskDirector::GetInstance()->NewTransfer(TRANSFER_DOWNLOAD, folder, *node,
-                                                 node->GetParentId(), true, QString(), nullptr,
-                                                 &file);
+        TaskDirector::GetInstance()->NewTransfer(
+            TRANSFER_DOWNLOAD, folder, *node, node->GetParentId(), true, QString(), nullptr, &file);
     }
     if (!file.isEmpty())
         Requester::GetInstance()->StartDocViewer(id, name, node->GetPickCode(), file, QString());

@@ -7,6 +7,7 @@
 #include "PlayerWindow.h"
 #include "common/widgets/StyledBackground.h"
 #include "player/CFileNode.h"
+#include "player/CRequestHttps.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"
 
@@ -103,6 +104,14 @@ CTopBar::CTopBar(QWidget *parent)
 
 CTopBar::~CTopBar()
 {
+    // A fetch may sit in a network read: its exchange is ended, so the wait
+    // is short, and nothing of it runs on after the bar.
+    for (QThread *fetch : qAsConst(m_fetchThreads)) {
+        CRequestHttps::QuitThread(fetch);
+        fetch->wait();
+        CRequestHttps::AllowThread(fetch);
+        delete fetch;
+    }
     delete m_history;
     qDeleteAll(m_entries);
 }
@@ -256,12 +265,14 @@ void CTopBar::OnRecentBtnClick()
         Requester::GetInstance()->GetPlayHistoryList(&files);
         result->list = QList<CNode *>(files.begin(), files.end());
     });
-    connect(fetch, &QThread::finished, this, [this, result] {
+    m_fetchThreads.append(fetch);
+    connect(fetch, &QThread::finished, this, [this, fetch, result] {
+        m_fetchThreads.removeOne(fetch);
+        fetch->deleteLater();
         ++m_fetches;
         if (!result->list.isEmpty())
             emit onLoadHistoryFinish(std::exchange(result->list, {}));
     });
-    connect(fetch, &QThread::finished, fetch, &QObject::deleteLater);
     fetch->start();
 }
 

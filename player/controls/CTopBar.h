@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QThread;
 
 namespace player {
 
@@ -39,6 +40,7 @@ public:
     CLabelButton *MaximizeButton() const { return m_maximize; }
     // History fetches that have ended, whatever they found.
     int HistoryFetchesForTest() const { return m_fetches; }
+    QList<QThread *> RunningFetchesForTest() const { return m_fetchThreads; }
 
 signals:
     void menuCommand(int command);
@@ -76,6 +78,8 @@ private:
     // The entries the pop-up shows; the bar frees them with the next list.
     QList<CNode *> m_entries;
     int m_fetches = 0;
+    // History fetches still running; the bar ends and waits for them.
+    QList<QThread *> m_fetchThreads;
     bool m_laidOut = false;
 };
 

@@ -74,7 +74,9 @@ void FakeCompanion::Poll()
             QCoreApplication::quit();
             return;
         }
-        if (!file.open(QIODevice::ReadOnly))
+        // Kept until a client is there to take it: the other end can see its
+        // connection before this end has taken it, and a write then is lost.
+        if (!m_channel->HasClient() || !file.open(QIODevice::ReadOnly))
             continue;
         m_channel->Write(file.readAll());
         file.remove();

@@ -1,5 +1,6 @@
 #include "music/CBottomBar.h"
 #include "music/CContentWnd.h"
+#include "music/CFileUrlThread.h"
 #include "music/CLabelThumb.h"
 #include "music/CMusicData.h"
 #include "music/CPlayItem.h"
@@ -7,6 +8,7 @@
 #include "music/MusicProfile.h"
 #include "music/MusicResources.h"
 #include "music/Player.h"
+#include "player/CRequestHttps.h"
 #include "player/DataCenter.h"
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CTextLabel.h"
@@ -21,10 +23,12 @@
 #include "tests/player/engine/RecordingSink.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 
 using music::CBottomBar;
@@ -35,6 +39,7 @@ using player::Media;
 
 namespace {
 constexpr int kWaitMs = 30000;
+constexpr int kLongExchangeMs = 60000;
 
 QByteArray ReadAll(const QString &path)
 {
@@ -100,6 +105,16 @@ class TestMusicWindow : public QObject
         return header;
     }
 
+    // Through the window, which first ends an open still running on the
+    // media thread: a bare close let that open start playing afterwards,
+    // and its threads then ran into the program's exit.
+    void DestroyWindow()
+    {
+        m_window->OpenTrack(QString());
+        delete m_window;
+        m_window = nullptr;
+    }
+
     // Sends a list and waits for all its replies.
     void SendList(const PlayerListInfo &header, const QList<PlayerFileInfo> &entries)
     {
@@ -136,11 +151,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        // Through the window, which first ends an open still running on the
-        // media thread: a bare close let that open start playing afterwards,
-        // and its threads then ran into the program's exit.
-        m_window->OpenTrack(QString());
-        delete m_window;
+        if (m_window)
+            DestroyWindow();
         Player::SetExitForTest({});
     }
 
@@ -403,6 +415,37 @@ private slots:
         const int exits = m_exits;
         m_main->SendRaw(exit.Encode());
         QTRY_COMPARE_WITH_TIMEOUT(m_exits, exits + 1, kWaitMs);
+    }
+
+    // Last: the window goes while its track-address request hangs on the
+    // service. The request is aborted and the thread gone with the window, so
+    // nothing of it runs on into the application's end.
+    void destroyingTheWindowEndsItsHangingAddressRequest()
+    {
+        const qint64 folder = m_api.AddFolder(QStringLiteral("停住"));
+        const qint64 track
+            = m_api.AddFile(QStringLiteral("慢.mp3"), QByteArray("ID3 slow"), folder);
+        const QList<PlayerFileInfo> entries{{QStringLiteral("慢.mp3"),
+                                             QString::number(track),
+                                             m_api.PickCode(track),
+                                             m_api.Sha1(track),
+                                             QString::number(folder)}};
+        m_api.Service().SetFault("GET", "webapi", "/pc/music/musicplay", FakeFault::Hanging());
+        // Ended by the window, not by the exchange's own time-out.
+        player::CRequestHttps::SetTimeoutMsForTest(kLongExchangeMs);
+        const int before = m_api.RequestsTo("GET", "/pc/music/musicplay").size();
+        SendList(Header(QString::number(folder), QString::number(track)), entries);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_api.RequestsTo("GET", "/pc/music/musicplay").size(), before + 1, kWaitMs);
+        const QPointer<music::CFileUrlThread> thread = m_window->UrlThreadForTest();
+        QVERIFY(thread && thread->isRunning());
+        QElapsedTimer ending;
+        ending.start();
+        DestroyWindow();
+        QVERIFY(ending.elapsed() < kLongExchangeMs / 2);
+        player::CRequestHttps::SetTimeoutMsForTest(30000);
+        QVERIFY(thread.isNull());
+        m_api.Service().ClearFaults();
     }
 };
 

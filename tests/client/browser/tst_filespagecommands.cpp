@@ -148,8 +148,13 @@ class TestFilesPageCommands : public QObject
     FileSystemUI *m_page = nullptr;
     QTemporaryDir m_disk;
 
-    FileSystemUI &Page()
+    // The listings start with the page, once the test has arranged the drive:
+    // started before, they could list the top folder first, and the page then
+    // showed that listing without the test's items.
+    FileSystemUI &Page(bool listings = true)
     {
+        if (listings)
+            m_worker = std::make_unique<Worker>();
         m_window = std::make_unique<RecordingWindow>();
         m_window->resize(1235, 764);
         m_page = new FileSystemUI(m_window.get());
@@ -228,7 +233,6 @@ private slots:
         SetVip(true);
         TransferEngineFixture::ResetQueues();
         TransferEngineFixture::Queue(TRANSFER_UPLOAD)->Pause();
-        m_worker = std::make_unique<Worker>();
     }
 
     void cleanup()
@@ -774,12 +778,11 @@ private slots:
         QFETCH(QString, accountKey);
         QFETCH(QString, typed);
         QFETCH(int, hiddenAfter);
-        // The folder listings are not what this is about.
-        m_worker.reset();
         QVERIFY(m_api->ServeTls({ServiceHosts::Host(ServiceHosts::kPassport)}));
         m_api->Service().Edit(
             [&](FakeState &state) { state.Record(FakeApi::kUserId).securityKey = accountKey; });
-        FileSystemUI &page = Page();
+        // The folder listings are not what this is about.
+        FileSystemUI &page = Page(false);
         Center()->SetHiddenState(accountKey.isEmpty() ? "0" : "1", 0);
         QString noticeText;
         const auto notice = WatchModal<MyMessageBox>([&](MyMessageBox *box) {

@@ -1,6 +1,7 @@
 #include "FakePlayerWindow.h"
 #include "player/CDirNode.h"
 #include "player/CFileNode.h"
+#include "player/CRequestHttps.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"
 #include "player/controls/CHistoryListView.h"
@@ -12,13 +13,18 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QThread>
 #include <QWidgetAction>
 
 using namespace player;
 
 namespace {
+constexpr int kLongExchangeMs = 60000;
+
 void FillPlayList(int count)
 {
     CDirNode list;
@@ -143,6 +149,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bar.HistoryFetchesForTest(), 1, 20000);
         QCOMPARE(loaded.size(), 0);
         QVERIFY(!bar.HistoryPopup());
+    }
+
+    // The bar goes while its fetch hangs on the service: the fetch is ended
+    // and gone with the bar, not left running into the program's end.
+    void barDestroyedDuringAHangingFetchEndsIt()
+    {
+        m_api.Service().SetFault("GET", "webapi", "/pc/history/list", FakeFault::Hanging());
+        // Ended by the bar, not by the exchange's own time-out.
+        CRequestHttps::SetTimeoutMsForTest(kLongExchangeMs);
+        const int before = m_api.RequestsTo("GET", "/pc/history/list").size();
+        FakePlayerWindow window;
+        auto *bar = new CTopBar(&window.window);
+        bar->OnRecentBtnClick();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_api.RequestsTo("GET", "/pc/history/list").size(), before + 1, 20000);
+        QCOMPARE(bar->RunningFetchesForTest().size(), 1);
+        const QPointer<QThread> fetch = bar->RunningFetchesForTest().first();
+        QElapsedTimer ending;
+        ending.start();
+        delete bar;
+        QVERIFY(ending.elapsed() < kLongExchangeMs / 2);
+        CRequestHttps::SetTimeoutMsForTest(30000);
+        QVERIFY(fetch.isNull());
+        m_api.Service().ClearFaults();
     }
 
     void maximiseFromFullScreenRestores()
