@@ -102,20 +102,24 @@ private slots:
         const CFileNode file = File("dup", "d.txt");
         TaskDirector *director = TaskDirector::GetInstance();
         bool same = true;
-        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString(), &same));
+        QVERIFY(director->NewTransfer(
+            TRANSFER_DOWNLOAD, folder, file, "folder-1", false, QString(), &same));
         QVERIFY(!same);
         LogCapture log;
-        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString(), &same));
+        QVERIFY(director->NewTransfer(
+            TRANSFER_DOWNLOAD, folder, file, "folder-1", false, QString(), &same));
         QVERIFY(same);
         QCOMPARE(TasksOf(0, "dup").size(), 1);
         QCOMPARE(log.Matching("exist the same file transfering").size(), 1);
 
         DataCenter::GetInstance()->SetTaskStatus(false, TasksOf(0, "dup").first().taskid, 2);
-        QVERIFY(director->NewTransfer(0, folder, file, "folder-1", false, QString(), &same));
+        QVERIFY(director->NewTransfer(
+            TRANSFER_DOWNLOAD, folder, file, "folder-1", false, QString(), &same));
         QVERIFY(!same);
         QCOMPARE(TasksOf(0, "dup").size(), 2);
 
-        QVERIFY(director->NewTransfer(0, folder + "other/", file, "folder-1", false, QString()));
+        QVERIFY(director->NewTransfer(
+            TRANSFER_DOWNLOAD, folder + "other/", file, "folder-1", false, QString()));
         QCOMPARE(TasksOf(0, "dup").size(), 3);
     }
 
