@@ -182,7 +182,9 @@ void Player::LayoutChildren(bool switching)
         m_topBar->setGeometry(0, 0, w, kTitleHeight);
         m_bottomBar->setGeometry(0, h - kBarHeight, w, kBarHeight);
         m_topBar->hide();
-        m_bottomBar->hide();
+        // A reopen lays the window out again: the bar stays under a pop-up in use.
+        if (!m_bottomBar->IsBusy())
+            m_bottomBar->hide();
     }
     m_siderBar->UpdateLayout();
     PlaceVideo(area, switching);

@@ -203,6 +203,12 @@ private slots:
     }
 
     void init() { m_window->show(); }
+    // A failed row must not leave the next one in full screen.
+    void cleanup()
+    {
+        if (m_window->isFullScreen())
+            m_window->ToggleFullScreen();
+    }
 
     // The age of a stored reply follows the injected clock.
     void storedReplyExpiresAfter1799Seconds_data()
@@ -515,10 +521,12 @@ private slots:
         m_window->FullScreenBars();
         QVERIFY(bar->isVisible());
 
-        // Away from the bar while it is in use: it stays.
+        // Away from the bar while it is in use, and when a reopen lays the
+        // window out again: it stays.
         const auto stays = [&](QPoint pointer) {
             QCursor::setPos(pointer);
             m_window->FullScreenBars();
+            m_window->LayoutChildren(false);
             return bar->isVisible() && bar->IsBusy();
         };
         bool stayed = false;
