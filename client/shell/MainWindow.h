@@ -190,6 +190,9 @@ public slots:
     void OnShowStar();
     void OnShowLabel(QString label);
     void commitData(QSessionManager &manager);
+    // What commitData does: a session save may come without an end, so the
+    // transfers are saved as at the exit and then go on.
+    void SaveSession();
     // The session ends (SIGTERM): the exit sequence saves the transfers.
     void OnSessionEnd();
     void onlogout(uint8_t passive, QString msg);
@@ -263,8 +266,11 @@ private:
     void InitSupport();
 
     void RemovePreviewTasks(bool upload);
-    // Ends both queues' schedule loops and waits, bounded, for their threads.
-    void StopQueues();
+    // Ends both queues' schedule loops and waits, bounded, for their threads;
+    // false when one still runs.
+    bool StopQueues();
+    // New schedule loops for both queues, which take these tasks up again.
+    void ResumeQueues(const QStringList &downloads, const QStringList &uploads);
     void SaveTransfers();
     void ForcedLogoutNotice(const QString &reason);
     void EndProcess();

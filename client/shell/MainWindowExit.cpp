@@ -12,10 +12,12 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/UploadQueue.h"
 #include "client/transferui/CTransferNotification.h"
+#include "client/transferui/TransferOperations.h"
 #include "client/transferui/TransferUI.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
@@ -108,7 +110,7 @@ void MainWindow::HandleExit()
 
 // A queue still scheduling could start a waiting task after the stop-all
 // and before its running blocks are saved, so both loops must have ended.
-void MainWindow::StopQueues()
+bool MainWindow::StopQueues()
 {
     DownloadQueue::GetInstance()->StopSchedule();
     UploadQueue::GetInstance()->StopSchedule();
@@ -118,10 +120,28 @@ void MainWindow::StopQueues()
              && threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")))) {
         if (deadline.hasExpired()) {
             Logger::GetInstance()->Write(LOG_ERROR, "transfer queues still run at exit");
-            return;
+            return false;
         }
         QThread::msleep(kQueueStopPollMs);
     }
+    return true;
+}
+
+void MainWindow::ResumeQueues(const QStringList &downloads, const QStringList &uploads)
+{
+    ThreadManager *threads = ThreadManager::GetInstance();
+    const auto resume = [threads](CTransferQueue *queue, int threadType, const QString &threadId) {
+        // The ended loop's thread makes way, so that a new one may start.
+        threads->StopThread(threadType, threadId);
+        queue->ResumeSchedule();
+        threads->StartThread(threadType, threadId);
+    };
+    resume(DownloadQueue::GetInstance(), THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"));
+    resume(UploadQueue::GetInstance(), THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1"));
+    if (!downloads.isEmpty())
+        TransferOperations::Push(OPERATE_READY, TRANSFER_DOWNLOAD, QString(), downloads);
+    if (!uploads.isEmpty())
+        TransferOperations::Push(OPERATE_READY, TRANSFER_UPLOAD, QString(), uploads);
 }
 
 void MainWindow::SaveTransfers()
@@ -275,10 +295,23 @@ void MainWindow::OnSessionEnd()
 void MainWindow::commitData(QSessionManager &)
 {
     Infor trace(LOG_INFO, "MainWindow_MainWindow::commitData");
+    SaveSession();
+}
+
+// Here a session manager's checkpoint saves without ending the session: what
+// the save stopped starts again, or transfers would stay stopped until a restart.
+void MainWindow::SaveSession()
+{
+    if (State().exitRan)
+        return;
+    const QStringList downloads = DownloadQueue::GetInstance()->GetLiveList();
+    const QStringList uploads = UploadQueue::GetInstance()->GetLiveList();
     if (TransferUI *transfers = Transfers())
         transfers->StopTransfer();
-    StopQueues();
+    const bool stopped = StopQueues();
     SaveTransfers();
+    if (stopped)
+        ResumeQueues(downloads, uploads);
 }
 
 void MainWindow::onAppMsg(QString msg)
