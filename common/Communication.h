@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <unordered_map>
 
@@ -12,8 +13,10 @@ class QLocalSocket;
 
 // A companion's end of its local channel to the main client: a server under the
 // program's id in the user's runtime folder. It hands on every chunk it reads,
-// unframed, and writes whole replies to the newest connection. Only peers that
-// run as the same user are accepted.
+// unframed, or whole records. A reply goes back on the connection whose record
+// it answers; what the program sends of its own goes to the connection that
+// last delivered a whole record (until one did, the newest). Only peers that
+// run as the same user are accepted, and only so many at a time.
 class Communication : public QObject
 {
     Q_OBJECT
@@ -33,13 +36,17 @@ public:
     // connection, never shifts the records of the next one.
     void FrameRecords(int recordSize);
     // One call writes one whole record or document; nothing without a client.
+    // Written while a record is handed on, it answers that record.
     void Write(const QByteArray &bytes);
     void sendMessage(const QByteArray &msg) { Write(msg); }
     void Close();
     // The message client logs the size of every chunk and message.
     void SetLogTraffic(bool on) { m_logTraffic = on; }
     QString ServerPath() const { return m_path; }
-    bool HasClient() const { return !m_client.isNull(); }
+    bool HasClient() const { return Current() != nullptr; }
+
+    // Each connection may hold a partial record of the largest size.
+    static constexpr int kMaxConnections = 32;
 
 signals:
     void connected();
@@ -53,9 +60,21 @@ public slots:
 
 private:
     void ConnectOwner(QObject *owner, const char *signal, const char *slot);
+    QLocalSocket *Current() const;
+    void MakeRoom();
+    void Forget(QLocalSocket *socket);
+    void Deliver(QLocalSocket *socket, const QList<QByteArray> &messages);
 
     QLocalServer *m_server;
+    // In the order they came.
+    QList<QLocalSocket *> m_connections;
+    QPointer<QLocalSocket> m_newest;
+    // The last connection that delivered a whole record, and the one whose
+    // record is being handed on.
     QPointer<QLocalSocket> m_client;
+    QPointer<QLocalSocket> m_answering;
+    // Those that delivered a whole record.
+    QSet<QLocalSocket *> m_delivered;
     int m_recordSize = 0;
     std::unordered_map<QLocalSocket *, RecordAssembler> m_assemblers;
     QString m_path;

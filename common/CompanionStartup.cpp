@@ -3,6 +3,7 @@
 #include "AppIds.h"
 #include "LockFiles.h"
 #include "Logger.h"
+#include "OwnRuntimeFiles.h"
 #include "platform/crashreport/CrashReport.h"
 
 #include <QCoreApplication>
@@ -40,10 +41,12 @@ QString CompanionLockPath(CompanionProgram program)
     return LockFilePath(QLatin1String(info.name), info.appId);
 }
 
-bool TakeCompanionLock(QLockFile &lock)
+bool TakeCompanionLock(QLockFile &lock, CompanionProgram program)
 {
-    if (!lock.isLocked() && TryLockPrivately(lock, kLockWaitMs))
+    if (!lock.isLocked() && TryLockPrivately(lock, kLockWaitMs)) {
+        OwnRuntimeFiles::AddLock(CompanionLockPath(program));
         return true;
+    }
     qint64 pid = 0;
     QString host;
     QString application;

@@ -16,9 +16,10 @@ void InstallCompanionCrashFilter(CompanionProgram program);
 // "<runtime folder>/<program>_<id>-lockfile".
 QString CompanionLockPath(CompanionProgram program);
 
-// Takes the program's own lock for its whole run. False when another instance
-// holds it: main then ends with 0 without a window.
-bool TakeCompanionLock(QLockFile &lock);
+// Takes the program's own lock, made on CompanionLockPath(program), for its
+// whole run; an immediate exit removes it. False when another instance holds
+// it: main then ends with 0 without a window.
+bool TakeCompanionLock(QLockFile &lock, CompanionProgram program);
 
 // Whether the program owning "<runtime folder>/<program>_<id>-lockfile" runs.
 bool IsAppRunning(const QString &program, const QString &id);

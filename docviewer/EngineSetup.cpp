@@ -8,7 +8,16 @@ namespace docviewer {
 
 void ApplyEngineFlags()
 {
-    QByteArray flags = "--enable-gpu-rasterization";
+    // Once per process: the engine reads them at its start.
+    static bool applied = false;
+    if (applied)
+        return;
+    applied = true;
+    // Flags given from outside (a diagnosis run) are kept; ours follow them.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += "--enable-gpu-rasterization";
     if (geteuid() == 0)
         flags += " --no-sandbox";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);

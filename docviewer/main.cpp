@@ -4,6 +4,7 @@
 #include "common/AppIds.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "resources/VynResources.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char *argv[])
     CompanionLog::Start(CompanionProgram::DocViewer);
 
     QLockFile lock(CompanionLockPath(CompanionProgram::DocViewer));
-    if (!TakeCompanionLock(lock))
+    if (!TakeCompanionLock(lock, CompanionProgram::DocViewer))
         return 0;
     if (!IsAppRunning(QString::fromLatin1(kMainProgramName), QString::fromLatin1(AppIds::kMain))) {
         QProcess mainApp;
@@ -33,7 +34,10 @@ int main(int argc, char *argv[])
     docviewer::CLoginData::GetInstance()->LoadImages();
     ApplyCompanionLocale(app);
 
+    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    TerminationSignal termination;
     docviewer::MainWindow window;
+    QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);
     window.show();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 // client starts after sign-in.
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/TerminationSignal.h"
 #include "msgclient/Adapter.h"
 #include "msgclient/DataCenter.h"
 #include "msgclient/ThreadManager.h"
@@ -25,12 +26,15 @@ int main(int argc, char **argv)
                         [] { return support::DataCenter::GetInstance()->GetLogLevel(); });
     UseSystemProxy();
     QLockFile lock(CompanionLockPath(CompanionProgram::Support));
-    if (!TakeCompanionLock(lock)) {
+    if (!TakeCompanionLock(lock, CompanionProgram::Support)) {
         qint64 holder = 0;
         lock.getLockInfo(&holder, nullptr, nullptr);
         qDebug() << CompanionInfoOf(CompanionProgram::Support).name << "has run :" << holder;
         return 0;
     }
+    // SIGTERM ends it as the main client's exit message does.
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
     support::Adapter adapter;
     QObject::connect(
         &adapter, &support::Adapter::quit, &app, &QCoreApplication::exit, Qt::QueuedConnection);

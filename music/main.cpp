@@ -4,6 +4,7 @@
 #include "Player.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "player/Requester.h"
 #include "player/engine/InputPacketQueue.h"
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
     CompanionLog::Start(CompanionProgram::Music);
 
     QLockFile lock(CompanionLockPath(CompanionProgram::Music));
-    if (!TakeCompanionLock(lock))
+    if (!TakeCompanionLock(lock, CompanionProgram::Music))
         return 0;
     QProcess mainApp;
     StartMainApp(mainApp);
@@ -40,7 +41,10 @@ int main(int argc, char *argv[])
     InitMusicResources();
     ApplyCompanionLocale(app);
 
+    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    TerminationSignal termination;
     music::Player window;
+    QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);
     window.show();
     return app.exec();
 }

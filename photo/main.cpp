@@ -4,6 +4,7 @@
 #include "PhotoResources.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "resources/VynResources.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char *argv[])
     CompanionLog::Start(CompanionProgram::Photo);
 
     QLockFile lock(CompanionLockPath(CompanionProgram::Photo));
-    if (!TakeCompanionLock(lock))
+    if (!TakeCompanionLock(lock, CompanionProgram::Photo))
         return 0;
     QProcess mainApp;
     StartMainApp(mainApp);
@@ -29,7 +30,10 @@ int main(int argc, char *argv[])
     InitPhotoResources();
     ApplyCompanionLocale(app);
 
+    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    TerminationSignal termination;
     photo::MainWindow window;
+    QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);
     window.show();
     return app.exec();
 }

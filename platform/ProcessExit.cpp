@@ -1,6 +1,7 @@
 #include "ProcessExit.h"
 
 #include "common/Logger.h"
+#include "common/OwnRuntimeFiles.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -9,5 +10,6 @@ void ProcessExit::Now(int code)
 {
     Logger::GetInstance()->Flush();
     std::fflush(nullptr);
+    OwnRuntimeFiles::RemoveAll();
     ::_exit(code);
 }

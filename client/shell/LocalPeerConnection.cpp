@@ -1,13 +1,18 @@
 #include "LocalPeerConnection.h"
 
+#include "common/PeerCredentials.h"
+
 #include <QLocalSocket>
 #include <QtEndian>
 
+#include <sys/ioctl.h>
+
 namespace {
-// A peer on the same machine sends its whole frame at once: a second from its
-// first byte is plenty, and one that never sends is dropped after a few.
+// A later start writes its whole frame right after connecting: a second for
+// the first byte and one from there are plenty, and a peer that holds a
+// connection without sending frees it soon.
 constexpr int kFrameMs = 1000;
-constexpr int kOverallMs = 5000;
+constexpr int kSilenceMs = 1000;
 // Long enough for the "ack" to leave before the socket goes.
 constexpr int kCloseMs = 1000;
 const QByteArray kAck = "ack";
@@ -16,11 +21,12 @@ const QByteArray kAck = "ack";
 LocalPeerConnection::LocalPeerConnection(QLocalSocket *socket, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_peerProcess(PeerCredentials::ProcessId(socket->socketDescriptor()))
 {
     m_socket->setParent(this);
-    m_overall.setSingleShot(true);
+    m_silence.setSingleShot(true);
     m_frameTimer.setSingleShot(true);
-    connect(&m_overall, &QTimer::timeout, this, [this] { Fail(QStringLiteral("timed out")); });
+    connect(&m_silence, &QTimer::timeout, this, [this] { Fail(QStringLiteral("timed out")); });
     connect(&m_frameTimer, &QTimer::timeout, this, [this] {
         Fail(QStringLiteral("message incomplete"));
     });
@@ -31,7 +37,7 @@ LocalPeerConnection::LocalPeerConnection(QLocalSocket *socket, QObject *parent)
             Fail(QStringLiteral("closed before the message was whole"));
         deleteLater();
     });
-    m_overall.start(kOverallMs);
+    m_silence.start(kSilenceMs);
     // Bytes may have come with the connection already.
     QMetaObject::invokeMethod(this, &LocalPeerConnection::ReadAvailable, Qt::QueuedConnection);
 }
@@ -41,8 +47,10 @@ void LocalPeerConnection::ReadAvailable()
     if (m_done)
         return;
     while (m_socket->bytesAvailable() > 0 && m_frame.size() < m_wanted) {
-        if (!m_frameTimer.isActive())
+        if (m_frame.isEmpty()) {
+            m_silence.stop();
             m_frameTimer.start(kFrameMs);
+        }
         m_frame += m_socket->read(m_wanted - m_frame.size());
         if (m_frame.size() == 4 && m_wanted == 4) {
             const quint32 length = qFromBigEndian<quint32>(m_frame.constData());
@@ -57,25 +65,51 @@ void LocalPeerConnection::ReadAvailable()
         Finish();
 }
 
+bool LocalPeerConnection::IsSilent() const
+{
+    if (m_done || !m_frame.isEmpty() || m_socket->bytesAvailable() > 0)
+        return false;
+    // Bytes the event loop has not read yet count: a later start that wrote
+    // its frame at once is not the one to go.
+    int pending = 0;
+    return ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) != 0 || pending == 0;
+}
+
+// Quietly: under a flood a warning each time would fill the error output,
+// and a program writing to a full pipe stops.
+void LocalPeerConnection::Evict()
+{
+    if (!m_done)
+        Drop();
+}
+
 void LocalPeerConnection::Finish()
 {
     m_done = true;
-    m_overall.stop();
+    m_silence.stop();
     m_frameTimer.stop();
     m_socket->write(kAck);
     m_socket->flush();
     Close();
-    emit messageRead(m_frame.mid(4));
+    // The connection lingers until the answer is out; the message need not.
+    const QByteArray message = m_frame.mid(4);
+    m_frame.clear();
+    emit messageRead(message);
 }
 
 void LocalPeerConnection::Fail(const QString &reason)
 {
     if (m_done)
         return;
-    m_done = true;
-    m_overall.stop();
-    m_frameTimer.stop();
+    Drop();
     emit failed(reason);
+}
+
+void LocalPeerConnection::Drop()
+{
+    m_done = true;
+    m_silence.stop();
+    m_frameTimer.stop();
     m_socket->abort();
     deleteLater();
 }

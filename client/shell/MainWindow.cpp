@@ -3,6 +3,7 @@
 #include "CLeftCtrlBar.h"
 #include "CTopCtrlBar.h"
 #include "ClipboardShareLinks.h"
+#include "ExitSequence.h"
 #include "MainLeftPanel.h"
 #include "MoreToolWnd.h"
 #include "MySystemTray.h"
@@ -68,6 +69,7 @@ MainWindow *GetMainWindow()
 MainWindow::MainWindow(QWidget *parent)
     : BaseMainWindow(parent)
 {
+    InitExit();
     // First: the pages built below already call back.
     PageNavigator::SetInstance(this);
     PageRefresher::SetInstance(this);

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CFileLabelWidget;
 class ClipboardShareLinks;
+class ExitSequence;
 class CompanionHub;
 class FileSystemUI;
 class CLeftCtrlBar;
@@ -154,18 +156,10 @@ public:
     // The 5-second check: finished threads, the request limiter, the hidden
     // logging switch, the network-error notice and the abnormal account.
     void MainCheck();
-    // A restart's arguments: this run's switches, without the program path
-    // and without upload arguments, whose files are queued already.
-    static QStringList RestartArguments(const QStringList &arguments);
 
     // The companions: channels, records, requests and the message client.
     CompanionHub *Companions() const { return m_companions; }
     void SendExit();
-
-    // Exit, logout and restart.
-    void HandleExit();
-    void reboot();
-    int LogoutRequest();
 
 signals:
     void logout(uint8_t passive, QString msg);
@@ -189,6 +183,8 @@ public slots:
     void SelectSubtitles(QString folderId);
     void OnShowStar();
     void OnShowLabel(QString label);
+    // A session save may come without an end: the transfers are saved as at
+    // the exit and then go on.
     void commitData(QSessionManager &manager);
     // The session ends (SIGTERM): the exit sequence saves the transfers.
     void OnSessionEnd();
@@ -262,12 +258,8 @@ private:
     void InitCompanionChannels();
     void InitSupport();
 
-    void RemovePreviewTasks(bool upload);
-    // Ends both queues' schedule loops and waits, bounded, for their threads.
-    void StopQueues();
-    void SaveTransfers();
+    void InitExit();
     void ForcedLogoutNotice(const QString &reason);
-    void EndProcess();
 
     QWidget *m_pages[PageCount] = {};
     MainLeftPanel *m_leftPanel = nullptr;
@@ -287,6 +279,7 @@ private:
     int m_logoutCheckTimer = 0;
     CompanionHub *m_companions = nullptr;
     ClipboardShareLinks *m_clipboard = nullptr;
+    std::unique_ptr<ExitSequence> m_exit;
     bool m_exitOnClose = false;
     bool m_layoutReady = false;
     int m_lastNetError = 0;

@@ -1,43 +1,28 @@
-// The ways out of the program: the exit sequence, sign-out and forced logout
-// with their restart, closing to the tray, the session's log-off, and the
-// messages of later starts.
+// The window's ways out of the program: sign-out and forced logout with their
+// restart, closing to the tray, the session's log-off, and the messages of
+// later starts. The exit sequence itself is ExitSequence's.
 #include "CTopCtrlBar.h"
-#include "MainLock.h"
+#include "ExitSequence.h"
 #include "MainWindow.h"
 #include "MySystemTray.h"
 #include "SettingDialog.h"
-#include "client/api/RequesterHelpers.h"
 #include "client/core/CommandLine.h"
-#include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
-#include "client/core/ThreadManager.h"
-#include "client/transfer/CUtility.h"
-#include "client/transfer/DownloadQueue.h"
-#include "client/transfer/UploadQueue.h"
 #include "client/transferui/CTransferNotification.h"
 #include "client/transferui/TransferUI.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSystemTrayIcon>
-#include <QThread>
 
 #include <memory>
 
 namespace {
-// Process-wide: the exit sequence runs once, each notice shows once.
+// Process-wide: each notice shows once.
 struct ProcessState
 {
-    bool exitRan = false;
     bool trayNoticeDue = true;
     bool logoutNoticeDue = true;
     bool netErrorShown = false;
@@ -52,14 +37,12 @@ ProcessState &State()
 constexpr uint8_t kForcedLogout = 0;
 constexpr uint8_t kSignOut = 1;
 constexpr uint8_t kExit = 2;
-// A queue's turn ends within its busy pause once it was told to stop.
-constexpr int kQueueStopWaitMs = 3000;
-constexpr int kQueueStopPollMs = 10;
 } // namespace
 
 void MainWindow::ResetProcessStateForTest()
 {
     State() = ProcessState();
+    ExitSequence::ResetForTest();
 }
 
 bool &MainWindow::NetErrorShown()
@@ -67,86 +50,28 @@ bool &MainWindow::NetErrorShown()
     return State().netErrorShown;
 }
 
+void MainWindow::InitExit()
+{
+    ExitSequence::Steps steps;
+    steps.leave = [this] {
+        SendExit();
+        if (m_tray)
+            m_tray->Hide();
+    };
+    steps.stopTransfers = [this] {
+        if (TransferUI *transfers = Transfers())
+            transfers->StopTransfer();
+    };
+    const MainWindowEnvironment &env = Environment();
+    m_exit = std::make_unique<ExitSequence>(steps, env.terminate, env.startDetached);
+}
+
 MainWindow::~MainWindow()
 {
     Infor trace(LOG_INFO, "MainWindow::~MainWindow");
-    HandleExit();
-    EndProcess();
+    m_exit->Exit();
     // The pages, deleted after this, no longer reach the window.
     UninstallRoles();
-}
-
-void MainWindow::EndProcess()
-{
-    const MainWindowEnvironment &env = Environment();
-    if (env.terminate)
-        env.terminate();
-    else
-        TerminateSelf();
-}
-
-void MainWindow::HandleExit()
-{
-    Infor trace(LOG_INFO, "MainWindow::HandleExit");
-    if (State().exitRan)
-        return;
-    State().exitRan = true;
-    SendExit();
-    if (m_tray)
-        m_tray->Hide();
-    if (TransferUI *transfers = Transfers())
-        transfers->StopTransfer();
-    StopQueues();
-    RemovePreviewTasks(false);
-    RemovePreviewTasks(true);
-    SaveTransfers();
-    QDir(SettingManager::GetInstance()->GetThumbPath()).removeRecursively();
-    Logger::GetInstance()->Write(LOG_INFO, "exit current process");
-    CUtility::UninitWmi();
-    ThreadManager::GetInstance()->ClearFinishedThreads();
-}
-
-// A queue still scheduling could start a waiting task after the stop-all
-// and before its running blocks are saved, so both loops must have ended.
-void MainWindow::StopQueues()
-{
-    DownloadQueue::GetInstance()->StopSchedule();
-    UploadQueue::GetInstance()->StopSchedule();
-    ThreadManager *threads = ThreadManager::GetInstance();
-    const QDeadlineTimer deadline(kQueueStopWaitMs);
-    while (!(threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"))
-             && threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")))) {
-        if (deadline.hasExpired()) {
-            Logger::GetInstance()->Write(LOG_ERROR, "transfer queues still run at exit");
-            return;
-        }
-        QThread::msleep(kQueueStopPollMs);
-    }
-}
-
-void MainWindow::SaveTransfers()
-{
-    DataCenter::GetInstance()->SaveRunningBlocks(false);
-    DataCenter::GetInstance()->SaveRunningBlocks(true);
-}
-
-// Tasks made on behalf of a companion carry "pdf" in their id and are not
-// kept across starts.
-void MainWindow::RemovePreviewTasks(bool upload)
-{
-    DataCenter *data = DataCenter::GetInstance();
-    QStringList ids;
-    data->GetTaskIdsMatching(upload, &ids);
-    if (ids.isEmpty())
-        return;
-    data->RemoveTasksFromDB(upload, ids, false);
-    for (const QString &id : ids) {
-        data->RemoveTaskBlocksFromDB(upload, id);
-        if (upload) {
-            data->RemoveTaskMd5(id);
-            data->RemoveTaskTargets(id);
-        }
-    }
 }
 
 void MainWindow::OnReboot()
@@ -160,7 +85,7 @@ void MainWindow::onlogout(uint8_t passive, QString msg)
     // open and signed in.
     SendExit();
     if (passive == kSignOut) {
-        LogoutRequest();
+        ExitSequence::LogoutRequest();
     } else if (passive == kExit) {
         m_exitOnClose = true;
         close();
@@ -174,7 +99,8 @@ void MainWindow::onlogout(uint8_t passive, QString msg)
         Logger::GetInstance()->Write(LOG_DEBUG, "user is kicked out of login");
     }
     SettingManager::GetInstance()->SetLoginInfo(QString());
-    reboot();
+    hide();
+    m_exit->Restart();
 }
 
 MyMessageBox *MainWindow::BuildForcedLogoutNotice(QWidget *parent, const QString &reason)
@@ -194,46 +120,6 @@ void MainWindow::ForcedLogoutNotice(const QString &reason)
     box->exec();
 }
 
-int MainWindow::LogoutRequest()
-{
-    QByteArray reply;
-    const QString url = ServiceHosts::Url(ServiceHosts::kPassport,
-                                          QStringLiteral("/app/1.0/windows/1.0/logout/logout"));
-    QJsonObject object;
-    if (RequesterHelpers::Get(url, &reply) != 0 || !RequesterHelpers::ParseObject(reply, &object))
-        return 0;
-    return object.value(QStringLiteral("state")).toVariant().toInt();
-}
-
-QStringList MainWindow::RestartArguments(const QStringList &arguments)
-{
-    QStringList kept;
-    for (const QString &arg : arguments.mid(1)) {
-        if (!arg.startsWith(QLatin1String("--upload_task=")))
-            kept.append(arg);
-    }
-    return kept;
-}
-
-void MainWindow::reboot()
-{
-    Infor trace(LOG_INFO, "MainWindow_MainWindow::reboot");
-    hide();
-    const QString program = QCoreApplication::applicationFilePath();
-    const QStringList args = RestartArguments(QCoreApplication::arguments());
-    const QString dir = QDir::currentPath();
-    HandleExit();
-    // The new process must find the lock free, or it would only hand its
-    // arguments back to this one.
-    MainLock::Release();
-    const MainWindowEnvironment &env = Environment();
-    if (env.startDetached)
-        env.startDetached(program, args, dir);
-    else
-        QProcess::startDetached(program, args, dir);
-    EndProcess();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     Infor trace(LOG_INFO, "MainWindow_MainWindow::closeEvent");
@@ -242,8 +128,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_settingDialog->close();
     if (m_exitOnClose) {
         hide();
-        HandleExit();
-        EndProcess();
+        m_exit->Exit();
         event->accept();
         return;
     }
@@ -266,8 +151,7 @@ void MainWindow::OnSessionEnd()
 {
     Infor trace(LOG_INFO, "MainWindow::OnSessionEnd");
     hide();
-    HandleExit();
-    EndProcess();
+    m_exit->Exit();
     // The pages, deleted after this, no longer reach the window.
     UninstallRoles();
 }
@@ -275,10 +159,7 @@ void MainWindow::OnSessionEnd()
 void MainWindow::commitData(QSessionManager &)
 {
     Infor trace(LOG_INFO, "MainWindow_MainWindow::commitData");
-    if (TransferUI *transfers = Transfers())
-        transfers->StopTransfer();
-    StopQueues();
-    SaveTransfers();
+    m_exit->SaveSession();
 }
 
 void MainWindow::onAppMsg(QString msg)

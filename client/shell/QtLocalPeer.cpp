@@ -3,11 +3,13 @@
 #include "LocalPeerConnection.h"
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
+#include "common/OwnRuntimeFiles.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
@@ -59,7 +61,9 @@ bool QtLocalPeer::StartListening()
         QLocalServer::removeServer(m_socketName);
         listening = m_server->listen(m_socketName);
     }
-    if (!listening) {
+    if (listening) {
+        OwnRuntimeFiles::AddServer(m_server);
+    } else {
         qWarning("QtSingleCoreApplication: listen on local socket failed, %s",
                  m_server->errorString().toLocal8Bit().constData());
     }
@@ -106,9 +110,7 @@ bool QtLocalPeer::SendMessage(const QString &message, int timeout)
 void QtLocalPeer::receiveConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        // Each open connection may hold a message of the largest size.
-        if (findChildren<LocalPeerConnection *>(QString(), Qt::FindDirectChildrenOnly).size()
-            >= kMaxConnections) {
+        if (!MakeRoom()) {
             qWarning("QtLocalPeer: Message reception failed too many connections");
             socket->abort();
             socket->deleteLater();
@@ -120,6 +122,38 @@ void QtLocalPeer::receiveConnection()
             qWarning("QtLocalPeer: Message reception failed %s", reason.toLatin1().constData());
         });
     }
+}
+
+// Each open connection may hold a message of the largest size, so their
+// number is bounded. Peers that hold slots without sending must not keep a
+// later start out, even when they connect again as soon as they are dropped:
+// the oldest silent connection of the process holding the most slots goes,
+// never the single one of a start that has yet to write. One that is sending
+// ends within its frame's time anyway.
+bool QtLocalPeer::MakeRoom()
+{
+    const QList<LocalPeerConnection *> connections
+        = findChildren<LocalPeerConnection *>(QString(), Qt::FindDirectChildrenOnly);
+    QHash<qint64, int> held;
+    int open = 0;
+    for (LocalPeerConnection *connection : connections) {
+        if (connection->IsOpen()) {
+            ++open;
+            ++held[connection->PeerProcess()];
+        }
+    }
+    if (open < kMaxConnections)
+        return true;
+    LocalPeerConnection *victim = nullptr;
+    for (LocalPeerConnection *connection : connections) {
+        if (connection->IsSilent()
+            && (!victim || held[connection->PeerProcess()] > held[victim->PeerProcess()]))
+            victim = connection;
+    }
+    if (!victim)
+        return false;
+    victim->Evict();
+    return true;
 }
 
 void QtLocalPeer::Deliver(const QByteArray &message)

@@ -31,6 +31,8 @@ private slots:
     void receiveConnection();
 
 private:
+    // False when every slot is taken by a peer that is sending.
+    bool MakeRoom();
     void Deliver(const QByteArray &message);
 
     QString m_applicationId;

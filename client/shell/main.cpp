@@ -10,7 +10,7 @@
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
 #include "common/Logger.h"
-#include "platform/TerminationSignal.h"
+#include "common/TerminationSignal.h"
 
 #include <QLockFile>
 
@@ -18,10 +18,11 @@
 
 namespace {
 // The login window takes later starts' messages while it is up; true once
-// the user is signed in.
-bool SignIn(QtSingleApplication &app)
+// the user is signed in. A termination meanwhile closes it, its own way out.
+bool SignIn(QtSingleApplication &app, TerminationSignal &termination)
 {
     auto *dialog = new LoginDialog;
+    QObject::connect(&termination, &TerminationSignal::received, dialog, &QWidget::close);
     app.setActivationWindow(dialog, true);
     const int result = dialog->Run();
     app.setActivationWindow(dialog, false);
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     MainLock::Hold(&lock);
+    // From here on SIGTERM ends the program through its own way out.
+    TerminationSignal termination;
     if (ParseCommandLine(args, settings))
         return 0;
     app.startListening();
@@ -57,7 +60,7 @@ int main(int argc, char *argv[])
         return 0;
     Logger::GetInstance()->Write(LOG_INFO, "Vyn started");
 
-    if (!SignIn(app))
+    if (!SignIn(app, termination))
         return 0;
     ThreadManager::GetInstance()->StartThread(THREAD_TYPE_FILESYSTEM, QStringLiteral("filesystem"));
     ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, QStringLiteral("savedb"));
@@ -66,7 +69,6 @@ int main(int argc, char *argv[])
     MainWindow::Environment().startSupport = true;
     // Its destructor ends the process through the exit sequence.
     MainWindow window;
-    TerminationSignal termination;
     QObject::connect(
         &termination, &TerminationSignal::received, &window, &MainWindow::OnSessionEnd);
     app.setActivationWindow(&window, true);

@@ -247,6 +247,19 @@ QStringList CTaskQueue::GetRunningList()
     return m_running;
 }
 
+QStringList CTaskQueue::GetLiveList()
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList ids;
+    for (CTask *task : qAsConst(m_tasks)) {
+        TaskStateInfo state;
+        task->GetState(&state);
+        if (state.state == TASK_STATE_READY || state.state == TASK_STATE_STARTED)
+            ids.append(task->GetId());
+    }
+    return ids;
+}
+
 int CTaskQueue::GetType()
 {
     QMutexLocker lock(&m_mutex);

@@ -49,6 +49,8 @@ public:
     // Finishes the task of that id, when there is one.
     void FinishTask(QString id);
     QStringList GetRunningList();
+    // The tasks running or waiting for a slot: those a stop-all would stop.
+    QStringList GetLiveList();
     int GetType();
 
 protected:

@@ -56,6 +56,14 @@ void CTransferQueue::StopSchedule()
     m_wake.release();
 }
 
+void CTransferQueue::ResumeSchedule()
+{
+    // A wake-up left by the stop would cut the new loop's first pause short.
+    while (m_wake.tryAcquire()) {
+    }
+    m_scheduling = true;
+}
+
 bool CTransferQueue::CanStartTask(CTask *)
 {
     return m_scheduling;

@@ -9,8 +9,8 @@
 
 // A task queue of one transfer direction that runs its own schedule loop: per
 // turn one user operation from the operation list, one scheduling step, and a
-// pause. The loop ends for good with StopSchedule, after the stops listed
-// before it.
+// pause. The loop ends with StopSchedule, after the stops listed before it;
+// only ResumeSchedule lets a new loop run.
 class CTransferQueue : public CTaskQueue
 {
     Q_OBJECT
@@ -19,6 +19,8 @@ public:
 
     void Run() override;
     void StopSchedule() override;
+    // Once the loop has ended: the next Run schedules again.
+    void ResumeSchedule();
     bool CanStartTask(CTask *task) override;
 
     // One turn of the loop; the pause before the next one, in ms.

@@ -4,6 +4,7 @@
 #include "PlayerResources.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "player/DataCenter.h"
 #include "player/Lyrics.h"
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
     CompanionLog::Start(CompanionProgram::Player);
 
     QLockFile lock(CompanionLockPath(CompanionProgram::Player));
-    if (!TakeCompanionLock(lock))
+    if (!TakeCompanionLock(lock, CompanionProgram::Player))
         return 0;
     QProcess mainApp;
     StartMainApp(mainApp);
@@ -44,7 +45,10 @@ int main(int argc, char *argv[])
     player::InstallPlayerHooks();
     ApplyCompanionLocale(app);
 
+    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    TerminationSignal termination;
     player::Player window;
+    QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);
     window.show();
     return app.exec();
 }

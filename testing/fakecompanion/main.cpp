@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         if (name != QLatin1String(CompanionInfoOf(program).name))
             continue;
         QLockFile lock(CompanionLockPath(program));
-        if (!TakeCompanionLock(lock))
+        if (!TakeCompanionLock(lock, program))
             return 0;
         FakeCompanion companion(program);
         if (!companion.Listen())

@@ -24,6 +24,8 @@ public:
     int disconnects = 0;
     QByteArray received;
     QList<QByteArray> messages;
+    // When set, every message is answered at once, as a viewer answers a list.
+    Communication *answering = nullptr;
 
 public slots:
     void onConnected() { ++connects; }
@@ -31,6 +33,8 @@ public slots:
     {
         received += msg;
         messages += msg;
+        if (answering)
+            answering->Write("re:" + msg);
     }
     void onDisconnected() { ++disconnects; }
 };
@@ -141,36 +145,79 @@ private slots:
         QCOMPARE(m_owner->received, record);
     }
 
-    void newestConnectionIsCurrent()
+    // A reply goes back where its record came from; what the program sends of
+    // its own goes to the connection that last delivered a whole record, or to
+    // the newest while none has.
+    void repliesGoWhereRecordsCameFrom()
     {
+        m_server->FrameRecords(4);
+        m_owner->answering = m_server;
         QVERIFY(m_server->Listen());
-        QLocalSocket *first = Client();
-        QVERIFY(first->waitForConnected(30000));
+        QLocalSocket *main = Client();
+        QVERIFY(main->waitForConnected(30000));
         QTRY_COMPARE_WITH_TIMEOUT(m_owner->connects, 1, 30000);
-        QLocalSocket *second = Client();
-        QVERIFY(second->waitForConnected(30000));
+        QLocalSocket *stray = Client();
+        QVERIFY(stray->waitForConnected(30000));
         QTRY_COMPARE_WITH_TIMEOUT(m_owner->connects, 2, 30000);
+        m_server->Write("news");
+        QVERIFY(Receives(stray, "news"));
 
-        m_server->Write("reply");
-        QVERIFY(Receives(second, "reply"));
-        // The older connection is still heard, but not answered.
-        first->write("old");
-        first->flush();
-        QTRY_COMPARE_WITH_TIMEOUT(m_owner->received, QByteArray("old"), 30000);
-        QCOMPARE(first->bytesAvailable(), 0);
+        main->write("list");
+        main->flush();
+        QVERIFY(Receives(main, "re:list"));
+        stray->write("junk");
+        stray->flush();
+        QVERIFY(Receives(stray, "re:junk"));
+        main->write("next");
+        main->flush();
+        QVERIFY(Receives(main, "re:next"));
+        m_server->Write("own");
+        QVERIFY(Receives(main, "own"));
+        QCOMPARE(stray->bytesAvailable(), 0);
 
-        // Its going away leaves the newest one current.
-        first->disconnectFromServer();
-        second->write("x");
-        second->flush();
-        QTRY_COMPARE_WITH_TIMEOUT(m_owner->received, QByteArray("oldx"), 30000);
-        QCOMPARE(m_owner->disconnects, 0);
-        m_server->Write("again");
-        QVERIFY(Receives(second, "again"));
-
-        second->disconnectFromServer();
+        // The current connection's going away is reported; the newest one
+        // takes its place until another delivers a record.
+        main->disconnectFromServer();
         QTRY_COMPARE_WITH_TIMEOUT(m_owner->disconnects, 1, 30000);
-        QVERIFY(!m_server->HasClient());
+        m_server->Write("after");
+        QVERIFY(Receives(stray, "after"));
+        stray->disconnectFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->HasClient(), 30000);
+        QCOMPARE(m_owner->disconnects, 2);
+    }
+
+    // At the bound the oldest connections that never delivered a record make
+    // room; the one that did stays and is still answered.
+    void boundClosesTheOldestIdle()
+    {
+        m_server->FrameRecords(4);
+        m_owner->answering = m_server;
+        QVERIFY(m_server->Listen());
+        QLocalSocket *main = Client();
+        QVERIFY(main->waitForConnected(30000));
+        main->write("list");
+        main->flush();
+        QVERIFY(Receives(main, "re:list"));
+        const int idle = Communication::kMaxConnections + 8;
+        QList<QLocalSocket *> flood;
+        for (int i = 0; i < idle; ++i) {
+            flood.append(Client());
+            QVERIFY(flood.last()->waitForConnected(30000));
+            // Part of a record: it holds memory until it goes.
+            flood.last()->write("x");
+            flood.last()->flush();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_owner->connects, idle + 1, 30000);
+        const int closed = idle + 1 - Communication::kMaxConnections;
+        for (int i = 0; i < idle; ++i) {
+            if (i < closed)
+                QTRY_COMPARE_WITH_TIMEOUT(flood[i]->state(), QLocalSocket::UnconnectedState, 30000);
+            else
+                QCOMPARE(flood[i]->state(), QLocalSocket::ConnectedState);
+        }
+        main->write("more");
+        main->flush();
+        QVERIFY(Receives(main, "re:more"));
     }
 
     // Framed, each connection assembles its own records: a stray peer's bytes

@@ -67,10 +67,10 @@ private slots:
         MainLockHolder other;
         QVERIFY(other.Hold(0, path));
         QLockFile second(path);
-        QVERIFY(!TakeCompanionLock(second));
+        QVERIFY(!TakeCompanionLock(second, CompanionProgram::Photo));
         other.Release();
         QLockFile first(path);
-        QVERIFY(TakeCompanionLock(first));
+        QVERIFY(TakeCompanionLock(first, CompanionProgram::Photo));
         QVERIFY(first.isLocked());
         QVERIFY(!(QFile::permissions(path)
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
@@ -99,7 +99,8 @@ private slots:
             const int seen = looks;
             QTRY_VERIFY(looks > seen + 1);
             QLockFile lock(path);
-            QVERIFY2(TakeCompanionLock(lock), qPrintable(QString::number(round)));
+            QVERIFY2(TakeCompanionLock(lock, CompanionProgram::Photo),
+                     qPrintable(QString::number(round)));
             QVERIFY(IsLockHeld(path));
         }
     }
@@ -115,7 +116,7 @@ private slots:
         const QString name = QLatin1String(CompanionInfoOf(CompanionProgram::Photo).name);
         QVERIFY(!IsAppRunning(name, QLatin1String(AppIds::kPhoto)));
         QLockFile lock(path);
-        QVERIFY(TakeCompanionLock(lock));
+        QVERIFY(TakeCompanionLock(lock, CompanionProgram::Photo));
         QVERIFY(IsAppRunning(name, QLatin1String(AppIds::kPhoto)));
     }
 

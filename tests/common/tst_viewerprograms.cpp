@@ -17,6 +17,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 Q_DECLARE_METATYPE(CompanionProgram)
 
 namespace {
@@ -42,14 +45,16 @@ bool HasList(CompanionProgram program)
     return program != CompanionProgram::DocViewer;
 }
 
-// A list of one file in folder f1, as the main client opens a file.
-void SendList(FakeMain &main, CompanionProgram program)
+// A list of one file in the folder, as the main client opens a file.
+void SendList(FakeMain &main,
+              CompanionProgram program,
+              const QString &folder = QStringLiteral("f1"))
 {
     if (program == CompanionProgram::Photo) {
         PhotoListInfo header;
         header.userId = QStringLiteral("10001");
         header.cookie = QStringLiteral("UID=10001;");
-        header.folderId = QStringLiteral("f1");
+        header.folderId = folder;
         header.firstChunk = 1;
         const PhotoFileInfo picture{QStringLiteral("p0"), QStringLiteral("一.jpg"), {}, {}, 10};
         header.first = picture;
@@ -59,10 +64,10 @@ void SendList(FakeMain &main, CompanionProgram program)
     PlayerListInfo header;
     header.userId = QStringLiteral("10001");
     header.cookie = QStringLiteral("UID=10001;");
-    header.folderId = QStringLiteral("f1");
+    header.folderId = folder;
     header.fileId = QStringLiteral("a0");
     header.firstChunk = 1;
-    main.SendPlayerList(header, {{QStringLiteral("一.mp4"), "a0", "", "", "f1"}});
+    main.SendPlayerList(header, {{QStringLiteral("一.mp4"), "a0", "", "", folder}});
 }
 
 QByteArray ExitRecord(CompanionProgram program)
@@ -89,6 +94,26 @@ bool ConnectWhenListening(QLocalSocket *socket, CompanionProgram program)
             return socket->waitForConnected(200);
         },
         kWaitMs);
+}
+
+int RecordSize(CompanionProgram program)
+{
+    switch (program) {
+    case CompanionProgram::Photo:
+        return PhotoListInfo::kSize;
+    case CompanionProgram::DocViewer:
+        return DocViewerInfo::kSize;
+    default:
+        return PlayerListInfo::kSize;
+    }
+}
+
+void AddListRows()
+{
+    QTest::addColumn<CompanionProgram>("program");
+    for (const CompanionProgram program :
+         {CompanionProgram::Player, CompanionProgram::Music, CompanionProgram::Photo})
+        QTest::newRow(qPrintable(Name(program))) << program;
 }
 
 void AddViewerRows()
@@ -231,6 +256,51 @@ private slots:
             QCOMPARE(main.Replies().first().textA, QStringLiteral("f1"));
         }
         main.SendRaw(ExitRecord(program));
+        QVERIFY(Ends(viewer));
+    }
+
+    // Same-user peers past the channel's bound, silent, with part of a record
+    // or with records the channel drops, keep the main client out of neither
+    // the channel nor its replies; other peers' lists are answered to them,
+    // also those that came after the main client.
+    void floodLeavesEachPeerItsReplies_data() { AddListRows(); }
+
+    void floodLeavesEachPeerItsReplies()
+    {
+        QFETCH(CompanionProgram, program);
+        QProcess *viewer = Start(program);
+        QVERIFY(viewer);
+        std::vector<std::unique_ptr<QLocalSocket>> flood;
+        for (int i = 0; i < 40; ++i) {
+            flood.push_back(std::make_unique<QLocalSocket>());
+            QVERIFY(ConnectWhenListening(flood.back().get(), program));
+            if (i % 3 == 1)
+                flood.back()->write(QByteArray(1000, 'x'));
+            else if (i % 3 == 2)
+                flood.back()->write(QByteArray(RecordSize(program), '\0'));
+            flood.back()->flush();
+        }
+        std::vector<std::unique_ptr<FakeMain>> others;
+        FakeMain main(program);
+        for (int i = 0; i < 8; ++i) {
+            others.push_back(std::make_unique<FakeMain>(program));
+            others.back()->Connect();
+            QTRY_VERIFY_WITH_TIMEOUT(others.back()->IsConnected(), kWaitMs);
+            if (i == 3) {
+                main.Connect();
+                QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kWaitMs);
+            }
+        }
+        for (size_t i = 0; i < others.size(); ++i)
+            SendList(*others[i], program, QStringLiteral("other%1").arg(i));
+        for (size_t i = 0; i < others.size(); ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(others[i]->Replies().size(), 1, kWaitMs);
+            QCOMPARE(others[i]->Replies().first().textA, QStringLiteral("other%1").arg(i));
+        }
+        SendList(main, program);
+        QTRY_COMPARE_WITH_TIMEOUT(main.Replies().size(), 1, kWaitMs);
+        QCOMPARE(main.Replies().first().textA, QStringLiteral("f1"));
+        main.SendExit(QStringLiteral("10001"));
         QVERIFY(Ends(viewer));
     }
 

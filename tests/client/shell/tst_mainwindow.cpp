@@ -8,6 +8,7 @@
 #include "client/login/UserPanel.h"
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"
+#include "client/shell/ExitSequence.h"
 #include "client/shell/FileSettingWnd.h"
 #include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
@@ -439,10 +440,9 @@ private slots:
 
     void logoutRequestReadsTheState()
     {
-        auto window = NewWindow();
-        QCOMPARE(window->LogoutRequest(), 1);
+        QCOMPARE(ExitSequence::LogoutRequest(), 1);
         // The session is over: the service has nothing left to end.
-        QCOMPARE(window->LogoutRequest(), 0);
+        QCOMPARE(ExitSequence::LogoutRequest(), 0);
         m_api.reset();
         m_api = std::make_unique<FakeApi>();
     }
@@ -464,7 +464,7 @@ private slots:
         QCOMPARE(menusWhileOpen, 1);
         QVERIFY(!bar->IsAccountMenuOpen());
         // Signed out at the service, saved login forgotten, started again.
-        QCOMPARE(window->LogoutRequest(), 0);
+        QCOMPARE(ExitSequence::LogoutRequest(), 0);
         QCOMPARE(SettingManager::GetInstance()->GetLoginInfo(), QString());
         QCOMPARE(m_starts.size(), 1);
         QVERIFY(m_lockFreeAtStart);
@@ -802,29 +802,11 @@ private slots:
         QVERIFY(m_lockFreeAtStart);
         QVERIFY(m_trayHiddenAtStart);
         QVERIFY(m_thumbsGoneAtStart);
-        QCOMPARE(m_starts.first(), MainWindow::RestartArguments(QCoreApplication::arguments()));
+        QCOMPARE(m_starts.first(), ExitSequence::RestartArguments(QCoreApplication::arguments()));
         // The destructor after the restart: no second exit sequence.
         QVERIFY(QDir().mkpath(ThumbFolder()));
         window.reset();
         QVERIFY(QDir(ThumbFolder()).exists());
-    }
-
-    void restartArguments_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("restart");
-        QTest::newRow("switches stay")
-            << QStringList{"/opt/Vyn", "--l=3", "--h=0"} << QStringList{"--l=3", "--h=0"};
-        QTest::newRow("uploads go")
-            << QStringList{"/opt/Vyn", "--upload_task=/a|/b", "--e=1"} << QStringList{"--e=1"};
-        QTest::newRow("none") << QStringList{"/opt/Vyn"} << QStringList{};
-    }
-
-    void restartArguments()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QStringList, restart);
-        QCOMPARE(MainWindow::RestartArguments(arguments), restart);
     }
 
     void sessionEndSavesAndExits()

@@ -1,13 +1,11 @@
-// The exit sequence of the real main window against the live transfer
-// engine: both queue loops run on their own threads until the exit, which
-// must have ended them before it saves the running blocks and the process
-// ends. A process holds one run of this: a stopped loop never starts again.
-#include "client/core/DataCenter.h"
+// The real main window's way into its exit sequence against the live
+// transfer engine: a session manager's requests reach the window's handler,
+// and the exit through the window stops the transfer page's tasks and ends
+// both queue loops before the process ends.
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/shell/MainWindow.h"
 #include "client/transfer/CTransferQueue.h"
-#include "client/transfer/CTransferTask.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "tests/client/shell/FilesWindowFixture.h"
@@ -20,20 +18,6 @@ using namespace TransferEngineFixture;
 
 namespace {
 const int kWait = 30000;
-
-bool QueueLoopsEnded()
-{
-    ThreadManager *threads = ThreadManager::GetInstance();
-    return threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"))
-           && threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1"));
-}
-
-int StoredStatus(int direction, const QString &id)
-{
-    int status = -1;
-    DataCenter::GetInstance()->GetTaskStatus(direction == TRANSFER_UPLOAD, id, &status);
-    return status;
-}
 } // namespace
 
 class TestMainWindowExit : public QObject
@@ -41,6 +25,7 @@ class TestMainWindowExit : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<MainWindow> m_window;
 
 private slots:
     void initTestCase()
@@ -51,19 +36,28 @@ private slots:
         FilesWindowFixture::QuietWindowHooks();
         LoadStores();
         ThreadManager::GetInstance()->Init();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
     }
 
     void cleanupTestCase() { ResetQueues(); }
 
-    // Exit with a download running: the stop-all reaches it, and when the
-    // process ends neither queue loop runs any more.
+    // A session save, which the sequence's own suite follows, comes to the
+    // window's handler from the application's request.
+    void sessionSaveReachesTheWindow()
+    {
+        QVERIFY(QObject::disconnect(
+            qApp, &QGuiApplication::commitDataRequest, m_window.get(), &MainWindow::commitData));
+        QVERIFY(connect(
+            qApp, &QGuiApplication::commitDataRequest, m_window.get(), &MainWindow::commitData));
+    }
+
+    // Exit with a download running: the transfer page's stop-all reaches it,
+    // and when the process ends neither queue loop runs any more.
     void exitEndsBothQueueLoops()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!QueueLoopsEnded(), kWait);
-        SaveTask(TRANSFER_DOWNLOAD, QStringLiteral("running"), TASK_STATUS_WAITING);
-        auto *task = new CTransferTask(TRANSFER_DOWNLOAD, 0);
-        task->SetId(QStringLiteral("running"));
-        Queue(TRANSFER_DOWNLOAD)->AddTask(task);
+        AddDownload(QStringLiteral("running"));
         // The download queue's own loop starts it.
         QTRY_COMPARE_WITH_TIMEOUT(
             Queue(TRANSFER_DOWNLOAD)->GetTaskState(QStringLiteral("running")), 1, kWait);
@@ -74,16 +68,14 @@ private slots:
             ++terminations;
             endedAtTermination = QueueLoopsEnded();
         };
-        auto window = std::make_unique<MainWindow>();
-        window->show();
-        emit window->logout(2, QString());
+        emit m_window->logout(2, QString());
         QCOMPARE(terminations, 1);
         QVERIFY(endedAtTermination);
         QCOMPARE(StoredStatus(TRANSFER_DOWNLOAD, QStringLiteral("running")), TASK_STATUS_STOPPED);
 
         MainWindow::Environment().terminate = [] {
         };
-        window.reset();
+        m_window.reset();
     }
 };
 

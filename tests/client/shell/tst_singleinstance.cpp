@@ -13,7 +13,76 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// Another process of the same user that holds many connections to a socket
+// and sends nothing, connecting again as soon as one is dropped.
+class SilentFlood
+{
+public:
+    SilentFlood(const QString &path, int connections)
+        : m_path(QFile::encodeName(path))
+        , m_fds(size_t(connections), -1)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~SilentFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const int fd : m_fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    // Connections made so far, the first ones and those after a drop.
+    int Made() const { return m_made; }
+
+private:
+    int Connect() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, m_path.constData(), sizeof address.sun_path);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        ::close(fd);
+        return -1;
+    }
+
+    void Run()
+    {
+        while (!m_stop) {
+            for (int &fd : m_fds) {
+                if (fd >= 0) {
+                    pollfd state = {fd, POLLIN, 0};
+                    char byte;
+                    if (::poll(&state, 1, 0) <= 0 || ::recv(fd, &byte, 1, MSG_DONTWAIT) != 0)
+                        continue;
+                    ::close(fd);
+                }
+                fd = Connect();
+                if (fd >= 0)
+                    ++m_made;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QByteArray m_path;
+    std::vector<int> m_fds;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_made{0};
+    std::thread m_thread;
+};
+} // namespace
 
 class TestSingleInstance : public QObject
 {
@@ -251,6 +320,46 @@ private slots:
         QVERIFY(third.waitForFinished(20000));
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    // Silent connections beyond every slot, made again as soon as they are
+    // dropped, keep neither a later start's upload nor its "--exit" out.
+    void floodKeepsNoLaterStartOut()
+    {
+        QProcess first;
+        first.setProcessEnvironment(ProgramEnvironment());
+        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
+        QVERIFY(first.waitForStarted());
+        const QString socket = QtLocalPeer(nullptr, "Vynstanalone client").SocketName();
+        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first) && QFile::exists(socket), 10000);
+
+        SilentFlood flood(socket, 48);
+        // Past the slots, and past the time a silent one may stay.
+        QTRY_VERIFY_WITH_TIMEOUT(flood.Made() > 96, 20000);
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment());
+        second.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--upload_task=/tmp/flood.txt")});
+        QVERIFY(second.waitForFinished(20000));
+        if (second.exitCode() != 0) {
+            qDebug() << "second pid" << second.processId()
+                     << second.readAllStandardError().right(300);
+            QMap<QByteArray, int> seen;
+            for (const QByteArray &line : first.readAllStandardError().split('\n'))
+                if (line.contains("DBG") || line.contains("QtLocalPeer"))
+                    ++seen[line.left(60)];
+            qDebug() << seen;
+        }
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ClientProcess::LogText().contains("LoginDialog::onAppMsg 1 upload paths added"), 10000);
+
+        QProcess third;
+        third.setProcessEnvironment(ProgramEnvironment());
+        third.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--exit")});
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+        QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitCode(), 0);
     }
 

@@ -1,13 +1,15 @@
 // A newcomer's first run on a real display: the demo fake service, Vyn pointed
 // at it, a password sign-in typed and clicked into the login window, pictures
 // of the login window and of the main window for the gallery, and a later
-// start's "--exit" ending the program through its exit sequence.
+// start's "--exit" ending the program through its exit sequence, leaving
+// neither its lock file nor its socket behind.
 #include "LoginWindowDriver.h"
 #include "testing/support/ClientProcess.h"
 #include "testing/support/DemoService.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/X11Desktop.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -73,6 +75,12 @@ private slots:
         QCOMPARE(vyn.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vyn.exitCode(), 0);
         QCOMPARE(ClientProcess::LogText().count(QStringLiteral("exit current process")), 1);
+        // The immediate end took its lock file and its socket along.
+        const QStringList left
+            = QDir(m_runtime.path())
+                  .entryList({QStringLiteral("Vyn_*"), QStringLiteral("qtsingleapp-*")},
+                             QDir::AllEntries | QDir::System);
+        QCOMPARE(left, QStringList());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
@@ -68,6 +69,28 @@ bool ManagerRuns(int direction, const QString &taskId)
 {
     return !ThreadManager::GetInstance()->IsThreadFinished(
         THREAD_TYPE_TRANSFER_MANAGE, taskId + "_" + QString::number(direction));
+}
+
+int StoredStatus(int direction, const QString &taskId)
+{
+    int status = -1;
+    DataCenter::GetInstance()->GetTaskStatus(direction == TRANSFER_UPLOAD, taskId, &status);
+    return status;
+}
+
+void AddDownload(const QString &taskId)
+{
+    SaveTask(TRANSFER_DOWNLOAD, taskId, TASK_STATUS_WAITING);
+    auto *task = new CTransferTask(TRANSFER_DOWNLOAD, 0);
+    task->SetId(taskId);
+    Queue(TRANSFER_DOWNLOAD)->AddTask(task);
+}
+
+bool QueueLoopsEnded()
+{
+    ThreadManager *threads = ThreadManager::GetInstance();
+    return threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"))
+           && threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1"));
 }
 
 } // namespace TransferEngineFixture

@@ -19,4 +19,10 @@ CTransferQueue *Queue(int direction);
 TransferFileInfo SaveTask(int direction, const QString &taskId, int status, int type = 1);
 // Whether the task's manager thread runs.
 bool ManagerRuns(int direction, const QString &taskId);
+// The stored task's status; -1 when the store holds no such task.
+int StoredStatus(int direction, const QString &taskId);
+// Stores a waiting download and queues it.
+void AddDownload(const QString &taskId);
+// Whether both queues' schedule loops have ended.
+bool QueueLoopsEnded();
 } // namespace TransferEngineFixture

@@ -28,13 +28,6 @@ void Push(int direction, const QString &id, int operate, const QStringList &ids 
     op.operate = operate;
     DataCenter::GetInstance()->PushTransferOperate(op);
 }
-
-int StoredStatus(int direction, const QString &id)
-{
-    int status = -1;
-    DataCenter::GetInstance()->GetTaskStatus(direction == TRANSFER_UPLOAD, id, &status);
-    return status;
-}
 } // namespace
 
 class TestTransferQueue : public QObject

@@ -10,14 +10,8 @@
 using namespace TransferEngineFixture;
 
 namespace {
+// What StoredStatus reads of a task the store does not hold.
 constexpr int kNotFound = -1;
-
-int StoredStatus(int direction, const QString &id)
-{
-    int status = kNotFound;
-    DataCenter::GetInstance()->GetTaskStatus(direction == TRANSFER_UPLOAD, id, &status);
-    return status;
-}
 
 bool MakeFile(const QString &path)
 {

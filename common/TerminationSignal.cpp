@@ -1,5 +1,6 @@
 #include "TerminationSignal.h"
 
+#include <QMetaMethod>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -47,5 +48,18 @@ void TerminationSignal::OnReadable()
     char buffer[16];
     while (::read(s_pipe[0], buffer, sizeof buffer) > 0) {
     }
-    emit received();
+    if (isSignalConnected(QMetaMethod::fromSignal(&TerminationSignal::received)))
+        emit received();
+    else
+        m_pending = true;
+}
+
+void TerminationSignal::connectNotify(const QMetaMethod &signal)
+{
+    if (!m_pending || signal != QMetaMethod::fromSignal(&TerminationSignal::received))
+        return;
+    m_pending = false;
+    // After the connecting code is done with its set-up.
+    QMetaObject::invokeMethod(
+        this, [this] { emit received(); }, Qt::QueuedConnection);
 }
