@@ -4,6 +4,7 @@
 #include "CPreviewThread.h"
 #include "EngineSetup.h"
 #include "JsInterface.h"
+#include "MyMainWindow.h"
 #include "MyWebEngineView.h"
 #include "PageScript.h"
 #include "TWebEngineUrlRequestInterceptor.h"
@@ -44,7 +45,12 @@ MainWindow::MainWindow(QWidget *parent)
     m_style->Attach(this);
     m_style->SetToggle([this] { ToggleMaximize(); });
     SetDragMargin(DocHistory::kNarrowMargin);
+    // Nothing of the viewer's pages is kept between runs; a profile that keeps
+    // nothing on disk also leaves no start-up storage work for the engine's
+    // end to race with when the viewer is closed right after it started.
+    m_profile = new QWebEngineProfile;
     m_view = new MyWebEngineView(this);
+    m_view->setPage(new QWebEnginePage(m_profile, m_view));
     m_toast = new CTipWindow(this);
     m_toast->UsePlainTexts();
     CreateButtons();
@@ -61,10 +67,12 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The view's page must go before the profile's interceptor it may still call.
+    // Pages first, then their profile, then the interceptor the profile calls;
+    // all before the application takes the engine down.
     delete m_view;
     m_view = nullptr;
-    InstallInterceptor(QWebEngineProfile::defaultProfile(), nullptr);
+    qDeleteAll(findChildren<MyMainWindow *>(QString(), Qt::FindDirectChildrenOnly));
+    delete m_profile;
     delete m_interceptor;
 }
 
@@ -138,7 +146,7 @@ void MainWindow::SetDragMargin(int margin)
 
 void MainWindow::SetUpProfile()
 {
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = m_profile;
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::NoCache);
     // Load starts set both again; the first page must not go without them.
@@ -162,8 +170,8 @@ void MainWindow::ConnectSignals()
             &QWebEngineView::renderProcessTerminated,
             this,
             &MainWindow::OnRenderProcessTerminated);
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    connect(profile, &QWebEngineProfile::downloadRequested, this, &MainWindow::onDownloadRequested);
+    connect(
+        m_profile, &QWebEngineProfile::downloadRequested, this, &MainWindow::onDownloadRequested);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

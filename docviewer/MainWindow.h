@@ -17,6 +17,7 @@ class Communication;
 class QFrame;
 class QLabel;
 class QWebEngineDownloadItem;
+class QWebEngineProfile;
 class WindowStyle;
 
 namespace docviewer {
@@ -105,6 +106,9 @@ private:
     CLabelButton *m_minimize = nullptr;
     CLabelButton *m_maximize = nullptr;
     CLabelButton *m_close = nullptr;
+    // The window's own profile in memory: every page of the viewer, pop-ups
+    // included, lives in it, and it goes with the window.
+    QWebEngineProfile *m_profile = nullptr;
     TWebEngineUrlRequestInterceptor *m_interceptor = nullptr;
 
     int m_previewTimer = 0;

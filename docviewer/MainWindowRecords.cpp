@@ -121,7 +121,7 @@ void MainWindow::Navigate(const QUrl &url)
 
 void MainWindow::PutCookies(const QString &cookieText)
 {
-    QWebEngineCookieStore *store = QWebEngineProfile::defaultProfile()->cookieStore();
+    QWebEngineCookieStore *store = m_profile->cookieStore();
     for (const QNetworkCookie &cookie : PageCookies::Parse(cookieText, PageCookies::LoginDomain()))
         store->setCookie(cookie);
 }
@@ -159,7 +159,7 @@ void MainWindow::onLoadStarted()
     QMap<QString, QString> login;
     QString userId;
     CLoginData::GetInstance()->GetLoginData(&login, &userId);
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = m_profile;
     profile->setHttpUserAgent(m_pageUserAgent);
     QWebEngineCookieStore *store = profile->cookieStore();
     connect(store,

@@ -24,6 +24,8 @@ QWebEngineView *MyWebEngineView::createWindow(QWebEnginePage::WebWindowType type
     const bool fromService = ServiceHosts::IsServiceHost(page()->url().host());
     auto *popup = new MyMainWindow(FindMainWindow(), fromService);
     auto *view = new MyWebEngineView(popup);
+    // The pop-up shares the opener's profile: its cookies, scripts and interceptor.
+    view->setPage(new QWebEnginePage(page()->profile(), view));
     popup->setWindowTitle(QStringLiteral("Vyn"));
     popup->SetWebView(view);
     popup->setCentralWidget(view);
