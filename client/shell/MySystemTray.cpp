@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "client/core/DataCenter.h"
 #include "platform/widgets/BringToFront.h"
+#include "platform/widgets/ExposeWaiter.h"
 
 #include <QMenu>
 
@@ -87,13 +88,17 @@ void MySystemTray::RestoreMainWindow(int shortcutId)
     MainWindow *main = GetMainWindow();
     if (!main)
         return;
-    if (shortcutId == kSettingsShortcut) {
-        // Only the settings window asks for the focus: two requests made in
-        // one pass reach the window manager in an order of its own.
-        ShowInFormerState(main);
-        main->raise();
-    } else {
+    if (shortcutId != kSettingsShortcut) {
         BringToFront(main);
+        main->ActivateShortcut(shortcutId);
+        return;
     }
-    main->ActivateShortcut(shortcutId);
+    // Only the settings window asks for the focus, and only once the window
+    // manager has put the main window back: a window it maps later comes
+    // over the settings window or takes the focus from it.
+    ShowInFormerState(main);
+    main->raise();
+    delete m_settingsWaiter;
+    m_settingsWaiter
+        = ExposeWaiter::Run(main, [main] { main->ActivateShortcut(kSettingsShortcut); });
 }

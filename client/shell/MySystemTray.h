@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
+class ExposeWaiter;
 class QMenu;
 
 // The main client's icon in the system tray: a click brings the main window
@@ -36,6 +38,8 @@ private:
 
     QSystemTrayIcon *m_icon;
     QMenu *m_menu = nullptr;
+    // The settings window waiting for the main window to be back.
+    QPointer<ExposeWaiter> m_settingsWaiter;
     // A message click reports the upload list; the program shows no messages.
     int m_messageType = 0;
 };

@@ -159,8 +159,9 @@ private slots:
         // opens the tray's menu later.
         QGuiApplication::sync();
         window->Tray()->Menu()->actions().at(0)->trigger(); // 设置
+        // Opened once the main window is back.
+        QTRY_VERIFY_WITH_TIMEOUT(window->Settings() && window->Settings()->isVisible(), kWaitMs);
         SettingDialog *settings = window->Settings();
-        QVERIFY(settings);
         const WId id = settings->winId();
         QTRY_COMPARE_WITH_TIMEOUT(m_manager.ActiveWindow(), id, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(settings->isActiveWindow(), kWaitMs);
