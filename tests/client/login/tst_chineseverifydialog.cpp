@@ -43,7 +43,6 @@ public:
     ChineseVerifyDialog *dialog = nullptr;
     QStringList answers;
 
-public:
     void OnAnswer(QString code, int type)
     {
         answers << QStringLiteral("%1/%2").arg(code).arg(type);
