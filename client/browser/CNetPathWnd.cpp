@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 
 CNetPathWnd::CNetPathWnd(QWidget *parent, bool local, QStringList list)
-    : m_local(local)
 {
     // A window of its own that goes with its owner.
     setParent(parent, windowFlags() | Qt::Window);

@@ -41,7 +41,6 @@ protected:
 
 private:
     FolderPickerPage *m_page = nullptr;
-    bool m_local;
     QStringList m_selected;
     QString m_pid;
     FileListRequest m_ownRequest;

@@ -464,10 +464,15 @@ void AccountLoginWidget::OnLoginSucceeded()
 
 void AccountLoginWidget::slot_chinese_verify(int type)
 {
-    if (m_captchaDialog)
+    if (m_captchaDialog) {
         m_captchaDialog->ResetVerifyCode();
-    else
+    } else {
         m_captchaDialog = new ChineseVerifyDialog(this, 0);
+        connect(m_captchaDialog,
+                &ChineseVerifyDialog::signal_get_result,
+                this,
+                &AccountLoginWidget::slot_chinese_result);
+    }
     m_captchaShown = true;
     m_captchaDialog->SetRequestKind(type, type == kSmsCode ? 1 : 0);
     if (m_captchaDialog->exec() != QDialog::Accepted)

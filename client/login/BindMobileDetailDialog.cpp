@@ -293,6 +293,10 @@ void BindMobileDetailDialog::slot_chinese_verify()
         return;
     m_captchaShown = true;
     m_captchaDialog = new ChineseVerifyDialog(this, 0);
+    connect(m_captchaDialog,
+            &ChineseVerifyDialog::signal_get_result,
+            this,
+            &BindMobileDetailDialog::slot_chinese_result);
     if (m_captchaDialog->exec() != QDialog::Accepted)
         return;
     if (m_lastErrno == -1)

@@ -32,12 +32,6 @@ ChineseVerifyDialog::ChineseVerifyDialog(QWidget *parent, int mode)
     ApplyMode(mode);
     ResetVerifyCode();
     LayoutTitleBar();
-    if (parent) {
-        connect(this,
-                SIGNAL(signal_get_result(QString, int)),
-                parent,
-                SLOT(slot_chinese_result(QString, int)));
-    }
 }
 
 ChineseVerifyDialog::~ChineseVerifyDialog()

@@ -6,9 +6,9 @@ struct ChineseVerifyForm;
 
 // The Chinese-character captcha: the user clicks up to four characters of a
 // grid of ten, in the order a picture shows them, and confirms. The dialog
-// sends nothing itself: it hands each answer to the parent's
-// slot_chinese_result(QString, int), which repeats its own request and tells
-// the dialog the verdict through slot_get_result.
+// sends nothing itself: it emits each answer as signal_get_result, which its
+// owner connects to repeat its own request, and the owner tells the dialog
+// the verdict through slot_get_result.
 // mode 0: login; 1: SMS-code request; anything else: the account-abnormal
 // notice above the captcha.
 class ChineseVerifyDialog : public CBaseDialog

@@ -318,6 +318,8 @@ void RecycleUI::LayoutHeader(int width)
 
 void RecycleUI::RunKey(Key key, bool extend)
 {
+    if (RunStepKey(key, extend))
+        return;
     switch (key) {
     case Key::Refresh:
         Refresh();
@@ -330,15 +332,6 @@ void RecycleUI::RunKey(Key key, bool extend)
         break;
     case Key::Open:
         OpenSelected();
-        break;
-    // The list has one direction: left and up go to the previous row.
-    case Key::StepUp:
-    case Key::StepLeft:
-        SelectPrevious(extend);
-        break;
-    case Key::StepDown:
-    case Key::StepRight:
-        SelectNext(extend);
         break;
     default:
         break;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/widgets/KeyTarget.h"
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/ListStepTarget.h"
 #include "client/widgets/NoticeTarget.h"
 
 class CLabelButton;
@@ -14,7 +14,7 @@ class QLabel;
 // restore and delete commands, the retention tip by VIP level, the column
 // header with its select-all box, the list and its empty prompt, and the
 // page's toast.
-class RecycleUI : public ListPageFrame, public NoticeTarget, public KeyTarget
+class RecycleUI : public ListPageFrame, public NoticeTarget, public ListStepTarget
 {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ public:
     void SelectAll();
     void DeleteForever();
     void OpenSelected();
-    void SelectPrevious(bool extend);
-    void SelectNext(bool extend);
+    void SelectPrevious(bool extend) override;
+    void SelectNext(bool extend) override;
     // Refresh, select all, delete for ever, open and the steps.
     void RunKey(Key key, bool extend) override;
     // The box of a restore refused for lack of space, not yet shown.

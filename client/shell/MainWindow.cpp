@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "AccountChanges.h"
+#include "AccountNotices.h"
 #include "CLeftCtrlBar.h"
 #include "CTopCtrlBar.h"
 #include "ClipboardShareLinks.h"
@@ -7,6 +9,7 @@
 #include "MainLeftPanel.h"
 #include "MoreToolWnd.h"
 #include "MySystemTray.h"
+#include "PeriodicChecks.h"
 #include "WebPages.h"
 #include "client/api/Requester.h"
 #include "client/browser/CFileLabelWidget.h"
@@ -14,7 +17,6 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
-#include "client/core/VipLevel.h"
 #include "client/records/FileListRequest.h"
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
@@ -22,7 +24,6 @@
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/NoticeTarget.h"
-#include "common/Logger.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/WindowStyle.h"
@@ -76,13 +77,15 @@ MainWindow::MainWindow(QWidget *parent)
     WindowNotices::SetInstance(this);
     // Before the pages, which send to the companions through its hub.
     InitCompanionChannels();
+    // Before the bars, which hand it the account records they show.
+    InitAccount();
     BuildForm();
     setWindowTitle(QStringLiteral("Vyn"));
     QGuiApplication::setFallbackSessionManagementEnabled(false);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
     (new WindowStyle(this))->Attach(this);
     InitUi();
-    InitTimers();
+    InitKeys();
     ConnectSignals();
     m_layoutReady = true;
     LayoutTitleBar();
@@ -95,6 +98,21 @@ void MainWindow::UninstallRoles()
     PageNavigator::Uninstall(this);
     PageRefresher::Uninstall(this);
     WindowNotices::Uninstall(this);
+}
+
+void MainWindow::InitAccount()
+{
+    m_accountNotices = new AccountNotices(this);
+    m_accountChanges = new AccountChanges(this);
+    const MainWindowEnvironment &env = Environment();
+    m_checks = new PeriodicChecks(
+        env.mainCheckMs, env.logoutCheckMs, [this] { return FilesPageWidget(); }, this);
+    connect(m_checks, &PeriodicChecks::notice, this, &MainWindow::ShowNotifyMessage);
+    connect(m_checks, &PeriodicChecks::logout, this, &MainWindow::logout);
+    connect(
+        m_checks, &PeriodicChecks::userabnormal, m_accountNotices, &AccountNotices::OnUserAbnormal);
+    connect(this, &MainWindow::neterror, m_accountNotices, &AccountNotices::OnNetError);
+    connect(this, &MainWindow::vipChanged, m_accountChanges, &AccountChanges::OnVipChanged);
 }
 
 void MainWindow::BuildForm()
@@ -157,10 +175,8 @@ void MainWindow::ConnectSignals()
 {
     connect(this, &MainWindow::logout, this, &MainWindow::onlogout);
     connect(this, &MainWindow::shortcutactive, this, &MainWindow::OnShortcutActived);
-    connect(this, &MainWindow::userabnormal, this, &MainWindow::onuserabnormal);
-    connect(this, &MainWindow::neterror, this, &MainWindow::onneterror);
-    connect(this, &MainWindow::vipChanged, this, &MainWindow::onVipChanged);
-    connect(this, &MainWindow::userFaceChanged, this, &MainWindow::onUserFaceChanged);
+    connect(this, &MainWindow::userFaceChanged, m_topBar, &CTopCtrlBar::SetUserFace);
+    connect(m_accountChanges, &AccountChanges::recordCleared, m_topBar, &CTopCtrlBar::RefreshUser);
     m_clipboard = new ClipboardShareLinks(this, [this] { return Transfers(); });
     connect(qApp,
             &QGuiApplication::applicationStateChanged,
@@ -189,7 +205,8 @@ void MainWindow::ScheduleStartupWork()
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
     if (login.passwdReset == 1)
-        QTimer::singleShot(Environment().passwordTipMs, this, &MainWindow::ShowPasswordAgeTip);
+        QTimer::singleShot(
+            Environment().passwordTipMs, m_accountNotices, &AccountNotices::ShowPasswordAgeTip);
     if (!DataCenter::GetInstance()->GetUploadArgs()->isEmpty()) {
         QTimer::singleShot(Environment().startupUploadMs, this, [this] {
             emit selectedPath(
@@ -490,6 +507,11 @@ void MainWindow::ReloadShortcuts(bool fetch)
         files->LoadShortcuts(fetch, true);
 }
 
+void MainWindow::ResetNetError()
+{
+    m_checks->ResetNetError();
+}
+
 void MainWindow::UpdateTransferCount()
 {
     DataCenter *data = DataCenter::GetInstance();
@@ -521,18 +543,6 @@ QString MainWindow::BuildTransferNotifyText(int uploads, int downloads)
     return text;
 }
 
-bool MainWindow::VipChangeRestartsDownloads(int oldMark,
-                                            qint64 oldExpire,
-                                            int newMark,
-                                            qint64 newExpire)
-{
-    if (oldMark == -1)
-        return true;
-    const int oldLevel = GetVipLevel(oldMark, oldExpire);
-    const int newLevel = GetVipLevel(newMark, newExpire);
-    return oldLevel != newLevel && (oldLevel == 0 || newLevel == 0);
-}
-
 void MainWindow::UpdateUserSpace()
 {
     UserInfo user;
@@ -544,20 +554,7 @@ void MainWindow::UpdateUserSpace()
         return;
     m_leftPanel->ShowSpace(user.spaceUsedRatio,
                            QStringLiteral("%1/%2").arg(user.spaceUsed, user.spaceTotal));
-    if (user.vipMark != m_cachedVipMark || user.vipExpire != m_cachedVipExpire) {
-        Logger::GetInstance()->Write(LOG_INFO,
-                                     "vip %d:%d   expire %lld:%lld",
-                                     user.vipMark,
-                                     m_cachedVipMark,
-                                     user.vipExpire,
-                                     m_cachedVipExpire);
-        if (VipChangeRestartsDownloads(
-                m_cachedVipMark, m_cachedVipExpire, user.vipMark, user.vipExpire)) {
-            ChangeSpeed();
-        }
-    }
-    m_cachedVipMark = user.vipMark;
-    m_cachedVipExpire = user.vipExpire;
+    m_accountChanges->OnUserRecord(user);
 }
 
 void MainWindow::ClearSearchText()

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class AccountChanges;
+class AccountNotices;
 class CFileLabelWidget;
 class ClipboardShareLinks;
 class ExitSequence;
@@ -22,12 +24,12 @@ class CLeftCtrlBar;
 class CTipWindow;
 class CTopCtrlBar;
 class CTransferNotification;
-class ChineseVerifyDialog;
 class MainLeftPanel;
 class MyMessageBox;
 class MySystemTray;
 class NaviatorItem;
 class NavigatorWidget;
+class PeriodicChecks;
 class QMenu;
 class QSessionManager;
 class SettingDialog;
@@ -120,9 +122,6 @@ public:
     static QMenu *BuildMoreToolsMenu(QWidget *parent);
     // The notice of a forced logout, not yet shown.
     static MyMessageBox *BuildForcedLogoutNotice(QWidget *parent, const QString &reason);
-    // The account notices, not yet shown.
-    static MyMessageBox *BuildNetErrorBox(QWidget *parent);
-    static MyMessageBox *BuildPasswordAgeTip(QWidget *parent);
     // The top bar's search; false while there is no files page.
     bool SearchFiles(const QString &text);
     // Id 1 with a folder id shows that folder in the file browser.
@@ -147,15 +146,10 @@ public:
     CTipWindow *Toast() const { return m_toast; }
     ClipboardShareLinks *Clipboard() const { return m_clipboard; }
     SettingDialog *Settings() const { return m_settingDialog; }
+    AccountNotices *Notices() const { return m_accountNotices; }
+    PeriodicChecks *Checks() const { return m_checks; }
 
     static QString BuildTransferNotifyText(int uploads, int downloads);
-    // Whether a change of the VIP record restarts the running downloads:
-    // always for the first record, else when the level enters or leaves 0.
-    static bool
-    VipChangeRestartsDownloads(int oldMark, qint64 oldExpire, int newMark, qint64 newExpire);
-    // The 5-second check: finished threads, the request limiter, the hidden
-    // logging switch, the network-error notice and the abnormal account.
-    void MainCheck();
 
     // The companions: channels, records, requests and the message client.
     CompanionHub *Companions() const { return m_companions; }
@@ -165,7 +159,6 @@ signals:
     void logout(uint8_t passive, QString msg);
     void shortcutactive(int id);
     void selectedPath(QStringList path, QString id, bool fromShell);
-    void userabnormal();
     void neterror(bool error);
     void vipChanged(int vip, qlonglong expire);
     void userFaceChanged(QString face);
@@ -201,21 +194,9 @@ public slots:
     void onSendDataToPhotoViewer(QByteArray ba);
     void onSendDataToDocViewer(QByteArray ba);
 
-    // Account notices.
-    void onuserabnormal();
-    void slot_chinese_result(QString code, int type);
-    void onneterror(bool bNetError);
-    void ShowPasswordAgeTip();
-    // Account changes: a VIP level entering or leaving 0 restarts the running
-    // downloads under the new allowance.
-    void ChangeSpeed();
-    void onVipChanged(int vip, qlonglong expire);
-    void onUserFaceChanged(QString face);
-
 protected:
     // Maps key presses to shortcuts and hands every event on.
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     // Dropped files and folders are uploaded into the open folder.
@@ -227,7 +208,9 @@ private:
     void BuildForm();
     void InitUi();
     void PlaceOnScreen();
-    void InitTimers();
+    // The shortcut table's keys and the drops reach the window.
+    void InitKeys();
+    void InitAccount();
     void InitTransfers();
     // The key table's action on the window itself.
     void RunWindowKey(MainWindowKeyTable::Action action);
@@ -245,16 +228,6 @@ private:
     bool IsPageVisible(Page page) const;
     void NotifyPage(Page page, const QString &msg, int type);
 
-    bool GetCaptchaSign(QString *sign, QString *error);
-    static bool ParseCaptchaSign(QByteArray reply, QString *sign, QString *error);
-    bool PostChineseVerify(QString code, QString sign, QString *error);
-    // Process-wide: the network-error box shows once per run.
-    static bool &NetErrorShown();
-
-    void ApplyLogSwitch();
-    void CheckNetError();
-    void LogoutCheck();
-
     void InitCompanionChannels();
     void InitSupport();
 
@@ -270,21 +243,17 @@ private:
     MySystemTray *m_tray = nullptr;
     // Takes the toasts while no page exists to show them.
     CTipWindow *m_toast = nullptr;
-    ChineseVerifyDialog *m_verifyDialog = nullptr;
-    MyMessageBox *m_netErrorBox = nullptr;
     SettingDialog *m_settingDialog = nullptr;
     CTransferNotification *m_notification = nullptr;
 
-    int m_mainCheckTimer = 0;
-    int m_logoutCheckTimer = 0;
+    AccountNotices *m_accountNotices = nullptr;
+    AccountChanges *m_accountChanges = nullptr;
+    PeriodicChecks *m_checks = nullptr;
     CompanionHub *m_companions = nullptr;
     ClipboardShareLinks *m_clipboard = nullptr;
     std::unique_ptr<ExitSequence> m_exit;
     bool m_exitOnClose = false;
     bool m_layoutReady = false;
-    int m_lastNetError = 0;
-    int m_cachedVipMark = -1;
-    qint64 m_cachedVipExpire = -1;
 };
 
 // The main window from anywhere; null before it exists and after it is gone.

@@ -1,6 +1,7 @@
 // The window's ways out of the program: sign-out and forced logout with their
 // restart, closing to the tray, the session's log-off, and the messages of
 // later starts. The exit sequence itself is ExitSequence's.
+#include "AccountNotices.h"
 #include "CTopCtrlBar.h"
 #include "ExitSequence.h"
 #include "MainWindow.h"
@@ -25,7 +26,6 @@ struct ProcessState
 {
     bool trayNoticeDue = true;
     bool logoutNoticeDue = true;
-    bool netErrorShown = false;
 };
 
 ProcessState &State()
@@ -43,11 +43,7 @@ void MainWindow::ResetProcessStateForTest()
 {
     State() = ProcessState();
     ExitSequence::ResetForTest();
-}
-
-bool &MainWindow::NetErrorShown()
-{
-    return State().netErrorShown;
+    AccountNotices::ResetForTest();
 }
 
 void MainWindow::InitExit()

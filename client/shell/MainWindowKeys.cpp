@@ -20,6 +20,14 @@ constexpr uint8_t kSignOutAndRestart = 1;
 constexpr uint8_t kExitProgram = 2;
 } // namespace
 
+void MainWindow::InitKeys()
+{
+    ShortcutManager::GetInstance()->Init(this);
+    setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
+    setAcceptDrops(true);
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {

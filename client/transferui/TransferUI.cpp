@@ -309,6 +309,8 @@ void TransferUI::OnNotifyMessage(QString msg, int type)
 
 void TransferUI::RunKey(Key key, bool extend)
 {
+    if (RunStepKey(key, extend))
+        return;
     switch (key) {
     case Key::Refresh:
         Refresh();
@@ -324,15 +326,6 @@ void TransferUI::RunKey(Key key, bool extend)
         break;
     case Key::Open:
         OpenSelected();
-        break;
-    // The lists have one direction: left and up go to the previous row.
-    case Key::StepUp:
-    case Key::StepLeft:
-        SelectPrevious(extend);
-        break;
-    case Key::StepDown:
-    case Key::StepRight:
-        SelectNext(extend);
         break;
     default:
         break;

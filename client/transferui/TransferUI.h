@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/widgets/KeyTarget.h"
+#include "client/widgets/ListStepTarget.h"
 #include "client/widgets/NoticeTarget.h"
 
 #include <QWidget>
@@ -15,7 +15,7 @@ class QFrame;
 // the received-shares page and the offline-task page. The last two are built
 // by layers of their own and handed in (SetReceiveUI, SetLinkTaskUI); until
 // then their tabs show an empty page. Each is a TransferHostedPage as well.
-class TransferUI : public QWidget, public NoticeTarget, public KeyTarget
+class TransferUI : public QWidget, public NoticeTarget, public ListStepTarget
 {
     Q_OBJECT
 public:
@@ -43,8 +43,8 @@ public:
     void Refresh();
     void SelectAll();
     void CopyLink();
-    void SelectPrevious(bool extend);
-    void SelectNext(bool extend);
+    void SelectPrevious(bool extend) override;
+    void SelectNext(bool extend) override;
     void RunKey(Key key, bool extend) override;
 
     bool IsShareLink(const QString &text);

@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "GalleryService.h"
 #include "client/core/DataCenter.h"
+#include "client/shell/AccountNotices.h"
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
@@ -59,9 +60,9 @@ VYN_GALLERY("main_more_tools", [] { return MainWindow::BuildMoreToolsMenu(nullpt
 VYN_GALLERY("main_forced_logout",
             [] { return MainWindow::BuildForcedLogoutNotice(nullptr, QString()); });
 
-VYN_GALLERY("main_net_error", [] { return MainWindow::BuildNetErrorBox(nullptr); });
+VYN_GALLERY("main_net_error", [] { return AccountNotices::BuildNetErrorBox(nullptr); });
 
-VYN_GALLERY("main_password_age", [] { return MainWindow::BuildPasswordAgeTip(nullptr); });
+VYN_GALLERY("main_password_age", [] { return AccountNotices::BuildPasswordAgeTip(nullptr); });
 
 namespace {
 // The countdown after that many seconds, stopped there.

@@ -34,7 +34,7 @@ QString SessionId()
 }
 } // namespace
 
-// A parent as the login form is one: it repeats its request with each answer
+// An owner as the login form is one: it repeats its request with each answer
 // and hands the service's verdict back.
 class CaptchaParent : public QWidget
 {
@@ -43,8 +43,7 @@ public:
     ChineseVerifyDialog *dialog = nullptr;
     QStringList answers;
 
-public slots:
-    void slot_chinese_result(QString code, int type)
+    void OnAnswer(QString code, int type)
     {
         answers << QStringLiteral("%1/%2").arg(code).arg(type);
         const QString form = Requester::FormText(
@@ -185,6 +184,8 @@ private slots:
         const int issued = m_captcha->ChallengesIssued();
         ChineseVerifyDialog dialog(&parent, 0);
         parent.dialog = &dialog;
+        connect(
+            &dialog, &ChineseVerifyDialog::signal_get_result, &parent, &CaptchaParent::OnAnswer);
         dialog.show();
         QCOMPARE(m_captcha->ChallengesIssued(), issued + 1);
         // The grid comes only to the session the picture opened.

@@ -8,6 +8,7 @@
 #include "client/login/CUserInfoThread.h"
 #include "client/login/UserVipLevel.h"
 #include "client/records/TransferCodes.h"
+#include "client/shell/AccountChanges.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/DownloadRestart.h"
 #include "client/shell/MainWindow.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSemaphore>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <memory>
@@ -233,19 +235,29 @@ private slots:
     void vipChangeFetchesTheAccountAgain()
     {
         StoreUser();
-        auto window = std::make_unique<MainWindow>();
+        AccountChanges changes;
+        QSignalSpy cleared(&changes, &AccountChanges::recordCleared);
         const int before = s_started;
-        emit window->vipChanged(2, 0);
+        changes.OnVipChanged(2, 0);
         UserInfo user;
         DataCenter::GetInstance()->GetUserInfo(&user);
         QVERIFY(user.userName.isEmpty());
         QVERIFY(user.userId.isEmpty());
         QCOMPARE(user.userKey, QStringLiteral("key-1"));
+        QCOMPARE(cleared.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(s_started.load(), before + 1, 20000);
 
         // A second report replaces the thread rather than keeping the first.
-        emit window->vipChanged(0, 0);
+        changes.OnVipChanged(0, 0);
         QTRY_COMPARE_WITH_TIMEOUT(s_started.load(), before + 2, 20000);
+
+        // The window's report reaches it.
+        StoreUser();
+        auto window = std::make_unique<MainWindow>();
+        emit window->vipChanged(2, 0);
+        DataCenter::GetInstance()->GetUserInfo(&user);
+        QVERIFY(user.userName.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(s_started.load(), before + 3, 20000);
         m_threads->StopThread(THREAD_TYPE_USERINFO, "userinfo");
         window.reset();
         StoreUser();

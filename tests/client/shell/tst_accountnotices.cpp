@@ -1,10 +1,13 @@
-// The main window's account notices against the fake service with the real
-// codec: the captcha of an abnormal account, the network-error box and the
-// reminder of an old password.
+// The account notices against the fake service with the real codec: the
+// captcha of an abnormal account, the network-error box and the reminder of
+// an old password, through the main window and, for the captcha's answers,
+// their owner alone.
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/login/ChineseVerifyDialog.h"
+#include "client/shell/AccountNotices.h"
 #include "client/shell/MainWindow.h"
+#include "client/shell/PeriodicChecks.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
@@ -150,7 +153,7 @@ private slots:
             challengesAfterWrong = m_api->Captcha().ChallengesIssued();
             CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
         });
-        window->MainCheck();
+        window->Checks()->MainCheck();
 
         QCOMPARE(errorAfterWrong, QStringLiteral("验证码错误，请重新验证"));
         QCOMPARE(challengesAfterWrong, challengesBeforeWrong + 1);
@@ -168,8 +171,8 @@ private slots:
         QCOMPARE(last.plainBody.left(8), QByteArray("{\"code\":"));
 
         // Lifted: the next check opens nothing.
-        QSignalSpy abnormal(window.get(), &MainWindow::userabnormal);
-        window->MainCheck();
+        QSignalSpy abnormal(window->Checks(), &PeriodicChecks::userabnormal);
+        window->Checks()->MainCheck();
         QCOMPARE(abnormal.count(), 0);
         MeetSecurityCheck();
         QVERIFY(!ClientSeesAbnormal());
@@ -226,7 +229,8 @@ private slots:
 
         MarkAbnormal(*m_api, true);
         DataCenter::GetInstance()->SetAbnormalInfo(true, QStringLiteral("http://captchaapi/"));
-        auto window = NewWindow();
+        QWidget window;
+        AccountNotices notices(&window);
         QString shownError;
         bool acceptedByAnswer = false;
         WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
@@ -247,18 +251,17 @@ private slots:
             }
             if (!clientStillAbnormal)
                 DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
-            // Straight to the window: clicks would fetch pictures from the faulty host.
+            // Straight to the notices: clicks would fetch pictures from the faulty host.
             const QString right = m_api->Captcha().LastAnswer();
-            window->slot_chinese_result(answer == "right"   ? right
-                                        : answer == "wrong" ? FakeCaptcha::WrongAnswer(right)
-                                                            : QString(),
-                                        0);
+            notices.OnVerifyAnswer(answer == "right"   ? right
+                                   : answer == "wrong" ? FakeCaptcha::WrongAnswer(right)
+                                                       : QString());
             acceptedByAnswer = dialog->result() == QDialog::Accepted && !dialog->isVisible();
             shownError = ErrorTip(dialog);
             if (dialog->isVisible())
                 QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        window->onuserabnormal();
+        notices.OnUserAbnormal();
 
         QCOMPARE(acceptedByAnswer, accepted);
         QCOMPARE(shownError, error);
@@ -281,11 +284,11 @@ private slots:
         int challengesAfter = 0;
         WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
             challengesBefore = m_api->Captcha().ChallengesIssued();
-            window->MainCheck(); // returns at once
+            window->Checks()->MainCheck(); // returns at once
             challengesAfter = m_api->Captcha().ChallengesIssued();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        window->MainCheck();
+        window->Checks()->MainCheck();
         QCOMPARE(challengesAfter, challengesBefore + 1);
         QVERIFY(ClientSeesAbnormal());
         QCOMPARE(window->findChildren<ChineseVerifyDialog *>().size(), 1);

@@ -6,6 +6,7 @@
 #include "client/core/SettingManager.h"
 #include "client/login/ChineseVerifyDialog.h"
 #include "client/login/UserPanel.h"
+#include "client/shell/AccountChanges.h"
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/ExitSequence.h"
@@ -13,6 +14,7 @@
 #include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/MySystemTray.h"
+#include "client/shell/PeriodicChecks.h"
 #include "client/shell/SettingDialog.h"
 #include "client/transferui/CTransferNotification.h"
 #include "client/widgets/CShortcutBar.h"
@@ -525,7 +527,7 @@ private slots:
         DataCenter *data = DataCenter::GetInstance();
         const auto checkShows = [&] {
             window->Toast()->hide();
-            window->MainCheck();
+            window->Checks()->MainCheck();
             return window->Toast()->isVisible();
         };
         data->SetNetError(-1);
@@ -559,11 +561,13 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, levelBefore);
         QFETCH(int, levelAfter);
-        auto window = NewWindow();
+        // The check alone: no window, no files page.
+        PeriodicChecks checks(
+            3600000, 3600000, [] { return nullptr; }, nullptr);
         SettingManager *settings = SettingManager::GetInstance();
         settings->SetLogLevel(levelBefore);
         settings->SetValue(QStringLiteral("XXX_YYY"), value);
-        window->MainCheck();
+        checks.MainCheck();
         QCOMPARE(settings->GetLogLevel(), levelAfter);
         settings->ClearLogSwitch();
         settings->SetLogLevel(0);
@@ -572,14 +576,14 @@ private slots:
     void abnormalAccountSignal()
     {
         auto window = NewWindow();
-        QSignalSpy abnormal(window.get(), &MainWindow::userabnormal);
-        window->MainCheck();
+        QSignalSpy abnormal(window->Checks(), &PeriodicChecks::userabnormal);
+        window->Checks()->MainCheck();
         QCOMPARE(abnormal.count(), 0);
         DataCenter::GetInstance()->SetAbnormalInfo(true, QStringLiteral("http://safe/"));
         // The signal opens the captcha; refused, the account stays abnormal.
         DialogTest::WhenModal<ChineseVerifyDialog>(
             [](ChineseVerifyDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-        window->MainCheck();
+        window->Checks()->MainCheck();
         QCOMPARE(abnormal.count(), 1);
         DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
     }
@@ -639,7 +643,7 @@ private slots:
         QFETCH(bool, restart);
         const qint64 oldExpire = oldMark == -1 ? -1 : InAYear();
         const qint64 newExpire = newExpired ? QDateTime::currentSecsSinceEpoch() - 60 : InAYear();
-        QCOMPARE(MainWindow::VipChangeRestartsDownloads(oldMark, oldExpire, newMark, newExpire),
+        QCOMPARE(AccountChanges::VipChangeRestartsDownloads(oldMark, oldExpire, newMark, newExpire),
                  restart);
     }
 

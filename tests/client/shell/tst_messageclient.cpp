@@ -5,6 +5,8 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/shell/AccountNotices.h"
+#include "client/shell/CTopCtrlBar.h"
 #include "client/shell/CompanionChannel.h"
 #include "client/shell/CompanionHub.h"
 #include "client/shell/MainWindow.h"
@@ -55,9 +57,10 @@ class TestMessageClient : public QObject
     void RecordReports(MainWindow *window)
     {
         disconnect(window, &MainWindow::logout, window, &MainWindow::onlogout);
-        disconnect(window, &MainWindow::neterror, window, &MainWindow::onneterror);
-        disconnect(window, &MainWindow::userFaceChanged, window, &MainWindow::onUserFaceChanged);
-        disconnect(window, &MainWindow::vipChanged, window, &MainWindow::onVipChanged);
+        disconnect(window, &MainWindow::neterror, window->Notices(), &AccountNotices::OnNetError);
+        disconnect(
+            window, &MainWindow::userFaceChanged, window->TopBar(), &CTopCtrlBar::SetUserFace);
+        disconnect(window, &MainWindow::vipChanged, nullptr, nullptr);
         connect(window, &MainWindow::logout, this, [this](uint8_t passive, QString reason) {
             m_events.append(QStringLiteral("logout %1 %2").arg(passive).arg(reason));
         });

@@ -1,6 +1,5 @@
-// The account notices: the captcha an abnormal account must solve, the
-// network-error box and the reminder of an old password.
-#include "MainWindow.h"
+#include "AccountNotices.h"
+
 #include "WebPages.h"
 #include "client/api/CaptchaRequests.h"
 #include "client/api/Requester.h"
@@ -14,46 +13,52 @@
 
 namespace {
 constexpr int kAbnormalCaptchaMode = 2;
+
+// Process-wide: the network-error box shows once per run.
+bool s_netErrorShown = false;
 } // namespace
 
-void MainWindow::onuserabnormal()
+AccountNotices::AccountNotices(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{}
+
+void AccountNotices::ResetForTest()
+{
+    s_netErrorShown = false;
+}
+
+void AccountNotices::OnUserAbnormal()
 {
     if (m_verifyDialog) {
         m_verifyDialog->ResetVerifyCode();
         if (m_verifyDialog->isVisible())
             return;
     } else {
-        m_verifyDialog = new ChineseVerifyDialog(this, kAbnormalCaptchaMode);
+        m_verifyDialog = new ChineseVerifyDialog(m_window, kAbnormalCaptchaMode);
+        connect(m_verifyDialog,
+                &ChineseVerifyDialog::signal_get_result,
+                this,
+                &AccountNotices::OnVerifyAnswer);
     }
     if (m_verifyDialog->exec() == QDialog::Accepted)
         DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
 }
 
-void MainWindow::slot_chinese_result(QString code, int type)
+void AccountNotices::OnVerifyAnswer(QString code)
 {
-    Q_UNUSED(type)
     QString sign;
     QString error;
     bool ok = false;
-    if (GetCaptchaSign(&sign, &error))
-        ok = PostChineseVerify(code, sign, &error);
+    if (CaptchaRequests::FetchSign(Clock::NowSecs(), &sign, &error))
+        ok = PostVerify(code, sign, &error);
     if (!ok && error.isEmpty())
         error = QStringLiteral("网络异常!");
     if (m_verifyDialog)
         m_verifyDialog->slot_get_result(ok, error);
 }
 
-bool MainWindow::GetCaptchaSign(QString *sign, QString *error)
-{
-    return CaptchaRequests::FetchSign(Clock::NowSecs(), sign, error);
-}
-
-bool MainWindow::ParseCaptchaSign(QByteArray reply, QString *sign, QString *error)
-{
-    return CaptchaRequests::ParseSign(reply, sign, error);
-}
-
-bool MainWindow::PostChineseVerify(QString code, QString sign, QString *error)
+bool AccountNotices::PostVerify(const QString &code, const QString &sign, QString *error)
 {
     if (code.isEmpty()) {
         *error = QStringLiteral("请填写验证码!");
@@ -73,22 +78,22 @@ bool MainWindow::PostChineseVerify(QString code, QString sign, QString *error)
     return CaptchaRequests::PostVerify(user.userId, code, sign, GetMachineId(true), error);
 }
 
-void MainWindow::onneterror(bool bNetError)
+void AccountNotices::OnNetError(bool error)
 {
-    if (!bNetError) {
+    if (!error) {
         if (m_netErrorBox && m_netErrorBox->isVisible())
             m_netErrorBox->close();
         return;
     }
-    if (NetErrorShown())
+    if (s_netErrorShown)
         return;
-    NetErrorShown() = true;
+    s_netErrorShown = true;
     if (!m_netErrorBox)
-        m_netErrorBox = BuildNetErrorBox(this);
+        m_netErrorBox = BuildNetErrorBox(m_window);
     m_netErrorBox->exec();
 }
 
-MyMessageBox *MainWindow::BuildNetErrorBox(QWidget *parent)
+MyMessageBox *AccountNotices::BuildNetErrorBox(QWidget *parent)
 {
     auto *box = new MyMessageBox(
         parent, QStringLiteral("网络异常"), QStringLiteral("请检查确认网络设置"));
@@ -96,7 +101,7 @@ MyMessageBox *MainWindow::BuildNetErrorBox(QWidget *parent)
     return box;
 }
 
-MyMessageBox *MainWindow::BuildPasswordAgeTip(QWidget *parent)
+MyMessageBox *AccountNotices::BuildPasswordAgeTip(QWidget *parent)
 {
     auto *box = new MyMessageBox(
         parent,
@@ -106,9 +111,9 @@ MyMessageBox *MainWindow::BuildPasswordAgeTip(QWidget *parent)
     return box;
 }
 
-void MainWindow::ShowPasswordAgeTip()
+void AccountNotices::ShowPasswordAgeTip()
 {
-    std::unique_ptr<MyMessageBox> box(BuildPasswordAgeTip(this));
+    std::unique_ptr<MyMessageBox> box(BuildPasswordAgeTip(m_window));
     if (box->exec() == QDialog::Accepted)
         OpenWebPage(WebPage::PasswordChange);
     else if (box->ClosedByCancel())

@@ -1,11 +1,10 @@
-// The main window's timers: the periodic checks.
-#include "MainWindow.h"
+#include "PeriodicChecks.h"
+
 #include "client/api/RequestFlowContrl.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
-#include "client/widgets/ShortcutManager.h"
 #include "common/Logger.h"
 
 #include <QTimerEvent>
@@ -15,21 +14,16 @@ constexpr int kLogSwitchOn = 1;
 constexpr int kLogSwitchOff = -1;
 } // namespace
 
-void MainWindow::InitTimers()
+PeriodicChecks::PeriodicChecks(int mainCheckMs, int logoutCheckMs, FilesPage files, QObject *parent)
+    : QObject(parent)
+    , m_files(std::move(files))
 {
-    ShortcutManager::GetInstance()->Init(this);
-    const MainWindowEnvironment &env = Environment();
-    m_mainCheckTimer = startTimer(env.mainCheckMs, Qt::CoarseTimer);
-    m_logoutCheckTimer = startTimer(env.logoutCheckMs, Qt::CoarseTimer);
-    m_exitOnClose = false;
-    setFocusPolicy(Qt::StrongFocus);
-    installEventFilter(this);
-    setAcceptDrops(true);
+    m_mainCheckTimer = startTimer(mainCheckMs, Qt::CoarseTimer);
+    m_logoutCheckTimer = startTimer(logoutCheckMs, Qt::CoarseTimer);
 }
 
-void MainWindow::timerEvent(QTimerEvent *event)
+void PeriodicChecks::timerEvent(QTimerEvent *event)
 {
-    BaseMainWindow::timerEvent(event);
     const int id = event->timerId();
     if (id == m_mainCheckTimer)
         MainCheck();
@@ -37,7 +31,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         LogoutCheck();
 }
 
-void MainWindow::MainCheck()
+void PeriodicChecks::MainCheck()
 {
     ThreadManager::GetInstance()->ClearFinishedThreads();
     RequestFlowContrl::GetInstance()->PurgeExpired();
@@ -50,11 +44,11 @@ void MainWindow::MainCheck()
     data->GetAbnormalInfo(&abnormal);
     if (abnormal.abnormal)
         emit userabnormal();
-    if (FileSystemUI *files = FilesPageWidget(); files && files->isVisible())
+    if (FileSystemUI *files = m_files(); files && files->isVisible())
         files->LoadVisibleItems();
 }
 
-void MainWindow::ApplyLogSwitch()
+void PeriodicChecks::ApplyLogSwitch()
 {
     SettingManager *settings = SettingManager::GetInstance();
     const int logSwitch = settings->GetLogSwitch();
@@ -67,24 +61,24 @@ void MainWindow::ApplyLogSwitch()
     Logger::GetInstance()->Init();
 }
 
-void MainWindow::CheckNetError()
+void PeriodicChecks::CheckNetError()
 {
     const int error = DataCenter::GetInstance()->GetNetError();
     Logger::GetInstance()->Write(LOG_DEBUG, "now error:%d last error:%d", error, m_lastNetError);
     if (error == -1 && m_lastNetError != -1) {
-        ShowNotifyMessage(QStringLiteral("网络异常"), 1);
-        if (FileSystemUI *files = FilesPageWidget())
+        emit notice(QStringLiteral("网络异常"), 1);
+        if (FileSystemUI *files = m_files())
             files->HideTip();
     }
     m_lastNetError = error;
 }
 
-void MainWindow::ResetNetError()
+void PeriodicChecks::ResetNetError()
 {
     m_lastNetError = 0;
 }
 
-void MainWindow::LogoutCheck()
+void PeriodicChecks::LogoutCheck()
 {
     LogoutInfo info;
     DataCenter::GetInstance()->GetLogoutInfo(&info);
