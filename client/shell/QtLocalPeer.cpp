@@ -78,18 +78,20 @@ bool QtLocalPeer::StartListening()
 bool QtLocalPeer::SendMessage(const QString &message, int timeout)
 {
     QLocalSocket socket;
-    bool connected = false;
-    for (int attempt = 0; attempt < 2 && !connected; ++attempt) {
-        if (attempt > 0) {
-            // A socket still trying to connect ignores a new connectToServer.
-            socket.abort();
-            QThread::msleep(kRetryPauseMs); // the first instance may be starting up
-        }
+    // The first instance takes its lock before it listens: while it starts
+    // up there is no server yet, so connecting is tried until the time is up.
+    const QDeadlineTimer connecting(timeout);
+    for (;;) {
         socket.connectToServer(m_socketName, QIODevice::ReadWrite);
-        connected = socket.waitForConnected(timeout / 2);
+        if (socket.waitForConnected(int(connecting.remainingTime())))
+            break;
+        if (connecting.hasExpired())
+            return false;
+        // A socket still trying to connect ignores a new connectToServer.
+        socket.abort();
+        const qint64 left = connecting.remainingTime(); // -1: no time limit
+        QThread::msleep(ulong(left < 0 ? kRetryPauseMs : qMin<qint64>(kRetryPauseMs, left)));
     }
-    if (!connected)
-        return false;
     QDataStream stream(&socket);
     const QByteArray bytes = message.toUtf8();
     stream.writeBytes(bytes.constData(), uint(bytes.size()));

@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace {
 constexpr int kStepMs = 100;
 constexpr int kQueueLimit = 200000;
@@ -34,11 +36,23 @@ int Percent(int done, int all)
 {
     return done < all ? int(done * 100.0) / all : 100;
 }
+
+std::atomic<qint64> s_oneBlockLimit{CTransferManageThread::kOneBlockLimit};
 } // namespace
 
 CTransferManageThread::CTransferManageThread() = default;
 
 CTransferManageThread::~CTransferManageThread() = default;
+
+qint64 CTransferManageThread::OneBlockLimit()
+{
+    return s_oneBlockLimit;
+}
+
+void CTransferManageThread::SetOneBlockLimitForTest(qint64 bytes)
+{
+    s_oneBlockLimit = bytes > 0 ? bytes : kOneBlockLimit;
+}
 
 void CTransferManageThread::Quit()
 {
@@ -232,7 +246,7 @@ bool CTransferManageThread::CheckTaskSpace(const TransferElementInfo &root, qint
         if (task.loaded > 0)
             return true;
         const qint64 need
-            = root.type == 1 && total > kOneBlockLimit ? total + total / 2 + 1 : total;
+            = root.type == 1 && total > OneBlockLimit() ? total + total / 2 + 1 : total;
         if (need > CUtility::GetAvailableSpace(task.path)) {
             SetTaskError(TRANSFER_ERROR_NO_SPACE);
             return false;

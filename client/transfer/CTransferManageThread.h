@@ -29,6 +29,12 @@ public:
 
     void Quit() override;
 
+    // Files up to this size go as one block.
+    static qint64 OneBlockLimit();
+    // Lets a test move the limit (0 restores kOneBlockLimit), so that a
+    // file of two blocks can be small.
+    static void SetOneBlockLimitForTest(qint64 bytes);
+
     // The blocks an element of that size and block count is cut into.
     static QList<TransferBlockInfo> PlanBlocks(const TransferElementInfo &element,
                                                const QString &taskId);

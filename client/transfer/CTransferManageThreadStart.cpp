@@ -44,7 +44,7 @@ QList<TransferBlockInfo> CTransferManageThread::PlanBlocks(const TransferElement
 {
     const qint64 size = element.filesize;
     int count = element.blockcount;
-    if (count <= 0 || size < 0 || size <= kOneBlockLimit)
+    if (count <= 0 || size < 0 || size <= OneBlockLimit())
         count = 1;
     const qint64 nominal = size / count + size % count;
     QList<TransferBlockInfo> blocks;
@@ -115,7 +115,7 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
     QList<TransferBlockInfo> blocks;
     data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
     const qint64 size = element.filesize;
-    const qint64 need = size > kOneBlockLimit ? size + size / 2 + 1 : size;
+    const qint64 need = size > OneBlockLimit() ? size + size / 2 + 1 : size;
     if (need - CUtility::GetBlocksLoaded(blocks) > CUtility::GetAvailableSpace(element.path)) {
         element.status = ELEMENT_STATUS_FAILED;
         element.error = TRANSFER_ERROR_NO_SPACE;

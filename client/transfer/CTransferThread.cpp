@@ -18,12 +18,13 @@
 
 namespace {
 constexpr qint64 kUploadSegment = 16777216;
-constexpr qint64 kUploadSegmentLimit = 1000 * kUploadSegment;
+constexpr int kUploadSegmentsAtMost = 1000;
 constexpr int kUploadParts = 999;
 constexpr int kFirstBlockPollMs = 50;
 constexpr int kWebPickLength = 17;
 constexpr int kLongErrorText = 1024;
 std::atomic<int> s_stallMs{CTransferThread::kStallMs};
+std::atomic<qint64> s_uploadSegment{kUploadSegment};
 
 std::string Trace(const char *method)
 {
@@ -55,6 +56,11 @@ CTransferThread::~CTransferThread()
 void CTransferThread::SetStallMsForTest(int ms)
 {
     s_stallMs = ms > 0 ? ms : kStallMs;
+}
+
+void CTransferThread::SetUploadPartSizeForTest(qint64 bytes)
+{
+    s_uploadSegment = bytes > 0 ? bytes : kUploadSegment;
 }
 
 void CTransferThread::Quit()
@@ -131,10 +137,11 @@ bool CTransferThread::ParseThreadId()
 void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementInfo &element)
 {
     Infor trace(LOG_DEBUG, Trace("CTransferThread::PrepareTransfer"));
+    const qint64 part = s_uploadSegment;
     if (!IsUpload())
         m_perSegSize = kDownloadSegment;
-    else if (block.filesize <= kUploadSegmentLimit)
-        m_perSegSize = kUploadSegment;
+    else if (block.filesize <= kUploadSegmentsAtMost * part)
+        m_perSegSize = part;
     else
         m_perSegSize = block.filesize / kUploadParts;
     DataCenter *data = DataCenter::GetInstance();

@@ -42,6 +42,9 @@ public:
     // A request that moves no byte for this long fails as a network error;
     // 0 restores the default.
     static void SetStallMsForTest(int ms);
+    // The part size of uploads of up to a thousand parts; 0 restores the
+    // default. Lets a test cut a small file into many parts.
+    static void SetUploadPartSizeForTest(qint64 bytes);
     // Called on the block thread once a block file has its final name and
     // before the store learns of it; empty removes it.
     static void SetBlockFileHookForTest(std::function<void(const QString &blockId)> hook);

@@ -9,6 +9,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferOperateInfo.h"
 #include "client/transfer/CSaveDBThread.h"
+#include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
@@ -108,17 +109,23 @@ void TransferRunner::Configure()
         SystemFiles::SetRootForTest(m_options.systemRoot);
     if (m_options.cycleMs > 0)
         CSaveDBThread::SetCycleMsForTest(m_options.cycleMs);
+    CTransferManageThread::SetOneBlockLimitForTest(m_options.oneBlockLimit);
+    CTransferThread::SetUploadPartSizeForTest(m_options.partSize);
     CUtility::SetChunkHookForTest([](const TransferElementInfo &element) {
         Say(QStringLiteral("progress merge=%1 hash=%2")
                 .arg(element.mergeprogress)
                 .arg(element.hashprogress)
                 .toLatin1());
     });
-    // Slept as the product sleeps; a busy-disk pause is told, so that the
-    // benchmark can show what the courtesy to other programs cost.
-    CUtility::SetPauseForTest([](int ms, const char *reason) {
+    // Slept as the product sleeps (a retry's pause shortened when asked); a
+    // busy-disk pause is told, so that the benchmark can show what the
+    // courtesy to other programs cost.
+    const int divisor = qMax(1, m_options.retryPauseDivisor);
+    CUtility::SetPauseForTest([divisor](int ms, const char *reason) {
         if (qstrcmp(reason, "busy disk") == 0)
             Say("pause " + QByteArray::number(ms));
+        if (qstrcmp(reason, "retry") == 0)
+            ms /= divisor;
         QThread::msleep(static_cast<unsigned long>(qMax(0, ms)));
     });
     const bool hold = m_options.holdRenamed;

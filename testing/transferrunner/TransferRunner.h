@@ -38,6 +38,12 @@ public:
         QStringList uploads;
         QString systemRoot;
         int cycleMs = 0;
+        // Above 0: the one-block limit and the upload part size, so that a
+        // small file goes in two blocks of several parts.
+        qint64 oneBlockLimit = 0;
+        qint64 partSize = 0;
+        // Above 1: the pauses before a retry last that many times less.
+        int retryPauseDivisor = 1;
         // Each block thread stops after naming its ".dat" file, before the
         // store learns of it, until a line arrives on stdin.
         bool holdRenamed = false;

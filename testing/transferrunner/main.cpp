@@ -29,13 +29,32 @@ int main(int argc, char **argv)
     const QCommandLineOption root(
         QStringLiteral("system-root"), "Where the probes read /proc and /sys.", "folder");
     const QCommandLineOption cycle(QStringLiteral("cycle-ms"), "The save thread's cycle.", "ms");
+    const QCommandLineOption blockLimit(
+        QStringLiteral("one-block-limit"), "Files up to this size go as one block.", "bytes");
+    const QCommandLineOption retryDivisor(QStringLiteral("retry-pause-divisor"),
+                                          "Pauses before a retry last that many times less.",
+                                          "n");
+    const QCommandLineOption partSize(
+        QStringLiteral("part-size"), "The part size of uploads.", "bytes");
     const QCommandLineOption hold(QStringLiteral("hold-renamed"),
                                   "Hold each block after its file got its final name, until a "
                                   "line arrives on stdin.");
     const QCommandLineOption holdMerged(QStringLiteral("hold-merged"),
                                         "Hold each merge once its file has its final name, "
                                         "until a line arrives on stdin.");
-    parser.addOptions({proxy, user, dest, file, folder, upload, root, cycle, hold, holdMerged});
+    parser.addOptions({proxy,
+                       user,
+                       dest,
+                       file,
+                       folder,
+                       upload,
+                       root,
+                       cycle,
+                       blockLimit,
+                       partSize,
+                       retryDivisor,
+                       hold,
+                       holdMerged});
     parser.process(app);
 
     TransferRunner::Options options;
@@ -50,6 +69,9 @@ int main(int argc, char **argv)
     options.uploads = parser.values(upload);
     options.systemRoot = parser.value(root);
     options.cycleMs = parser.value(cycle).toInt();
+    options.oneBlockLimit = parser.value(blockLimit).toLongLong();
+    options.partSize = parser.value(partSize).toLongLong();
+    options.retryPauseDivisor = parser.value(retryDivisor).toInt();
     options.holdRenamed = parser.isSet(hold);
     options.holdMerged = parser.isSet(holdMerged);
     TransferRunner runner(options);

@@ -150,6 +150,29 @@ private slots:
         QCOMPARE(received.first().first().toString(), message);
     }
 
+    // The first instance takes its lock before it listens: a later start
+    // that comes in between hands over once the listener is up.
+    void senderWaitsForLateListener()
+    {
+        const QString id = QStringLiteral("late listener test");
+        std::atomic<bool> done{false};
+        bool sent = false;
+        std::thread sender([&] {
+            QtLocalPeer peer(nullptr, id);
+            sent = peer.SendMessage(QStringLiteral("late"), 5000);
+            done = true;
+        });
+        QTest::qWait(1000); // the first instance still starting up
+        QtLocalPeer receiver(nullptr, id);
+        QVERIFY(receiver.StartListening());
+        QSignalSpy received(&receiver, &QtLocalPeer::messageReceived);
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+        sender.join();
+        QVERIFY(sent);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("late"));
+    }
+
     void oversizedMessageIsRefused()
     {
         const QString id = QStringLiteral("oversized test");

@@ -7,6 +7,7 @@
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,9 +19,16 @@
 
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
+// The small files run with a lowered one-block limit and part size: two
+// blocks of six parts each take 12 MiB, where the defaults would need 200 MiB.
+constexpr qint64 kSmallPart = kMiB;
+constexpr qint64 kTwoBlockLimit = 12 * kSmallPart;
 constexpr int kStepWaitMs = 120000;
 constexpr int kRunWaitMs = 240000;
 const QString kFile = QStringLiteral("big.bin");
+// Files that run with the lowered limit and part size.
+const QString kTwoBlocks = QStringLiteral("two.bin");
+const QString kThreeParts = QStringLiteral("three.bin");
 
 enum Point { Hashing, Initiated, PartHeld, PartBody, SomeParts, Completing };
 // What the store does while no runner is there, before the next one starts.
@@ -38,9 +46,9 @@ class TestUploadKill : public QObject
 
 private:
     QTemporaryDir m_local;
-    DownloadSource m_source;
-    // Of more than the one-block limit: two blocks, completed by the manager.
-    DownloadSource m_twoBlocks;
+    // By name: kFile; kTwoBlocks, of more than the (lowered) one-block
+    // limit, two blocks completed by the manager; kThreeParts, one block.
+    QMap<QString, DownloadSource> m_sources;
     QString m_file = kFile;
     std::unique_ptr<FakeApi> m_api;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -56,9 +64,16 @@ private:
                          QStringLiteral("--dest"),
                          m_local.path(),
                          QStringLiteral("--cycle-ms"),
-                         QStringLiteral("200")};
+                         QStringLiteral("200"),
+                         // What a row proves never hangs on how long a retry waits.
+                         QStringLiteral("--retry-pause-divisor"),
+                         QStringLiteral("20")};
         if (addTask)
             args << QStringLiteral("--upload") << m_local.filePath(m_file);
+        if (m_file != kFile) {
+            args << QStringLiteral("--one-block-limit") << QString::number(kTwoBlockLimit)
+                 << QStringLiteral("--part-size") << QString::number(kSmallPart);
+        }
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         // The download store's path names the folder of both stores.
@@ -73,7 +88,7 @@ private:
 
     void Kill() { QVERIFY(m_runner.Kill()); }
 
-    const DownloadSource &Source() const { return m_file == kFile ? m_source : m_twoBlocks; }
+    DownloadSource Source() const { return m_sources.value(m_file); }
 
     // The drive's files: never one of other bytes, at most the right one.
     int DriveFiles()
@@ -115,8 +130,8 @@ private:
         const int lowest = store.PartNumbers(id).first();
         // Cut short, or whole but of other bytes: a part as a store that
         // took a cut body, or another client, would leave it.
-        const QByteArray bytes = change == CutLowestPart ? QByteArray(int(kMiB), '\0')
-                                                         : QByteArray(int(16 * kMiB), 'o');
+        const QByteArray bytes = change == CutLowestPart ? QByteArray(int(kSmallPart / 2), '\0')
+                                                         : QByteArray(int(kSmallPart), 'o');
         QVERIFY(store.ReplacePart(id, lowest, bytes));
     }
 
@@ -202,6 +217,26 @@ private:
         return numbers;
     }
 
+    // Parts the store file holds as confirmed by object storage.
+    int ConfirmedParts()
+    {
+        int count = 0;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("segments"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery segments(db);
+            if (QFileInfo::exists(m_store) && db.open()
+                && segments.exec(QStringLiteral("select count(*) from segment where etag <> ''"))
+                && segments.next()) {
+                count = segments.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("segments"));
+        return count;
+    }
+
     QString ElementRow()
     {
         QString row;
@@ -249,16 +284,26 @@ private slots:
     {
         QVERIFY(m_local.isValid());
         const qint64 size = 48 * kMiB + 5;
-        m_source = DownloadSource::Make(
+        m_sources[kFile] = DownloadSource::Make(
             m_local.path(), kFile, size, {0, 16 * kMiB - 16, 32 * kMiB + 7, size - 4096}, 11);
-        QVERIFY(!m_source.sha1.isEmpty());
-        const qint64 large = 201 * kMiB + 3;
-        m_twoBlocks = DownloadSource::Make(m_local.path(),
-                                           QStringLiteral("two.bin"),
-                                           large,
-                                           {0, 16 * kMiB, large / 2 - 8, large - 4096},
-                                           23);
-        QVERIFY(!m_twoBlocks.sha1.isEmpty());
+        const qint64 large = kTwoBlockLimit + 3;
+        // Bytes of its own in every part, across the border of the blocks
+        // and at the end.
+        QList<qint64> patches{0, large / 2 - 8, large - 4096};
+        for (qint64 at = kSmallPart / 4; at < large; at += kSmallPart)
+            patches.append(at);
+        std::sort(patches.begin(), patches.end());
+        m_sources[kTwoBlocks]
+            = DownloadSource::Make(m_local.path(), kTwoBlocks, large, patches, 23);
+        const qint64 small = 3 * kSmallPart + 5;
+        m_sources[kThreeParts]
+            = DownloadSource::Make(m_local.path(),
+                                   kThreeParts,
+                                   small,
+                                   {0, kSmallPart, 2 * kSmallPart + 7, small - 4096},
+                                   31);
+        for (const DownloadSource &source : qAsConst(m_sources))
+            QVERIFY(!source.sha1.isEmpty());
     }
 
     void init()
@@ -343,26 +388,41 @@ private slots:
     void resumesWhenStoreDisagrees()
     {
         QFETCH(int, change);
-        m_file = QStringLiteral("two.bin");
+        m_file = kTwoBlocks;
+        // After two answered parts each block's next part hangs: the store
+        // lists just those two.
         m_api->Service().SetFault(QStringLiteral("PUT"),
                                   FakeObjectStore::Host(),
                                   "/*",
-                                  FakeFault::Hanging().After(2).Times(1));
+                                  FakeFault::Hanging().After(2).Times(2));
         StartRunner(true);
-        ReachPoint(SomeParts);
+        // Both are in the store file too: a run that had recorded no part
+        // would start afresh and check nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(StoreRequests(QStringLiteral("PUT")) >= 4 && ConfirmedParts() >= 2,
+                                 kStepWaitMs);
         if (QTest::currentTestFailed())
             return;
         Kill();
         m_api->Service().ClearFaults();
+        FakeObjectStore &store = m_api->ObjectStore();
+        QCOMPARE(store.UploadIds().size(), 1);
+        const QList<int> listed = store.PartNumbers(store.UploadIds().first());
+        QCOMPARE(listed.size(), 2);
         ChangeStore(StoreChange(change));
         if (QTest::currentTestFailed())
             return;
         CheckStore();
+        const int before = m_api->Service().Requests().size();
 
         ResumeToTheEnd();
         if (QTest::currentTestFailed())
             return;
-        // The parts were checked before the completion, which was accepted.
+        // The parts were checked: the changed one was sent again, the one the
+        // store holds as the last run left it was not (a forgotten upload
+        // sends both anew). The completion was accepted.
+        const QList<int> resent = PartsSent(m_api->Service().Requests().mid(before));
+        QVERIFY(resent.contains(listed.first()));
+        QCOMPARE(resent.contains(listed.last()), change == ForgetUpload);
         QCOMPARE(Completions(), 1);
     }
 
@@ -381,13 +441,13 @@ private slots:
     void resumeSendsNoStoredPart()
     {
         QFETCH(bool, completing);
-        m_file = QStringLiteral("two.bin");
+        m_file = kTwoBlocks;
         const QString host = FakeObjectStore::Host();
         if (completing) {
             m_api->Service().SetFault(
                 QStringLiteral("POST"), host, "/*", FakeFault::HoldAfter(0).After(1).Times(1));
         } else {
-            // Block 0 of two.bin holds six parts: part 7 is block 1's first.
+            // Block 0 of kTwoBlocks holds six parts: part 7 is block 1's first.
             m_api->Service().SetFault(
                 QStringLiteral("PUT"), host, "/*", FakeFault::Hanging().Where("partNumber=7"));
         }
@@ -427,6 +487,7 @@ private slots:
     // retries are spent, each try sending the file's three parts once.
     void unconfirmedPartsEndFailed()
     {
+        m_file = kThreeParts;
         m_api->ObjectStore().SetPartsWithoutETag(true);
         StartRunner(true);
         QVERIFY(m_runner.Finish(kRunWaitMs));
@@ -458,7 +519,7 @@ private slots:
             cleanup();
             init();
             // Two blocks of parts side by side: enough parts for every kill.
-            m_file = QStringLiteral("two.bin");
+            m_file = kTwoBlocks;
             for (int inTrial = 0; inTrial < kKillsPerTrial; ++inTrial, ++kill) {
                 // The hash is kept after the first run: only that one hashes.
                 const int kind = inTrial == 0 ? random.bounded(4) : random.bounded(3);
@@ -469,7 +530,7 @@ private slots:
                                               "/*",
                                               FakeFault::Hanging().After(after).Times(1));
                 } else if (kind != 3) {
-                    const qint64 offset = random.bounded(int(4 * kMiB));
+                    const qint64 offset = random.bounded(int(kSmallPart));
                     m_api->Service().SetFault(
                         QStringLiteral("PUT"),
                         host,
@@ -507,7 +568,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("one block, completed by its thread") << kFile;
-        QTest::newRow("two blocks, completed by the manager") << QStringLiteral("two.bin");
+        QTest::newRow("two blocks, completed by the manager") << kTwoBlocks;
     }
 
     void refusedCompletionStartsAnew()
