@@ -104,9 +104,11 @@ void FolderBrowser::ChangeView(int mode)
                 m_emptyPrompt->hide();
         }
         m_listView->hide();
-        m_columnView->OpenPath(request.cid, true);
+        // Shown before the path opens: a root already listed and empty hides
+        // the columns again at once.
         if (!keepHidden)
             m_columnView->show();
+        m_columnView->OpenPath(request.cid, true);
         m_modeTool->SetCurrentItem(mode);
         for (int i = 1; i < 4; ++i)
             m_titles[i]->SetTitle(QString());

@@ -23,11 +23,13 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QThread>
 
 using namespace FileViewFixture;
 using namespace FilesPageFixture;
@@ -253,6 +255,32 @@ private slots:
             QCOMPARE(page.GetEmptyPrompt()->GetTextLabel()->text(), QStringLiteral("暂无文件"));
             QVERIFY(!page.GetCheckBox()->isEnabled());
         }
+    }
+
+    // The root's listing reaches the drive after the list view looked for it
+    // and before the columns do: the columns find the root empty at once,
+    // and the prompt alone must show.
+    void columnsOfAnEmptyRootListedMeanwhile()
+    {
+        m_worker.reset();
+        Center()->ClearDirNodes();
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QStringLiteral("webapi"),
+                                  "/pc/ufile/files",
+                                  FakeFault::HoldAfter(0).Times(1));
+        m_worker = std::make_unique<Worker>();
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->Service().HeldCount(), 1, kWait);
+        FileSystemUI &page = Page();
+        m_api->Service().ReleaseHolds();
+        // Without handling events, so that the list view cannot show it first.
+        const QDeadlineTimer deadline(kWait);
+        while (!Center()->IsDirPageLoaded(QStringLiteral("0"), 0) && !deadline.hasExpired())
+            QThread::msleep(10);
+        QVERIFY(Center()->IsDirPageLoaded(QStringLiteral("0"), 0));
+        FolderBrowser &browser = *page.GetBrowser();
+        browser.ChangeView(3);
+        QVERIFY(browser.GetEmptyPrompt()->isVisible());
+        QVERIFY(!browser.GetColumnView()->isVisible());
     }
 
     void rootListingAfterAnOpenLeavesTheFolderShown_data()

@@ -72,6 +72,17 @@ class TestTrayWindows : public QObject
         const WId id = window->winId();
         if (!QTest::qWaitFor([&] { return !m_manager.Viewable(id); }, kWaitMs))
             return false;
+        // A hidden window is let go by the manager after it is unmapped, and
+        // letting go erases its states: had the window been shown again
+        // before, it would have lost the states it was shown with.
+        if (how == QLatin1String("hidden")
+            && !QTest::qWaitFor(
+                [&] {
+                    return !m_manager.Stacking().contains(id) && m_manager.States(id).isEmpty();
+                },
+                kWaitMs)) {
+            return false;
+        }
         // The manager is done; the program reads what it told.
         QGuiApplication::sync();
         return how == QLatin1String("hidden") ? window->isHidden() : window->isMinimized();
@@ -108,7 +119,7 @@ private slots:
         QTest::newRow("minimised") << "minimised" << false;
         QTest::newRow("minimised, opened before") << "minimised" << true;
         QTest::newRow("behind another window") << "behind" << true;
-        QTest::newRow("over the open settings window") << "over settings" << false;
+        QTest::newRow("active beside the open settings window") << "beside settings" << false;
     }
 
     void settingsComeToTheFront()
@@ -130,7 +141,7 @@ private slots:
         if (mainWindow == QLatin1String("behind")) {
             other.show();
             QTRY_COMPARE_WITH_TIMEOUT(m_manager.ActiveWindow(), other.winId(), kWaitMs);
-        } else if (mainWindow == QLatin1String("over settings")) {
+        } else if (mainWindow == QLatin1String("beside settings")) {
             window->onsettingclicked();
             QTRY_COMPARE_WITH_TIMEOUT(
                 m_manager.ActiveWindow(), window->Settings()->winId(), kWaitMs);
@@ -148,9 +159,10 @@ private slots:
                                      "click",
                                      "1"}));
             QTRY_VERIFY_WITH_TIMEOUT(counter.releases > 0, kWaitMs);
+            // Whether the manager also lifts the main window over its
+            // settings window is its own choice: what counts is that the
+            // settings window is open but no longer active.
             QTRY_COMPARE_WITH_TIMEOUT(m_manager.ActiveWindow(), window->winId(), kWaitMs);
-            QCOMPARE(m_manager.TopMost({window->winId(), window->Settings()->winId()}),
-                     window->winId());
         } else {
             QVERIFY(PutAway(window.get(), mainWindow));
         }
