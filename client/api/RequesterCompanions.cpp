@@ -8,9 +8,11 @@
 #include "common/AppIds.h"
 #include "common/CompanionStartup.h"
 #include "common/Infor.h"
+#include "common/LockFiles.h"
 #include "common/Logger.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
@@ -19,6 +21,7 @@ namespace {
 constexpr int kDocViewerDelayMs = 2000;
 constexpr int kStartWaitMs = 3000;
 constexpr int kOldProcessWaitMs = 30000;
+constexpr int kEndPollMs = 20;
 
 QString &CompanionFolder()
 {
@@ -33,6 +36,22 @@ CompanionSender *Sender(const char *record)
     if (!sender)
         Logger::GetInstance()->Write(LOG_INFO, "no companion sender for the %s", record);
     return sender;
+}
+
+// Ours and running but without its lock, a companion is either starting or
+// ending: one that has just let its lock go must be started again, not taken
+// for one that is starting. Whichever shows first decides.
+bool EndsBeforeLocking(QProcess *process, const CompanionInfo &info)
+{
+    const QString lock = LockFilePath(QLatin1String(info.name), info.appId);
+    const QDeadlineTimer deadline(kStartWaitMs);
+    while (!deadline.hasExpired()) {
+        if (process->waitForFinished(kEndPollMs) || process->state() == QProcess::NotRunning)
+            return true;
+        if (IsLockHeld(lock))
+            return false;
+    }
+    return false;
 }
 
 const char *StartFailureLine(CompanionProgram program)
@@ -73,7 +92,7 @@ bool Requester::StartCompanion(CompanionProgram program)
     QProcess *&process = m_companions[int(program)];
     // Ours and still starting: it takes its lock in a moment. Starting it
     // again would end it before it could.
-    if (process && process->state() != QProcess::NotRunning)
+    if (process && process->state() != QProcess::NotRunning && !EndsBeforeLocking(process, info))
         return true;
     if (process) {
         process->close();

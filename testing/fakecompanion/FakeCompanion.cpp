@@ -11,6 +11,8 @@
 
 namespace {
 constexpr int kPollMs = 20;
+// How long a slow end takes after the lock was let go.
+constexpr int kSlowEndMs = 500;
 
 RecordAssembler AssemblerFor(CompanionProgram program)
 {
@@ -29,9 +31,10 @@ RecordAssembler AssemblerFor(CompanionProgram program)
 }
 } // namespace
 
-FakeCompanion::FakeCompanion(CompanionProgram program, QObject *parent)
+FakeCompanion::FakeCompanion(CompanionProgram program, std::function<void()> letGo, QObject *parent)
     : QObject(parent)
     , m_program(program)
+    , m_letGo(std::move(letGo))
     , m_channel(new Communication(this, CompanionInfoOf(program).appId))
     , m_assembler(AssemblerFor(program))
     , m_poll(new QTimer(this))
@@ -72,6 +75,17 @@ void FakeCompanion::Poll()
         if (name == QLatin1String("quit")) {
             file.remove();
             QCoreApplication::quit();
+            return;
+        }
+        if (name == QLatin1String("quit-slowly")) {
+            file.remove();
+            m_poll->stop();
+            // As a program ends: its channel goes, then its lock, then the
+            // process, a moment later.
+            delete m_channel;
+            m_channel = nullptr;
+            m_letGo();
+            QTimer::singleShot(kSlowEndMs, qApp, &QCoreApplication::quit);
             return;
         }
         // Kept until a client is there to take it: the other end can see its

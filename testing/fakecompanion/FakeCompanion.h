@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class Communication;
 class QTimer;
 
@@ -15,7 +17,8 @@ class FakeCompanion : public QObject
 {
     Q_OBJECT
 public:
-    explicit FakeCompanion(CompanionProgram program, QObject *parent = nullptr);
+    // letGo: lets the program's lock go.
+    FakeCompanion(CompanionProgram program, std::function<void()> letGo, QObject *parent = nullptr);
     bool Listen();
 
 public slots:
@@ -25,6 +28,7 @@ private:
     void Poll();
 
     CompanionProgram m_program;
+    std::function<void()> m_letGo;
     Communication *m_channel;
     RecordAssembler m_assembler;
     QTimer *m_poll;

@@ -106,3 +106,10 @@ void FakeCompanionFiles::Quit(CompanionProgram program)
     QDir().mkpath(InFolder(program));
     QFile(QDir(InFolder(program)).filePath(QStringLiteral("quit"))).open(QIODevice::WriteOnly);
 }
+
+void FakeCompanionFiles::QuitSlowly(CompanionProgram program)
+{
+    QDir().mkpath(InFolder(program));
+    QFile(QDir(InFolder(program)).filePath(QStringLiteral("quit-slowly")))
+        .open(QIODevice::WriteOnly);
+}

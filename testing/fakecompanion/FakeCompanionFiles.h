@@ -27,6 +27,9 @@ void Reset(CompanionProgram program);
 void Send(CompanionProgram program, const QByteArray &bytes);
 // The stand-in ends; one that is not running ends as soon as it starts.
 void Quit(CompanionProgram program);
+// Has the stand-in let its lock go at once and end a moment later, as a
+// companion whose end takes a while.
+void QuitSlowly(CompanionProgram program);
 // Folders the stand-in uses.
 QString InFolder(CompanionProgram program);
 QString OutFolder(CompanionProgram program);

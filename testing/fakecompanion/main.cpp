@@ -24,7 +24,7 @@ int main(int argc, char **argv)
         QLockFile lock(CompanionLockPath(program));
         if (!TakeCompanionLock(lock, program))
             return 0;
-        FakeCompanion companion(program);
+        FakeCompanion companion(program, [&lock] { lock.unlock(); });
         if (!companion.Listen())
             return 1;
         // Whoever started it holds the other end of stdin: when that process

@@ -15,6 +15,7 @@
 #include "client/shell/StartupSequence.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
+#include "common/LockFiles.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CTipWindow.h"
 #include "resources/VynResources.h"
@@ -26,6 +27,7 @@
 #include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -391,6 +393,35 @@ private slots:
         QVERIFY(two.result);
         QCOMPARE(two.message, QStringLiteral("已添加该下载任务"));
         QCOMPARE(DownloadsOf(realId).size(), 1);
+    }
+
+    // The viewer is ending, its lock let go but its process not yet gone,
+    // when the next document opens: a new viewer starts and gets it.
+    void documentOpenedAsTheViewerEnds()
+    {
+        const QByteArray bytes = "%PDF-1.4 opened as the viewer ends";
+        const QString name = QStringLiteral("结束时.pdf");
+        const QString folderId = QStringLiteral("3003");
+        CFileNode node = Listed(name, 1, QStringLiteral("pdf"), QString(), bytes.size(), folderId);
+        node.SetSha1(QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper()));
+        QFile copy(m_downloads.filePath(name));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        QCOMPARE(copy.write(bytes), qint64(bytes.size()));
+        copy.close();
+        CFileNode first = node;
+        QVERIFY(Open(&first, folderId, true).result);
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
+
+        const CompanionInfo &info = CompanionInfoOf(CompanionProgram::DocViewer);
+        const QString lock = LockFilePath(QLatin1String(info.name), info.appId);
+        FakeCompanionFiles::QuitSlowly(CompanionProgram::DocViewer);
+        QTRY_VERIFY_WITH_TIMEOUT(!IsLockHeld(lock), kWaitMs);
+        FakeCompanionFiles::Reset(CompanionProgram::DocViewer);
+
+        CFileNode second = node;
+        QVERIFY(Open(&second, folderId, true).result);
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
     }
 
     // A PDF opened three times. A copy of it in the download folder (its
