@@ -51,10 +51,8 @@ void Player::StartPlayRequest(const PlayerListInfo &record)
     m_openedId.clear();
     if (!m_urlThread)
         m_urlThread = new CFileUrlThread;
-    // The worker of another folder is stopped before the new track is
-    // current: it would otherwise ask for that track's address as it goes.
-    m_urlThread->Start(record.folderId);
     CMusicData::GetInstance()->SetCurrentId(record.fileId);
+    m_urlThread->Start(record.folderId);
     if (record.fileId != m_lastFileId) {
         OpenTrack(QString());
         m_bottomBar->UpdatePlayState();
