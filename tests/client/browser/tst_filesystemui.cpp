@@ -121,6 +121,20 @@ class TestFileSystemUI : public QObject
                && !view->IsLoadTimerRunningForTest();
     }
 
+    // A new listing worker whose first listing, the root's, the fake
+    // service holds until the test releases it.
+    bool HoldRootListing()
+    {
+        m_worker.reset();
+        Center()->ClearDirNodes();
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QStringLiteral("webapi"),
+                                  "/pc/ufile/files",
+                                  FakeFault::HoldAfter(0).Times(1));
+        m_worker = std::make_unique<Worker>();
+        return QTest::qWaitFor([this] { return m_api->Service().HeldCount() == 1; }, kWait);
+    }
+
     int OrderRequests() const
     {
         return m_api->RequestsTo(QStringLiteral("POST"), "/pc/ufile/order").size();
@@ -262,14 +276,7 @@ private slots:
     // and the prompt alone must show.
     void columnsOfAnEmptyRootListedMeanwhile()
     {
-        m_worker.reset();
-        Center()->ClearDirNodes();
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QStringLiteral("webapi"),
-                                  "/pc/ufile/files",
-                                  FakeFault::HoldAfter(0).Times(1));
-        m_worker = std::make_unique<Worker>();
-        QTRY_COMPARE_WITH_TIMEOUT(m_api->Service().HeldCount(), 1, kWait);
+        QVERIFY(HoldRootListing());
         FileSystemUI &page = Page();
         m_api->Service().ReleaseHolds();
         // Without handling events, so that the list view cannot show it first.
@@ -297,14 +304,7 @@ private slots:
     {
         QFETCH(int, mode);
         const QString cid = Folder(QStringLiteral("后到"), {"a.txt"});
-        m_worker.reset();
-        Center()->ClearDirNodes();
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QStringLiteral("webapi"),
-                                  "/pc/ufile/files",
-                                  FakeFault::HoldAfter(0).Times(1));
-        m_worker = std::make_unique<Worker>();
-        QTRY_COMPARE_WITH_TIMEOUT(m_api->Service().HeldCount(), 1, kWait);
+        QVERIFY(HoldRootListing());
         FileSystemUI &page = Page();
         page.ChangeView(mode);
         page.OpenDirById(mode, cid);
