@@ -51,8 +51,10 @@ void Player::StartPlayRequest(const PlayerListInfo &record)
     m_openedId.clear();
     if (!m_urlThread)
         m_urlThread = new CFileUrlThread;
-    CMusicData::GetInstance()->SetCurrentId(record.fileId);
+    // The worker of another folder is stopped before the new track is
+    // current: it would otherwise ask for that track's address as it goes.
     m_urlThread->Start(record.folderId);
+    CMusicData::GetInstance()->SetCurrentId(record.fileId);
     if (record.fileId != m_lastFileId) {
         OpenTrack(QString());
         m_bottomBar->UpdatePlayState();

@@ -115,6 +115,16 @@ class TestMusicWindow : public QObject
         m_window = nullptr;
     }
 
+    // Only the track's own: the list of an earlier row goes on playing, and
+    // its worker asks again for a refused track every 10 s.
+    int AddressRequests(qint64 track)
+    {
+        int count = 0;
+        for (const FakeRequest &request : m_api.RequestsTo("GET", "/pc/music/musicplay"))
+            count += request.params.value(QStringLiteral("music_id")) == QString::number(track);
+        return count;
+    }
+
     // Sends a list and waits for all its replies.
     void SendList(const PlayerListInfo &header, const QList<PlayerFileInfo> &entries)
     {
@@ -433,10 +443,8 @@ private slots:
         m_api.Service().SetFault("GET", "webapi", "/pc/music/musicplay", FakeFault::Hanging());
         // Ended by the window, not by the exchange's own time-out.
         player::CRequestHttps::SetTimeoutMsForTest(kLongExchangeMs);
-        const int before = m_api.RequestsTo("GET", "/pc/music/musicplay").size();
         SendList(Header(QString::number(folder), QString::number(track)), entries);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_api.RequestsTo("GET", "/pc/music/musicplay").size(), before + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(AddressRequests(track), 1, kWaitMs);
         const QPointer<music::CFileUrlThread> thread = m_window->UrlThreadForTest();
         QVERIFY(thread && thread->isRunning());
         QElapsedTimer ending;
