@@ -72,6 +72,9 @@ private slots:
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         Center()->ClearDirNodes();
+        // The folder the previous row went to would be the new thread's
+        // first listing, from a service whose ids start again.
+        Center()->SetFileListRequest(QStringLiteral("0"), 0, QString(), QString(), 0, 0);
         m_worker = std::make_unique<Worker>();
     }
 
