@@ -25,6 +25,7 @@ constexpr int kWebPickLength = 17;
 constexpr int kLongErrorText = 1024;
 std::atomic<int> s_stallMs{CTransferThread::kStallMs};
 std::atomic<qint64> s_uploadSegment{kUploadSegment};
+std::atomic<qint64> s_downloadSegment{CTransferThread::kDownloadSegment};
 
 std::string Trace(const char *method)
 {
@@ -61,6 +62,11 @@ void CTransferThread::SetStallMsForTest(int ms)
 void CTransferThread::SetUploadPartSizeForTest(qint64 bytes)
 {
     s_uploadSegment = bytes > 0 ? bytes : kUploadSegment;
+}
+
+void CTransferThread::SetDownloadSegmentForTest(qint64 bytes)
+{
+    s_downloadSegment = bytes > 0 ? bytes : kDownloadSegment;
 }
 
 void CTransferThread::Quit()
@@ -139,7 +145,7 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
     Infor trace(LOG_DEBUG, Trace("CTransferThread::PrepareTransfer"));
     const qint64 part = s_uploadSegment;
     if (!IsUpload())
-        m_perSegSize = kDownloadSegment;
+        m_perSegSize = s_downloadSegment;
     else if (block.filesize <= kUploadSegmentsAtMost * part)
         m_perSegSize = part;
     else

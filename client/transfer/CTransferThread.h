@@ -45,6 +45,9 @@ public:
     // The part size of uploads of up to a thousand parts; 0 restores the
     // default. Lets a test cut a small file into many parts.
     static void SetUploadPartSizeForTest(qint64 bytes);
+    // The segment size of downloads; 0 restores kDownloadSegment. Lets a
+    // test cut a small file into blocks of several segments.
+    static void SetDownloadSegmentForTest(qint64 bytes);
     // Called on the block thread once a block file has its final name and
     // before the store learns of it; empty removes it.
     static void SetBlockFileHookForTest(std::function<void(const QString &blockId)> hook);

@@ -27,7 +27,9 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -111,11 +113,21 @@ void TransferRunner::Configure()
         CSaveDBThread::SetCycleMsForTest(m_options.cycleMs);
     CTransferManageThread::SetOneBlockLimitForTest(m_options.oneBlockLimit);
     CTransferThread::SetUploadPartSizeForTest(m_options.partSize);
-    CUtility::SetChunkHookForTest([](const TransferElementInfo &element) {
+    CTransferThread::SetDownloadSegmentForTest(m_options.downloadSegment);
+    const QString holdAt = m_options.holdProgress;
+    auto held = std::make_shared<std::atomic_bool>(false);
+    CUtility::SetChunkHookForTest([holdAt, held](const TransferElementInfo &element) {
         Say(QStringLiteral("progress merge=%1 hash=%2")
                 .arg(element.mergeprogress)
                 .arg(element.hashprogress)
                 .toLatin1());
+        const int percent = holdAt == QLatin1String("merge")  ? element.mergeprogress
+                            : holdAt == QLatin1String("hash") ? element.hashprogress
+                                                              : 0;
+        // A small file is joined and checked in a few chunks: the step is
+        // held inside, where a kill or a quit is to find it.
+        if (percent > 0 && percent < 100 && !held->exchange(true))
+            Release().acquire();
     });
     // Slept as the product sleeps (a retry's pause shortened when asked); a
     // busy-disk pause is told, so that the benchmark can show what the

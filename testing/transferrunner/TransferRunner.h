@@ -42,6 +42,9 @@ public:
         // small file goes in two blocks of several parts.
         qint64 oneBlockLimit = 0;
         qint64 partSize = 0;
+        // Above 0: the download segment size, so that a small file's blocks
+        // take several segments.
+        qint64 downloadSegment = 0;
         // Above 1: the pauses before a retry last that many times less.
         int retryPauseDivisor = 1;
         // Each block thread stops after naming its ".dat" file, before the
@@ -50,6 +53,9 @@ public:
         // A merge stops once the merged file has its name, before the other
         // block files go, until a line arrives on stdin.
         bool holdMerged = false;
+        // "merge" or "hash": the first chunk of that step whose progress is
+        // past 0 and short of 100 stops, until a line arrives on stdin.
+        QString holdProgress;
     };
 
     explicit TransferRunner(const Options &options);

@@ -36,6 +36,13 @@ int main(int argc, char **argv)
                                           "n");
     const QCommandLineOption partSize(
         QStringLiteral("part-size"), "The part size of uploads.", "bytes");
+    const QCommandLineOption segment(
+        QStringLiteral("download-segment"), "The segment size of downloads.", "bytes");
+    const QCommandLineOption holdProgress(QStringLiteral("hold-progress"),
+                                          "Hold the first chunk of the merge or of the hash "
+                                          "check that leaves it between 0 and 100 %, until a "
+                                          "line arrives on stdin.",
+                                          "merge|hash");
     const QCommandLineOption hold(QStringLiteral("hold-renamed"),
                                   "Hold each block after its file got its final name, until a "
                                   "line arrives on stdin.");
@@ -53,8 +60,10 @@ int main(int argc, char **argv)
                        blockLimit,
                        partSize,
                        retryDivisor,
+                       segment,
                        hold,
-                       holdMerged});
+                       holdMerged,
+                       holdProgress});
     parser.process(app);
 
     TransferRunner::Options options;
@@ -74,6 +83,8 @@ int main(int argc, char **argv)
     options.retryPauseDivisor = parser.value(retryDivisor).toInt();
     options.holdRenamed = parser.isSet(hold);
     options.holdMerged = parser.isSet(holdMerged);
+    options.downloadSegment = parser.value(segment).toLongLong();
+    options.holdProgress = parser.value(holdProgress);
     TransferRunner runner(options);
     QObject::connect(&runner, &TransferRunner::Finished, [](int code) {
         // Worker threads are not stopped: every record is already in the store.

@@ -1,6 +1,5 @@
 #include "DownloadSource.h"
 #include "client/records/TransferCodes.h"
-#include "client/transfer/CTransferThread.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
@@ -24,12 +23,28 @@
 
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
+// The runner cuts downloads into segments of this size and takes files above
+// it as two blocks, as it does with the real 200 MiB: the file of two blocks
+// is 16 MiB, and a hold a few MiB into a request is inside its block's first
+// segment.
+constexpr qint64 kSegment = 8 * kMiB;
+constexpr qint64 kHoldAfter = 3 * kMiB;
 constexpr int kStepWaitMs = 120000;
 constexpr int kRunWaitMs = 600000;
 constexpr int kBusyDisk = 90;
 const QString kFile = QStringLiteral("big.bin");
 
-enum Point { HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking };
+// Where a run is stopped; NoPoint: the runner holds nowhere.
+enum Point { NoPoint, HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking };
+
+// The runner's options that shrink the download to kSegment.
+QStringList SmallSegmentArgs()
+{
+    return {QStringLiteral("--download-segment"),
+            QString::number(kSegment),
+            QStringLiteral("--one-block-limit"),
+            QString::number(kSegment)};
+}
 
 // Kernel disk counters whose I/O time grows as fast as the clock while busy
 // is set: a disk that is 100 % busy for the child's probes.
@@ -109,10 +124,9 @@ private:
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
 
-    void StartRunner(bool addTask,
-                     bool holdRenamed,
-                     bool holdMerged = false,
-                     const QString &name = kFile)
+    // The runner holds where the row stops it: after the block files got
+    // their names, then after the merge's rename or inside the merge or the check.
+    void StartRunner(bool addTask, Point stopAt = NoPoint, const QString &name = kFile)
     {
         QStringList args{QStringLiteral("--proxy"),
                          QString::number(m_api->Service().Port()),
@@ -124,6 +138,7 @@ private:
                          m_system->Root(),
                          QStringLiteral("--cycle-ms"),
                          QStringLiteral("200")};
+        args << SmallSegmentArgs();
         if (addTask) {
             args << QStringLiteral("--file")
                  << QStringLiteral("%1:%2:%3:%4:%5")
@@ -132,10 +147,14 @@ private:
                         .arg(m_source.size)
                         .arg(m_source.sha1, name);
         }
-        if (holdRenamed)
+        if (stopAt == Renamed || stopAt == Merging || stopAt == Merged || stopAt == Checking)
             args << QStringLiteral("--hold-renamed");
-        if (holdMerged)
+        if (stopAt == Merged)
             args << QStringLiteral("--hold-merged");
+        if (stopAt == Merging)
+            args << QStringLiteral("--hold-progress") << QStringLiteral("merge");
+        if (stopAt == Checking)
+            args << QStringLiteral("--hold-progress") << QStringLiteral("hash");
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
@@ -176,15 +195,15 @@ private:
         QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
     }
 
-    // A first run of the task killed 32 MiB into block 0, the service's
+    // A first run of the task killed a few MiB into block 0, the service's
     // faults cleared for the next run.
     void KillInsideBlock0()
     {
         m_api->Service().SetFault(QStringLiteral("GET"),
                                   QString::fromLatin1(DriveRoutes::kDownloadLabel),
                                   "/file/*",
-                                  FakeFault::HoldAfter(32 * kMiB).Times(1));
-        StartRunner(true, false);
+                                  FakeFault::HoldAfter(kHoldAfter).Times(1));
+        StartRunner(true, HoldBlock0);
         ReachPoint(HoldBlock0);
         Kill();
         m_api->Service().ClearFaults();
@@ -282,13 +301,14 @@ private:
             return;
         }
         // Both blocks wait before telling the store: make the disk busy, so
-        // that the product's own pauses slow the merge and the check down.
+        // that the merge and the check run with the product's own pauses.
         m_disk->busy = true;
         const QString busy = WaitForLine([](const QString &line) {
             return line.startsWith(QLatin1String("disk ")) && line.mid(5).toInt() > kBusyDisk;
         });
         QVERIFY2(!busy.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
         m_runner.Write("\n\n");
+        // The runner holds that step at this chunk until the row goes on.
         const QString key = point == Merging ? QStringLiteral("merge") : QStringLiteral("hash");
         QVERIFY(!WaitForLine([&](const QString &line) {
                      const int percent = Value(line, key);
@@ -301,10 +321,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_served.isValid());
-        const qint64 segment = CTransferThread::kDownloadSegment;
-        const qint64 size = 2 * segment + 1;
+        const qint64 size = 2 * kSegment + 1;
         m_source = DownloadSource::Make(
-            m_served.path(), kFile, size, {0, segment - 16, size / 2 - 16, size - 4096}, 7);
+            m_served.path(), kFile, size, {0, kSegment - 16, size / 2 - 16, size - 4096}, 7);
         QVERIFY(!m_source.sha1.isEmpty());
     }
 
@@ -349,13 +368,13 @@ private slots:
     {
         QFETCH(int, point);
         if (point == HoldBlock0 || point == HoldBoth) {
-            FakeFault fault = FakeFault::HoldAfter(32 * kMiB);
+            FakeFault fault = FakeFault::HoldAfter(kHoldAfter);
             m_api->Service().SetFault(QStringLiteral("GET"),
                                       QString::fromLatin1(DriveRoutes::kDownloadLabel),
                                       "/file/*",
                                       point == HoldBlock0 ? fault.Times(1) : fault);
         }
-        StartRunner(true, point == Renamed || point == Merging || point == Checking);
+        StartRunner(true, Point(point));
         ReachPoint(Point(point));
         Kill();
         m_api->Service().ClearFaults();
@@ -363,7 +382,7 @@ private slots:
         m_disk->busy = false;
         CheckStore();
 
-        StartRunner(false, false);
+        StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
         QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
                  qPrintable(m_runner.Lines().join('\n')));
@@ -401,7 +420,7 @@ private slots:
         QVERIFY(rest > 0);
         m_api->Service().ClearRequests();
 
-        StartRunner(false, true);
+        StartRunner(false, Renamed);
         const QString renamed = WaitForLine(
             [](const QString &line) { return line.startsWith(QLatin1String("renamed ")); });
         QVERIFY(!renamed.isEmpty());
@@ -446,7 +465,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, localName);
-        StartRunner(true, false, false, name);
+        StartRunner(true, NoPoint, name);
         QVERIFY(m_runner.Finish(kRunWaitMs));
         QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
                  qPrintable(m_runner.Lines().join('\n')));
@@ -462,7 +481,7 @@ private slots:
         KillInsideBlock0();
         m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
 
-        StartRunner(false, false);
+        StartRunner(false);
         QVERIFY(m_runner.Finish(kStepWaitMs));
         const QStringList lines = m_runner.Lines();
         CheckStoppedWithError(lines);
@@ -552,19 +571,19 @@ private slots:
                                                 : QStringLiteral("%1:%2:0::%3")
                                                       .arg(top)
                                                       .arg(m_api->PickCode(top), folders.first());
-        const QString store = m_runner.Start(
-            {QStringLiteral("--proxy"),
-             QString::number(m_api->Service().Port()),
-             QStringLiteral("--user"),
-             QString::number(FakeApi::kUserId),
-             QStringLiteral("--dest"),
-             dest,
-             QStringLiteral("--cycle-ms"),
-             QStringLiteral("200"),
-             folders.isEmpty() ? QStringLiteral("--file") : QStringLiteral("--folder"),
-             entry},
-            m_home->path(),
-            kStepWaitMs);
+        const QStringList args
+            = QStringList{QStringLiteral("--proxy"),
+                          QString::number(m_api->Service().Port()),
+                          QStringLiteral("--user"),
+                          QString::number(FakeApi::kUserId),
+                          QStringLiteral("--dest"),
+                          dest,
+                          QStringLiteral("--cycle-ms"),
+                          QStringLiteral("200"),
+                          folders.isEmpty() ? QStringLiteral("--file") : QStringLiteral("--folder"),
+                          entry}
+              + SmallSegmentArgs();
+        const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
         QVERIFY(m_runner.Finish(kRunWaitMs));
@@ -640,14 +659,13 @@ private slots:
         QFETCH(bool, gone);
         // Block 1's request, whichever block asks first: it begins one byte
         // after the segment (block 0 takes the odd byte).
-        const QByteArray block1
-            = "bytes=" + QByteArray::number(CTransferThread::kDownloadSegment + 1) + '-';
+        const QByteArray block1 = "bytes=" + QByteArray::number(kSegment + 1) + '-';
         m_api->Service().SetFault(
             QStringLiteral("GET"),
             QString::fromLatin1(DriveRoutes::kDownloadLabel),
             "/file/*",
-            FakeFault::HoldAfter(32 * kMiB).WhereHeader("Range", block1).Times(1));
-        StartRunner(true, false);
+            FakeFault::HoldAfter(kHoldAfter).WhereHeader("Range", block1).Times(1));
+        StartRunner(true);
         ReachPoint(HoldBlock0);
         QTRY_VERIFY_WITH_TIMEOUT(FirstBlockOnlyWhole(), kStepWaitMs);
         m_runner.Write("quit\n");
@@ -659,7 +677,7 @@ private slots:
             m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
         const int asked = AddressRequests();
 
-        StartRunner(false, false);
+        StartRunner(false);
         QTRY_VERIFY_WITH_TIMEOUT(AddressRequests() > asked, kStepWaitMs);
         QVERIFY2(m_runner.Finish(kRunWaitMs), qPrintable(m_runner.Lines().join('\n')));
         const QStringList lines = m_runner.Lines();
@@ -676,7 +694,7 @@ private slots:
     // download went to, which open, show and remove-with-the-file act on.
     void sameNameFileAppearingMidDownload()
     {
-        StartRunner(true, true);
+        StartRunner(true, Renamed);
         QVERIFY(!WaitForLine([](const QString &line) {
                      return line.startsWith(QLatin1String("renamed "));
                  }).isEmpty());
@@ -738,7 +756,7 @@ private slots:
         QFETCH(bool, quit);
         QFETCH(bool, sameName);
         m_plantSameName = sameName;
-        StartRunner(true, true, point == Merged);
+        StartRunner(true, Point(point));
         ReachPoint(Point(point));
         if (QTest::currentTestFailed())
             return;
@@ -755,7 +773,7 @@ private slots:
         CheckLoadedOnDisk();
         const int fetched = BlockRequests();
 
-        StartRunner(false, false);
+        StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
         QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
                  qPrintable(m_runner.Lines().join('\n')));
