@@ -33,6 +33,13 @@ void WriteCommand(CompanionProgram program, const QByteArray &bytes)
         QFile::rename(part, QDir(FakeCompanionFiles::InFolder(program)).filePath(name));
     }
 }
+
+// An empty command file whose name is the command.
+void WriteMark(CompanionProgram program, const QString &name)
+{
+    QDir().mkpath(FakeCompanionFiles::InFolder(program));
+    QFile(QDir(FakeCompanionFiles::InFolder(program)).filePath(name)).open(QIODevice::WriteOnly);
+}
 } // namespace
 
 QString FakeCompanionFiles::ProgramPath()
@@ -103,13 +110,10 @@ void FakeCompanionFiles::Send(CompanionProgram program, const QByteArray &bytes)
 
 void FakeCompanionFiles::Quit(CompanionProgram program)
 {
-    QDir().mkpath(InFolder(program));
-    QFile(QDir(InFolder(program)).filePath(QStringLiteral("quit"))).open(QIODevice::WriteOnly);
+    WriteMark(program, QStringLiteral("quit"));
 }
 
 void FakeCompanionFiles::QuitSlowly(CompanionProgram program)
 {
-    QDir().mkpath(InFolder(program));
-    QFile(QDir(InFolder(program)).filePath(QStringLiteral("quit-slowly")))
-        .open(QIODevice::WriteOnly);
+    WriteMark(program, QStringLiteral("quit-slowly"));
 }

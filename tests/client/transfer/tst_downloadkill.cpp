@@ -37,15 +37,6 @@ const QString kFile = QStringLiteral("big.bin");
 // Where a run is stopped; NoPoint: the runner holds nowhere.
 enum Point { NoPoint, HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking };
 
-// The runner's options that shrink the download to kSegment.
-QStringList SmallSegmentArgs()
-{
-    return {QStringLiteral("--download-segment"),
-            QString::number(kSegment),
-            QStringLiteral("--one-block-limit"),
-            QString::number(kSegment)};
-}
-
 // Kernel disk counters whose I/O time grows as fast as the clock while busy
 // is set: a disk that is 100 % busy for the child's probes.
 class BusyDisk
@@ -124,21 +115,30 @@ private:
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
 
+    // What every run of the runner gets: the fake service, the user, where
+    // downloads go, and the download shrunk to kSegment.
+    QStringList RunnerArgs(const QString &dest) const
+    {
+        return {QStringLiteral("--proxy"),
+                QString::number(m_api->Service().Port()),
+                QStringLiteral("--user"),
+                QString::number(FakeApi::kUserId),
+                QStringLiteral("--dest"),
+                dest,
+                QStringLiteral("--cycle-ms"),
+                QStringLiteral("200"),
+                QStringLiteral("--download-segment"),
+                QString::number(kSegment),
+                QStringLiteral("--one-block-limit"),
+                QString::number(kSegment)};
+    }
+
     // The runner holds where the row stops it: after the block files got
     // their names, then after the merge's rename or inside the merge or the check.
     void StartRunner(bool addTask, Point stopAt = NoPoint, const QString &name = kFile)
     {
-        QStringList args{QStringLiteral("--proxy"),
-                         QString::number(m_api->Service().Port()),
-                         QStringLiteral("--user"),
-                         QString::number(FakeApi::kUserId),
-                         QStringLiteral("--dest"),
-                         m_dest->path(),
-                         QStringLiteral("--system-root"),
-                         m_system->Root(),
-                         QStringLiteral("--cycle-ms"),
-                         QStringLiteral("200")};
-        args << SmallSegmentArgs();
+        QStringList args = RunnerArgs(m_dest->path());
+        args << QStringLiteral("--system-root") << m_system->Root();
         if (addTask) {
             args << QStringLiteral("--file")
                  << QStringLiteral("%1:%2:%3:%4:%5")
@@ -571,18 +571,10 @@ private slots:
                                                 : QStringLiteral("%1:%2:0::%3")
                                                       .arg(top)
                                                       .arg(m_api->PickCode(top), folders.first());
-        const QStringList args
-            = QStringList{QStringLiteral("--proxy"),
-                          QString::number(m_api->Service().Port()),
-                          QStringLiteral("--user"),
-                          QString::number(FakeApi::kUserId),
-                          QStringLiteral("--dest"),
-                          dest,
-                          QStringLiteral("--cycle-ms"),
-                          QStringLiteral("200"),
-                          folders.isEmpty() ? QStringLiteral("--file") : QStringLiteral("--folder"),
-                          entry}
-              + SmallSegmentArgs();
+        const QStringList args = RunnerArgs(dest)
+                                 << (folders.isEmpty() ? QStringLiteral("--file")
+                                                       : QStringLiteral("--folder"))
+                                 << entry;
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
