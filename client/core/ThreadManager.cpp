@@ -84,9 +84,15 @@ CBaseThread *ThreadManager::CreateThread(int type)
     return thread;
 }
 
-QThread *ThreadManager::StartThread(int type, QVariant id)
+QThread *
+ThreadManager::StartThread(int type, QVariant id, const std::function<void(CBaseThread *)> &prepare)
 {
-    return m_registry.Start(type, id, [this, type] { return CreateThread(type); });
+    return m_registry.Start(type, id, [this, type, &prepare] {
+        CBaseThread *thread = CreateThread(type);
+        if (thread && prepare)
+            prepare(thread);
+        return thread;
+    });
 }
 
 bool ThreadManager::IsMainThread(CBaseThread *thread, int type, const QVariant &id)
@@ -110,6 +116,11 @@ void ThreadManager::StopThread(int type, QVariant id)
             Logger::GetInstance()->Write(
                 LOG_DEBUG, IsSub(thread, type, id) ? "found sub thread" : "found main thread");
         });
+}
+
+void ThreadManager::StopSubThreads(int type, QVariant id)
+{
+    m_registry.Stop([&](CBaseThread *thread) { return IsSub(thread, type, id); });
 }
 
 bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit)

@@ -43,8 +43,13 @@ public:
     bool RegisterCreator(ThreadType type, Creator creator);
 
     void Init();
-    QThread *StartThread(int type, QVariant id);
+    // prepare, when given, gets the new thread before it starts.
+    QThread *
+    StartThread(int type, QVariant id, const std::function<void(CBaseThread *)> &prepare = {});
     void StopThread(int type, QVariant id);
+    // Only the threads a transfer manager of that id started, not the
+    // manager itself nor a later one of the same id.
+    void StopSubThreads(int type, QVariant id);
     // Asks the first stopping thread of the pair again; once waited exceeds
     // limit it is given up on and detached. True when there was one.
     bool TerminateThread(int type, QVariant id, int waited, int limit);

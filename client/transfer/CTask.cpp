@@ -28,6 +28,8 @@ void CTask::SetCurrentState(int state)
 void CTask::Start()
 {
     Enter(TASK_STATE_STARTED, "+++Start:");
+    QMutexLocker lock(&m_mutex);
+    ++m_run;
 }
 
 bool CTask::Stop()
@@ -98,4 +100,10 @@ void CTask::SetPriority(int priority)
 {
     QMutexLocker lock(&m_mutex);
     m_priority = priority;
+}
+
+int CTask::GetRun()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_run;
 }

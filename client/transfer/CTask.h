@@ -34,6 +34,9 @@ public:
     // Higher runs first; 0 or less never starts; 4 starts without a free slot.
     int GetPriority();
     void SetPriority(int priority);
+    // Counts the starts: each run of the task has its own serial, 0 before
+    // the first start.
+    int GetRun();
 
 protected:
     // Logs the prefix followed by the id and enters the state.
@@ -47,6 +50,7 @@ protected:
 private:
     int m_type = 0;
     int m_priority = 2;
+    int m_run = 0;
     QList<TaskStateInfo> m_history;
     TaskStateInfo m_current;
 };

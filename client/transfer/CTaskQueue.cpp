@@ -155,11 +155,13 @@ void CTaskQueue::Resume()
     m_paused = false;
 }
 
+// A stopped task gives its slot back at once: a stop ends its run, and a
+// ready task waits for a slot like any other, or it would hold its own.
 void CTaskQueue::CleanRunningList()
 {
     for (int i = 0; i < m_running.size();) {
         CTask *task = nullptr;
-        if (FindTask(m_running.at(i), &task) < 0 || StateOf(task).state == TASK_STATE_FINISHED) {
+        if (FindTask(m_running.at(i), &task) < 0 || StateOf(task).state != TASK_STATE_STARTED) {
             m_running.removeAt(i);
             i = 0;
         } else {
@@ -239,6 +241,18 @@ int CTaskQueue::GetTaskState(QString id)
 void CTaskQueue::FinishTask(QString id)
 {
     WithTask(id, [](CTask *task) { task->Finish(); });
+}
+
+bool CTaskQueue::FinishRun(QString id, int run)
+{
+    bool finished = false;
+    WithTask(id, [run, &finished](CTask *task) {
+        if (task->GetRun() != run || StateOf(task).state != TASK_STATE_STARTED)
+            return;
+        task->Finish();
+        finished = true;
+    });
+    return finished;
 }
 
 QStringList CTaskQueue::GetRunningList()

@@ -10,9 +10,9 @@
 class CTask;
 
 // Holds tasks and starts, per scheduling step, at most one waiting task of
-// the highest priority within a number of run slots. Every operation takes
-// the queue's (non-recursive) mutex for its whole run and calls task
-// operations under it.
+// the highest priority within a number of run slots; only started tasks hold
+// a slot. Every operation takes the queue's (non-recursive) mutex for its
+// whole run and calls task operations under it.
 class CTaskQueue : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,9 @@ public:
     int GetTaskState(QString id);
     // Finishes the task of that id, when there is one.
     void FinishTask(QString id);
+    // Finishes the task only while that run of it is the started one: an
+    // earlier run that ends late leaves a later one alone. False otherwise.
+    bool FinishRun(QString id, int run);
     QStringList GetRunningList();
     // The tasks running or waiting for a slot: those a stop-all would stop.
     QStringList GetLiveList();

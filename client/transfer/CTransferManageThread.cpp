@@ -60,6 +60,11 @@ void CTransferManageThread::Quit()
     m_quit = true;
 }
 
+void CTransferManageThread::SetRun(int run)
+{
+    m_run = run;
+}
+
 bool CTransferManageThread::IsUpload() const
 {
     return m_transferType != TRANSFER_DOWNLOAD;
@@ -136,7 +141,8 @@ void CTransferManageThread::TransferLoop(const TransferElementInfo &root)
     if (m_quit && !idle) {
         Logger::GetInstance()->Write(
             LOG_INFO, "tranfer manager receive quit flag, but sub thread still running");
-        ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, GetId());
+        // Its own block threads only: a new run of the task has the same id.
+        ThreadManager::GetInstance()->StopSubThreads(THREAD_TYPE_TRANSFER_MANAGE, GetId());
     }
 }
 
@@ -200,6 +206,11 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
         return false;
     }
     CUtility::WaitSameTransferQuit(GetId().toString(), [this] { return m_quit.load(); });
+    // Stopped while an earlier run still ends: its records are not this run's yet.
+    if (m_quit) {
+        Logger::GetInstance()->Write(LOG_INFO, "quit in prepare transfering");
+        return false;
+    }
     DataCenter *data = DataCenter::GetInstance();
     data->ResetTaskBlocks(IsUpload(), m_taskId);
     data->RestoreTaskState(IsUpload(), m_taskId);
@@ -405,12 +416,16 @@ void CTransferManageThread::FinishTask()
     const int state = queue->GetTaskState(m_taskId);
     if (state < 0)
         return;
-    if (state != TASK_STATE_READY) {
-        queue->FinishTask(m_taskId);
-        Logger::GetInstance()->Write(LOG_INFO, "finish the task");
-    } else {
+    if (state == TASK_STATE_READY) {
         SetTaskStatus(TASK_STATUS_WAITING);
         Logger::GetInstance()->Write(LOG_INFO,
                                      "the task retain ready state, can not finish the task");
+    } else if (m_quit) {
+        // The stop already moved the task; a later run may hold it by now.
+        Logger::GetInstance()->Write(LOG_INFO, "stopped run %d leaves the task", m_run);
+    } else if (queue->FinishRun(m_taskId, m_run)) {
+        Logger::GetInstance()->Write(LOG_INFO, "finish the task");
+    } else {
+        Logger::GetInstance()->Write(LOG_INFO, "run %d is not the task's run", m_run);
     }
 }

@@ -28,6 +28,9 @@ public:
     ~CTransferManageThread() override;
 
     void Quit() override;
+    // The run of its task that this manager carries out (CTask::GetRun); set
+    // before the thread starts.
+    void SetRun(int run);
 
     // Files up to this size go as one block.
     static qint64 OneBlockLimit();
@@ -91,6 +94,7 @@ private:
 
     QList<TransferElementInfo> m_queue;
     QString m_taskId;
+    int m_run = 0;
     std::atomic_bool m_quit{false};
     int m_transferType = 0;
     int m_concurrent = 0;

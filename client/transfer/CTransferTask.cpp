@@ -1,5 +1,6 @@
 #include "CTransferTask.h"
 
+#include "CTransferManageThread.h"
 #include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
@@ -34,7 +35,12 @@ void CTransferTask::SetId(QString id)
 
 QString CTransferTask::ManagerId()
 {
-    return GetId() + QLatin1Char('_') + QString::number(GetType());
+    return ManagerIdOf(GetId(), GetType());
+}
+
+QString CTransferTask::ManagerIdOf(const QString &taskId, int direction)
+{
+    return taskId + QLatin1Char('_') + QString::number(direction);
 }
 
 bool CTransferTask::IsUpload()
@@ -73,10 +79,16 @@ void CTransferTask::Start()
         Logger::GetInstance()->Write(LOG_INFO, "[infor]this task has finished!");
         return;
     }
-    // A leftover manager of the same task is asked to quit before a new one starts.
+    // A leftover manager of the same task is asked to quit before a new one
+    // starts; the new one is told its run, so that it finishes only that run.
     const QString managerId = ManagerId();
+    const int run = GetRun();
     ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, managerId);
-    ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE, managerId);
+    ThreadManager::GetInstance()->StartThread(
+        THREAD_TYPE_TRANSFER_MANAGE, managerId, [run](CBaseThread *thread) {
+            if (auto *manager = qobject_cast<CTransferManageThread *>(thread))
+                manager->SetRun(run);
+        });
     Logger::GetInstance()->Write(LOG_INFO, "[infor]task id:%s", Utf8(managerId).constData());
 }
 

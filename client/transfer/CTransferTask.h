@@ -24,6 +24,8 @@ public:
     bool Remove(bool deletelocal) override;
 
     QString ManagerId();
+    // The manager thread's id of the task of that id and direction.
+    static QString ManagerIdOf(const QString &taskId, int direction);
 
 private:
     bool IsUpload();

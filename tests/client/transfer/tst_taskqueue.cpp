@@ -130,7 +130,9 @@ private slots:
         QCOMPARE(StatesOf(task), (QList<int>{0, 1, 2, 0}));
     }
 
-    void stoppedTaskKeepsItsSlot()
+    // A stop ends the run: the slot goes to the next task, and the stopped
+    // task made ready again waits for a slot like any other.
+    void stoppedTaskGivesItsSlotBack()
     {
         LimitQueue queue;
         queue.limit = 1;
@@ -140,10 +142,38 @@ private slots:
         queue.GetTask("A", &task);
         task->Stop();
         queue.AddTask(MakeTask("B:2"));
-        QCOMPARE(queue.Schedule(), 2);
-        queue.ClearRunningList();
         QCOMPARE(queue.Schedule(), 1);
         QCOMPARE(queue.GetRunningList(), QStringList{"B"});
+        task->Ready();
+        QCOMPARE(queue.Schedule(), 2);
+        QCOMPARE(queue.GetRunningList(), QStringList{"B"});
+        QCOMPARE(StateOf(queue, "A"), 0);
+        queue.FinishTask("B");
+        QCOMPARE(queue.Schedule(), 1);
+        QCOMPARE(queue.GetRunningList(), QStringList{"A"});
+        QCOMPARE(StateOf(queue, "A"), 1);
+    }
+
+    // Each start is a run of its own; only the run that is started finishes.
+    void finishRunOnlyForItsOwnRun()
+    {
+        LimitQueue queue;
+        queue.AddTask(MakeTask("A:2"));
+        QCOMPARE(queue.Schedule(), 1);
+        CTask *task = nullptr;
+        queue.GetTask("A", &task);
+        QCOMPARE(task->GetRun(), 1);
+        task->Stop();
+        QVERIFY(!queue.FinishRun("A", 1));
+        task->Ready();
+        QCOMPARE(queue.Schedule(), 1);
+        QCOMPARE(task->GetRun(), 2);
+        QVERIFY(!queue.FinishRun("A", 1));
+        QCOMPARE(StateOf(queue, "A"), 1);
+        QCOMPARE(queue.GetRunningList(), QStringList{"A"});
+        QVERIFY(!queue.FinishRun("missing", 2));
+        QVERIFY(queue.FinishRun("A", 2));
+        QCOMPARE(StateOf(queue, "A"), 3);
     }
 
     void lookups()

@@ -1,12 +1,14 @@
 #include "StandInBlock.h"
 #include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TaskStateInfo.h"
 #include "common/Clock.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeState.h"
@@ -16,6 +18,7 @@
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 using namespace TransferEngineFixture;
@@ -106,6 +109,9 @@ private:
     QStringList m_managers;
     // Tasks of table rows get ids of their own: the stores live across tests.
     int m_serial = 0;
+    // A manager held in its loop pause, and what lets it go on.
+    std::atomic<QThread *> m_held{nullptr};
+    QSemaphore m_letGo;
 
     QString Folder() const { return m_dir->path() + QLatin1Char('/'); }
 
@@ -141,6 +147,17 @@ private:
                            const QString &sha1,
                            qint64 loaded = 0)
     {
+        SaveFileDownload(taskId, id, name, size, sha1, loaded);
+        Start(TRANSFER_DOWNLOAD, taskId);
+    }
+
+    void SaveFileDownload(const QString &taskId,
+                          qint64 id,
+                          const QString &name,
+                          qint64 size,
+                          const QString &sha1,
+                          qint64 loaded = 0)
+    {
         TransferFileInfo task;
         task.taskid = taskId;
         task.type = 1;
@@ -153,7 +170,6 @@ private:
         task.sha1 = sha1;
         task.loaded = loaded;
         QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(false, taskId, task));
-        Start(TRANSFER_DOWNLOAD, taskId);
     }
 
     void StartFolderDownload(const QString &taskId, qint64 folderId, const QString &path)
@@ -205,6 +221,49 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(Pauses().Count(QStringLiteral("wait")) >= before + turns, 20000);
     }
 
+    // Queues a waiting task for a saved record.
+    CTransferTask *QueueTask(const QString &taskId)
+    {
+        auto *task = new CTransferTask(TRANSFER_DOWNLOAD, 0);
+        task->SetId(taskId);
+        DownloadQueue::GetInstance()->AddTask(task);
+        return task;
+    }
+
+    static QList<int> States(CTask *task)
+    {
+        QList<int> states;
+        for (const TaskStateInfo &state : task->GetHistory())
+            states.append(state.state);
+        return states;
+    }
+
+    // One turn of the download loop, then what must hold after any turn:
+    // every slot holder is started, each once, within the slots.
+    bool TurnChecked(int slotCount)
+    {
+        DownloadQueue *queue = DownloadQueue::GetInstance();
+        queue->Turn();
+        QStringList running = queue->GetRunningList();
+        bool held = running.size() <= slotCount && running.removeDuplicates() == 0;
+        for (const QString &id : running)
+            held = held && queue->GetTaskState(id) == TASK_STATE_STARTED;
+        [&] {
+            QVERIFY2(held, qPrintable(running.join(',')));
+        }();
+        return held;
+    }
+
+    void TurnWith(int operate, const QString &taskId, int slotCount)
+    {
+        TransferOperateInfo op;
+        op.type = TRANSFER_DOWNLOAD;
+        op.id = taskId;
+        op.operate = operate;
+        DataCenter::GetInstance()->PushTransferOperate(op);
+        TurnChecked(slotCount);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -252,6 +311,7 @@ private slots:
             QMutexLocker lock(&Pauses().mutex);
             Pauses().onPause = nullptr;
         }
+        m_letGo.release();
         for (const QString &id : qAsConst(m_managers))
             ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, id);
         CUtility::WaitAllTransferQuit(m_managers);
@@ -708,6 +768,83 @@ private slots:
         });
         QVERIFY2(paths.contains("up/e1/e2") && paths.contains("up/x"), qPrintable(paths.join(',')));
         QCOMPARE(m_api->RequestsTo("POST", "/pc/ufile/add_path").size(), 2);
+    }
+
+    // ■ then ▶ while the first run's manager is held in its loop pause: the
+    // second run is the task's, started once and within the slots; the first
+    // run never finishes it, and the queue goes on to the end.
+    void stopStartWhileTheOldManagerRuns_data()
+    {
+        QTest::addColumn<int>("slotCount");
+        QTest::newRow("one slot") << 1;
+        QTest::newRow("free slots") << 3;
+    }
+
+    void stopStartWhileTheOldManagerRuns()
+    {
+        QFETCH(int, slotCount);
+        SettingManager::GetInstance()->SetValue("download_tasks", slotCount);
+        DownloadQueue *queue = DownloadQueue::GetInstance();
+        const QString id = QStringLiteral("again%1").arg(m_serial++);
+        const QString other = id + QStringLiteral("b");
+        const qint64 file = AddCloudFile(QStringLiteral("again.txt"), "again");
+        const QString pick = m_api->PickCode(file);
+        BlockScript::Get().Set(pick, {"hold"});
+        SaveFileDownload(id, file, QStringLiteral("again.txt"), 5, Sha1("again"));
+        CTransferTask *task = QueueTask(id);
+        queue->Turn();
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().StartsOf(pick), 1, 30000);
+
+        // The first run's manager stops at its next loop pause until let go.
+        m_held = nullptr;
+        m_letGo.acquire(m_letGo.available());
+        {
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = [this](const QString &reason) {
+                QThread *self = QThread::currentThread();
+                QThread *none = nullptr;
+                if (reason == QLatin1String("wait")
+                    && (m_held.compare_exchange_strong(none, self) || none == self)) {
+                    m_letGo.acquire();
+                    m_letGo.release();
+                }
+            };
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_held.load() != nullptr, 30000);
+        const qint64 otherFile = AddCloudFile(QStringLiteral("other.txt"), "other");
+        SaveFileDownload(other, otherFile, QStringLiteral("other.txt"), 5, Sha1("other"));
+        QueueTask(other);
+        LogCapture log;
+        TurnWith(OPERATE_STOP, id, slotCount);
+        QCOMPARE(queue->GetTaskState(id), TASK_STATE_STOPPED);
+        TurnWith(OPERATE_READY, id, slotCount);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TurnChecked(slotCount) && queue->GetTaskState(id) == TASK_STATE_STARTED, 30000);
+        QCOMPARE(task->GetRun(), 2);
+        QVERIFY(queue->GetRunningList().contains(id));
+        QVERIFY(queue->GetLiveList().contains(id));
+
+        m_letGo.release();
+        QTRY_VERIFY_WITH_TIMEOUT(TurnChecked(slotCount) && BlockScript::Get().StartsOf(pick) == 2,
+                                 30000);
+        QCOMPARE(queue->GetTaskState(id), TASK_STATE_STARTED);
+        QVERIFY(!States(task).contains(TASK_STATE_FINISHED));
+        QCOMPARE(queue->GetRunningList().count(id), 1);
+        QCOMPARE(queue->GetLiveList().count(id), 1);
+        QCOMPARE(StoredStatus(0, id), TASK_STATUS_TRANSFERRING);
+        QCOMPARE(log.Matching("stopped run 1 leaves the task").size(), 1);
+
+        BlockScript::Get().Release(pick);
+        QTRY_VERIFY_WITH_TIMEOUT(TurnChecked(slotCount)
+                                     && queue->GetTaskState(id) == TASK_STATE_FINISHED
+                                     && queue->GetTaskState(other) == TASK_STATE_FINISHED,
+                                 30000);
+        TurnChecked(slotCount);
+        QVERIFY(queue->GetRunningList().isEmpty());
+        QCOMPARE(StoredStatus(0, id), TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(ReadAll(Folder() + "again.txt"), QByteArray("again"));
+        QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
+        SettingManager::GetInstance()->SetValue("download_tasks", 5);
     }
 
     void unwritableFolderIsAWriteError()
