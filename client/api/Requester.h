@@ -99,17 +99,20 @@ public:
     static constexpr int kWalkFailed = -1;
     static constexpr int kWalkTooLarge = -3;    // more pages or entries than taken
     static constexpr int kWalkPathTooLong = -4; // a local path the system cannot take
+    static constexpr int kWalkStopped = -5;     // stopRequested said so between requests
     static constexpr int kMaxWalkPages = 1000;
     static constexpr int kMaxWalkEntries = 50000;
     // The folder walk: every folder below the walked one with its local path.
     // Returns the list's size, or kWalkFailed when any page could not be read
     // or an entry could not be placed, so that a partial tree never passes as
     // whole; kWalkTooLarge or kWalkPathTooLong for a tree that is refused.
+    // stopRequested is asked before every page and every try of one.
     int GetDownloadDirs(QString localFolder,
                         QString localName,
                         QString pickCode,
                         QMap<QString, QString> *pathTable,
-                        QList<TransferElementInfo> *list);
+                        QList<TransferElementInfo> *list,
+                        const std::function<bool()> &stopRequested = {});
     // *status is negative (a kWalk code) when the page failed; the result
     // says whether more follow.
     bool LoadAllDirPage(QString localFolder,
@@ -118,7 +121,8 @@ public:
                         int page,
                         QMap<QString, QString> *pathTable,
                         QList<TransferElementInfo> *list,
-                        int *status);
+                        int *status,
+                        const std::function<bool()> &stopRequested = {});
     bool ParseAllDir(QByteArray reply,
                      QString localFolder,
                      QString localName,
@@ -127,12 +131,14 @@ public:
                      int *status);
     int GetDownloadFiles(QString pickCode,
                          QMap<QString, QString> pathTable,
-                         QList<TransferElementInfo> *list);
+                         QList<TransferElementInfo> *list,
+                         const std::function<bool()> &stopRequested = {});
     bool LoadAllFilePage(QString pickCode,
                          int page,
                          QMap<QString, QString> pathTable,
                          QList<TransferElementInfo> *list,
-                         int *status);
+                         int *status,
+                         const std::function<bool()> &stopRequested = {});
     bool ParseAllFile(QByteArray reply,
                       QMap<QString, QString> pathTable,
                       QList<TransferElementInfo> *list,
@@ -310,7 +316,12 @@ private:
                          const QString &body,
                          QByteArray *reply,
                          QList<QNetworkCookie> *cookies = nullptr);
-    static bool FetchWalkPage(const QString &url, const char *failLine, QByteArray *reply);
+    // 0, kWalkFailed after the last try, or kWalkStopped.
+    static int FetchWalkPage(const QString &url,
+                             const char *failLine,
+                             QByteArray *reply,
+                             const std::function<bool()> &stopRequested);
     static int WalkPages(const std::function<bool(int page, int *status)> &loadPage,
-                         const QList<TransferElementInfo> &list);
+                         const QList<TransferElementInfo> &list,
+                         const std::function<bool()> &stopRequested);
 };

@@ -267,9 +267,12 @@ void Requester::ParseDownloadInfo(QString taskId,
 }
 
 int Requester::WalkPages(const std::function<bool(int, int *)> &loadPage,
-                         const QList<TransferElementInfo> &list)
+                         const QList<TransferElementInfo> &list,
+                         const std::function<bool()> &stopRequested)
 {
     for (int page = 1;; ++page) {
+        if (stopRequested && stopRequested())
+            return kWalkStopped;
         // A listing that never ends, or a tree too large to plan, is refused
         // before it takes all memory.
         if (page > kMaxWalkPages || list.size() > kMaxWalkEntries) {
@@ -285,36 +288,44 @@ int Requester::WalkPages(const std::function<bool(int, int *)> &loadPage,
     }
 }
 
-bool Requester::FetchWalkPage(const QString &url, const char *failLine, QByteArray *reply)
+int Requester::FetchWalkPage(const QString &url,
+                             const char *failLine,
+                             QByteArray *reply,
+                             const std::function<bool()> &stopRequested)
 {
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
     // Nobody signed in: nothing can be listed, and an empty tree must not pass as the folder.
     if (login.cookies.isEmpty())
-        return false;
+        return kWalkFailed;
     for (int tried = 0; tried < kPageTries; ++tried) {
+        if (stopRequested && stopRequested())
+            return kWalkStopped;
         const int result = RequesterHelpers::Get(url, reply);
         if (result == 0)
-            return true;
+            return 0;
         Logger::GetInstance()->Write(LOG_DEBUG, failLine, result, tried);
-        if (tried + 1 < kPageTries)
-            QThread::msleep(200 * (tried + 1));
+        if (tried + 1 < kPageTries && !SleepUnlessStopped(200 * (tried + 1), stopRequested))
+            return kWalkStopped;
     }
-    return false;
+    return kWalkFailed;
 }
 
 int Requester::GetDownloadDirs(QString localFolder,
                                QString localName,
                                QString pickCode,
                                QMap<QString, QString> *pathTable,
-                               QList<TransferElementInfo> *list)
+                               QList<TransferElementInfo> *list,
+                               const std::function<bool()> &stopRequested)
 {
     Infor trace(LOG_DEBUG, TraceName("GetDownloadDirs"));
     return WalkPages(
         [&](int page, int *status) {
-            return LoadAllDirPage(localFolder, localName, pickCode, page, pathTable, list, status);
+            return LoadAllDirPage(
+                localFolder, localName, pickCode, page, pathTable, list, status, stopRequested);
         },
-        *list);
+        *list,
+        stopRequested);
 }
 
 bool Requester::LoadAllDirPage(QString localFolder,
@@ -323,15 +334,16 @@ bool Requester::LoadAllDirPage(QString localFolder,
                                int page,
                                QMap<QString, QString> *pathTable,
                                QList<TransferElementInfo> *list,
-                               int *status)
+                               int *status,
+                               const std::function<bool()> &stopRequested)
 {
-    *status = -1;
     QByteArray reply;
-    if (!FetchWalkPage(WalkPageUrl("/pc/ufile/downfolders?pickcode=", pickCode, page),
-                       "LoadAllDirPage failed, request return:%d retry:%d",
-                       &reply)) {
+    *status = FetchWalkPage(WalkPageUrl("/pc/ufile/downfolders?pickcode=", pickCode, page),
+                            "LoadAllDirPage failed, request return:%d retry:%d",
+                            &reply,
+                            stopRequested);
+    if (*status < 0)
         return false;
-    }
     return ParseAllDir(reply, localFolder, localName, pathTable, list, status);
 }
 
@@ -371,28 +383,31 @@ bool Requester::ParseAllDir(QByteArray reply,
 
 int Requester::GetDownloadFiles(QString pickCode,
                                 QMap<QString, QString> pathTable,
-                                QList<TransferElementInfo> *list)
+                                QList<TransferElementInfo> *list,
+                                const std::function<bool()> &stopRequested)
 {
     return WalkPages(
         [&](int page, int *status) {
-            return LoadAllFilePage(pickCode, page, pathTable, list, status);
+            return LoadAllFilePage(pickCode, page, pathTable, list, status, stopRequested);
         },
-        *list);
+        *list,
+        stopRequested);
 }
 
 bool Requester::LoadAllFilePage(QString pickCode,
                                 int page,
                                 QMap<QString, QString> pathTable,
                                 QList<TransferElementInfo> *list,
-                                int *status)
+                                int *status,
+                                const std::function<bool()> &stopRequested)
 {
-    *status = -1;
     QByteArray reply;
-    if (!FetchWalkPage(WalkPageUrl("/pc/ufile/downfiles?pickcode=", pickCode, page),
-                       "LoadAllFilePage failed, request return:%d retry:%d",
-                       &reply)) {
+    *status = FetchWalkPage(WalkPageUrl("/pc/ufile/downfiles?pickcode=", pickCode, page),
+                            "LoadAllFilePage failed, request return:%d retry:%d",
+                            &reply,
+                            stopRequested);
+    if (*status < 0)
         return false;
-    }
     return ParseAllFile(reply, pathTable, list, status);
 }
 

@@ -1,6 +1,8 @@
 #include "CTransferQueue.h"
 
 #include "CTask.h"
+#include "CTransferTask.h"
+#include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
@@ -29,6 +31,10 @@ void CTransferQueue::Run()
             m_wake.tryAcquire(1, pauseMs);
     }
     ApplyStopsLeft();
+    for (const QString &id : GetRemovingList()) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "task manager still running, not removed: %s", qPrintable(id));
+    }
 }
 
 // The exit pushes its stop-all and then ends the loop, which may be anywhere
@@ -75,8 +81,62 @@ int CTransferQueue::Turn()
     op.type = GetType();
     DataCenter::GetInstance()->PopTransferOperate(&op);
     Apply(op);
+    CompleteRemovals();
     const int result = Schedule();
-    return result == 1 || result == 2 ? kBusyPauseMs : kIdlePauseMs;
+    const bool removing = !GetRemovingList().isEmpty();
+    return result == 1 || result == 2 || removing ? kBusyPauseMs : kIdlePauseMs;
+}
+
+// Files and rows must not go while the task's manager or its block threads
+// still write them, and waiting for them here would hold up every other
+// task: the task is stopped, kept from starting again, and removed at the
+// first turn that finds its threads gone.
+void CTransferQueue::BeginRemoval(const QString &id, bool deleteLocal)
+{
+    const bool found = WithTask(id, [](CTask *task) {
+        task->Stop();
+        task->SetPriority(0);
+    });
+    if (!found)
+        return;
+    QMutexLocker lock(&m_removalMutex);
+    m_removals.insert(id, Removal{deleteLocal, 0});
+}
+
+void CTransferQueue::CompleteRemovals()
+{
+    QMap<QString, Removal> pending;
+    {
+        QMutexLocker lock(&m_removalMutex);
+        pending = m_removals;
+    }
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        const QString &id = it.key();
+        const bool gone = GetTaskState(id) < 0;
+        if (gone || CUtility::IsTransferQuit(CTransferTask::ManagerIdOf(id, GetType()))) {
+            if (!gone)
+                RemoveTask(id, it->deleteLocal);
+            QMutexLocker lock(&m_removalMutex);
+            m_removals.remove(id);
+            continue;
+        }
+        int turns = 0;
+        {
+            QMutexLocker lock(&m_removalMutex);
+            turns = ++m_removals[id].turns;
+        }
+        if (turns == kRemovalPatienceTurns) {
+            Logger::GetInstance()->Write(
+                LOG_INFO, "task manager still running, removal waits: %s", qPrintable(id));
+            emit RemovalDelayed(id);
+        }
+    }
+}
+
+QStringList CTransferQueue::GetRemovingList()
+{
+    QMutexLocker lock(&m_removalMutex);
+    return m_removals.keys();
 }
 
 void CTransferQueue::Apply(const TransferOperateInfo &op)
@@ -103,9 +163,8 @@ void CTransferQueue::ApplyTo(const QString &id, const TransferOperateInfo &op)
             StopAll();
         break;
     case OPERATE_REMOVE:
-        // Only this loop removes tasks, so the one found is still there.
         if (GetTaskState(id) >= 0)
-            RemoveTask(id, op.deletelocal);
+            BeginRemoval(id, op.deletelocal);
         else if (all)
             Clear();
         break;

@@ -3,18 +3,23 @@
 #include "CTaskQueue.h"
 #include "client/records/TransferOperateInfo.h"
 
+#include <QMap>
 #include <QSemaphore>
 
 #include <atomic>
 
 // A task queue of one transfer direction that runs its own schedule loop: per
-// turn one user operation from the operation list, one scheduling step, and a
-// pause. The loop ends with StopSchedule, after the stops listed before it;
-// only ResumeSchedule lets a new loop run.
+// turn one user operation from the operation list, the removals whose
+// managers have ended, one scheduling step, and a pause. The loop ends with
+// StopSchedule, after the stops listed before it; only ResumeSchedule lets a
+// new loop run.
 class CTransferQueue : public CTaskQueue
 {
     Q_OBJECT
 public:
+    // Turns a removal waits for its task's manager before it says so.
+    static constexpr int kRemovalPatienceTurns = 100;
+
     CTransferQueue();
 
     void Run() override;
@@ -27,12 +32,31 @@ public:
     int Turn();
     // Applies a user operation to the tasks it names.
     void Apply(const TransferOperateInfo &op);
+    // The tasks stopped for a removal whose manager has not ended yet.
+    QStringList GetRemovingList();
+
+signals:
+    // A removal has waited kRemovalPatienceTurns for the task's manager; it
+    // goes on waiting. Emitted on the loop's thread.
+    void RemovalDelayed(QString taskId);
 
 private:
+    struct Removal
+    {
+        bool deleteLocal = false;
+        int turns = 0;
+    };
+
     void ApplyTo(const QString &id, const TransferOperateInfo &op);
+    // Stops the task for good; it is removed once its manager has ended.
+    void BeginRemoval(const QString &id, bool deleteLocal);
+    void CompleteRemovals();
     // After the loop's end: the stops still listed; other operations go.
     void ApplyStopsLeft();
 
+    // By task id, under m_removalMutex (the queue's own lock is private).
+    QMap<QString, Removal> m_removals;
+    QMutex m_removalMutex;
     std::atomic<bool> m_scheduling{true};
     // Released by StopSchedule, so that the pause ends at once.
     QSemaphore m_wake;

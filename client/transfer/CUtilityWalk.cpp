@@ -55,22 +55,27 @@ int CUtility::GetDownloadAllChild(TransferElementInfo root,
     }
     *folders = 0;
     Requester *requester = Requester::GetInstance();
+    // A listing on a slow network takes long: a stop is looked at between
+    // its requests, and a listing it cut short is no failure.
+    const std::function<bool()> stopRequested = [quit] {
+        return quit && quit->load();
+    };
     QMap<QString, QString> pathTable;
     QList<TransferElementInfo> list;
-    int walked
-        = requester->GetDownloadDirs(root.path, root.localname, root.pick, &pathTable, &list);
+    int walked = requester->GetDownloadDirs(
+        root.path, root.localname, root.pick, &pathTable, &list, stopRequested);
     if (walked >= 0)
         walked = requester->CheckAllDirs(&list, &pathTable);
+    if (Quitting(quit, "quit in GetDownloadAllChild 0"))
+        return 0;
     if (walked < 0)
         return walked;
     const int folderCount = list.size();
-    if (Quitting(quit, "quit in GetDownloadAllChild 0"))
-        return 0;
-    walked = requester->GetDownloadFiles(root.pick, pathTable, &list);
-    if (walked < 0)
-        return walked;
+    walked = requester->GetDownloadFiles(root.pick, pathTable, &list, stopRequested);
     if (Quitting(quit, "quit in GetDownloadAllChild 1"))
         return 0;
+    if (walked < 0)
+        return walked;
     const int listed = list.size();
     requester->ArrangeDirs(&list, total);
     if (list.size() != listed)

@@ -6,6 +6,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/TransferCodes.h"
+#include "client/transfer/DownloadQueue.h"
+#include "client/transfer/UploadQueue.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
@@ -52,6 +54,10 @@ FileTransferUI::FileTransferUI(QWidget *parent, int direction)
     CreateList();
     MakeToast();
     MakePrompt(QStringLiteral("暂无%1任务").arg(DirectionText()));
+    CTransferQueue *queue = IsUpload()
+                                ? static_cast<CTransferQueue *>(UploadQueue::GetInstance())
+                                : static_cast<CTransferQueue *>(DownloadQueue::GetInstance());
+    connect(queue, &CTransferQueue::RemovalDelayed, this, &FileTransferUI::OnRemovalDelayed);
 }
 
 FileTransferUI::~FileTransferUI() = default;
@@ -249,6 +255,13 @@ void FileTransferUI::OnBtnClick()
 void FileTransferUI::OnNotifyMessage(QString msg, int type)
 {
     Toast(msg, type);
+}
+
+void FileTransferUI::OnRemovalDelayed(QString taskId)
+{
+    TransferFileInfo task;
+    DataCenter::GetInstance()->GetTaskInfo(IsUpload(), taskId, &task);
+    Toast(QStringLiteral("“%1”仍在停止，停止后即删除").arg(task.name), 1);
 }
 
 void FileTransferUI::Toast(const QString &text, int kind)

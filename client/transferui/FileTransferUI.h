@@ -83,6 +83,8 @@ public slots:
     void OnEmpty(int mode, bool isempty);
     void OnSelectChange(bool allSelected, int selectNum);
     void OnShortcutActived(QKeyEvent *event, int id);
+    // A deleted task whose manager is slow to end: still there, removed later.
+    void OnRemovalDelayed(QString taskId);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -3,8 +3,6 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
-#include "client/transfer/CUtility.h"
-#include "common/Logger.h"
 #include "common/widgets/MyMessageBox.h"
 
 void TransferOperations::Push(
@@ -24,32 +22,13 @@ QString TransferOperations::ManagerThreadId(const QString &taskId, int direction
     return taskId + QLatin1Char('_') + QString::number(direction);
 }
 
-QStringList TransferOperations::Remove(const QStringList &ids, int direction, bool deleteLocal)
+void TransferOperations::Remove(const QStringList &ids, int direction, bool deleteLocal)
 {
     Push(OPERATE_STOP, direction, QString(), ids);
-    QStringList threadIds;
     ThreadManager *threads = ThreadManager::GetInstance();
-    for (const QString &id : ids) {
-        const QString threadId = ManagerThreadId(id, direction);
-        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, threadId);
-        threadIds.append(threadId);
-    }
-    CUtility::WaitAllTransferQuit(threadIds);
-    QStringList removed;
-    for (const QString &id : ids) {
-        if (CUtility::IsTransferQuit(ManagerThreadId(id, direction))) {
-            removed.append(id);
-        } else {
-            Logger::GetInstance()->Write(
-                LOG_ERROR, "task manager still running, not removed: %s", qPrintable(id));
-        }
-    }
-    Push(OPERATE_REMOVE,
-         direction,
-         QString(),
-         removed,
-         deleteLocal && direction == TRANSFER_DOWNLOAD);
-    return removed;
+    for (const QString &id : ids)
+        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
+    Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal && direction == TRANSFER_DOWNLOAD);
 }
 
 bool TransferOperations::ConfirmDelete(QWidget *parent,

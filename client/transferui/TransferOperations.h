@@ -6,8 +6,7 @@
 class QWidget;
 
 // How the transfer views hand user actions to the engine: operation records
-// through the store's operation list, and the removal of tasks, which waits
-// for their manager threads before the remove record goes out.
+// through the store's operation list, the removal of tasks among them.
 class TransferOperations
 {
 public:
@@ -19,12 +18,11 @@ public:
                      bool deleteLocal = false);
     // The manager thread's id of a task: task id, "_", direction.
     static QString ManagerThreadId(const QString &taskId, int direction);
-    // Stops the tasks, stops their manager threads and waits for them (a
-    // bounded wait), then removes the tasks whose manager has ended. Removing
-    // files under a running manager would corrupt the task: the others stay
-    // stopped and are logged, so that deleting again removes them. Returns
-    // the ids removed.
-    static QStringList Remove(const QStringList &ids, int direction, bool deleteLocal);
+    // Stops the tasks, asks their manager threads to quit and queues the
+    // removal; it returns at once. The queue's loop stops the tasks and removes each one
+    // once its manager has ended (CTransferQueue::RemovalDelayed tells of one
+    // that keeps it waiting).
+    static void Remove(const QStringList &ids, int direction, bool deleteLocal);
     // The delete question; the local-file option only on downloads. False
     // unless accepted; *deleteLocal is the option's state.
     static bool

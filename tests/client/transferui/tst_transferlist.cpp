@@ -263,21 +263,17 @@ private slots:
         QVERIFY(DescribeAll(0).isEmpty());
     }
 
-    // A manager that has not ended after the wait keeps its task: removing
-    // files under it would corrupt the task. Deleting again removes it.
-    void removesOnlyEndedManagers()
+    // The removal is queued at once and the managers are asked to quit: a
+    // manager that has not ended does not hold up the window.
+    void removeDoesNotWaitForManagers()
     {
         const QString stuck = TransferOperations::ManagerThreadId(QStringLiteral("a"), 0);
         QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE, stuck));
-        const QStringList removed
-            = TransferOperations::Remove({QStringLiteral("a"), QStringLiteral("b")}, 0, true);
-        QCOMPARE(removed, QStringList{QStringLiteral("b")});
-        QCOMPARE(DescribeAll(0), QStringList({"2::a,b:0", "3::b:1"}));
+        TransferOperations::Remove({QStringLiteral("a"), QStringLiteral("b")}, 0, true);
+        QVERIFY(!CUtility::IsTransferQuit(stuck));
+        QCOMPARE(DescribeAll(0), QStringList({"2::a,b:0", "3::a,b:1"}));
         s_release.release();
         QTRY_VERIFY_WITH_TIMEOUT(CUtility::IsTransferQuit(stuck), 10000);
-        QCOMPARE(TransferOperations::Remove({QStringLiteral("a")}, 0, false),
-                 QStringList{QStringLiteral("a")});
-        QCOMPARE(DescribeAll(0), QStringList({"2::a:0", "3::a:0"}));
     }
 
     // Each link of a stopped row opens its own page; only the default link
