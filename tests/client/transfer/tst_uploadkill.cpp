@@ -239,7 +239,8 @@ private:
         return count;
     }
 
-    QString ElementRow()
+    // The element row's status and error; with message set, its message.
+    QString ElementRow(bool message = false)
     {
         QString row;
         {
@@ -248,31 +249,16 @@ private:
             db.setDatabaseName(m_store);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             QSqlQuery element(db);
-            if (db.open() && element.exec(QStringLiteral("select status, error from element"))
+            if (db.open()
+                && element.exec(QStringLiteral("select status, error, message from element"))
                 && element.next()) {
-                row = element.value(0).toString() + QLatin1Char(' ') + element.value(1).toString();
+                row = message ? element.value(2).toString()
+                              : element.value(0).toString() + QLatin1Char(' ')
+                                    + element.value(1).toString();
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("element"));
         return row;
-    }
-
-    QString ElementMessage()
-    {
-        QString message;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("message"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QSqlQuery element(db);
-            if (db.open() && element.exec(QStringLiteral("select message from element"))
-                && element.next()) {
-                message = element.value(0).toString();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("message"));
-        return message;
     }
 
     // A copy of a source under a name of its own, last changed an hour ago
@@ -610,7 +596,7 @@ private slots:
         if (always) {
             QCOMPARE(ElementRow(),
                      QStringLiteral("%1 %2").arg(ELEMENT_STATUS_FAILED).arg(TRANSFER_ERROR_MERGE));
-            QCOMPARE(ElementMessage(), QStringLiteral("文件在上传过程中被修改"));
+            QCOMPARE(ElementRow(true), QStringLiteral("文件在上传过程中被修改"));
             QCOMPARE(DriveCopies(), 0);
         } else {
             QCOMPARE(DriveCopies(), 1);
