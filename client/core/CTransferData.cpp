@@ -251,7 +251,14 @@ void CTransferData::EditTask(const QString &taskId,
 
 void CTransferData::SetTaskStatus(QString taskId, int status)
 {
-    EditTask(taskId, true, [status](TransferFileInfo *task) { task->status = status; });
+    EditTask(taskId, true, [status](TransferFileInfo *task) {
+        // A stop that read the task before its manager finished it comes
+        // too late: the finished task stays finished.
+        const bool finished = task->status == TASK_STATUS_FILE_FINISHED
+                              || task->status == TASK_STATUS_FOLDER_FINISHED;
+        if (!(finished && status == TASK_STATUS_STOPPED))
+            task->status = status;
+    });
 }
 
 void CTransferData::SetTaskError(QString taskId, int error)
@@ -288,7 +295,9 @@ void CTransferData::SetTaskSha1(QString taskId, QString sha1)
     if (m_direction != TRANSFER_UPLOAD)
         return;
     EditTask(taskId, false, [&sha1](TransferFileInfo *task) {
-        if (task->type == 1 && task->sha1.isEmpty())
+        // The file's latest hash: one changed since the last ask is not
+        // announced with its old SHA-1 again.
+        if (task->type == 1 && !sha1.isEmpty())
             task->sha1 = sha1;
     });
 }

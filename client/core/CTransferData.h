@@ -34,7 +34,8 @@ public:
     void Init(int direction, QString databasePath);
     // Creates what is missing and reads every table. A table that cannot be
     // read fails the load and leaves the store unloaded, so a later load can
-    // try again; nothing is deleted either way.
+    // try again; nothing is deleted either way. A file that is no database
+    // (or a folder) in the store's place is kept aside and a new store made.
     bool Load(const RowsSink &sink = RowsSink());
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
     int GetDirection() const { return m_direction; }
@@ -103,8 +104,11 @@ public:
     void ResetTaskBlocks(QString taskId);
 
     // Persistence of whole tasks. A save that found a commit failed before
-    // writes every row of the store again.
-    bool SaveRunningTasks();
+    // writes every row of the store again; checkpoint folds the log into the
+    // file afterwards.
+    bool SaveRunningTasks(bool checkpoint = false);
+    // The name a damaged store was kept under by the load, once; then empty.
+    QString TakeSetAside();
     bool RemoveTask(QStringList taskIds, bool keepTask);
 
     // The upload bookkeeping's rows; each is one transaction.
@@ -155,4 +159,5 @@ private:
     std::atomic<bool> m_loaded{false};
     // Set by a failed commit; the next save writes every row again.
     bool m_rewritePending = false;
+    QString m_setAside;
 };

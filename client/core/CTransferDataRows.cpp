@@ -21,22 +21,29 @@ bool CTransferData::Load(const RowsSink &sink)
     QList<TransferFileInfo> tasks;
     QMap<QString, QPair<QString, QString>> targets;
     QMap<QString, QString> md5s;
-    bool read = false;
-    const bool opened = m_database.Run([&](QSqlQuery &query) {
-        read = TransferTables::CreateTables(query, m_direction)
-               && TransferTables::LoadSegments(query, &segments)
-               && TransferTables::LoadBlocks(query, segments, &blocks)
-               && TransferTables::LoadTasks(query, &tasks)
-               && TransferTables::LoadTargets(query, &targets)
-               && TransferTables::LoadMd5s(query, &md5s);
-    });
-    if (!opened || !read) {
+    const auto read = [&] {
+        bool done = false;
+        const bool opened = m_database.Run([&](QSqlQuery &query) {
+            done = TransferTables::CreateTables(query, m_direction)
+                   && TransferTables::LoadSegments(query, &segments)
+                   && TransferTables::LoadBlocks(query, segments, &blocks)
+                   && TransferTables::LoadTasks(query, &tasks)
+                   && TransferTables::LoadTargets(query, &targets)
+                   && TransferTables::LoadMd5s(query, &md5s);
+        });
+        return opened && done;
+    };
+    // A store that is no database is kept under another name and started
+    // anew; one that is only busy fails and stays as it is.
+    if (!read() && !(m_database.SetAsideIfDamaged(&m_setAside) && read())) {
         Logger::GetInstance()->Write(LOG_ERROR,
                                      "transfer store %d not loaded: %s",
                                      m_direction,
                                      qPrintable(m_database.Path()));
         return false;
     }
+    // What the log holds goes into the file now: a lost log costs nothing loaded.
+    m_database.Checkpoint();
     m_tasks.clear();
     for (const TransferFileInfo &task : qAsConst(tasks))
         m_tasks.append(StoredTask(task, m_direction));
@@ -127,7 +134,15 @@ void CTransferData::RewriteAll(QSqlQuery &query)
     }
 }
 
-bool CTransferData::SaveRunningTasks()
+QString CTransferData::TakeSetAside()
+{
+    StoreLock lock(&m_mutex);
+    const QString aside = m_setAside;
+    m_setAside.clear();
+    return aside;
+}
+
+bool CTransferData::SaveRunningTasks(bool checkpoint)
 {
     if (!IsLoaded())
         return false;
@@ -150,6 +165,9 @@ bool CTransferData::SaveRunningTasks()
             }
         }
     });
+    // After this pass's writes: the session's rows are in the file itself.
+    if (checkpoint)
+        m_database.Checkpoint();
     return true;
 }
 

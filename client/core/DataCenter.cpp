@@ -388,9 +388,14 @@ bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keep
     return Store(isUpload).RemoveTask(taskIds, keepTask);
 }
 
-bool DataCenter::SaveRunningBlocks(bool isUpload)
+bool DataCenter::SaveRunningBlocks(bool isUpload, bool checkpoint)
 {
-    return Store(isUpload).SaveRunningTasks();
+    return Store(isUpload).SaveRunningTasks(checkpoint);
+}
+
+QString DataCenter::TakeTransferSetAside(bool isUpload)
+{
+    return Store(isUpload).TakeSetAside();
 }
 
 int DataCenter::GetPendingElementCount(bool isUpload, QString taskId)

@@ -141,7 +141,10 @@ public:
     void RestoreTaskState(bool isUpload, QString taskId);
     int GetTaskIdsMatching(bool isUpload, QStringList *ids);
     bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask);
-    bool SaveRunningBlocks(bool isUpload);
+    // checkpoint: the exit's save, after which the log holds nothing.
+    bool SaveRunningBlocks(bool isUpload, bool checkpoint = false);
+    // Where the load kept that direction's damaged store, once; then empty.
+    QString TakeTransferSetAside(bool isUpload);
     int GetPendingElementCount(bool isUpload, QString taskId);
     int GetFinishedElementCount(bool isUpload, QString taskId);
     int GetElementInfo(bool isUpload, QString blockId, TransferElementInfo *out);

@@ -4,6 +4,10 @@
 #include "common/PrivateFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -56,6 +60,15 @@ bool Pragma(QSqlDatabase &db, const char *statement)
     Logger::GetInstance()->Write(
         LOG_ERROR, "%s failed: %s", statement, qPrintable(query.lastError().text()));
     return false;
+}
+// SQLite's files begin so; an empty file is a database not yet written.
+bool IsSqliteFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(16);
+    return header.isEmpty() || header == QByteArray("SQLite format 3", 16);
 }
 } // namespace
 
@@ -152,5 +165,36 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work, bool *c
         *committed = ok;
     if (m_pragmasFailed)
         db.close();
+    return true;
+}
+
+void TransferDatabase::Checkpoint()
+{
+    QSqlDatabase db;
+    if (!Open(&db))
+        return;
+    Pragma(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+bool TransferDatabase::SetAsideIfDamaged(QString *aside)
+{
+    const QFileInfo info(m_path);
+    if (!info.exists() || (!info.isDir() && IsSqliteFile(m_path)))
+        return false;
+    const QString name = ConnectionName();
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::database(name, false).close();
+    const QString moved
+        = m_path + QStringLiteral(".damaged-")
+          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (!QDir().rename(m_path, moved)) {
+        Logger::GetInstance()->Write(LOG_ERROR, "could not set aside %s", qPrintable(m_path));
+        return false;
+    }
+    // A log of the old file must not be read into the new one.
+    for (const char *journal : {"-wal", "-shm"})
+        QDir().rename(m_path + QLatin1String(journal), moved + QLatin1String(journal));
+    Logger::GetInstance()->Write(LOG_ERROR, "damaged store set aside as %s", qPrintable(moved));
+    *aside = moved;
     return true;
 }

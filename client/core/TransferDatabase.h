@@ -27,6 +27,14 @@ public:
     // so nothing ran. *committed tells whether the transaction reached the
     // file; a failed one is logged and rolled back.
     bool Run(const std::function<void(QSqlQuery &)> &work, bool *committed = nullptr);
+    // Folds the write-ahead log into the file, so that losing the log later
+    // loses nothing written before.
+    void Checkpoint();
+    // A file that is no SQLite database, or a folder, in the store's place
+    // is renamed with the time (its journal files too), so that a new store
+    // can be made: true with the new name in *aside. A valid file, held by
+    // another process or not, stays.
+    bool SetAsideIfDamaged(QString *aside);
     // The calling thread's connection name for this store.
     QString ConnectionName() const;
     // The next count transactions fail at their commit, as on a full disk.

@@ -69,3 +69,7 @@ constexpr int TRANSFER_ERROR_IN_REVIEW = 0x8008;
 // The errorcode beside TRANSFER_ERROR_TRANSFER of an upload element whose
 // multipart upload object storage no longer knows (its 404, NoSuchUpload).
 constexpr int UPLOAD_ERRORCODE_GONE = 404;
+// The errorcode of an upload whose assembled file is not the one its SHA-1
+// named: the broker's callback refuses it with this code, and object
+// storage's refusal of the announced digest is kept the same way.
+constexpr int UPLOAD_ERRORCODE_DIGEST = 409;

@@ -135,8 +135,8 @@ void ExitSequence::ResumeQueues(const QStringList &downloads, const QStringList 
 
 void ExitSequence::SaveTransfers()
 {
-    DataCenter::GetInstance()->SaveRunningBlocks(false);
-    DataCenter::GetInstance()->SaveRunningBlocks(true);
+    DataCenter::GetInstance()->SaveRunningBlocks(false, true);
+    DataCenter::GetInstance()->SaveRunningBlocks(true, true);
 }
 
 // Tasks made on behalf of a companion carry "pdf" in their id and are not

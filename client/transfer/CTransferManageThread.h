@@ -4,6 +4,7 @@
 #include "client/records/TransferElementInfo.h"
 #include "common/CBaseThread.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -91,6 +92,9 @@ private:
     void DropElementBlocks(TransferElementInfo *element);
     // Keeps a download's blocks for a retry when there is still something to merge.
     void RecheckElementBlocks(TransferElementInfo *element);
+    // Counts a completion refused for its digest against the retry limit,
+    // whatever the parts did in between; names a changing file as the cause.
+    void NoteRefusedDigest(TransferElementInfo *element);
 
     QList<TransferElementInfo> m_queue;
     QString m_taskId;
@@ -114,4 +118,14 @@ private:
     int m_finishedBefore = 0;
     int m_subfiles = 0;
     int m_subdirs = 0;
+
+    // Completions refused for their digest, by element key: their number,
+    // the last SHA-1 refused, and whether the file changed between them.
+    struct RefusedDigest
+    {
+        int count = 0;
+        QString sha1;
+        bool changed = false;
+    };
+    QHash<QString, RefusedDigest> m_refusedDigests;
 };

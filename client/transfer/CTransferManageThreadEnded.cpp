@@ -77,6 +77,8 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
     }
     bool retried = false;
     for (TransferElementInfo &element : failed) {
+        if (IsUpload() && CUtility::IsDigestRefused(element))
+            NoteRefusedDigest(&element);
         if (IsRetried(element, m_transferType)) {
             RetryTransfer(&element);
             retried = true;
@@ -106,6 +108,9 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
         // Start over: the upload asks the broker again.
         CUtility::ClearUploadState(element);
         DropElementBlocks(element);
+        // Bytes other than the SHA-1 named: the file is hashed again.
+        if (CUtility::IsDigestRefused(*element))
+            element->sha1.clear();
         // The store's copy is the one the next start reads: it must not keep
         // the old upload id. Without blocks and without a failure it is not
         // handed back before it runs again.
@@ -137,6 +142,18 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
     AddToQueue(*element);
 }
 
+void CTransferManageThread::NoteRefusedDigest(TransferElementInfo *element)
+{
+    RefusedDigest &refused = m_refusedDigests[element->fileid];
+    refused.changed = refused.changed || (!refused.sha1.isEmpty() && refused.sha1 != element->sha1)
+                      || CUtility::IsSourceChanged(*element);
+    refused.sha1 = element->sha1;
+    element->retrycount = qMax(element->retrycount, refused.count);
+    refused.count = element->retrycount + 1;
+    if (refused.changed && element->retrycount >= kMaxRetries)
+        element->message = QStringLiteral("文件在上传过程中被修改");
+}
+
 void CTransferManageThread::DropElementBlocks(TransferElementInfo *element)
 {
     DataCenter *data = DataCenter::GetInstance();
@@ -144,7 +161,7 @@ void CTransferManageThread::DropElementBlocks(TransferElementInfo *element)
     data->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
     if (!IsUpload()) {
         for (const TransferBlockInfo &block : qAsConst(blocks))
-            QFile::remove(CUtility::BlockFilePath(element->path, block.blockid));
+            CUtility::RemoveBlockFile(element->path, block.blockid);
     }
     data->ResetElementBlocks(IsUpload(), m_taskId, *element, {});
 }
@@ -154,9 +171,15 @@ void CTransferManageThread::RecheckElementBlocks(TransferElementInfo *element)
     DataCenter *data = DataCenter::GetInstance();
     QList<TransferBlockInfo> blocks;
     data->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
-    // Without block 0's file nothing is left to merge from.
+    // Without block 0's file nothing is left to merge from; one that never
+    // got its whole name (the folder refused the rename) is kept for the
+    // block's resume check.
+    const QString first = blocks.isEmpty()
+                              ? QString()
+                              : CUtility::BlockFilePath(element->path, blocks.first().blockid);
     if (blocks.isEmpty()
-        || !QFile::exists(CUtility::BlockFilePath(element->path, blocks.first().blockid))) {
+        || (!QFile::exists(first)
+            && !QFile::exists(element->path + blocks.first().blockid + QStringLiteral(".tmp")))) {
         DropElementBlocks(element);
         return;
     }

@@ -76,10 +76,22 @@ void CTransferManageThread::PrepareElement(TransferElementInfo &element)
         element = stored;
     element.retrycount = retries;
     CUtility::ResetElementState(&element, false);
+    // A file changed since it was hashed, or refused for its digest in this
+    // run (a change inside the same second keeps its time), is hashed again.
+    const bool stale
+        = IsUpload() && element.type == 1
+          && (m_refusedDigests.contains(element.fileid) || CUtility::IsSourceChanged(element));
     const QString cached
         = data->GetTaskMd5(m_taskId, CUtility::GetElementFingerprint(m_transferType, element));
-    if (element.sha1.isEmpty() && !cached.isEmpty())
+    if (stale) {
+        // Without the broker's callback the block asks again, with the new SHA-1.
+        element.sha1.clear();
+        element.callbackurl.clear();
+        element.callbackbody.clear();
+        element.callbackvars.clear();
+    } else if (element.sha1.isEmpty() && !cached.isEmpty()) {
         element.sha1 = cached;
+    }
     if (IsUpload()) {
         if (CUtility::IsNetworkPath(element.fileid) || data->IsVirtualMachine())
             m_uploadBlocks = 1;

@@ -136,12 +136,12 @@ bool CTransferTask::Remove(bool deletelocal)
     data->GetTaskInfo(IsUpload(), id, &task);
     QList<TransferBlockInfo> blocks;
     data->GetTaskBlocks(IsUpload(), id, &blocks);
-    if (!IsUpload() && deletelocal) {
-        if (task.status != TASK_STATUS_FOLDER_FINISHED)
-            DeleteBlockFiles(blocks);
-        if (!task.taskid.isEmpty())
-            DeleteDownloadedItem(task);
-    }
+    // The task's threads have ended: its block files are nobody's any more,
+    // whether or not the downloaded item goes too.
+    if (!IsUpload() && task.status != TASK_STATUS_FOLDER_FINISHED)
+        DeleteBlockFiles(blocks);
+    if (!IsUpload() && deletelocal && !task.taskid.isEmpty())
+        DeleteDownloadedItem(task);
     data->RemoveTasksFromDB(IsUpload(), QStringList{id}, false);
     data->RemoveTaskBlocksFromDB(IsUpload(), id);
     data->RemoveTaskMd5(id);
@@ -152,13 +152,8 @@ bool CTransferTask::Remove(bool deletelocal)
 
 void CTransferTask::DeleteBlockFiles(const QList<TransferBlockInfo> &blocks)
 {
-    for (const TransferBlockInfo &block : blocks) {
-        const QString base = block.path + block.blockid;
-        if (QFile::exists(base + QStringLiteral(".tmp")))
-            QFile::remove(base + QStringLiteral(".tmp"));
-        else if (QFile::exists(base + QStringLiteral(".dat")))
-            QFile::remove(base + QStringLiteral(".dat"));
-    }
+    for (const TransferBlockInfo &block : blocks)
+        CUtility::RemoveBlockFile(block.path, block.blockid);
 }
 
 void CTransferTask::DeleteDownloadedItem(const TransferFileInfo &task)

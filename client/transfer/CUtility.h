@@ -132,6 +132,8 @@ public:
                                 const std::atomic_bool *quit);
     // The block file of a block of that element.
     static QString BlockFilePath(const QString &elementPath, const QString &blockId);
+    // Removes a block's file, whole (".dat") or in progress (".tmp").
+    static void RemoveBlockFile(const QString &elementPath, const QString &blockId);
 
 private:
     static bool AdoptMerged(const QList<TransferBlockInfo> &blocks,
@@ -219,6 +221,11 @@ public:
     // The error of a completion that gave false: a failed broker ask keeps
     // its own (retried with the parts kept), anything else is a merge error.
     static int CompletionError(const TransferElementInfo &element);
+    // A completion refused because the bytes are not those the SHA-1 named.
+    static bool IsDigestRefused(const TransferElementInfo &element);
+    // Whether the element's source file is not the one its SHA-1 was taken
+    // of: same size but another modification time, or a time not known.
+    static bool IsSourceChanged(const TransferElementInfo &element);
 
     // ---- Upload initialisation with the broker (CUtilityUploadInit.cpp) ----
     // Hashes the element when needed and asks the broker: true when the

@@ -7,7 +7,9 @@
 #include "common/Logger.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 
@@ -176,6 +178,16 @@ QString CUtility::GetElementFingerprint(int direction, TransferElementInfo eleme
         = QStringLiteral("%1-%2-%3").arg(key).arg(element.filesize).arg(element.modifytime);
     return QString::fromLatin1(
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+bool CUtility::IsSourceChanged(const TransferElementInfo &element)
+{
+    const QFileInfo info(element.fileid);
+    // A size that differs is the upload's own failure to find (the parts
+    // no longer fit), not a reason to hash again.
+    if (!info.isFile() || info.size() != element.filesize)
+        return false;
+    return element.modifytime == 0 || info.lastModified().toSecsSinceEpoch() != element.modifytime;
 }
 
 void CUtility::SaveElementProgress(int direction, QString taskId, TransferElementInfo element)

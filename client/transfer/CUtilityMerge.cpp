@@ -26,6 +26,18 @@ void Log(int level, const char *text)
     Logger::GetInstance()->Write(level, "%s", text);
 }
 
+// base then tail as a name the folder takes whole (base cut as far as
+// needed); empty when not even tail alone fits.
+QString FittingName(const QString &folder, QString base, const QString &tail)
+{
+    QString name = LocalNames::Fit(base, tail);
+    while (!LocalNames::FileFits(folder, name) && !base.isEmpty()) {
+        base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+        name = LocalNames::Fit(base, tail);
+    }
+    return LocalNames::FileFits(folder, name) ? name : QString();
+}
+
 // "a_<pick>.b.txt" beside "a.b.txt"; when that is taken too, "a_<pick>(n).b.txt".
 QString FreeAlternative(const TransferElementInfo &element)
 {
@@ -39,8 +51,8 @@ QString FreeAlternative(const TransferElementInfo &element)
     for (int n = 0; n < kFreeNameTries; ++n) {
         const QString mark = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
         const QString candidate
-            = LocalNames::Fit(base, QLatin1Char('_') + element.pick + mark + suffix);
-        if (!QFileInfo::exists(element.path + candidate))
+            = FittingName(element.path, base, QLatin1Char('_') + element.pick + mark + suffix);
+        if (candidate.isEmpty() || !QFileInfo::exists(element.path + candidate))
             return candidate;
     }
     return QString();
@@ -158,6 +170,12 @@ bool AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
 QString CUtility::BlockFilePath(const QString &elementPath, const QString &blockId)
 {
     return elementPath + blockId + QStringLiteral(".dat");
+}
+
+void CUtility::RemoveBlockFile(const QString &elementPath, const QString &blockId)
+{
+    QFile::remove(elementPath + blockId + QStringLiteral(".tmp"));
+    QFile::remove(BlockFilePath(elementPath, blockId));
 }
 
 bool CUtility::Merge(QList<TransferBlockInfo> blocks,

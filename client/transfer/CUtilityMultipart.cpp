@@ -227,6 +227,11 @@ int CUtility::CompletionError(const TransferElementInfo &element)
     return askFailed ? TRANSFER_ERROR_NO_PARAMETERS : TRANSFER_ERROR_MERGE;
 }
 
+bool CUtility::IsDigestRefused(const TransferElementInfo &element)
+{
+    return element.errorcode == UPLOAD_ERRORCODE_DIGEST;
+}
+
 bool CUtility::CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElementInfo &element)
 {
     // The callback fields live in memory only: after a restart that skipped
@@ -277,7 +282,11 @@ bool CUtility::CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElement
     ObjectStorageSigner::Sign(access.credentials, request);
     ObjectStorageResponse response;
     if (SendObjectStorageRequest(request, request.Body(), &response) < 0) {
-        element.errorcode = 0;
+        // Only an answer that names the digest is a refusal; no answer is a
+        // network failure.
+        const QByteArray code
+            = GetXmlValue(QByteArray::fromStdString(response.body), QByteArrayLiteral("Code"));
+        element.errorcode = code == "InvalidDigest" ? UPLOAD_ERRORCODE_DIGEST : 0;
         element.message.clear();
         return false;
     }

@@ -15,6 +15,7 @@
 #include "common/StringEncrypt.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMap>
 
 namespace {
@@ -106,6 +107,11 @@ bool CUtility::QuickUpload(int direction,
                            const std::atomic_bool *stop)
 {
     if (element->sha1.isEmpty()) {
+        // Taken before the bytes are read: a change while they are read
+        // leaves a later time, which the next start sees.
+        const QFileInfo source(element->fileid);
+        if (source.isFile())
+            element->modifytime = source.lastModified().toSecsSinceEpoch();
         qint64 size = 0;
         element->sha1 = GetSha1(direction, taskId, element->fileid, &size, element, stop);
         Log()->Write(LOG_INFO, "file sha1:%s", element->sha1.toUtf8().constData());

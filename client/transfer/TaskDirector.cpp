@@ -12,6 +12,8 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -82,6 +84,9 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     record.pick = item.GetPickCode();
     record.targetid = item.GetParentId();
     record.modifytime = item.GetUpdateTime().toLongLong();
+    // An uploaded file's own time, which tells a changed file from the one hashed.
+    if (direction == TRANSFER_UPLOAD && record.type == 1 && record.modifytime == 0)
+        record.modifytime = QFileInfo(record.fileid).lastModified().toSecsSinceEpoch();
     if (const auto *file = dynamic_cast<const CFileNode *>(&item); file && record.type == 1)
         record.sha1 = file->GetSha1();
     if (record.type == 1 && record.filesize == 0)

@@ -13,6 +13,7 @@
 #include "common/widgets/CheckButton.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -297,10 +298,19 @@ void FileTransferUI::OnLoadTick()
                                  .arg(DirectionText()));
         return;
     }
-    killTimer(m_loadTimerId);
-    m_loadTimerId = 0;
     if (center->GetTaskCount(IsUpload()) == 0)
         GetPrompt()->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+    // A store kept aside is told where the user looks: on the page, once shown.
+    if (!isVisible())
+        return;
+    killTimer(m_loadTimerId);
+    m_loadTimerId = 0;
+    const QString aside = center->TakeTransferSetAside(IsUpload());
+    if (!aside.isEmpty()) {
+        Toast(QStringLiteral("%1列表文件已损坏，已另存为%2，列表已重建")
+                  .arg(DirectionText(), QFileInfo(aside).fileName()),
+              1);
+    }
 }
 
 void FileTransferUI::OnTransferSuccess(int count)

@@ -9,10 +9,12 @@
 #include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/RequestRules.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
+#include <QUrl>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -81,7 +83,7 @@ int Media::Open(const QString &address)
         Logger::GetInstance()->Write(
             LOG_DEBUG, "play time:%lld", static_cast<long long>(m_openTime));
     }
-    av_dump_format(m_format, 0, address.toUtf8().constData(), 0);
+    av_dump_format(m_format, 0, RequestRules::LoggedUrl(QUrl(address)).toUtf8().constData(), 0);
     StartThreads(video, audio);
     m_opened = true;
     return 0;
@@ -236,7 +238,9 @@ void Media::StartThreads(bool video, bool audio)
 
 int Media::Fail(int result)
 {
-    Logger::GetInstance()->Write(LOG_INFO, "url:%s", m_address.toUtf8().constData());
+    // A play address is signed in its query: the log keeps it without.
+    Logger::GetInstance()->Write(
+        LOG_INFO, "url:%s", RequestRules::LoggedUrl(QUrl(m_address)).toUtf8().constData());
     g_videoStreamIndex = -1;
     g_audioStreamIndex = -1;
     g_videoMsPerTick = 0;

@@ -17,6 +17,7 @@
 #include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"
+#include "client/transferui/TransferOperations.h"
 #include "common/StringEncrypt.h"
 #include "platform/SystemFiles.h"
 
@@ -204,6 +205,8 @@ void TransferRunner::ReadInput()
         }
         if (m_inputLine == "quit")
             QuitAsExit();
+        else if (m_inputLine == "remove")
+            RemoveAll();
         else
             Release().release();
         m_inputLine.clear();
@@ -223,10 +226,23 @@ void TransferRunner::QuitAsExit()
     QThread::msleep(kExitStopWaitMs);
     // A held thread goes on as the stop found it.
     Release().release(64);
-    DataCenter::GetInstance()->SaveRunningBlocks(false);
-    DataCenter::GetInstance()->SaveRunningBlocks(true);
+    DataCenter::GetInstance()->SaveRunningBlocks(false, true);
+    DataCenter::GetInstance()->SaveRunningBlocks(true, true);
     Say("quit");
     emit Finished(0);
+}
+
+void TransferRunner::RemoveAll()
+{
+    for (const int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
+        QList<TransferFileInfo> tasks;
+        DataCenter::GetInstance()->GetAllTasks(direction == TRANSFER_UPLOAD, &tasks);
+        QStringList ids;
+        for (const TransferFileInfo &task : qAsConst(tasks))
+            ids.append(task.taskid);
+        if (!ids.isEmpty())
+            TransferOperations::Remove(ids, direction, false);
+    }
 }
 
 bool TransferRunner::AddDownload(const QString &entry, bool folder)

@@ -19,7 +19,8 @@
 // "store <path>", "renamed <block id>", "merged <local name>", "disk <percent>",
 // "progress merge=<m> hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>",
 // "done <all finished>". A line "quit" on stdin quits as the main window's exit
-// does; any other line lets one held thread go on.
+// does, "remove" deletes every task as the transfer page does without the
+// local files; any other line lets one held thread go on.
 class TransferRunner : public QObject
 {
     Q_OBJECT
@@ -78,6 +79,7 @@ private:
     void ReadInput();
     // What the main window's exit does to transfers, then the end of the process.
     void QuitAsExit();
+    void RemoveAll();
 
     Options m_options;
     QTimer m_poll;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -637,6 +638,22 @@ private slots:
                                 .join(" "));
                })
             << "1 7 0 0 | 3,3 1";
+        // The stop read the task before its manager finished it.
+        QTest::newRow("a stop's late write leaves a finished task finished")
+            << 1 << Scenario([](CTransferData &store, const QString &path) {
+                   store.UpdateTask("t1", StoreFixture::Task("t1", 1));
+                   store.AddPendingElement("t1", StoreFixture::Element("/up", 1));
+                   store.FinishElement("t1", StoreFixture::Element("/up", 1));
+                   store.SetTaskStatus("t1", TASK_STATUS_FILE_FINISHED);
+                   store.SetTaskStatus("t1", TASK_STATUS_STOPPED);
+                   QList<TransferFileInfo> tasks;
+                   store.GetTaskList(&tasks);
+                   return QStringLiteral("%1 %2 | %3")
+                       .arg(tasks.first().status)
+                       .arg(tasks.first().finished.size())
+                       .arg(StoreFixture::Rows(path, "select status from file").first().first());
+               })
+            << "8 1 | 8";
         QTest::newRow("preview tasks from the last to the first")
             << 0 << Scenario([](CTransferData &store, const QString &) {
                    for (QString id : {"a-pdf", "b", "c-pdf"})
@@ -703,6 +720,90 @@ private slots:
         QCOMPARE(StoreFixture::Count(path, "element"), 1);
         QVERIFY(store->Load());
         QCOMPARE(StoreFixture::Describe(*store), QStringList{"t1 2 file-t1| f[] x[] p[p1] b[]"});
+    }
+
+    // A store that will not open as a database is kept under another name
+    // (told once) and a new one made; the start goes on either way.
+    void damagedStoreIsKeptAside_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("keptAside");
+        QTest::addColumn<int>("tasks");
+        QTest::newRow("a folder in its place") << 0 << true << 0;
+        QTest::newRow("a file that is not a database") << 1 << true << 0;
+        // The owner's own store: its permissions are put right, it loads.
+        QTest::newRow("no read permission") << 2 << false << 1;
+    }
+
+    void damagedStoreIsKeptAside()
+    {
+        QFETCH(int, damage);
+        QFETCH(bool, keptAside);
+        QFETCH(int, tasks);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        const QByteArray garbage(5000, 'x');
+        if (damage == 0) {
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        } else if (damage == 1) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(garbage) == garbage.size());
+        } else {
+            auto writer = fixture.Open(0);
+            QVERIFY(writer->UpdateTask("t1", StoreFixture::Task("t1")));
+            writer.reset();
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        auto store = fixture.Open(0);
+        QVERIFY(store->IsLoaded());
+        QCOMPARE(store->GetTaskCount(), tasks);
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QCOMPARE(StoreFixture::Count(path, "file"), tasks + 1);
+        const QString aside = store->TakeSetAside();
+        QCOMPARE(!aside.isEmpty(), keptAside);
+        QVERIFY(store->TakeSetAside().isEmpty());
+        if (!keptAside)
+            return;
+        QVERIFY2(QFileInfo(aside).fileName().startsWith(QStringLiteral("download.db.damaged-")),
+                 qPrintable(aside));
+        if (damage == 0) {
+            QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
+        } else {
+            QFile kept(aside);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), garbage);
+        }
+    }
+
+    // The load and the exit's save fold the log into the file: losing the
+    // log afterwards loses no task.
+    void lostLogLosesNothingSaved_data()
+    {
+        QTest::addColumn<bool>("atExit");
+        QTest::newRow("after the load") << false;
+        QTest::newRow("after the exit's save") << true;
+    }
+
+    void lostLogLosesNothingSaved()
+    {
+        QFETCH(bool, atExit);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        auto first = fixture.Open(0);
+        QVERIFY(first->UpdateTask("t1", StoreFixture::Task("t1")));
+        std::unique_ptr<CTransferData> second;
+        if (atExit) {
+            QVERIFY(first->SaveRunningTasks(true));
+        } else {
+            first.reset();
+            second = fixture.Open(0);
+            QCOMPARE(second->GetTaskCount(), 1);
+        }
+        // While the store is open, as a process that is killed leaves it:
+        // the file alone, without its log, holds the task.
+        const QString alone = QFileInfo(path).path() + QStringLiteral("/alone.db");
+        QVERIFY(QFile::copy(path, alone));
+        QCOMPARE(StoreFixture::Count(alone, "file"), 1);
     }
 
     void killedWriterLeavesAConsistentPrefix()

@@ -785,6 +785,94 @@ private slots:
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), m_userBytes);
     }
+
+    // The block files under that folder, by their generated names.
+    static QStringList BlockFiles(const QString &folder)
+    {
+        static const QRegularExpression generated(
+            QStringLiteral("^\\{[0-9a-fA-F-]{36}\\}\\.(tmp|dat)$"));
+        QStringList found;
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            if (generated.match(files.fileName()).hasMatch())
+                found << files.fileName();
+        }
+        return found;
+    }
+
+    // Corners that once left a download's block files in the folder for
+    // good: afterwards it holds the user's files and at most the finished one.
+    void blockFilesNeverStay_data()
+    {
+        QTest::addColumn<bool>("removed");
+        // The name just fits the folder; the one beside a same-name file
+        // would not without being cut.
+        QTest::newRow("same name appears where the path just fits") << false;
+        QTest::newRow("deleted while running, local files kept") << true;
+    }
+
+    void blockFilesNeverStay()
+    {
+        QFETCH(bool, removed);
+        const QString longName = QString(190, QLatin1Char('n')) + QStringLiteral(".bin");
+        const QString dest = removed ? m_dest->path() : DeepFolder(4096 - 1 - longName.size() - 1);
+        QVERIFY(!dest.isEmpty());
+        const QString name = removed ? kFile : longName;
+        const qint64 file = m_api->AddDiskFile(name,
+                                               m_served.path() + QLatin1Char('/') + kFile,
+                                               0,
+                                               {{QStringLiteral("sha1"), m_source.sha1}});
+        QStringList args = RunnerArgs(dest);
+        args << QStringLiteral("--file")
+             << QStringLiteral("%1:%2:%3:%4:%5")
+                    .arg(file)
+                    .arg(m_api->PickCode(file))
+                    .arg(m_source.size)
+                    .arg(m_source.sha1, name);
+        if (removed) {
+            m_api->Service().SetFault(QStringLiteral("GET"),
+                                      QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                      "/file/*",
+                                      FakeFault::HoldAfter(kHoldAfter).Times(1));
+        } else {
+            args << QStringLiteral("--hold-renamed");
+        }
+        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
+        QVERIFY(!m_store.isEmpty());
+        const QString user = dest + QLatin1Char('/') + name;
+        if (removed) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!BlockFiles(dest).isEmpty(), kStepWaitMs);
+            m_runner.Write("remove\n");
+        } else {
+            QVERIFY(!WaitForLine([](const QString &line) {
+                         return line.startsWith(QLatin1String("renamed "));
+                     }).isEmpty());
+            QFile mine(user);
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            QCOMPARE(mine.write(m_userBytes), qint64(m_userBytes.size()));
+            m_runner.Write("\n\n");
+        }
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        m_api->Service().ReleaseHolds();
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(BlockFiles(dest), QStringList());
+        const QStringList left = QDir(dest).entryList(QDir::Files, QDir::Name);
+        if (removed) {
+            QCOMPARE(left, QStringList());
+            return;
+        }
+        // The user's file as it was, and the download beside it.
+        QCOMPARE(left.size(), 2);
+        QVERIFY(left.contains(longName));
+        QFile mine(user);
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), m_userBytes);
+        const QString other = left.at(left.indexOf(longName) == 0 ? 1 : 0);
+        QCOMPARE(FakeDriveHelpers::FileSha1(dest + QLatin1Char('/') + other), m_source.sha1);
+    }
 };
 
 VYN_TEST_MAIN(TestDownloadKill)

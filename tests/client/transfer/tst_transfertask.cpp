@@ -112,8 +112,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("blockFilesGo");
-        QTest::newRow("file in progress") << 1 << 1 << true;
-        QTest::newRow("finished folder: no block lookup") << 16 << 0 << false;
+        QTest::addColumn<bool>("deleteLocal");
+        QTest::newRow("file in progress") << 1 << 1 << true << true;
+        QTest::newRow("finished folder: no block lookup") << 16 << 0 << false << true;
+        // Block files are nobody's once the task goes; the item is the user's.
+        QTest::newRow("file in progress, item kept") << 1 << 1 << true << false;
+        QTest::newRow("folder in progress, item kept") << 2 << 0 << true << false;
     }
 
     void removeDownloadDeletesBlocksAndItem()
@@ -121,9 +125,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, type);
         QFETCH(bool, blockFilesGo);
+        QFETCH(bool, deleteLocal);
         QTemporaryDir dir;
         const QString path = dir.path() + "/";
-        const QString id = QStringLiteral("rm-%1").arg(status);
+        const QString id = QStringLiteral("rm-%1-%2").arg(status).arg(deleteLocal);
         TransferFileInfo record = SaveTask(0, id, status, type);
         record.path = path;
         record.localname = "item";
@@ -138,11 +143,11 @@ private slots:
 
         CTransferTask task(0, 2);
         task.SetId(id);
-        QVERIFY(task.Remove(true));
+        QVERIFY(task.Remove(deleteLocal));
 
-        QVERIFY(!QFileInfo::exists(path + "item"));
+        QCOMPARE(QFileInfo::exists(path + "item"), !deleteLocal);
         QCOMPARE(!QFileInfo::exists(path + "blk0.tmp"), blockFilesGo);
-        QVERIFY(QFileInfo::exists(path + "blk0.dat")); // its .tmp went instead
+        QCOMPARE(!QFileInfo::exists(path + "blk0.dat"), blockFilesGo);
         QCOMPARE(!QFileInfo::exists(path + "blk1.dat"), blockFilesGo);
         TransferFileInfo gone;
         DataCenter::GetInstance()->GetTaskInfo(false, id, &gone);

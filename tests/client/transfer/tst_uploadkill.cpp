@@ -7,6 +7,8 @@
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -237,7 +239,8 @@ private:
         return count;
     }
 
-    QString ElementRow()
+    // The element row's status and error; with message set, its message.
+    QString ElementRow(bool message = false)
     {
         QString row;
         {
@@ -246,13 +249,59 @@ private:
             db.setDatabaseName(m_store);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             QSqlQuery element(db);
-            if (db.open() && element.exec(QStringLiteral("select status, error from element"))
+            if (db.open()
+                && element.exec(QStringLiteral("select status, error, message from element"))
                 && element.next()) {
-                row = element.value(0).toString() + QLatin1Char(' ') + element.value(1).toString();
+                row = message ? element.value(2).toString()
+                              : element.value(0).toString() + QLatin1Char(' ')
+                                    + element.value(1).toString();
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("element"));
         return row;
+    }
+
+    // A copy of a source under a name of its own, last changed an hour ago
+    // (a change in the same second as the copy would keep its time).
+    QString ChangingCopy(const QString &file)
+    {
+        const QString name = QStringLiteral("changing-") + file;
+        const QString path = m_local.filePath(name);
+        QFile::remove(path);
+        if (!QFile::copy(m_local.filePath(file), path))
+            return QString();
+        QFile copy(path);
+        if (!copy.open(QIODevice::ReadWrite)
+            || !copy.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime))
+            return QString();
+        return name;
+    }
+
+    // Same size, other bytes in the second part, which is read only once
+    // the first one is answered.
+    bool ChangeSecondPart(int round)
+    {
+        QFile file(m_local.filePath(m_file));
+        return file.open(QIODevice::ReadWrite) && file.seek(kSmallPart + 100)
+               && file.write(QByteArray(4096, char('A' + round))) == 4096;
+    }
+
+    // Drive files of the changing copy's name, each of the local file's bytes.
+    int DriveCopies()
+    {
+        const QString sha1 = FakeDriveHelpers::FileSha1(m_local.filePath(m_file));
+        const QList<FakeEntry> entries = m_api->Service().Edit(
+            [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
+        int count = 0;
+        for (const FakeEntry &entry : entries) {
+            if (entry.name != m_file)
+                continue;
+            if (FakeDriveHelpers::FileSha1(entry.sourceFile) != sha1)
+                return -1;
+            ++count;
+        }
+        return count;
     }
 
     void ReachPoint(Point point)
@@ -501,6 +550,57 @@ private slots:
                  (1 + CTransferManageThread::kMaxRetries) * 3);
         QCOMPARE(Completions(), 0);
         QCOMPARE(DriveFiles(), 0);
+    }
+
+    // The file changes after its hash was taken and its first part sent:
+    // the completion is refused for its digest, the file is hashed anew and
+    // the upload starts over. Changed once, it ends with the new bytes in
+    // the drive; changed before every completion, it ends failed, naming the
+    // cause, once its retries are spent, however many parts were confirmed.
+    void changedSourceEnds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("one block, changed once") << kThreeParts << false << 3;
+        QTest::newRow("one block, changed every time") << kThreeParts << true << 3;
+        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12;
+        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12;
+    }
+
+    void changedSourceEnds()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, always);
+        QFETCH(int, parts);
+        m_file = ChangingCopy(file);
+        QVERIFY(!m_file.isEmpty());
+        // The store holds the first part's body, its bytes already read.
+        const FakeFault held = FakeFault::HoldRequestAfter(4096).Where("partNumber=1");
+        m_api->Service().SetFault(
+            QStringLiteral("PUT"), FakeObjectStore::Host(), "/*", always ? held : held.Times(1));
+        StartRunner(true);
+        const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
+        for (int round = 0; round < rounds; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round, kStepWaitMs);
+            QVERIFY(ChangeSecondPart(round));
+            m_api->Service().ReleaseHolds();
+        }
+        m_api->Service().ClearFaults();
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
+        QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(Completions(), rounds + 1 - int(always));
+        QCOMPARE(StoreRequests(QStringLiteral("PUT")), (rounds + 1 - int(always)) * parts);
+        QCOMPARE(m_api->Service().HeldCount(), rounds);
+        if (always) {
+            QCOMPARE(ElementRow(),
+                     QStringLiteral("%1 %2").arg(ELEMENT_STATUS_FAILED).arg(TRANSFER_ERROR_MERGE));
+            QCOMPARE(ElementRow(true), QStringLiteral("文件在上传过程中被修改"));
+            QCOMPARE(DriveCopies(), 0);
+        } else {
+            QCOMPARE(DriveCopies(), 1);
+        }
     }
 
     // Many kills in a row on one upload, each at another point: inside a

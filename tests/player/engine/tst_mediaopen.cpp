@@ -7,6 +7,7 @@
 #include "testing/fakeservice/FakePlay.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 
 #include <QPointer>
@@ -145,11 +146,21 @@ private slots:
         QCOMPARE(m_media->IsHdr(), 1);
     }
 
-    // Eleven attempts, then the failure values the window reads.
+    // Eleven attempts, then the failure values the window reads. The failed
+    // open names its address without the query that signs it.
     void unreachableAddressFails()
     {
+        LogCapture log;
         const int result = m_media->Open(DeadAddress());
         QVERIFY(result < 0);
+        const QStringList named = log.Matching(QStringLiteral("url:"));
+        QVERIFY(!named.isEmpty());
+        for (const QString &line : named) {
+            QVERIFY2(
+                line.endsWith(
+                    QStringLiteral("url:http://%1/video/nothing/1").arg(FakePlay::MediaHost())),
+                qPrintable(line));
+        }
         QCOMPARE(m_media->OpenAttemptsForTest(), 11);
         QCOMPARE(MediaRequests(), 11);
         QCOMPARE(int(g_openFailed), -1);
