@@ -1,11 +1,11 @@
 #include "Logger.h"
 
 #include "Clock.h"
+#include "LogOutput.h"
 #include "PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 #include <QThread>
@@ -65,6 +65,7 @@ void Logger::Init()
     const QString folder = m_config.folder();
     const int level = m_config.level();
     s_threshold.store(level, std::memory_order_relaxed);
+    LogOutput::SetShown(level > 0);
     if (level == 0) {
         m_file.close();
         m_closed = true;
@@ -98,7 +99,7 @@ void Logger::Write(int level, const char *format, ...)
     va_start(args, format);
     const QByteArray line = FormatLine(format, args);
     va_end(args);
-    qDebug().noquote() << QString::fromLocal8Bit(line);
+    LogOutput::Show(line);
     WriteToFile(line);
 }
 

@@ -21,8 +21,9 @@ struct LoggerConfig
     qint64 replacePeriodSecs = 86400;
 };
 
-// Process-wide levelled logger: one file per start, each line echoed to the
-// Qt debug output, the file replaced under the same name once it gets old.
+// Process-wide levelled logger: one file per start, each line also shown
+// through LogOutput once set up, the file replaced under the same name once it
+// gets old.
 class Logger
 {
 public:

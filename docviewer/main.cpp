@@ -4,6 +4,7 @@
 #include "common/AppIds.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "resources/VynResources.h"
@@ -15,6 +16,8 @@
 int main(int argc, char *argv[])
 {
     InstallCompanionCrashFilter(CompanionProgram::DocViewer);
+    // Qt's own warnings are log lines too: nothing reaches the terminal without a log level.
+    LogOutput::RouteQtMessages();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The web engine shares its GL contexts with the widgets only when asked
     // before the application exists.
@@ -34,7 +37,8 @@ int main(int argc, char *argv[])
     docviewer::CLoginData::GetInstance()->LoadImages();
     ApplyCompanionLocale(app);
 
-    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    // Before the channel listens: SIGTERM, SIGINT or SIGHUP from then on closes
+    // the window as its × does.
     TerminationSignal termination;
     docviewer::MainWindow window;
     QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);

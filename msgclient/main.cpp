@@ -2,6 +2,7 @@
 // client starts after sign-in.
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "msgclient/Adapter.h"
 #include "msgclient/DataCenter.h"
@@ -20,6 +21,8 @@ constexpr int kWorkersEndMs = 5000;
 
 int main(int argc, char **argv)
 {
+    // Qt's own warnings are log lines too: nothing reaches the terminal without a log level.
+    LogOutput::RouteQtMessages();
     QCoreApplication app(argc, argv);
     // Nothing is logged before the main client's settings give a level.
     CompanionLog::Start(CompanionProgram::Support,
@@ -32,7 +35,7 @@ int main(int argc, char **argv)
         qDebug() << CompanionInfoOf(CompanionProgram::Support).name << "has run :" << holder;
         return 0;
     }
-    // SIGTERM ends it as the main client's exit message does.
+    // SIGTERM, SIGINT or SIGHUP ends it as the main client's exit message does.
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
     support::Adapter adapter;

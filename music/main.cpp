@@ -4,6 +4,7 @@
 #include "Player.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "player/Requester.h"
@@ -20,6 +21,8 @@
 int main(int argc, char *argv[])
 {
     InstallCompanionCrashFilter(CompanionProgram::Music);
+    // Qt's own warnings are log lines too: nothing reaches the terminal without a log level.
+    LogOutput::RouteQtMessages();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     UseSystemProxy();
     QApplication app(argc, argv);
@@ -41,7 +44,8 @@ int main(int argc, char *argv[])
     InitMusicResources();
     ApplyCompanionLocale(app);
 
-    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    // Before the channel listens: SIGTERM, SIGINT or SIGHUP from then on closes
+    // the window as its × does.
     TerminationSignal termination;
     music::Player window;
     QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);

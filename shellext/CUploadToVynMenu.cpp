@@ -1,6 +1,7 @@
 #include "CUploadToVynMenu.h"
 
 #include "UploadTask.h"
+#include "common/Logger.h"
 
 #include <QDebug>
 #include <QProcess>
@@ -57,7 +58,10 @@ CUploadToVynMenu::Outcome CUploadToVynMenu::InvokeCommand(const QString &registr
                       .arg(UploadTask::kMaxArgumentLength));
     // The program is an argument of its own, never part of a command line, so
     // blanks in either cannot start something else.
-    qDebug().noquote() << "startDetached:" << program << task.Arguments().join(QString());
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 "startDetached: %s %s",
+                                 program.toLocal8Bit().constData(),
+                                 task.Arguments().join(QString()).toLocal8Bit().constData());
     if (!QProcess::startDetached(program, task.Arguments())) {
         qWarning().noquote() << "could not start" << program;
         return Outcome::StartFailed;

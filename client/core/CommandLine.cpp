@@ -47,6 +47,12 @@ bool ParseCommandLine(const QStringList &args, SettingManager *settings)
     return false;
 }
 
+void ApplySwitches(const QStringList &args, SettingManager *settings)
+{
+    for (const QString &arg : args)
+        ApplySwitch(arg, settings);
+}
+
 QStringList NormaliseUploadPaths(const QString &text)
 {
     QString paths = text;

@@ -10,6 +10,9 @@ class SettingManager;
 // asks the program to end at once.
 bool ParseCommandLine(const QStringList &args, SettingManager *settings);
 
+// The switches alone, for a later start that hands its command line on.
+void ApplySwitches(const QStringList &args, SettingManager *settings);
+
 // "--upload_task=" paths: backslashes become "/", "|" separates, empty pieces
 // drop out, and an existing folder gains a trailing "/".
 QStringList NormaliseUploadPaths(const QString &text);

@@ -2,6 +2,8 @@
 
 #include "QtLocalPeer.h"
 
+#include <QEvent>
+#include <QMetaMethod>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,4 +63,16 @@ void QtSingleApplication::ReplayPending()
     m_pending.clear();
     for (const QString &message : pending)
         onMessageReceived(message);
+}
+
+// Qt would first close every window and quit only when all closed, but the
+// main window only hides on a close: the request would be dropped.
+bool QtSingleApplication::event(QEvent *event)
+{
+    if (event->type() == QEvent::Quit
+        && isSignalConnected(QMetaMethod::fromSignal(&QtSingleApplication::quitRequested))) {
+        emit quitRequested();
+        return true;
+    }
+    return QApplication::event(event);
 }

@@ -25,9 +25,14 @@ public:
 signals:
     void messageReceived(QString message);
     void appMsg(QString message);
+    // The session manager's Die, or another request to quit the whole program.
+    void quitRequested();
 
 public slots:
     void onMessageReceived(QString message);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void ReplayPending();

@@ -3,12 +3,14 @@
 #include "client/core/ThreadManager.h"
 #include "client/login/LoginDialog.h"
 #include "client/shell/MainLock.h"
+#include "client/shell/MainLogConfig.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/QtSingleApplication.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/StartupSequence.h"
 #include "common/AppIds.h"
 #include "common/LockFiles.h"
+#include "common/LogOutput.h"
 #include "common/Logger.h"
 #include "common/TerminationSignal.h"
 
@@ -33,6 +35,8 @@ bool SignIn(QtSingleApplication &app, TerminationSignal &termination)
 
 int main(int argc, char *argv[])
 {
+    // Qt's own warnings are log lines too: nothing reaches the terminal without a log level.
+    LogOutput::RouteQtMessages();
     QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
     QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
     SettingManager *settings = SettingManager::GetInstance();
@@ -43,6 +47,10 @@ int main(int argc, char *argv[])
     QLockFile lock(LockFilePath(QStringLiteral("Vyn"), AppIds::kMain));
     const QStringList args = app.arguments().mid(1);
     if (!TryLockPrivately(lock, 100)) {
+        // Its own "--l=" decides whether this start logs at all.
+        ApplySwitches(args, settings);
+        Logger::GetInstance()->Configure(MainLogConfig());
+        Logger::GetInstance()->Init();
         Logger::GetInstance()->Write(LOG_INFO, "this is already running");
         if (app.sendMessage(ForwardedMessage(args), 5000))
             return 0;
@@ -51,8 +59,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     MainLock::Hold(&lock);
-    // From here on SIGTERM ends the program through its own way out.
+    // From here on SIGTERM, SIGINT, SIGHUP and the session manager's Die end
+    // the program through its own way out.
     TerminationSignal termination;
+    QObject::connect(
+        &app, &QtSingleApplication::quitRequested, &termination, &TerminationSignal::Request);
     if (ParseCommandLine(args, settings))
         return 0;
     app.startListening();

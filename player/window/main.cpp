@@ -4,6 +4,7 @@
 #include "PlayerResources.h"
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
+#include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
 #include "player/DataCenter.h"
@@ -22,6 +23,8 @@
 int main(int argc, char *argv[])
 {
     InstallCompanionCrashFilter(CompanionProgram::Player);
+    // Qt's own warnings are log lines too: nothing reaches the terminal without a log level.
+    LogOutput::RouteQtMessages();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     UseSystemProxy();
     QApplication app(argc, argv);
@@ -45,7 +48,8 @@ int main(int argc, char *argv[])
     player::InstallPlayerHooks();
     ApplyCompanionLocale(app);
 
-    // Before the channel listens: a SIGTERM from then on closes the window as its × does.
+    // Before the channel listens: SIGTERM, SIGINT or SIGHUP from then on closes
+    // the window as its × does.
     TerminationSignal termination;
     player::Player window;
     QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LogOutput.h"
 #include "docviewer/EngineSetup.h"
 #include "testing/support/TestHome.h"
 
@@ -12,6 +13,8 @@
     int main(int argc, char **argv) \
     { \
         TestHome::Isolate(); \
+        /* Tests read the log's lines from Qt's output. */ \
+        LogOutput::ShowForTest(true); \
         QCoreApplication::setOrganizationName(QStringLiteral("Vyn")); \
         QCoreApplication::setApplicationName(QStringLiteral("VynDocViewer")); \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \

@@ -13,6 +13,12 @@ constexpr int kWaitMs = 30000;
 QProcess *Start(const QString &program, QObject *parent)
 {
     auto *process = new QProcess(parent);
+    Start(process, program);
+    return process;
+}
+
+void Start(QProcess *process, const QString &program)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The document viewer's web engine draws without a GPU then.
@@ -21,7 +27,6 @@ QProcess *Start(const QString &program, QObject *parent)
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
                    QStringList());
-    return process;
 }
 
 QString StartDemoService(QProcess &service, const QString &sessionFile)

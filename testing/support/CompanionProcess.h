@@ -9,6 +9,8 @@ class QProcess;
 namespace CompanionProcess {
 // The program beside the test, offscreen; it plays into no device.
 QProcess *Start(const QString &program, QObject *parent);
+// The same in a process made by the caller.
+void Start(QProcess *process, const QString &program);
 // Starts the demo service and gives its address from its first line,
 // "listening 127.0.0.1:PORT"; empty when it did not start.
 QString StartDemoService(QProcess &service, const QString &sessionFile);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestHome.h"
+#include "common/LogOutput.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -10,6 +11,8 @@
     int main(int argc, char **argv) \
     { \
         TestHome::Isolate(); \
+        /* Tests read the log's lines from Qt's output. */ \
+        LogOutput::ShowForTest(true); \
         QCoreApplication::setOrganizationName(QStringLiteral("Vyn")); \
         QCoreApplication::setApplicationName(QStringLiteral("Vyn")); \
         QApplication app(argc, argv); \

@@ -7,12 +7,15 @@
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/CompanionProcess.h"
+#include "testing/support/TerminalSignalsProcess.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 Q_DECLARE_METATYPE(CompanionProgram)
 
@@ -55,13 +58,71 @@ class TestProgramEnds : public QObject
 
     QProcess *StartMainClient(const QStringList &args)
     {
-        auto *process = new QProcess(this);
+        return StartMainClient(new QProcess(this), args);
+    }
+
+    QProcess *StartMainClient(QProcess *process, const QStringList &args)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), m_runtime->path());
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/Vyn"), args);
         return process;
+    }
+
+    static QString MainSocket()
+    {
+        return QtLocalPeer(nullptr, QStringLiteral("Vynstanalone client")).SocketName();
+    }
+
+    // The main client before anyone signed in, listening; ended by a later
+    // start's "--exit".
+    void SignalMainClient(int signal, bool ignored)
+    {
+        auto *vyn = new TerminalSignalsProcess(ignored, this);
+        StartMainClient(vyn, {QStringLiteral("--l=3")});
+        const auto end = qScopeGuard([vyn] {
+            vyn->kill();
+            vyn->waitForFinished(kWaitMs);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MainSocket()), kWaitMs);
+        ::kill(static_cast<pid_t>(vyn->processId()), signal);
+        if (ignored) {
+            QVERIFY(TerminalSignalsProcess::Ignores(vyn->processId(), signal));
+            QCOMPARE(vyn->state(), QProcess::Running);
+            // It still takes a later start's command line.
+            QVERIFY(EndsWithZero(StartMainClient({QStringLiteral("--exit")})));
+        }
+        QVERIFY(EndsWithZero(vyn));
+        QCOMPARE(Entries(m_runtime->path()), QStringList());
+    }
+
+    // A viewer or the message client connected to its main client; ended by
+    // the exit record.
+    void SignalCompanion(CompanionProgram program, int signal, bool ignored)
+    {
+        MainLockHolder mainLock;
+        QVERIFY(mainLock.Hold());
+        const QStringList before = Entries(m_runtime->path());
+        auto *companion = new TerminalSignalsProcess(ignored, this);
+        CompanionProcess::Start(companion, Name(program));
+        const auto end = qScopeGuard([companion] {
+            companion->kill();
+            companion->waitForFinished(kWaitMs);
+        });
+        FakeMain main(program);
+        main.Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(main.IsConnected(), kWaitMs);
+        ::kill(static_cast<pid_t>(companion->processId()), signal);
+        if (ignored) {
+            QVERIFY(TerminalSignalsProcess::Ignores(companion->processId(), signal));
+            QCOMPARE(companion->state(), QProcess::Running);
+            QVERIFY(main.IsConnected());
+            main.SendExit(QStringLiteral("10001"));
+        }
+        QVERIFY(EndsWithZero(companion));
+        QCOMPARE(Entries(m_runtime->path()), before);
     }
 
 private slots:
@@ -166,6 +227,44 @@ private slots:
         }
         QVERIFY(EndsWithZero(vyn));
         QCOMPARE(Entries(m_runtime->path()), QStringList());
+    }
+
+    // Ctrl+C and a closed terminal take each program's own way out; a start
+    // in the background or under nohup keeps ignoring them.
+    void terminalSignals_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("ignored");
+        for (const char *program :
+             {"Vyn", "VynPlayer", "VynMusic", "VynPhoto", "VynDocViewer", "VynSupport"}) {
+            for (const auto &[signal, name] :
+                 {std::pair(SIGINT, "SIGINT"), std::pair(SIGHUP, "SIGHUP")}) {
+                QTest::addRow("%s: %s", program, name)
+                    << QString::fromLatin1(program) << signal << false;
+                QTest::addRow("%s: %s ignored at start", program, name)
+                    << QString::fromLatin1(program) << signal << true;
+            }
+        }
+    }
+
+    void terminalSignals()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, signal);
+        QFETCH(bool, ignored);
+        if (program == QLatin1String("Vyn")) {
+            SignalMainClient(signal, ignored);
+            return;
+        }
+        for (const CompanionProgram companion : {CompanionProgram::Player,
+                                                 CompanionProgram::Music,
+                                                 CompanionProgram::Photo,
+                                                 CompanionProgram::DocViewer,
+                                                 CompanionProgram::Support}) {
+            if (Name(companion) == program)
+                SignalCompanion(companion, signal, ignored);
+        }
     }
 };
 
