@@ -142,6 +142,21 @@ private:
         return ClientProcess::LockHeldBy(m_runtime.path(), process);
     }
 
+    // Starts the first instance and waits until it takes later starts' command
+    // lines. Its lock is not enough: it listens right after taking it but
+    // reads only once its start-up is through, and a later start waits for
+    // the answer no longer than its time-out.
+    void StartFirst(QProcess &first)
+    {
+        const QString started = QStringLiteral("Vyn started");
+        const int before = ClientProcess::LogText().count(started);
+        first.setProcessEnvironment(ProgramEnvironment());
+        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LockHeldBy(first) && ClientProcess::LogText().count(started) > before, 20000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -337,10 +352,9 @@ private slots:
     void secondStartForwardsAndEnds()
     {
         QProcess first;
-        first.setProcessEnvironment(ProgramEnvironment());
-        first.start(QStringLiteral(VYN_PROGRAM), QStringList());
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first), 10000);
+        StartFirst(first);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess second;
         second.setProcessEnvironment(ProgramEnvironment());
@@ -359,10 +373,9 @@ private slots:
     void loginWindowTakesLaterStarts()
     {
         QProcess first;
-        first.setProcessEnvironment(ProgramEnvironment());
-        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first), 10000);
+        StartFirst(first);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess second;
         second.setProcessEnvironment(ProgramEnvironment());
@@ -396,11 +409,10 @@ private slots:
     {
         QFETCH(QByteArray, sent);
         QProcess first;
-        first.setProcessEnvironment(ProgramEnvironment());
-        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
-        QVERIFY(first.waitForStarted());
+        StartFirst(first);
+        if (QTest::currentTestFailed())
+            return;
         const QString socket = QtLocalPeer(nullptr, "Vynstanalone client").SocketName();
-        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first) && QFile::exists(socket), 10000);
 
         Flood flood(socket, 40, sent);
         // Past the slots, and past the time a silent one may stay.
