@@ -415,7 +415,7 @@ private slots:
         const QString socket = QtLocalPeer(nullptr, "Vynstanalone client").SocketName();
 
         Flood flood(socket, 40, sent);
-        // Past the slots, and past the time a silent one may stay.
+        // Past the slots: the flood is being dropped and comes back.
         QTRY_VERIFY_WITH_TIMEOUT(flood.Made() > 80, 20000);
         // A start with one path, then one whose frame takes several reads.
         for (const int count : {1, kLongUploadPaths}) {
