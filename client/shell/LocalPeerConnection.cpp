@@ -5,8 +5,6 @@
 #include <QLocalSocket>
 #include <QtEndian>
 
-#include <sys/ioctl.h>
-
 namespace {
 // A later start writes its whole frame right after connecting: a second for
 // the first byte and one from there are plenty, and a peer that holds a
@@ -63,16 +61,6 @@ void LocalPeerConnection::ReadAvailable()
     }
     if (m_frame.size() == m_wanted)
         Finish();
-}
-
-bool LocalPeerConnection::IsSilent() const
-{
-    if (m_done || !m_frame.isEmpty() || m_socket->bytesAvailable() > 0)
-        return false;
-    // Bytes the event loop has not read yet count: a later start that wrote
-    // its frame at once is not the one to go.
-    int pending = 0;
-    return ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) != 0 || pending == 0;
 }
 
 // Quietly: under a flood a warning each time would fill the error output,

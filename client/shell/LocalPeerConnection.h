@@ -21,10 +21,8 @@ public:
     // The longest message taken; command lines with many paths stay far below it.
     static constexpr quint32 kMaxMessageBytes = 1024 * 1024;
 
-    // Still reading: it holds one of the peer's slots.
+    // Still reading, silent or within its frame: it holds one of the slots.
     bool IsOpen() const { return !m_done; }
-    // Open and nothing has come from the peer yet, not even unread bytes.
-    bool IsSilent() const;
     // Cuts the connection off to make room for a newer one.
     void Evict();
     qint64 PeerProcess() const { return m_peerProcess; }

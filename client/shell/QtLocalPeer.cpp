@@ -112,27 +112,23 @@ bool QtLocalPeer::SendMessage(const QString &message, int timeout)
 void QtLocalPeer::receiveConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!MakeRoom()) {
-            qWarning("QtLocalPeer: Message reception failed too many connections");
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         auto *connection = new LocalPeerConnection(socket, this);
         connect(connection, &LocalPeerConnection::messageRead, this, &QtLocalPeer::Deliver);
         connect(connection, &LocalPeerConnection::failed, this, [](const QString &reason) {
             qWarning("QtLocalPeer: Message reception failed %s", reason.toLatin1().constData());
         });
+        MakeRoom(connection);
     }
 }
 
 // Each open connection may hold a message of the largest size, so their
-// number is bounded. Peers that hold slots without sending must not keep a
-// later start out, even when they connect again as soon as they are dropped:
-// the oldest silent connection of the process holding the most slots goes,
-// never the single one of a start that has yet to write. One that is sending
-// ends within its frame's time anyway.
-bool QtLocalPeer::MakeRoom()
+// number is bounded. Peers that hold slots, silent or with a partial frame,
+// and connect again as soon as they are dropped must not keep a later start
+// out: past the bound the process holding the most slots loses its oldest
+// connection (children keep the order they were made in), never the one just
+// accepted. A start's single connection thus outlasts a flood of another
+// process.
+void QtLocalPeer::MakeRoom(LocalPeerConnection *accepted)
 {
     const QList<LocalPeerConnection *> connections
         = findChildren<LocalPeerConnection *>(QString(), Qt::FindDirectChildrenOnly);
@@ -144,18 +140,17 @@ bool QtLocalPeer::MakeRoom()
             ++held[connection->PeerProcess()];
         }
     }
-    if (open < kMaxConnections)
-        return true;
+    if (open <= kMaxConnections)
+        return;
     LocalPeerConnection *victim = nullptr;
     for (LocalPeerConnection *connection : connections) {
-        if (connection->IsSilent()
-            && (!victim || held[connection->PeerProcess()] > held[victim->PeerProcess()]))
+        if (connection == accepted || !connection->IsOpen())
+            continue;
+        if (!victim || held[connection->PeerProcess()] > held[victim->PeerProcess()])
             victim = connection;
     }
-    if (!victim)
-        return false;
-    victim->Evict();
-    return true;
+    if (victim)
+        victim->Evict();
 }
 
 void QtLocalPeer::Deliver(const QByteArray &message)

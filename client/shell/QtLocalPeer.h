@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class LocalPeerConnection;
 class QLocalServer;
 
 // The local channel through which a later start of the program hands its
@@ -31,8 +32,8 @@ private slots:
     void receiveConnection();
 
 private:
-    // False when every slot is taken by a peer that is sending.
-    bool MakeRoom();
+    // Keeps the number of open connections to its bound.
+    void MakeRoom(LocalPeerConnection *accepted);
     void Deliver(const QByteArray &message);
 
     QString m_applicationId;

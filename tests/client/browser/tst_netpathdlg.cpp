@@ -103,8 +103,12 @@ void DoubleClickRow(CFileView *view, const QString &id, bool onName)
     SendButton(window, at, QEvent::MouseButtonRelease, stamp + 1);
     if (onName) {
         QTRY_VERIFY_WITH_TIMEOUT(Shows(view, id), kWait);
-        auto *under = qobject_cast<CTextLabel *>(window->childAt(at));
-        QVERIFY(under);
+        // A row the list adds for the opened folder sits unplaced over the
+        // first one until the list lays its rows out, a pass later.
+        CTextLabel *under = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (under = qobject_cast<CTextLabel *>(window->childAt(at))) != nullptr; },
+            kWait));
         bool shown = false;
         for (const CNode *entry : view->GetEntriesForTest())
             shown = shown || entry->GetId() == under->GetData().toString();

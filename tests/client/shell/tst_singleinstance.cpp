@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,18 +22,20 @@
 #include <vector>
 
 namespace {
-// Another process of the same user that holds many connections to a socket
-// and sends nothing, connecting again as soon as one is dropped.
-class SilentFlood
+// Another process of the same user that holds many connections to a socket,
+// each sending the same few bytes (maybe none) and then nothing, and
+// connecting again as soon as one is dropped.
+class Flood
 {
 public:
-    SilentFlood(const QString &path, int connections)
+    Flood(const QString &path, int connections, const QByteArray &sent)
         : m_path(QFile::encodeName(path))
+        , m_sent(sent)
         , m_fds(size_t(connections), -1)
     {
         m_thread = std::thread([this] { Run(); });
     }
-    ~SilentFlood()
+    ~Flood()
     {
         m_stop = true;
         m_thread.join();
@@ -51,10 +54,25 @@ private:
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, m_path.constData(), sizeof address.sun_path);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && (m_sent.isEmpty()
+                || ::send(fd, m_sent.constData(), size_t(m_sent.size()), MSG_NOSIGNAL)
+                       == m_sent.size())) {
             return fd;
+        }
         ::close(fd);
         return -1;
+    }
+
+    // An end of file, or a reset when the other end went with bytes unread.
+    static bool Dropped(int fd)
+    {
+        pollfd state = {fd, POLLIN, 0};
+        char byte;
+        if (::poll(&state, 1, 0) <= 0)
+            return false;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR);
     }
 
     void Run()
@@ -62,9 +80,7 @@ private:
         while (!m_stop) {
             for (int &fd : m_fds) {
                 if (fd >= 0) {
-                    pollfd state = {fd, POLLIN, 0};
-                    char byte;
-                    if (::poll(&state, 1, 0) <= 0 || ::recv(fd, &byte, 1, MSG_DONTWAIT) != 0)
+                    if (!Dropped(fd))
                         continue;
                     ::close(fd);
                 }
@@ -77,11 +93,31 @@ private:
     }
 
     QByteArray m_path;
+    QByteArray m_sent;
     std::vector<int> m_fds;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_made{0};
     std::thread m_thread;
 };
+
+// A command line with that many upload paths; past a few thousand they fill
+// several arguments, since one may not exceed 128 KiB.
+QStringList UploadArguments(int count)
+{
+    constexpr int kPerArgument = 2000;
+    QStringList arguments;
+    for (int first = 0; first < count; first += kPerArgument) {
+        QStringList paths;
+        for (int i = first; i < qMin(count, first + kPerArgument); ++i)
+            paths.append(
+                QStringLiteral("/tmp/flood/file %1 of an upload of %2.txt").arg(i).arg(count));
+        arguments.append(QStringLiteral("--upload_task=") + paths.join(QLatin1Char('|')));
+    }
+    return arguments;
+}
+
+// A frame of about 400 KiB: longer than a local socket's buffer.
+constexpr int kLongUploadPaths = 9000;
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -104,6 +140,21 @@ private:
     bool LockHeldBy(const QProcess &process) const
     {
         return ClientProcess::LockHeldBy(m_runtime.path(), process);
+    }
+
+    // Starts the first instance and waits until it takes later starts' command
+    // lines. Its lock is not enough: it listens right after taking it but
+    // reads only once its start-up is through, and a later start waits for
+    // the answer no longer than its time-out.
+    void StartFirst(QProcess &first)
+    {
+        const QString started = QStringLiteral("Vyn started");
+        const int before = ClientProcess::LogText().count(started);
+        first.setProcessEnvironment(ProgramEnvironment());
+        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LockHeldBy(first) && ClientProcess::LogText().count(started) > before, 20000);
     }
 
 private slots:
@@ -301,10 +352,9 @@ private slots:
     void secondStartForwardsAndEnds()
     {
         QProcess first;
-        first.setProcessEnvironment(ProgramEnvironment());
-        first.start(QStringLiteral(VYN_PROGRAM), QStringList());
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first), 10000);
+        StartFirst(first);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess second;
         second.setProcessEnvironment(ProgramEnvironment());
@@ -323,10 +373,9 @@ private slots:
     void loginWindowTakesLaterStarts()
     {
         QProcess first;
-        first.setProcessEnvironment(ProgramEnvironment());
-        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first), 10000);
+        StartFirst(first);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess second;
         second.setProcessEnvironment(ProgramEnvironment());
@@ -346,36 +395,40 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
     }
 
-    // Silent connections beyond every slot, made again as soon as they are
-    // dropped, keep neither a later start's upload nor its "--exit" out.
+    // Connections beyond every slot, silent or each with the start of a
+    // frame, made again as soon as they are dropped, keep neither a later
+    // start's upload, also a long one, nor its "--exit" out.
+    void floodKeepsNoLaterStartOut_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("silent connections") << QByteArray();
+        QTest::newRow("one byte each") << QByteArray(1, '\0');
+    }
+
     void floodKeepsNoLaterStartOut()
     {
+        QFETCH(QByteArray, sent);
         QProcess first;
-        first.setProcessEnvironment(ProgramEnvironment());
-        first.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--l=3")});
-        QVERIFY(first.waitForStarted());
+        StartFirst(first);
+        if (QTest::currentTestFailed())
+            return;
         const QString socket = QtLocalPeer(nullptr, "Vynstanalone client").SocketName();
-        QTRY_VERIFY_WITH_TIMEOUT(LockHeldBy(first) && QFile::exists(socket), 10000);
 
-        SilentFlood flood(socket, 48);
-        // Past the slots, and past the time a silent one may stay.
-        QTRY_VERIFY_WITH_TIMEOUT(flood.Made() > 96, 20000);
-        QProcess second;
-        second.setProcessEnvironment(ProgramEnvironment());
-        second.start(QStringLiteral(VYN_PROGRAM), {QStringLiteral("--upload_task=/tmp/flood.txt")});
-        QVERIFY(second.waitForFinished(20000));
-        if (second.exitCode() != 0) {
-            qDebug() << "second pid" << second.processId()
-                     << second.readAllStandardError().right(300);
-            QMap<QByteArray, int> seen;
-            for (const QByteArray &line : first.readAllStandardError().split('\n'))
-                if (line.contains("DBG") || line.contains("QtLocalPeer"))
-                    ++seen[line.left(60)];
-            qDebug() << seen;
+        Flood flood(socket, 40, sent);
+        // Past the slots: the flood is being dropped and comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(flood.Made() > 80, 20000);
+        // A start with one path, then one whose frame takes several reads.
+        for (const int count : {1, kLongUploadPaths}) {
+            const QString added
+                = QStringLiteral("LoginDialog::onAppMsg %1 upload paths added").arg(count);
+            const int before = ClientProcess::LogText().count(added);
+            QProcess second;
+            second.setProcessEnvironment(ProgramEnvironment());
+            second.start(QStringLiteral(VYN_PROGRAM), UploadArguments(count));
+            QVERIFY(second.waitForFinished(20000));
+            QCOMPARE(second.exitCode(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(ClientProcess::LogText().count(added), before + 1, 10000);
         }
-        QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ClientProcess::LogText().contains("LoginDialog::onAppMsg 1 upload paths added"), 10000);
 
         QProcess third;
         third.setProcessEnvironment(ProgramEnvironment());
