@@ -80,3 +80,13 @@ QWidget *ShutdownCountdown(int secondsGone)
 VYN_GALLERY("shutdown_countdown_30", [] { return ShutdownCountdown(0); });
 
 VYN_GALLERY("shutdown_countdown_12", [] { return ShutdownCountdown(18); });
+
+// On the transfer page its section reads as the current one in the left bar.
+VYN_GALLERY("main_window_transfers", [] {
+    GalleryService::Api();
+    KeepProcess();
+    SampleUser();
+    auto *window = new MainWindow;
+    window->ShowTransferPage();
+    return window;
+});
