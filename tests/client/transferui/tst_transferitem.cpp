@@ -132,13 +132,21 @@ private slots:
 
     // The status column starts at the same place in every row, whatever
     // the size column has to say: a long size text does not push it right.
+    void statusColumnKeepsItsPlace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow list") << 640;
+        QTest::newRow("wide list") << 1000;
+    }
+
     void statusColumnKeepsItsPlace()
     {
+        QFETCH(int, width);
         QListWidget list;
-        list.resize(800, 400);
-        const auto columnX = [&list](qint64 size, int type) {
-            CTransferItem row(&list, 800, 64, TRANSFER_UPLOAD);
-            row.GetWidget()->resize(800, 64);
+        list.resize(width, 400);
+        const auto columnX = [&list, width](qint64 size, int type) {
+            CTransferItem row(&list, width, 64, TRANSFER_UPLOAD);
+            row.GetWidget()->resize(width, 64);
             TransferFileInfo task;
             task.type = type;
             task.status = type == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
