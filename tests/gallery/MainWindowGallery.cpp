@@ -8,6 +8,7 @@
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/ShutdownTipDlg.h"
+#include "client/widgets/NavigatorWidget.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QDateTime>
@@ -87,6 +88,6 @@ VYN_GALLERY("main_window_transfers", [] {
     KeepProcess();
     SampleUser();
     auto *window = new MainWindow;
-    window->ShowTransferPage();
+    window->Navigator()->SelectIndex(MainWindow::TransferEntry);
     return window;
 });
