@@ -14,6 +14,7 @@
 #include "client/share/ReceiveUI.h"
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
+#include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/ClipboardShareLinks.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/SettingDialog.h"
@@ -25,6 +26,7 @@
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
@@ -503,6 +505,27 @@ private slots:
         Key(*window, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(list->GetSelectedIds().size(), 2);
         QVERIFY(list->GetSelectedIds().contains(first.first()));
+    }
+
+    // The left bar marks the transfers while their page shows, the files
+    // otherwise: the marked section has a white face.
+    void leftBarMarksTheShownSection()
+    {
+        MainWindow &window = Window();
+        const auto face = [](CLabelButton *button) {
+            return button->grab().toImage().pixelColor(3, 3);
+        };
+        CLeftCtrlBar *bar = window.LeftBar();
+        const QColor white(Qt::white);
+        QCOMPARE(face(bar->GetFileButton()), white);
+        QVERIFY(face(bar->GetTransferButton()) != white);
+        Key(window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(VisiblePage(window), MainWindow::TransferPage);
+        QCOMPARE(face(bar->GetTransferButton()), white);
+        QVERIFY(face(bar->GetFileButton()) != white);
+        Key(window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(face(bar->GetFileButton()), white);
+        QVERIFY(face(bar->GetTransferButton()) != white);
     }
 
     // The my-shares list loads when its entry is picked, takes the list keys
