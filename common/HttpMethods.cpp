@@ -11,8 +11,15 @@ QNetworkReply *HttpMethods::Send(QNetworkAccessManager *manager,
     switch (method) {
     case 0:
         return manager->get(request);
-    case 1:
-        return manager->post(request, body);
+    case 1: {
+        if (body.isEmpty() || request.header(QNetworkRequest::ContentTypeHeader).isValid())
+            return manager->post(request, body);
+        // Qt would send the form type anyway, with a warning on the terminal each time.
+        QNetworkRequest typed(request);
+        typed.setHeader(QNetworkRequest::ContentTypeHeader,
+                        QByteArrayLiteral("application/x-www-form-urlencoded"));
+        return manager->post(typed, body);
+    }
     case 3:
         return manager->head(request);
     case 4:

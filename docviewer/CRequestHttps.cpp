@@ -1,6 +1,7 @@
 #include "CRequestHttps.h"
 
 #include "CLoginData.h"
+#include "common/HttpMethods.h"
 #include "common/ReplySizeWatch.h"
 #include "common/RequestRules.h"
 #include "common/ServiceHosts.h"
@@ -67,7 +68,7 @@ int CRequestHttps::Request(QString url,
         request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply *reply = Send(request, method, body);
+    QNetworkReply *reply = HttpMethods::Send(m_manager, request, method, body);
     if (!reply)
         return -1;
     RequestRules::GuardRedirects(reply, request.hasRawHeader("cookie"));
@@ -76,23 +77,6 @@ int CRequestHttps::Request(QString url,
     if (!Wait(reply))
         return 1;
     return Result(reply, watch, out);
-}
-
-QNetworkReply *
-CRequestHttps::Send(const QNetworkRequest &request, int method, const QByteArray &body)
-{
-    switch (method) {
-    case Get:
-        return m_manager->get(request);
-    case Post:
-        return m_manager->post(request, body);
-    case Head:
-        return m_manager->head(request);
-    case Delete:
-        return m_manager->deleteResource(request);
-    default:
-        return nullptr;
-    }
 }
 
 bool CRequestHttps::Wait(QNetworkReply *reply)

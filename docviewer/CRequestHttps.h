@@ -47,7 +47,6 @@ public:
     static void SetTimeoutMs(int ms);
 
 private:
-    QNetworkReply *Send(const QNetworkRequest &request, int method, const QByteArray &body);
     bool Wait(QNetworkReply *reply);
     int Result(QNetworkReply *reply, const ReplySizeWatch *watch, QByteArray *out);
 

@@ -1,10 +1,21 @@
 #include "EngineSetup.h"
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <QWebEngineProfile>
 
 #include <unistd.h>
 
 namespace docviewer {
+
+bool HasLogSwitch(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i).startsWith(QLatin1String("--l")))
+            return true;
+    }
+    return false;
+}
 
 void ApplyEngineFlags()
 {
@@ -18,6 +29,10 @@ void ApplyEngineFlags()
     if (!flags.isEmpty())
         flags += ' ';
     flags += "--enable-gpu-rasterization";
+    // The engine writes its own errors straight to the terminal, past any
+    // message handler; a run with a log switch ("--l=") keeps them.
+    if (!HasLogSwitch(QCoreApplication::arguments()))
+        flags += " --log-level=3";
     if (geteuid() == 0)
         flags += " --no-sandbox";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);

@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "Intervals.h"
+#include "common/HttpMethods.h"
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"
 #include "common/ReplySizeWatch.h"
@@ -83,18 +84,7 @@ int CRequestHttps::Request(
 
 QNetworkReply *CRequestHttps::Send(int method, const QByteArray &body)
 {
-    switch (method) {
-    case Get:
-        return m_manager->get(*m_request);
-    case Post:
-        return m_manager->post(*m_request, body);
-    case Head:
-        return m_manager->head(*m_request);
-    case Delete:
-        return m_manager->deleteResource(*m_request);
-    default:
-        return nullptr;
-    }
+    return HttpMethods::Send(m_manager, *m_request, method, body);
 }
 
 // False when the exchange ran out of time.

@@ -135,10 +135,9 @@ int CRequestHttps::RequestMultipart(QString url,
     m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nullptr;
-    if (method == 0)
-        reply = m_manager->get(*m_request);
-    else if (method == 1)
-        reply = formFields ? PostForm(*formFields) : m_manager->post(*m_request, body);
+    if (method == 0 || method == 1)
+        reply = method == 1 && formFields ? PostForm(*formFields)
+                                          : HttpMethods::Send(m_manager, *m_request, method, body);
     if (!reply)
         return -1;
     return Finish(reply, out, context);

@@ -133,7 +133,7 @@ void CColumWidget::OnOpen(QString id, QString parentId)
 void CColumWidget::OpenPath(QString id, bool refresh)
 {
     // Searches and lists are no folders of the drive: the columns start at the root.
-    if (m_source->CanSearch() && id.contains(QLatin1Char('_')))
+    if (m_source->IsSearchPage(id))
         id = m_source->Root();
     m_path.clear();
     m_movedId.clear();

@@ -179,8 +179,8 @@ void CFileView::OnRefreshTimer()
     StopTimer(&m_refreshTimer);
     const QString id = m_request.cid;
     Center()->RemoveDirNode(id);
-    // A pseudo folder lists items of many folders, whose listings all changed.
-    if (id.contains(QLatin1Char('_')))
+    // A search page lists items of many folders, whose listings all changed.
+    if (m_source->IsSearchPage(id))
         Center()->ClearDirNodes();
     Reload(id, true);
 }
@@ -193,7 +193,11 @@ void CFileView::OnScrollTo(int value)
         return;
     if (float(double(value) / double(maximum)) <= 0.5f)
         return;
-    Logger::GetInstance()->Write(LOG_DEBUG, "will load : %s %d", qPrintable(m_request.cid), next);
+    Logger::GetInstance()->Write(LOG_DEBUG,
+                                 m_source->CanSearch() ? "net will load : %s %d"
+                                                       : "local will load : %s %d",
+                                 qPrintable(m_request.cid),
+                                 next);
     FileListRequest request = m_request;
     request.page = next;
     request.viewMode = 0;

@@ -156,3 +156,10 @@ FileListRequest CloudFolderSource::FilterRequest(int filterType) const
     request.filterType = filterType;
     return request;
 }
+
+// Search, filter and the other lists of the drive carry an "_" in their id;
+// the drive's own folder ids never do.
+bool CloudFolderSource::IsSearchPage(const QString &cid) const
+{
+    return cid.contains(QLatin1Char('_'));
+}

@@ -27,6 +27,7 @@ public:
 
     FileListRequest SearchRequest(const QString &key) const override;
     FileListRequest FilterRequest(int filterType) const override;
+    bool IsSearchPage(const QString &cid) const override;
 
     bool CanSearch() const override { return true; }
     bool CanSort() const override { return true; }

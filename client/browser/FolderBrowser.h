@@ -61,6 +61,9 @@ public:
         bool filterButton = true;
         // The owner runs the keys (shortcutTaken) instead of the browser.
         bool ownerTakesKeys = false;
+        // Return and Enter go on to the window around the browser (a picker
+        // confirms with them) instead of opening the selected row.
+        bool returnGoesOn = false;
         // Where the list area starts, and the top row when not the full width.
         int listLeft = 1;
         QRect topRow;

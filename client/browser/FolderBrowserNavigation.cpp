@@ -27,11 +27,6 @@ DataCenter *Center()
     return DataCenter::GetInstance();
 }
 
-bool IsPseudo(const QString &cid)
-{
-    return cid.contains(QLatin1Char('_'));
-}
-
 const int kMenuWidth = 600;
 const int kMenuMaxHeight = 400;
 const int kMenuScrollHeight = 380;
@@ -233,7 +228,7 @@ void FolderBrowser::UpdatePathBar()
 {
     const FileListRequest request = Position();
     QString cid = request.cid;
-    const bool pseudo = IsPseudo(cid);
+    const bool pseudo = m_source->IsSearchPage(cid);
     emit pathShown(request, pseudo);
     if (pseudo)
         cid = request.scopeId;

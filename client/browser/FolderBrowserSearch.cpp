@@ -281,6 +281,11 @@ void FolderBrowser::OnShortcutActived(QKeyEvent *event, int id)
         emit shortcutTaken(id);
         return;
     }
+    if (m_options.returnGoesOn && event
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->ignore();
+        return;
+    }
     switch (id) {
     case 10:
         RefreshView(true);

@@ -16,6 +16,7 @@ FolderBrowser::Options PickerOptions(bool foldersOnly, const QStringList &extens
     options.foldersOnly = foldersOnly;
     options.extensions = extensions;
     options.filterButton = false;
+    options.returnGoesOn = true;
     options.listLeft = 0;
     options.topRow = QRect(500, 15, 200, 26);
     return options;

@@ -49,6 +49,9 @@ public:
     // source cannot search.
     virtual FileListRequest SearchRequest(const QString &key) const = 0;
     virtual FileListRequest FilterRequest(int filterType) const = 0;
+    // Whether a position id names a page of search or filter results, whose
+    // items lie in many folders, rather than a folder.
+    virtual bool IsSearchPage(const QString &cid) const = 0;
 
     // What its folders allow.
     virtual bool CanSearch() const = 0;

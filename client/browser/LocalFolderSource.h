@@ -24,6 +24,7 @@ public:
 
     FileListRequest SearchRequest(const QString &key) const override;
     FileListRequest FilterRequest(int filterType) const override;
+    bool IsSearchPage(const QString &) const override { return false; }
 
     bool CanSearch() const override { return false; }
     bool CanSort() const override { return false; }

@@ -51,7 +51,8 @@ CVisitCodeWnd::CVisitCodeWnd(QWidget *parent, QString currentCode)
     connect(m_cancel, &CLabelButton::clicked, this, &CVisitCodeWnd::onCancelBtnClick);
     SetTitle(QStringLiteral("变更访问码"));
     LayoutTitleBar();
-    m_cancel->setFocus();
+    // Typing goes straight into the new code.
+    m_newCode->setFocus();
 }
 
 void CVisitCodeWnd::BuildForm(const QString &currentCode)

@@ -1,6 +1,7 @@
 #include "CloudFileOpener.h"
 
 #include "CNetPackageExtractDialog.h"
+#include "KeptCopyCheck.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/PageRefresher.h"
@@ -15,11 +16,10 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QCryptographicHash>
 #include <QDialog>
-#include <QFile>
-#include <QFileInfo>
 #include <QWidget>
+
+QSet<QString> CloudFileOpener::s_checking;
 
 void CloudFileOpener::Install()
 {
@@ -113,35 +113,54 @@ bool CloudFileOpener::OpenTorrent(CFileNode *node, QString *message)
 void CloudFileOpener::ShowPdf(CFileNode *node, const QString &folderId, const QString &name)
 {
     const QString id = FileIdOf(*node, folderId);
+    // A check of this document still runs: its end shows the document.
+    if (s_checking.contains(id))
+        return;
     const QString folder = SettingManager::GetInstance()->GetDownloadPath(true);
     if (folderId == QLatin1String(ReceiveFolderId))
         node->SetId(node->GetRealFileId());
-    // The download cleans the name the same way: a copy of this document
-    // already there is shown as it is, and nothing is downloaded.
-    QString localName = node->GetName();
-    CUtility::ValidFileName(0, &localName);
-    QString file = folder + localName;
-    if (!IsCopyOf(file, *node)) {
-        // Else the file the download writes, never a same-name file of the user's.
-        file.clear();
-        TaskDirector::GetInstance()->NewTransfer(
-            TRANSFER_DOWNLOAD, folder, *node, node->GetParentId(), true, QString(), nullptr, &file);
+    const QStringList kept = KeptCandidates(*node, folder);
+    const CFileNode document = *node;
+    if (kept.isEmpty() || node->GetSha1().isEmpty()) {
+        ShowFile(document, id, name, folder, QString());
+        return;
     }
-    if (!file.isEmpty())
-        Requester::GetInstance()->StartDocViewer(id, name, node->GetPickCode(), file, QString());
+    s_checking.insert(id);
+    KeptCopyCheck::Document bytes;
+    bytes.size = node->GetSize();
+    bytes.sha1 = node->GetSha1();
+    KeptCopyCheck::Run(bytes, kept, [document, id, name, folder](const QString &copy) {
+        s_checking.remove(id);
+        ShowFile(document, id, name, folder, copy);
+    });
 }
 
-bool CloudFileOpener::IsCopyOf(const QString &file, const CFileNode &node)
+// The download cleans the name the same way: a copy of this document
+// already there, under its name or one a download takes beside another file,
+// is shown as it is, and nothing is downloaded.
+QStringList CloudFileOpener::KeptCandidates(const CFileNode &node, const QString &folder)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() != node.GetSize() || node.GetSha1().isEmpty())
-        return false;
-    QFile bytes(file);
-    QCryptographicHash sha1(QCryptographicHash::Sha1);
-    if (!bytes.open(QIODevice::ReadOnly) || !sha1.addData(&bytes))
-        return false;
-    return QString::fromLatin1(sha1.result().toHex()).compare(node.GetSha1(), Qt::CaseInsensitive)
-           == 0;
+    QString localName = node.GetName();
+    CUtility::ValidFileName(0, &localName);
+    QStringList files;
+    for (const QString &file : CUtility::KeptNames(folder, localName, node.GetPickCode()))
+        files.append(folder + file);
+    return KeptCopyCheck::OfSize(files, node.GetSize());
+}
+
+void CloudFileOpener::ShowFile(const CFileNode &node,
+                               const QString &id,
+                               const QString &name,
+                               const QString &folder,
+                               const QString &copy)
+{
+    QString file = copy;
+    // Else the file the download writes, never a same-name file of the user's.
+    if (file.isEmpty())
+        TaskDirector::GetInstance()->NewTransfer(
+            TRANSFER_DOWNLOAD, folder, node, node.GetParentId(), true, QString(), nullptr, &file);
+    if (!file.isEmpty())
+        Requester::GetInstance()->StartDocViewer(id, name, node.GetPickCode(), file, QString());
 }
 
 void CloudFileOpener::Download(QWidget *parent,

@@ -2,7 +2,9 @@
 
 #include "client/api/NodeOpener.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class CFileNode;
 class QWidget;
@@ -43,12 +45,24 @@ private:
                            bool downloadOther);
     static bool OpenTorrent(CFileNode *node, QString *message);
     // The document viewer shows the local file: a copy already in the
-    // download folder, or the one the PDF's download writes.
+    // download folder, or the one the PDF's download writes. Candidates are
+    // hashed on a worker; the viewer starts when that ends.
     static void ShowPdf(CFileNode *node, const QString &folderId, const QString &name);
-    // Whether the file holds the node's bytes (its size and SHA-1).
-    static bool IsCopyOf(const QString &file, const CFileNode &node);
+    // The files in folder that may hold the document: of its size, under a
+    // name its download could have kept.
+    static QStringList KeptCandidates(const CFileNode &node, const QString &folder);
+    // Shows copy, or without one downloads the node and shows that file.
+    static void ShowFile(const CFileNode &node,
+                         const QString &id,
+                         const QString &name,
+                         const QString &folder,
+                         const QString &copy);
     static void
     Download(QWidget *parent, CFileNode *node, const QString &folderId, QString *message);
     // The received shares list records; the file itself has the real id.
     static QString FileIdOf(const CFileNode &node, const QString &folderId);
+
+    // The documents whose kept copies are being looked for: opening one again
+    // meanwhile starts nothing new.
+    static QSet<QString> s_checking;
 };

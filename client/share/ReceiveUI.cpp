@@ -104,6 +104,16 @@ void ReceiveUI::OpenSelected()
         m_view->OpenReceived(ids.first());
 }
 
+void ReceiveUI::SelectPrevious(bool extend)
+{
+    m_view->SelectPrevious(extend, 1);
+}
+
+void ReceiveUI::SelectNext(bool extend)
+{
+    m_view->SelectNext(extend, 1);
+}
+
 bool ReceiveUI::IsShareLink(QString text)
 {
     QString shareCode;

@@ -43,6 +43,8 @@ public:
     void SelectAll() override;
     void DeleteSelected() override;
     void OpenSelected() override;
+    void SelectPrevious(bool extend) override;
+    void SelectNext(bool extend) override;
     bool IsShareLink(QString text) override;
     QString OpenShareLink(QString text, bool report) override;
 

@@ -235,8 +235,20 @@ void ShareUI::UpdateLayout()
     LayoutFrame({105, 0, 5});
 }
 
-void ShareUI::RunKey(Key key, bool)
+void ShareUI::SelectPrevious(bool extend)
 {
+    m_view->SelectPrevious(extend, 1);
+}
+
+void ShareUI::SelectNext(bool extend)
+{
+    m_view->SelectNext(extend, 1);
+}
+
+void ShareUI::RunKey(Key key, bool extend)
+{
+    if (RunStepKey(key, extend))
+        return;
     switch (key) {
     case Key::Refresh:
         Refresh();

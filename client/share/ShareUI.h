@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/widgets/KeyTarget.h"
 #include "client/widgets/ListPageFrame.h"
+#include "client/widgets/ListStepTarget.h"
 #include "client/widgets/NoticeTarget.h"
 
 class CLabelButton;
@@ -12,7 +12,7 @@ class QKeyEvent;
 // The my-shares page of the main window: title, refresh, a tool bar of share
 // operations that follows the selection, the column header with its
 // select-all box, the share list with its empty prompt, and the page's toast.
-class ShareUI : public ListPageFrame, public NoticeTarget, public KeyTarget
+class ShareUI : public ListPageFrame, public NoticeTarget, public ListStepTarget
 {
     Q_OBJECT
 public:
@@ -33,7 +33,9 @@ public:
     void CopySelectedLink();
     void CancelSelectedShare();
     void OpenSelected();
-    // Refresh, select all, copy the link, cancel the share and open.
+    void SelectPrevious(bool extend) override;
+    void SelectNext(bool extend) override;
+    // The steps, refresh, select all, copy the link, cancel the share and open.
     void RunKey(Key key, bool extend) override;
 
     CShareView *GetView() const { return m_view; }

@@ -38,7 +38,7 @@ void AccountChanges::OnUserRecord(const UserInfo &user)
                                      m_cachedVipExpire);
         if (VipChangeRestartsDownloads(
                 m_cachedVipMark, m_cachedVipExpire, user.vipMark, user.vipExpire)) {
-            Infor trace(LOG_INFO, "AccountChanges::RestartDownloads");
+            Infor trace(LOG_INFO, "MainWindow_MainWindow::ChangeSpeed");
             DownloadRestart::Run();
         }
     }
@@ -50,7 +50,7 @@ void AccountChanges::OnVipChanged(int vip, qlonglong expire)
 {
     Q_UNUSED(vip)
     Q_UNUSED(expire)
-    Infor trace(LOG_INFO, "AccountChanges::OnVipChanged");
+    Infor trace(LOG_INFO, "MainWindow_MainWindow::onVipChanged");
     // The empty record keeps the user key; the thread fetches the rest again.
     DataCenter::GetInstance()->SetUserInfo(UserInfo(), false, true);
     emit recordCleared();

@@ -9,6 +9,8 @@
 namespace {
 const QColor kBar(242, 244, 248);
 const QColor kEdge(237, 237, 237);
+const QColor kCaption(85, 85, 85);
+const QColor kHoverCaption(39, 119, 248);
 } // namespace
 
 CLeftCtrlBar::CLeftCtrlBar(QWidget *parent)
@@ -23,9 +25,6 @@ CLeftCtrlBar::CLeftCtrlBar(QWidget *parent)
                                               QStringLiteral("文件"),
                                               QStringLiteral("file_blue_side"),
                                               QStringLiteral("file_blue_side")));
-    // The files section is always the current one.
-    m_labelFile->SetColors(
-        Qt::white, Qt::white, Qt::white, QColor(85, 85, 85), QColor(39, 119, 248));
     layout->addWidget(m_labelDevice = AddButton("labelDevice",
                                                 QStringLiteral("设备"),
                                                 QStringLiteral("device_grey_side"),
@@ -48,6 +47,18 @@ CLeftCtrlBar::CLeftCtrlBar(QWidget *parent)
                                                  QStringLiteral("set_grey_side"),
                                                  QStringLiteral("set_blue_side")));
     layout->addSpacing(40 - layout->spacing());
+    SetTransfersCurrent(false);
+}
+
+void CLeftCtrlBar::SetTransfersCurrent(bool current)
+{
+    // The current section has a white face in every state.
+    const auto face = [](CLabelButton *button, bool isCurrent) {
+        button->SetColors(
+            isCurrent ? QColor(Qt::white) : kBar, Qt::white, Qt::white, kCaption, kHoverCaption);
+    };
+    face(m_labelFile, !current);
+    face(m_labelTransfer, current);
 }
 
 CLabelButton *CLeftCtrlBar::AddButton(const char *name,
@@ -61,7 +72,7 @@ CLabelButton *CLeftCtrlBar::AddButton(const char *name,
     button->SetText(caption);
     button->SetVerticalStyle(image, hoverImage, hoverImage);
     button->SetIconSize(20);
-    button->SetColors(kBar, Qt::white, Qt::white, QColor(85, 85, 85), QColor(39, 119, 248));
+    button->SetColors(kBar, Qt::white, Qt::white, kCaption, kHoverCaption);
     button->SetBorderColors(kBar, kBar);
     connect(button, &CLabelButton::clicked, this, &CLeftCtrlBar::OnBtnClick);
     return button;

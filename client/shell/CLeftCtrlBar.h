@@ -16,6 +16,11 @@ public:
     // Leaves the right-hand border line free.
     void UpdateLayout();
     void SetTransferCount(int count);
+    // The section that reads as the current one: the transfers while their
+    // page shows, the files otherwise.
+    void SetTransfersCurrent(bool current);
+    CLabelButton *GetFileButton() const { return m_labelFile; }
+    CLabelButton *GetTransferButton() const { return m_labelTransfer; }
 
 signals:
     void settingclicked();

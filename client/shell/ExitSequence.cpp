@@ -48,7 +48,7 @@ void ExitSequence::ResetForTest()
 
 void ExitSequence::Run()
 {
-    Infor trace(LOG_INFO, "ExitSequence::Run");
+    Infor trace(LOG_INFO, "MainWindow::HandleExit");
     if (s_ran)
         return;
     s_ran = true;
@@ -74,7 +74,7 @@ void ExitSequence::Exit()
 
 void ExitSequence::Restart()
 {
-    Infor trace(LOG_INFO, "ExitSequence::Restart");
+    Infor trace(LOG_INFO, "MainWindow_MainWindow::reboot");
     const QString program = QCoreApplication::applicationFilePath();
     const QStringList args = RestartArguments(QCoreApplication::arguments());
     const QString dir = QDir::currentPath();

@@ -292,6 +292,7 @@ bool MainWindow::ShowOnly(Page page)
     }
     m_pages[page]->setGeometry(PageArea());
     m_pages[page]->show();
+    m_leftBar->SetTransfersCurrent(page == TransferPage);
     return true;
 }
 

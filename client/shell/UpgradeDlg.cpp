@@ -82,10 +82,14 @@ void UpgradeDlg::BuildForm()
 
 void UpgradeDlg::SetLookSize(int width, int height)
 {
-    const QSize before = size();
+    if (size() == QSize(width, height))
+        return;
     setFixedSize(width, height);
+    // Centred afresh: before the window manager has placed the window its
+    // position still reads (0,0), and moving from that would send the
+    // dialog to the corner.
     if (isVisible())
-        move(pos() + QPoint(before.width() - width, before.height() - height) / 2);
+        CentreOnOwner();
 }
 
 void UpgradeDlg::CentreOnOwner()

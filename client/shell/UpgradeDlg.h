@@ -66,7 +66,7 @@ protected:
 
 private:
     void BuildForm();
-    // A look's size; a shown dialog keeps its centre.
+    // A look's size; a shown dialog is centred again on its owner.
     void SetLookSize(int width, int height);
     void CentreOnOwner();
     void EnterState(int state);

@@ -8,10 +8,25 @@
 #include "common/Logger.h"
 #include "platform/FolderAccess.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 constexpr int kUniqueNameTries = 50;
+// The merge's tries at a picked name beside someone else's file.
+constexpr int kFreeNameTries = 1000;
+
+// base then tail as a name the folder takes whole (base cut as far as
+// needed); empty when not even tail alone fits.
+QString FittingName(const QString &folder, QString base, const QString &tail)
+{
+    QString name = LocalNames::Fit(base, tail);
+    while (!LocalNames::FileFits(folder, name) && !base.isEmpty()) {
+        base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+        name = LocalNames::Fit(base, tail);
+    }
+    return LocalNames::FileFits(folder, name) ? name : QString();
+}
 
 const char *ErrorText(int code, int flag)
 {
@@ -111,15 +126,51 @@ void CUtility::MakeUniqueName(int direction, QString folder, QString *name)
 {
     if (direction != TRANSFER_DOWNLOAD)
         return;
-    const int dot = name->lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? *name : name->left(dot);
-    const QString extension = dot < 0 ? QString() : name->mid(dot);
+    const QString original = *name;
+    for (int tries = 0; tries < kUniqueNameTries && IsNameInUse(folder, *name); ++tries)
+        *name = NumberedName(original, tries + 1);
+}
+
+QString CUtility::NumberedName(const QString &name, int n)
+{
+    if (n <= 0)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
     // The marks stay whole; a long name gives up its end for them.
-    QString marks;
-    for (int tries = 0; tries < kUniqueNameTries && IsNameInUse(folder, *name); ++tries) {
-        marks += QStringLiteral("_(1)");
-        *name = LocalNames::Fit(base, marks + extension);
+    return LocalNames::Fit(base, QStringLiteral("_(1)").repeated(n) + extension);
+}
+
+QString CUtility::PickedName(const QString &name, const QString &pick, int n, const QString &folder)
+{
+    const int dot = name.indexOf(QLatin1Char('.'));
+    QString suffix = dot < 0 ? QString() : name.mid(dot);
+    // A first dot early in a long name starts no extension.
+    if (QFile::encodeName(suffix).size() > LocalNames::kMaxNameBytes / 2)
+        suffix = LocalNames::KeptExtension(name);
+    const QString base = name.left(name.size() - suffix.size());
+    const QString mark = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
+    const QString tail = QLatin1Char('_') + pick + mark + suffix;
+    return folder.isEmpty() ? LocalNames::Fit(base, tail) : FittingName(folder, base, tail);
+}
+
+QStringList CUtility::KeptNames(const QString &folder, const QString &name, const QString &pick)
+{
+    QStringList names;
+    for (int n = 0; n <= kUniqueNameTries; ++n) {
+        const QString numbered = NumberedName(name, n);
+        if (!QFileInfo::exists(folder + numbered))
+            break;
+        names.append(numbered);
     }
+    for (int n = 0; n < kFreeNameTries && !pick.isEmpty(); ++n) {
+        const QString picked = PickedName(name, pick, n, folder);
+        if (picked.isEmpty() || !QFileInfo::exists(folder + picked))
+            break;
+        names.append(picked);
+    }
+    return names;
 }
 
 bool CUtility::IsNameInUse(QString folder, QString name)

@@ -35,6 +35,18 @@ public:
     // For downloads inserts "_(1)" before the extension, again and again (at
     // most 50 times), while the name is in use in the folder.
     static void MakeUniqueName(int direction, QString folder, QString *name);
+    // The name MakeUniqueName gives on its n-th try; 0 gives name itself.
+    static QString NumberedName(const QString &name, int n);
+    // The name a download takes when the merge finds someone else's file
+    // under its own: "a_<pick>.b.txt", then "a_<pick>(n).b.txt". Given a
+    // folder, the base is cut until the path fits; empty when even the tail
+    // alone does not.
+    static QString
+    PickedName(const QString &name, const QString &pick, int n, const QString &folder = QString());
+    // The files in folder under which a download of name may have been
+    // kept: the name, then its numbered and its picked names, each run
+    // followed while its names are there.
+    static QStringList KeptNames(const QString &folder, const QString &name, const QString &pick);
     // A file of that name in the folder, or a download task of the same folder and name.
     static bool IsNameInUse(QString folder, QString name);
 

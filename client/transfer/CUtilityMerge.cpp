@@ -1,6 +1,5 @@
 // CUtility: joining a download's block files and checking the result.
 #include "CUtility.h"
-#include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
@@ -26,32 +25,12 @@ void Log(int level, const char *text)
     Logger::GetInstance()->Write(level, "%s", text);
 }
 
-// base then tail as a name the folder takes whole (base cut as far as
-// needed); empty when not even tail alone fits.
-QString FittingName(const QString &folder, QString base, const QString &tail)
-{
-    QString name = LocalNames::Fit(base, tail);
-    while (!LocalNames::FileFits(folder, name) && !base.isEmpty()) {
-        base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
-        name = LocalNames::Fit(base, tail);
-    }
-    return LocalNames::FileFits(folder, name) ? name : QString();
-}
-
 // "a_<pick>.b.txt" beside "a.b.txt"; when that is taken too, "a_<pick>(n).b.txt".
 QString FreeAlternative(const TransferElementInfo &element)
 {
-    const QString name = element.localname;
-    const int dot = name.indexOf(QLatin1Char('.'));
-    QString suffix = dot < 0 ? QString() : name.mid(dot);
-    // A first dot early in a long name starts no extension.
-    if (QFile::encodeName(suffix).size() > LocalNames::kMaxNameBytes / 2)
-        suffix = LocalNames::KeptExtension(name);
-    const QString base = name.left(name.size() - suffix.size());
     for (int n = 0; n < kFreeNameTries; ++n) {
-        const QString mark = n == 0 ? QString() : QStringLiteral("(%1)").arg(n);
         const QString candidate
-            = FittingName(element.path, base, QLatin1Char('_') + element.pick + mark + suffix);
+            = CUtility::PickedName(element.localname, element.pick, n, element.path);
         if (candidate.isEmpty() || !QFileInfo::exists(element.path + candidate))
             return candidate;
     }

@@ -73,6 +73,9 @@ void CTransferItem::InitUi()
     m_size = new QLabel(row);
     m_size->setAlignment(Qt::AlignCenter);
     m_size->setStyleSheet(QStringLiteral("color:#555555;"));
+    // The column takes what the others leave: a long text must not push the
+    // status column right of the other rows'.
+    m_size->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     box->addWidget(m_size, 2);
     box->addWidget(StatusColumn(row));
     box->addWidget(OperationColumn(row));

@@ -16,8 +16,9 @@ public:
     virtual void SelectAll() = 0;
     virtual void DeleteSelected() = 0;
     virtual void OpenSelected() = 0;
-    // The offline tasks' own; other pages ignore them.
+    // The offline tasks' own; other pages ignore it.
     virtual void CopyLink() {}
+    // One row up or down in the page's list; Shift extends.
     virtual void SelectPrevious(bool /*extend*/) {}
     virtual void SelectNext(bool /*extend*/) {}
     // The received shares' own: false and empty elsewhere. report is true

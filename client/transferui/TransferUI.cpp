@@ -242,20 +242,14 @@ void TransferUI::CopyLink()
 
 void TransferUI::SelectPrevious(bool extend)
 {
-    QWidget *page = VisiblePage();
-    if (page == m_uploadUI || page == m_downloadUI)
-        static_cast<FileTransferUI *>(page)->SelectPrevious(extend);
-    else if (TransferHostedPage *hosted = page == m_linkTaskUI ? Hosted(page) : nullptr)
-        hosted->SelectPrevious(extend);
+    ForVisible([extend](FileTransferUI *page) { page->SelectPrevious(extend); },
+               [extend](TransferHostedPage *page) { page->SelectPrevious(extend); });
 }
 
 void TransferUI::SelectNext(bool extend)
 {
-    QWidget *page = VisiblePage();
-    if (page == m_uploadUI || page == m_downloadUI)
-        static_cast<FileTransferUI *>(page)->SelectNext(extend);
-    else if (TransferHostedPage *hosted = page == m_linkTaskUI ? Hosted(page) : nullptr)
-        hosted->SelectNext(extend);
+    ForVisible([extend](FileTransferUI *page) { page->SelectNext(extend); },
+               [extend](TransferHostedPage *page) { page->SelectNext(extend); });
 }
 
 bool TransferUI::IsShareLink(const QString &text)

@@ -176,3 +176,20 @@ QRect WindowManager::WorkArea() const
         return QRect();
     return QRect(int(area.at(0)), int(area.at(1)), int(area.at(2)), int(area.at(3)));
 }
+
+QRect WindowManager::ScreenGeometry(WId window) const
+{
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (!XGetGeometry(m_display, Window(window), &root, &x, &y, &width, &height, &border, &depth))
+        return QRect();
+    Window child = 0;
+    if (!XTranslateCoordinates(m_display, Window(window), root, 0, 0, &x, &y, &child))
+        return QRect();
+    return QRect(x, y, int(width), int(height));
+}

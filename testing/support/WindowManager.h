@@ -39,6 +39,8 @@ public:
     bool Viewable(WId window) const;
     // The area that windows may cover, as the manager announces it.
     QRect WorkArea() const;
+    // Where the window's own area lies on the screen, as the server has it.
+    QRect ScreenGeometry(WId window) const;
 
 private:
     bool Managed() const;

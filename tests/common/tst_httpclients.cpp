@@ -107,6 +107,14 @@ qint64 StatusBytes(const char *field)
     }
     return -1;
 }
+int s_typeWarnings = 0;
+
+// Qt's own word that a POST went out without a type.
+void CountTypeWarnings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("content-type missing")))
+        ++s_typeWarnings;
+}
 } // namespace
 
 class TestHttpClients : public QObject
@@ -205,6 +213,64 @@ private slots:
         QByteArray out;
         QCOMPARE(client.run(kUrl, {{"cookie", "UID=1\r\nX-Injected: yes"}}, &out), -1);
         QVERIFY(m_service.Requests().isEmpty());
+    }
+
+    // A POST with a body goes out with its content type: a caller that names
+    // none sends a form, the type Qt would pick with a warning on the terminal.
+    void postBodyCarriesItsType_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::newRow("Vyn") << 0;
+        QTest::newRow("VynPlayer, VynMusic, VynPhoto") << 1;
+        QTest::newRow("VynSupport") << 2;
+        QTest::newRow("VynDocViewer") << 3;
+    }
+
+    void postBodyCarriesItsType()
+    {
+        QFETCH(int, program);
+        m_service.AddRoute(
+            "POST",
+            QStringLiteral("webapi"),
+            "/posted",
+            [](const FakeRequest &, FakeReply &reply) { reply.body = "{\"state\":true}"; },
+            FakeService::Access::Open);
+        s_typeWarnings = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(CountTypeWarnings);
+        const QString url = QStringLiteral("http://webapi.vyn.example/posted");
+        const QByteArray body = "a=1&b=2";
+        QByteArray out;
+        int result = -1;
+        if (program == 0) {
+            HttpRequestInfo info;
+            info.url = url;
+            info.method = 1;
+            info.body = body;
+            info.out = &out;
+            info.ecAllowed = false;
+            result = CRequestHttps().Request(info);
+        } else if (program == 1) {
+            result = player::CRequestHttps().Request(url, 1, {}, body, &out);
+        } else if (program == 2) {
+            result = support::CRequestHttps().Request(
+                url, support::CRequestHttps::Post, {}, body, out);
+        } else {
+            result = docviewer::CRequestHttps().Request(
+                url, docviewer::CRequestHttps::Post, {}, body, &out);
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(result, 0);
+        QCOMPARE(s_typeWarnings, 0);
+        const QList<FakeRequest> requests = m_service.Requests();
+        QCOMPARE(requests.size(), 1);
+        QByteArray type;
+        for (const auto &header : requests.first().headers) {
+            if (header.first.toLower() == "content-type")
+                type = header.second;
+        }
+        // The main client and the message client name their charset too.
+        QVERIFY2(type.startsWith("application/x-www-form-urlencoded"), type.constData());
+        QCOMPARE(requests.first().body, body);
     }
 };
 

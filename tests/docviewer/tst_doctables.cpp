@@ -2,6 +2,7 @@
 #include "docviewer/DocAddress.h"
 #include "docviewer/DocHistory.h"
 #include "docviewer/DocRecord.h"
+#include "docviewer/EngineSetup.h"
 #include "docviewer/PageCookies.h"
 #include "docviewer/PlayLink.h"
 #include "resources/VynResources.h"
@@ -39,6 +40,25 @@ class TestDocTables : public QObject
     Q_OBJECT
 
 private slots:
+    // The web engine's own messages stay off the terminal unless the
+    // program is started with a log switch.
+    void logSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("logging");
+        QTest::newRow("no arguments") << QStringList{"VynDocViewer"} << false;
+        QTest::newRow("a log level") << QStringList{"VynDocViewer", "--l=5"} << true;
+        QTest::newRow("another switch") << QStringList{"VynDocViewer", "--e=1"} << false;
+        QTest::newRow("the program's own name") << QStringList{"--l=5"} << false;
+    }
+
+    void logSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, logging);
+        QCOMPARE(HasLogSwitch(arguments), logging);
+    }
+
     void cookieText_data()
     {
         QTest::addColumn<QString>("text");

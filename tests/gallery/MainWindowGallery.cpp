@@ -8,6 +8,7 @@
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/ShutdownTipDlg.h"
+#include "client/widgets/NavigatorWidget.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QDateTime>
@@ -80,3 +81,13 @@ QWidget *ShutdownCountdown(int secondsGone)
 VYN_GALLERY("shutdown_countdown_30", [] { return ShutdownCountdown(0); });
 
 VYN_GALLERY("shutdown_countdown_12", [] { return ShutdownCountdown(18); });
+
+// On the transfer page its section reads as the current one in the left bar.
+VYN_GALLERY("main_window_transfers", [] {
+    GalleryService::Api();
+    KeepProcess();
+    SampleUser();
+    auto *window = new MainWindow;
+    window->Navigator()->SelectIndex(MainWindow::TransferEntry);
+    return window;
+});

@@ -217,6 +217,30 @@ private slots:
         QCOMPARE(narrowed.scopeId, folder);
         QCOMPARE(narrowed.key, QStringLiteral("报告"));
     }
+
+    // Only the cloud drive has search pages; a local folder is a folder
+    // whatever its name holds.
+    void searchPages_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("cid");
+        QTest::addColumn<bool>("searchPage");
+        QTest::newRow("cloud search") << false << QString::fromLatin1(SearchFolderId) << true;
+        QTest::newRow("cloud filter") << false << QString::fromLatin1(FilterFolderId) << true;
+        QTest::newRow("cloud folder") << false << QStringLiteral("4711") << false;
+        QTest::newRow("cloud root") << false << QStringLiteral("0") << false;
+        QTest::newRow("local folder with _") << true << QStringLiteral("/home/john_doe/") << false;
+        QTest::newRow("local top") << true << QStringLiteral("root/") << false;
+    }
+
+    void searchPages()
+    {
+        QFETCH(bool, local);
+        QFETCH(QString, cid);
+        QFETCH(bool, searchPage);
+        Source(local);
+        QCOMPARE(m_source->IsSearchPage(cid), searchPage);
+    }
 };
 
 VYN_TEST_MAIN(TestFolderSource)

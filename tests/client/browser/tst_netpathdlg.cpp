@@ -7,6 +7,7 @@
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
 #include "client/widgets/CCustomContainer.h"
+#include "client/widgets/CEdit.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomButton.h"
@@ -410,6 +411,144 @@ private slots:
         QCOMPARE(ids.last(), homeId);
         QCOMPARE(names.count(QStringLiteral("根目录")), 1);
         QCOMPARE(names.first(), QStringLiteral("根目录"));
+    }
+
+    // Inside local folders whose names hold "_" (a home folder such as
+    // /home/john_doe) the path bar names every level, in the list and in
+    // the columns.
+    void uploadPickerPathBarFollowsEveryLevel_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << 1;
+        QTest::newRow("columns") << 3;
+    }
+
+    void uploadPickerPathBarFollowsEveryLevel()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir disk;
+        QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("john_doe/my_docs/tax_2024")));
+        const QString top = disk.path() + QLatin1Char('/');
+        Center()->SetLocalRootPath(top);
+        CNetPathDlg dialog(nullptr, true, QStringList());
+        dialog.show();
+        FolderPickerPage *page = dialog.GetPage();
+        page->GetBrowser()->ChangeView(mode);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), top), kWait);
+        QString folder = top;
+        for (const char *name : {"john_doe", "my_docs", "tax_2024"}) {
+            const QString child = folder + QLatin1String(name) + QLatin1Char('/');
+            CFileView *view = View(page);
+            QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(child), kWait);
+            view->OpenItem(child);
+            QTRY_VERIFY_WITH_TIMEOUT(Shows(View(page), child), kWait);
+            folder = child;
+            // A long path shows its last folders after "...".
+            QTRY_COMPARE_WITH_TIMEOUT(Crumbs(page).last(), QString::fromLatin1(name), kWait);
+            QStringList ids;
+            const QStringList names = Crumbs(page, &ids);
+            QCOMPARE(names.first(), QStringLiteral("根目录"));
+            QCOMPARE(ids.first(), QStringLiteral("root/"));
+            QCOMPARE(ids.last(), folder);
+        }
+        // 确定 with nothing ticked still picks the folder shown.
+        dialog.OnBtnClick();
+        QCOMPARE(dialog.GetSelectedPath(), QStringList{folder});
+    }
+
+    // Return and keypad Enter, pressed where the focus is (the list), confirm
+    // each picker with the ticked row: the upload picker, the move picker
+    // and the subtitle window. Return opens nothing there.
+    void returnInTheListConfirms_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int keypad = Qt::KeypadModifier;
+        for (const char *picker : {"upload", "move", "subtitle"}) {
+            QTest::newRow(QByteArray(picker).append(": Return").constData())
+                << QString::fromLatin1(picker) << int(Qt::Key_Return) << int(Qt::NoModifier);
+            QTest::newRow(QByteArray(picker).append(": keypad Enter").constData())
+                << QString::fromLatin1(picker) << int(Qt::Key_Enter) << keypad;
+        }
+    }
+
+    void returnInTheListConfirms()
+    {
+        QFETCH(QString, picker);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTemporaryDir disk;
+        QString ticked;
+        std::unique_ptr<QWidget> window;
+        if (picker == QLatin1String("upload")) {
+            QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("a_b/inner")));
+            Center()->SetLocalRootPath(disk.path() + QLatin1Char('/'));
+            ticked = disk.path() + QStringLiteral("/a_b/");
+            window = std::make_unique<CNetPathDlg>(nullptr, true, QStringList());
+        } else if (picker == QLatin1String("move")) {
+            ticked = Folder(QStringLiteral("目标"));
+            Folder(QStringLiteral("里面"), ticked);
+            window = std::make_unique<CNetPathDlg>(nullptr, false, QStringList());
+        } else {
+            ticked = File(QStringLiteral("电影.srt"), "s");
+            window = std::make_unique<CNetPathWnd>(nullptr, false, QStringList{".srt", ".ass"});
+        }
+        auto *dialog = qobject_cast<CNetPathDlg *>(window.get());
+        auto *subtitles = qobject_cast<CNetPathWnd *>(window.get());
+        FolderPickerPage *page = dialog ? dialog->GetPage() : subtitles->GetPage();
+        std::unique_ptr<QSignalSpy> picked;
+        if (subtitles)
+            picked = std::make_unique<QSignalSpy>(subtitles, &CNetPathWnd::selSubtitles);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        CFileView *view = View(page);
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(ticked), kWait);
+        const QString shown = view->GetFolder().GetId();
+        PressRow(view, ticked, Qt::NoModifier);
+        QCOMPARE(view->GetSelectedIds(), QStringList{ticked});
+        auto *list = view->findChild<QListWidget *>();
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(
+            QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (dialog) {
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(dialog->GetSelectedPath(), QStringList{ticked});
+        } else {
+            QCOMPARE(picked->size(), 1);
+            QCOMPARE(picked->at(0).at(0).toString(), ticked);
+        }
+        QVERIFY(window->isHidden());
+        QCOMPARE(view->GetFolder().GetId(), shown);
+    }
+
+    // The new folder's name editor keeps its Return: the name is made and
+    // the move picker stays open, its list showing the new folder.
+    void returnInTheNameEditorMakesTheFolder()
+    {
+        CNetPathDlg dialog(nullptr, false, QStringList());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        FolderPickerPage *page = dialog.GetPage();
+        CFileView *view = View(page);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, "0"), kWait);
+        QTest::mouseClick(page->GetBrowser()->GetNewFolderButton(), Qt::LeftButton);
+        const QString placeholder = IdOf(*view, QStringLiteral("新建文件夹"));
+        QVERIFY(!placeholder.isEmpty());
+        auto *row = qobject_cast<CFileItem *>(view->GetItemById(placeholder));
+        QVERIFY(row);
+        CEdit *editor = row->GetName()->GetEditor();
+        QTRY_VERIFY(editor->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        editor->setText(QStringLiteral("新的目标"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!IdOf(*view, QStringLiteral("新的目标")).isEmpty(), kWait);
+        QVERIFY(!IdOf(*view, QStringLiteral("新的目标")).startsWith(QLatin1Char('{')));
     }
 
     // The row that comes to lie under the pointer in the folder the

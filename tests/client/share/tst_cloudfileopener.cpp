@@ -11,8 +11,10 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/UserInfo.h"
 #include "client/share/CloudFileOpener.h"
+#include "client/share/KeptCopyCheck.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/StartupSequence.h"
+#include "client/transfer/CUtility.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
 #include "common/LockFiles.h"
@@ -28,7 +30,12 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -485,6 +492,80 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), keptBytes);
         }
+    }
+
+    // A copy kept in the download folder is hashed on a worker and shown
+    // when that ends; a second open meanwhile starts nothing new. After a
+    // restart (no task remembers it) a copy kept under a picked name beside
+    // the user's own file of the document's name is found as well.
+    void keptCopyIsHashedOnAWorker_data()
+    {
+        QTest::addColumn<int>("picked"); // -1: under the document's own name
+        QTest::newRow("under its own name") << -1;
+        QTest::newRow("under its picked name") << 0;
+        QTest::newRow("under its second picked name") << 1;
+    }
+
+    void keptCopyIsHashedOnAWorker()
+    {
+        QFETCH(int, picked);
+        static int rows = 0;
+        const QString name = QStringLiteral("复本%1.pdf").arg(++rows);
+        const QByteArray bytes = "%PDF-1.4 a kept copy of row " + QByteArray::number(rows);
+        const QString folderId = QStringLiteral("3004");
+        CFileNode node = Listed(name, 1, QStringLiteral("pdf"), QString(), bytes.size(), folderId);
+        node.SetSha1(QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper()));
+        const auto write = [this](const QString &file, const QByteArray &content) {
+            QFile out(m_downloads.filePath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(content), qint64(content.size()));
+        };
+        // The user's own files are of another size: only the copy is hashed.
+        QString kept = name;
+        if (picked >= 0) {
+            write(name, "the user's own notes");
+            for (int n = 0; n < picked; ++n)
+                write(CUtility::PickedName(name, node.GetPickCode(), n), "another of the user's");
+            kept = CUtility::PickedName(name, node.GetPickCode(), picked);
+        }
+        write(kept, bytes);
+
+        QMutex mutex;
+        QList<QThread *> threads;
+        // The hash ends only once both opens are through: the second comes
+        // while the first's check still runs.
+        QSemaphore gate;
+        KeptCopyCheck::SetHasherForTest([&](const QString &file) {
+            {
+                QMutexLocker lock(&mutex);
+                threads.append(QThread::currentThread());
+            }
+            gate.acquire();
+            return KeptCopyCheck::Sha1Of(file);
+        });
+        const auto restore = qScopeGuard([&gate] {
+            gate.release(8);
+            QThreadPool::globalInstance()->waitForDone();
+            KeptCopyCheck::SetHasherForTest({});
+        });
+        CFileNode first = node;
+        QVERIFY(Open(&first, folderId, true).result);
+        CFileNode second = node;
+        QVERIFY(Open(&second, folderId, true).result);
+        gate.release(8);
+        // Every check the two opens started has hashed once this returns.
+        QThreadPool::globalInstance()->waitForDone();
+        {
+            QMutexLocker lock(&mutex);
+            QCOMPARE(threads.size(), 1);
+            QVERIFY(threads.first() != QThread::currentThread());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Received(CompanionProgram::DocViewer).size(), 1, kWaitMs);
+        DocViewerInfo doc;
+        QVERIFY(DocViewerInfo::Decode(Received(CompanionProgram::DocViewer).first(), &doc));
+        QCOMPARE(doc.url, m_downloads.filePath(kept));
+        QVERIFY(DownloadsOf(node.GetId()).isEmpty());
     }
 };
 

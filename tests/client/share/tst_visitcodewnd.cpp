@@ -51,6 +51,19 @@ private slots:
         QCOMPARE(dialog.GetNewCode(), kept);
     }
 
+    // The new code's field has the focus when the editor opens: what the
+    // user types at once lands there.
+    void typingAtOnceFillsTheNewCode()
+    {
+        CVisitCodeWnd dialog(nullptr, QStringLiteral("k9m2"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.GetNewCodeEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab12"));
+        QCOMPARE(dialog.GetNewCode(), QStringLiteral("ab12"));
+    }
+
     void shortCodeWarnsUntilTypingAgain()
     {
         CVisitCodeWnd dialog(nullptr, QStringLiteral("k9m2"));

@@ -8,10 +8,13 @@
 #include "client/browser/FileSystemUI.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
+#include "client/share/CReceiveView.h"
 #include "client/share/CRecycleView.h"
 #include "client/share/CShareView.h"
+#include "client/share/ReceiveUI.h"
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
+#include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/ClipboardShareLinks.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/SettingDialog.h"
@@ -23,9 +26,11 @@
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
+#include "testing/fakeservice/FakeState.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeShareHelpers.h"
@@ -420,6 +425,107 @@ private slots:
         Key(window, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(view->GetSelectedIds().size(), 2);
         QVERIFY(m_links->calls.isEmpty());
+    }
+
+    // The step keys on every list page of the window, through its own
+    // pages: two Downs select the second row alone, Shift+Up takes the
+    // first one in.
+    void stepKeysOnTheListPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("recycle bin") << "recycle";
+        QTest::newRow("my shares") << "shares";
+        QTest::newRow("received shares") << "received";
+    }
+
+    void stepKeysOnTheListPages()
+    {
+        QFETCH(QString, page);
+        std::function<bool()> listed;
+        CListView *list = nullptr;
+        MainWindow *window = nullptr;
+        if (page == QLatin1String("recycle")) {
+            QStringList ids;
+            for (const char *name : {"旧合同.pdf", "旧报表.xlsx"})
+                ids.append(QString::number(m_api->AddFile(QString::fromUtf8(name), "x")));
+            QString error;
+            QVERIFY2(FileOperator::GetInstance()->DeleteFiles(ids, &error), qPrintable(error));
+            window = &Window();
+            Key(*window, Qt::Key_4, Qt::ControlModifier);
+            auto *recycle = qobject_cast<RecycleUI *>(window->PageWidget(MainWindow::RecyclePage));
+            QVERIFY(recycle && recycle->isVisible());
+            CRecycleView *view = recycle->GetView();
+            listed = [view] {
+                return view->CheckData() && view->GetNode().GetChildren().size() >= 2;
+            };
+            list = view;
+        } else if (page == QLatin1String("shares")) {
+            for (const char *code : {"s1", "s2"}) {
+                FakeShare share;
+                share.title = QString::fromLatin1(code);
+                FakeShareHelpers::AddShare(m_api->Service(), FakeApi::kUserId, code, share);
+            }
+            window = &Window();
+            window->Navigator()->SelectIndex(MainWindow::ShareEntry);
+            auto *shares = qobject_cast<ShareUI *>(window->PageWidget(MainWindow::SharePage));
+            QVERIFY(shares && shares->isVisible());
+            CShareView *view = shares->GetView();
+            listed = [view] {
+                return view->CheckData() && view->GetNode().GetChildren().size() >= 2;
+            };
+            list = view;
+        } else {
+            const QList<qint64> files = {m_api->AddFile(QStringLiteral("收到的一.txt"), "1"),
+                                         m_api->AddFile(QStringLiteral("收到的二.txt"), "22")};
+            m_api->Service().Edit([&files](FakeState &state) {
+                QList<FakeHistoryEntry> &history = state.Record(FakeApi::kUserId).receiveHistory;
+                for (int i = 0; i < files.size(); ++i)
+                    history.append({i + 1, 1, QStringLiteral("sc"), files[i], 1700000000 + i, 1});
+                return 0;
+            });
+            window = &Window(true);
+            Key(*window, Qt::Key_J, Qt::ControlModifier);
+            auto *received = window->Transfers()->findChild<ReceiveUI *>();
+            QVERIFY(received && received->isVisible());
+            CReceiveView *view = received->GetView();
+            listed = [view] {
+                return view->CheckData() && view->GetNode().GetChildren().size() >= 2;
+            };
+            list = view;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), kWait);
+        QVERIFY(list->GetSelectedIds().isEmpty());
+        Key(*window, Qt::Key_Down, Qt::NoModifier);
+        const QStringList first = list->GetSelectedIds();
+        QCOMPARE(first.size(), 1);
+        Key(*window, Qt::Key_Down, Qt::NoModifier);
+        const QStringList second = list->GetSelectedIds();
+        QCOMPARE(second.size(), 1);
+        QVERIFY(second != first);
+        Key(*window, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(list->GetSelectedIds().size(), 2);
+        QVERIFY(list->GetSelectedIds().contains(first.first()));
+    }
+
+    // The left bar marks the transfers while their page shows, the files
+    // otherwise: the marked section has a white face.
+    void leftBarMarksTheShownSection()
+    {
+        MainWindow &window = Window();
+        const auto face = [](CLabelButton *button) {
+            return button->grab().toImage().pixelColor(3, 3);
+        };
+        CLeftCtrlBar *bar = window.LeftBar();
+        const QColor white(Qt::white);
+        QCOMPARE(face(bar->GetFileButton()), white);
+        QVERIFY(face(bar->GetTransferButton()) != white);
+        Key(window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(VisiblePage(window), MainWindow::TransferPage);
+        QCOMPARE(face(bar->GetTransferButton()), white);
+        QVERIFY(face(bar->GetFileButton()) != white);
+        Key(window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(face(bar->GetFileButton()), white);
+        QVERIFY(face(bar->GetTransferButton()) != white);
     }
 
     // The my-shares list loads when its entry is picked, takes the list keys

@@ -13,8 +13,10 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 
 #include <memory>
@@ -252,6 +254,47 @@ private slots:
         }
         dialog.Task() ? dialog.Task()->Stop() : void();
         m_api->Service().ClearFaults();
+    }
+
+    // A look change while the dialog shows centres it again (on the screen:
+    // there is no main window here), also while its position still reads
+    // (0,0), as it does before the window manager has placed it.
+    void lookChangeCentresTheDialog_data()
+    {
+        QTest::addColumn<QString>("before"); // offered when the dialog opens
+        QTest::addColumn<QString>("after");  // offered at the recheck; empty: confirm instead
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("up to date, then an offer") << "2.0.10.2"
+                                                   << "2.1" << QSize(500, 372);
+        QTest::newRow("an offer, checked again") << "2.1"
+                                                 << "2.1" << QSize(500, 372);
+        QTest::newRow("an offer, then up to date") << "2.1"
+                                                   << "2.0.10.2" << QSize(400, 170);
+        QTest::newRow("an offer, confirmed") << "2.1" << QString() << QSize(400, 170);
+    }
+
+    void lookChangeCentresTheDialog()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QSize, size);
+        m_api->Upgrade().SetOffer(Offer(before, 0));
+        auto dialog = Dialog(UpgradeDlg::SettingsMode);
+        dialog->move(0, 0);
+        QCOMPARE(dialog->pos(), QPoint(0, 0));
+        if (after.isEmpty()) {
+            dialog->on_confirm_clicked();
+            QCOMPARE(dialog->State(), 5);
+        } else {
+            m_api->Upgrade().SetOffer(Offer(after, 0));
+            dialog->Recheck();
+        }
+        QCOMPARE(dialog->size(), size);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(dialog->pos(),
+                 screen.topLeft()
+                     + QPoint((screen.width() - size.width()) / 2,
+                              (screen.height() - size.height()) / 2));
     }
 
     void settingsModeKeepsTheDialogForTheNextCheck()

@@ -3,11 +3,13 @@
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/transferui/CTransferItem.h"
+#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/QStatusLabel.h"
 #include "common/widgets/CheckButton.h"
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/core/StoreFixture.h"
 
+#include <QLayout>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QtTest>
@@ -126,6 +128,37 @@ private slots:
         QCOMPARE(row.GetMode(), 0);
         QVERIFY(!row.GetProgress()->isHidden());
         QCOMPARE(row.GetProgress()->value(), 0);
+    }
+
+    // The status column starts at the same place in every row, whatever
+    // the size column has to say: a long size text does not push it right.
+    void statusColumnKeepsItsPlace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow list") << 640;
+        QTest::newRow("wide list") << 1000;
+    }
+
+    void statusColumnKeepsItsPlace()
+    {
+        QFETCH(int, width);
+        QListWidget list;
+        list.resize(width, 400);
+        const auto columnX = [&list, width](qint64 size, int type) {
+            CTransferItem row(&list, width, 64, TRANSFER_UPLOAD);
+            row.GetWidget()->resize(width, 64);
+            TransferFileInfo task;
+            task.type = type;
+            task.status = type == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
+            task.filesize = size;
+            task.loaded = size;
+            row.Paint(task, {});
+            row.GetWidget()->layout()->activate();
+            return row.GetProgress()->mapTo(row.GetWidget(), QPoint()).x();
+        };
+        const int folder = columnX(1024, 0);
+        QCOMPARE(columnX(123456789012LL, 1), folder);
+        QCOMPARE(columnX(5, 1), folder);
     }
 
     void selectionTicksBox()
