@@ -63,7 +63,7 @@ bool IsWebAddress(const QString &text)
 
 void CompanionHub::onReadyRead(QByteArray ba, QString appId)
 {
-    Infor trace(LOG_DEBUG, "MainWindow_MainWindow::onReadyRead");
+    Infor trace(LOG_DEBUG, "MainWindow::onReadyRead");
     if (appId == QLatin1String(AppIds::kSupport))
         HandleServieData(ba);
     else
