@@ -245,6 +245,9 @@ public:
     bool IsAppRunning(QString program, QString id);
     // Starts the message client when it does not run.
     void StartSupport();
+    // Whether the message client this process started still runs after
+    // waiting up to waitMs for its end.
+    bool SupportProcessRuns(int waitMs);
     // Start the viewer when it does not run and send it its first record:
     // 1, or -1 when the program did not start (nothing is sent then). A given
     // node is played alone, without its folder.

@@ -124,6 +124,12 @@ void Requester::StartSupport()
     StartCompanion(CompanionProgram::Support);
 }
 
+bool Requester::SupportProcessRuns(int waitMs)
+{
+    QProcess *process = m_companions[int(CompanionProgram::Support)];
+    return process && process->state() != QProcess::NotRunning && !process->waitForFinished(waitMs);
+}
+
 int Requester::StartPlayer(QString fileId, QString folderId, CNode *node)
 {
     if (!StartCompanion(CompanionProgram::Player))

@@ -36,11 +36,14 @@ void CLoginData::AddTestCookie(LoginInfo *value)
         value->cookies.insert(kCookieKey, kTestCookie + cookie);
 }
 
+// A whole record starts a new session or ends one: a logout of the one
+// before, such as a refused saved sign-in's, must not end the next.
 void CLoginData::SetLoginInfo(LoginInfo value)
 {
     QMutexLocker lock(&m_mutex);
     AddTestCookie(&value);
     m_loginInfo = value;
+    m_logoutInfo = LogoutInfo();
 }
 
 void CLoginData::EditCookies(const std::function<bool(QMap<QString, QString> *cookies)> &edit)
@@ -84,4 +87,5 @@ void CLoginData::SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login)
     AddTestCookie(&login);
     m_loginInfo = login;
     m_qrcodeInfo = qrcode;
+    m_logoutInfo = LogoutInfo();
 }

@@ -15,6 +15,7 @@ public:
     CLoginData();
 
     void GetLoginInfo(LoginInfo *out);
+    // Also clears the logout: the stored record is a new session's.
     void SetLoginInfo(LoginInfo value);
     // Runs edit on the stored cookie map under the model's lock, so that
     // concurrent merges of session cookies never lose each other's changes;
@@ -25,7 +26,7 @@ public:
     void GetQrcodeInfo(QrcodeInfo *out);
     void SetQrcodeInfo(QrcodeInfo value);
     // A finished QR-code sign-in: both records in one step, so that whoever
-    // sees the signed-in status also sees the login record.
+    // sees the signed-in status also sees the login record; clears the logout.
     void SetQrcodeSignIn(QrcodeInfo qrcode, LoginInfo login);
 
 private:

@@ -73,9 +73,21 @@ bool AccountNotices::PostVerify(const QString &code, const QString &sign, QStrin
     data->GetAbnormalInfo(&abnormal);
     if (!abnormal.abnormal)
         return true;
+    return CaptchaRequests::PostVerify(VerifyingUserId(), code, sign, GetMachineId(true), error);
+}
+
+// An account flagged at sign-in gets no user record until the captcha is
+// solved: the login record knows the id from the start.
+QString AccountNotices::VerifyingUserId()
+{
+    DataCenter *data = DataCenter::GetInstance();
     UserInfo user;
     data->GetUserInfo(&user);
-    return CaptchaRequests::PostVerify(user.userId, code, sign, GetMachineId(true), error);
+    if (!user.userId.isEmpty())
+        return user.userId;
+    LoginInfo login;
+    data->GetLoginInfo(&login);
+    return login.userId;
 }
 
 void AccountNotices::OnNetError(bool error)

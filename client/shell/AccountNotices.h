@@ -35,6 +35,7 @@ public:
 
 private:
     static bool PostVerify(const QString &code, const QString &sign, QString *error);
+    static QString VerifyingUserId();
 
     QWidget *m_window;
     ChineseVerifyDialog *m_verifyDialog = nullptr;

@@ -110,6 +110,11 @@ void CompanionHub::SendToDocViewer(QByteArray ba)
 
 void CompanionHub::SendExit()
 {
+    // A message client started from here on would get neither its first
+    // message nor an exit, and outlive the program.
+    const bool first = !m_supportEnded;
+    m_supportEnded = true;
+    StopSupportRetry();
     LoginInfo login;
     DataCenter::GetInstance()->GetLoginInfo(&login);
     const QByteArray player = PlayerListInfo::Exit(login.userId).Encode();
@@ -123,7 +128,7 @@ void CompanionHub::SendExit()
         if (channel->isConnected())
             SendToSubApp(channel, record);
     }
-    if (m_supportChannel->isConnected()) {
+    if (m_supportChannel->isConnected() || (first && AwaitSupport(kExitWriteWaitMs))) {
         m_supportChannel->sendMessage(QJsonDocument(QJsonObject{{QStringLiteral("exit"), true}})
                                           .toJson(QJsonDocument::Compact));
     }

@@ -53,7 +53,8 @@ public:
     void SendToPhotoViewer(QByteArray ba) override;
     void SendToDocViewer(QByteArray ba) override;
     // "EXIT" to every connected viewer and {"exit": true} to the message
-    // client, written out before the caller ends the process.
+    // client, written out before the caller ends the process. From the first
+    // call on nothing starts or connects the message client again.
     void SendExit();
     void SendExitAppeal(QString pickCode) override;
     void SendUploadSuccess(QString fileId) override;
@@ -74,7 +75,8 @@ public:
     void PlayByPickCode(SubAppInfo *record);
     static constexpr int kSubAppTaskLimit = 5000;
 
-    // The message client. Starts it now and again whenever a channel drops.
+    // The message client. Starts it now and again whenever a channel drops,
+    // until the first exit.
     void StartSupport();
     void onStartService();
     // One retry step; true when connected.
@@ -124,6 +126,9 @@ protected:
 
 private:
     void InitChannels();
+    // Connects to a message client that runs but is not connected yet, for
+    // up to waitMs; true when connected.
+    bool AwaitSupport(int waitMs);
     void UploadToFolder(const QString &json);
     void RequestUpload(const SubAppInfo &record);
 
@@ -135,6 +140,7 @@ private:
     CompanionChannel *m_musicChannel = nullptr;
     int m_companionCheckTimer = 0;
     int m_supportRetryTimer = 0;
+    bool m_supportEnded = false;
     int m_companionUploadTimer = 0;
     QString m_companionUploadPath;
     QString m_companionUploadFolder;

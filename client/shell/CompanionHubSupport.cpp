@@ -6,12 +6,20 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "common/CompanionStartup.h"
+#include "common/LockFiles.h"
 #include "common/Logger.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
+
+namespace {
+constexpr int kSupportPollMs = 20;
+} // namespace
 
 void CompanionHub::StartSupport()
 {
@@ -22,6 +30,8 @@ void CompanionHub::StartSupport()
 
 void CompanionHub::onStartService()
 {
+    if (m_supportEnded)
+        return;
     LogoutInfo logout;
     DataCenter::GetInstance()->GetLogoutInfo(&logout);
     if (logout.logout)
@@ -38,10 +48,31 @@ void CompanionHub::onStartService()
 
 bool CompanionHub::ConnectSupport()
 {
+    if (m_supportEnded)
+        return false;
     Requester::GetInstance()->StartSupport();
     if (!m_supportChannel->ConnectServer())
         return false;
     QTimer::singleShot(m_timing.supportFirstMessageMs, this, &CompanionHub::onSendDataToServer);
+    return true;
+}
+
+// One just started listens a moment later, and may not even hold its lock
+// yet: while it runs, its channel is worth waiting for.
+bool CompanionHub::AwaitSupport(int waitMs)
+{
+    const QString lock = CompanionLockPath(CompanionProgram::Support);
+    const QDeadlineTimer deadline(waitMs);
+    while (!m_supportChannel->ConnectServer()) {
+        if (deadline.hasExpired())
+            return false;
+        // Ours is waited on, so that its end shows at once; another by its lock.
+        if (Requester::GetInstance()->SupportProcessRuns(kSupportPollMs))
+            continue;
+        if (!IsLockHeld(lock))
+            return false;
+        QThread::msleep(kSupportPollMs);
+    }
     return true;
 }
 
@@ -72,6 +103,8 @@ QJsonObject CompanionHub::SupportFirstMessage()
 
 void CompanionHub::onSendDataToServer()
 {
+    if (m_supportEnded)
+        return;
     m_supportChannel->sendMessage(
         QJsonDocument(SupportFirstMessage()).toJson(QJsonDocument::Compact));
 }

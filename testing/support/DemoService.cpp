@@ -23,10 +23,17 @@ const QString kUserId = QStringLiteral("10001");
 
 DemoService::~DemoService()
 {
+    Stop();
+}
+
+void DemoService::Stop()
+{
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
-        if (!m_process.waitForFinished(5000))
+        if (!m_process.waitForFinished(5000)) {
             m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
 }
 

@@ -29,8 +29,10 @@ public:
     DemoService(const DemoService &) = delete;
     DemoService &operator=(const DemoService &) = delete;
 
-    // Starts the program; its session file goes into the folder.
+    // Starts the program; its session file goes into the folder. After Stop,
+    // a new start is a fresh service that knows none of the old sessions.
     bool Start(const QString &program, const QString &folder);
+    void Stop();
     // Reads a service another process started, with the session it wrote.
     bool Attach(const QString &proxy, const QString &sessionFile);
     // "http://127.0.0.1:PORT": what a client takes as its HTTP proxy.

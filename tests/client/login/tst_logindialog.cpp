@@ -491,6 +491,42 @@ private slots:
         QCOMPARE(asked, age <= LoginDialog::kSavedSignInSecs);
     }
 
+    // The refused check ends the old session at the client; the password
+    // sign-in after it starts a session that works: the user-information
+    // thread fetches the account instead of ending at once.
+    void signInAfterARefusedSavedOne()
+    {
+        LoginInfo saved;
+        saved.userId = QString::number(kUserId);
+        saved.cookies.insert("cookie", QStringLiteral("UID=1;SEID=2;CID=3;"));
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetLoginInfo(QString::fromLatin1(saved.ToJson().toUtf8().toBase64()));
+        settings->SetLoginTime(QDateTime::currentSecsSinceEpoch());
+        m_dialog = std::make_unique<LoginDialog>();
+        QTimer signIn;
+        connect(&signIn, &QTimer::timeout, [this, &signIn] {
+            if (!m_dialog->isVisible())
+                return;
+            signIn.stop();
+            FillPassword(QString::number(kUserId), kPassword);
+            ClickSignIn();
+        });
+        signIn.start(10);
+        QCOMPARE(m_dialog->Run(), 1);
+
+        QCOMPARE(m_api.RequestsTo("GET", "/pc/user/login_info").size(), 1);
+        LogoutInfo logout;
+        DataCenter::GetInstance()->GetLogoutInfo(&logout);
+        QVERIFY(!logout.logout);
+        const auto fetchedUserId = [] {
+            UserInfo user;
+            DataCenter::GetInstance()->GetUserInfo(&user);
+            return user.userId;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(fetchedUserId(), QString::number(kUserId), 15000);
+        QCOMPARE(m_unsignedCloses, 0);
+    }
+
     void expiredSignInShowsTheTip()
     {
         SettingManager *settings = SettingManager::GetInstance();

@@ -164,6 +164,55 @@ private slots:
         center->GetLoginInfo(&info);
         QCOMPARE(info.cookies.value("cookie"), QStringLiteral("UID=;SEID=;CID=;user_id=9;"));
     }
+
+    // A logout belongs to the session it ended: a new login record, of any
+    // kind of sign-in, starts without it; what changes within a session keeps it.
+    void logoutEndsWithItsSession_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("password or SMS sign-in") << "reply" << false;
+        QTest::newRow("saved sign-in") << "record" << false;
+        QTest::newRow("QR-code sign-in") << "qrcode" << false;
+        QTest::newRow("abandoned sign-in") << "empty" << false;
+        QTest::newRow("cookie set by a reply") << "cookie" << true;
+        QTest::newRow("QR-code status") << "status" << true;
+    }
+
+    void logoutEndsWithItsSession()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        ResetModels();
+        DataCenter *center = DataCenter::GetInstance();
+        center->SetLogoutInfo(true, QStringLiteral("kicked"));
+        LoginInfo login;
+        login.userId = QStringLiteral("10001");
+        login.cookies.insert(QStringLiteral("cookie"), QStringLiteral("UID=a;"));
+        if (change == "reply") {
+            QVERIFY(StoreLoginReply(Reply(R"({"data":{"user_id":10001,"user_name":"x"}})")));
+        } else if (change == "record") {
+            center->SetLoginInfo(login.cookies, login.userId, 0);
+        } else if (change == "qrcode") {
+            QrcodeInfo qrcode;
+            qrcode.status = 3;
+            center->SetQrcodeSignIn(qrcode, login);
+        } else if (change == "empty") {
+            center->SetLoginInfo({}, QString(), 0);
+        } else if (change == "cookie") {
+            center->EditLoginCookies([](QMap<QString, QString> *cookies) {
+                (*cookies)[QStringLiteral("cookie")] += QStringLiteral("PHPSESSID=p;");
+                return true;
+            });
+        } else {
+            center->SetQrcodeInfo(
+                1, 1, QString(), QString(), 0, QString(), QString(), QString(), {});
+        }
+        LogoutInfo logout;
+        center->GetLogoutInfo(&logout);
+        QCOMPARE(logout.logout, kept);
+        QCOMPARE(logout.reason, kept ? QStringLiteral("kicked") : QString());
+    }
 };
 
 VYN_TEST_MAIN(TestLoginRecords)

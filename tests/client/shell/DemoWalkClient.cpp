@@ -3,8 +3,12 @@
 #include "LoginWindowDriver.h"
 #include "testing/support/X11Desktop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <csignal>
 
 using namespace X11Desktop;
 
@@ -60,6 +64,11 @@ DemoWalkClient::~DemoWalkClient()
         m_vyn.kill();
         m_vyn.waitForFinished(5000);
     }
+    // A client that restarted itself, and what it started, are no children of ours.
+    for (const char *program : {"Vyn", "VynSupport"}) {
+        for (const qint64 pid : Running(QLatin1String(program)))
+            ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 QString DemoWalkClient::StartService(const QString &serviceProgram)
@@ -72,10 +81,23 @@ QString DemoWalkClient::StartService(const QString &serviceProgram)
     return QString();
 }
 
-QString DemoWalkClient::SignIn(const QString &clientProgram)
+QString DemoWalkClient::RestartService(const QString &serviceProgram)
+{
+    m_service.Stop();
+    if (!m_service.Start(serviceProgram, m_runtime.path()))
+        return QStringLiteral("the demo service did not start again");
+    return QString();
+}
+
+QString DemoWalkClient::SignIn(const QString &clientProgram, bool remember)
 {
     m_vyn.setProcessEnvironment(m_service.ClientEnvironment(m_runtime.path()));
     m_vyn.setProcessChannelMode(QProcess::MergedChannels);
+    // A file, not a pipe: a client that restarts itself writes on into it
+    // after this process has ended.
+    m_outputStart = QFileInfo(OutputPath()).size();
+    m_output.clear();
+    m_vyn.setStandardOutputFile(OutputPath(), QIODevice::Append);
     // Level 1 logs the folder view's loads, which the walks wait for.
     m_vyn.start(clientProgram, m_logged ? QStringList{"--h=0", "--l=1"} : QStringList{"--h=0"});
     if (!m_vyn.waitForStarted())
@@ -85,6 +107,8 @@ QString DemoWalkClient::SignIn(const QString &clientProgram)
         return QStringLiteral("the login window did not appear");
     if (!QTest::qWaitFor([&] { return LoginWindowDriver::QrCodeShows(login); }, kWaitMs))
         return QStringLiteral("the login window's QR code did not come");
+    if (remember && !Click(login, LoginWindowDriver::kRememberBox))
+        return QStringLiteral("下次自动登录 was not ticked");
     const QString failure = LoginWindowDriver::SignIn(login, "10001", "demo123");
     if (!failure.isEmpty())
         return failure;
@@ -104,21 +128,69 @@ QString DemoWalkClient::SignIn(const QString &clientProgram)
     return QString();
 }
 
+bool DemoWalkClient::RunAgain(const QString &clientProgram, const QStringList &args)
+{
+    QProcess second;
+    second.setProcessEnvironment(m_service.ClientEnvironment(m_runtime.path()));
+    second.start(clientProgram, args);
+    return second.waitForFinished(kWaitMs) && second.exitStatus() == QProcess::NormalExit
+           && second.exitCode() == 0;
+}
+
+bool DemoWalkClient::Ended()
+{
+    const bool ended = m_vyn.waitForFinished(kWaitMs);
+    return ended && m_vyn.exitStatus() == QProcess::NormalExit && m_vyn.exitCode() == 0;
+}
+
+QList<qint64> DemoWalkClient::Running(const QString &program) const
+{
+    const QByteArray runtime = "XDG_RUNTIME_DIR=" + QFile::encodeName(m_runtime.path());
+    QList<qint64> pids;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString process = QStringLiteral("/proc/") + entry;
+        // A process that has ended, or another user's, has no readable program.
+        if (QFileInfo(QFileInfo(process + QStringLiteral("/exe")).symLinkTarget()).fileName()
+            != program)
+            continue;
+        QFile environment(process + QStringLiteral("/environ"));
+        if (environment.open(QIODevice::ReadOnly)
+            && environment.readAll().split('\0').contains(runtime))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+QString DemoWalkClient::OutputPath() const
+{
+    return m_runtime.path() + QStringLiteral("/client-output");
+}
+
+const QByteArray &DemoWalkClient::Written()
+{
+    QFile output(OutputPath());
+    if (output.open(QIODevice::ReadOnly) && output.seek(m_outputStart + m_output.size()))
+        m_output += output.readAll();
+    return m_output;
+}
+
 int DemoWalkClient::Logged(const QString &text)
 {
-    m_output += m_vyn.readAll();
-    return m_output.count(text.toUtf8());
+    return Written().count(text.toUtf8());
 }
 
 QString DemoWalkClient::Output()
 {
-    m_output += m_vyn.readAll();
-    return QString::fromUtf8(m_output);
+    return QString::fromUtf8(Written());
 }
 
-QString DemoWalkClient::LastOutput() const
+QString DemoWalkClient::LastOutput()
 {
-    return QString::fromUtf8(m_output.right(4000));
+    return QString::fromUtf8(Written().right(4000));
 }
 
 QString DemoWalkClient::OpenLabel(const QColor &colour)

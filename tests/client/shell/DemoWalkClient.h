@@ -39,7 +39,19 @@ public:
     QString StartService(const QString &serviceProgram);
     // Starts the client, signs in as the demo account and waits until the
     // drive's top folder shows; empty on success, otherwise what went wrong.
-    QString SignIn(const QString &clientProgram);
+    // remember ticks "下次自动登录" first. What was logged before is forgotten.
+    QString SignIn(const QString &clientProgram, bool remember = false);
+    // A fresh service in place of the running one: it knows no session of the old.
+    QString RestartService(const QString &serviceProgram);
+    // Starts the client again with these arguments and waits until it ends,
+    // as a second start does; false when it did not end in time or failed.
+    bool RunAgain(const QString &clientProgram, const QStringList &args);
+    // Waits until the client started by SignIn has ended with exit code 0.
+    bool Ended();
+    // The processes of the program (its file name) that run in this client's
+    // runtime folder, read from the process table: what the client started,
+    // also after it ended or restarted itself.
+    QList<qint64> Running(const QString &program) const;
 
     // Without a log the client runs at its default level, as a newcomer
     // starts it; the walk then knows the steps from the window alone.
@@ -54,7 +66,7 @@ public:
     // All the client and the programs it started wrote to the terminal so far.
     QString Output();
     // The end of what the client logged, to tell why a step failed.
-    QString LastOutput() const;
+    QString LastOutput();
 
     // Opens a label as a user does: its row in the label panel of the main
     // window's left column, or, when the panel has no room for that row, the
@@ -69,9 +81,16 @@ public:
     static int IndexOf(const QList<DemoService::Entry> &entries, const QString &id);
 
 private:
+    // What the client and the programs it started write, all starts in one file.
+    QString OutputPath() const;
+    // All of this start's output so far.
+    const QByteArray &Written();
+
     QTemporaryDir m_runtime;
     DemoService m_service;
     QProcess m_vyn;
+    // Where the output of this start begins in the file, and what was read of it.
+    qint64 m_outputStart = 0;
     QByteArray m_output;
     WId m_main = 0;
     bool m_logged = true;

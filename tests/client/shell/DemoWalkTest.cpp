@@ -28,7 +28,7 @@ void DemoWalkTest::cleanup()
 
 void DemoWalkTest::signInThroughTheLoginWindow()
 {
-    const QString failure = m_client.SignIn(QStringLiteral(VYN_PROGRAM));
+    const QString failure = m_client.SignIn(QStringLiteral(VYN_PROGRAM), m_remember);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_main = m_client.Main();
 }

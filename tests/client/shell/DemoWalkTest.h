@@ -20,6 +20,8 @@ protected:
     WId m_main = 0;
     const QString m_pictures = QStringLiteral(GALLERY_PICTURES);
     bool m_stepFailed = false;
+    // The first sign-in ticks "下次自动登录".
+    bool m_remember = false;
 
 private slots:
     void initTestCase();

@@ -10,6 +10,9 @@
 // The built client's login window on the test display, filled in and sent as
 // a newcomer does: account, password, the agreement box, 登录.
 namespace LoginWindowDriver {
+// "下次自动登录" under the QR code on the left half.
+constexpr QPoint kRememberBox(125, 250);
+
 // The agreement box sits left of the agreement text, centred under the panels;
 // its border is the unticked box's grey, which nothing else in the row uses.
 inline QPoint AgreementBox(const QImage &window)

@@ -4,7 +4,11 @@
 // their owner alone.
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "client/core/ThreadManager.h"
+#include "client/login/CUserInfoThread.h"
 #include "client/login/ChineseVerifyDialog.h"
+#include "client/login/LoginDialog.h"
+#include "client/login/LoginThreads.h"
 #include "client/shell/AccountNotices.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/PeriodicChecks.h"
@@ -12,6 +16,7 @@
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
 #include "testing/fakeservice/FakeCaptcha.h"
@@ -26,6 +31,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -109,6 +116,10 @@ private slots:
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenInBrowser");
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
+        RegisterLoginThreads();
+        // A retry a second after the refusals of the flagged account, which log each.
+        CUserInfoThread::SetPeriods({1000, 600000, 20});
+        LoginDialog::SetUnsignedCloseForTest([] {});
         MainWindowEnvironment &env = MainWindow::Environment();
         env.passwordTipMs = 0;
         env.terminate = [] {
@@ -131,6 +142,15 @@ private slots:
         m_api->Service().ClearFaults();
         m_opened.clear();
         m_api->Service().ClearRequests();
+    }
+
+    // The sign-in's user-information thread, where a test signed in.
+    void cleanup()
+    {
+        ThreadManager *threads = ThreadManager::GetInstance();
+        threads->StopThread(THREAD_TYPE_USERINFO, QStringLiteral("userinfo"));
+        QTRY_VERIFY(threads->IsThreadFinished(THREAD_TYPE_USERINFO, QStringLiteral("userinfo")));
+        threads->ClearFinishedThreads();
     }
 
     // The service marks the account, the next check opens the captcha, a
@@ -176,6 +196,52 @@ private slots:
         QCOMPARE(abnormal.count(), 0);
         MeetSecurityCheck();
         QVERIFY(!ClientSeesAbnormal());
+    }
+
+    // Flagged before the sign-in: the user record's fetch meets the security
+    // check and stays empty, so the answer goes with the login's user id.
+    void abnormalAtSignInSolvesTheCaptcha()
+    {
+        FakeApi::SignOutClient();
+        DataCenter::GetInstance()->SetUserInfo(UserInfo(), false, true);
+        MarkAbnormal(*m_api, true);
+        auto login = std::make_unique<LoginDialog>();
+        login->show();
+        Child<QLineEdit>(login.get(), "lineEdit_user")->setText(QString::number(FakeApi::kUserId));
+        Child<QLineEdit>(login.get(), "lineEdit_password")->setText(QStringLiteral("secret"));
+        Child<CheckButton>(login.get(), "check_protocol")->SetChecked(true);
+        Click(Child<QPushButton>(login.get(), "signin"));
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ClientSeesAbnormal(), 15000);
+        UserInfo user;
+        DataCenter::GetInstance()->GetUserInfo(&user);
+        QVERIFY(user.userId.isEmpty());
+        user.mobile = QStringLiteral("13800000001"); // no phone-binding prompt in the way
+        DataCenter::GetInstance()->SetUserInfo(user, false, true);
+
+        auto window = NewWindow();
+        QString refusal;
+        WhenModal<ChineseVerifyDialog>([this, &refusal](ChineseVerifyDialog *dialog) {
+            CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
+            refusal = ErrorTip(dialog);
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        window->Checks()->MainCheck();
+        QCOMPARE(refusal, QString());
+        QVERIFY(!ClientSeesAbnormal());
+        QVERIFY(!ServiceMarksAbnormal(*m_api));
+        const QList<FakeRequest> verifications = m_api->RequestsTo("POST", kVerifyPath);
+        QCOMPARE(verifications.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(verifications.first().plainBody).object();
+        QCOMPARE(body.value("user_id").toString(), QString::number(FakeApi::kUserId));
+        // The session goes on: the user record comes now.
+        const auto fetchedUserId = [] {
+            UserInfo fetched;
+            DataCenter::GetInstance()->GetUserInfo(&fetched);
+            return fetched.userId;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(fetchedUserId(), QString::number(FakeApi::kUserId), 15000);
     }
 
     void failedAnswers_data()

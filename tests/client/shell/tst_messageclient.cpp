@@ -194,6 +194,54 @@ private slots:
         QVERIFY(!SupportRunning());
         QVERIFY(Received(kSupport).isEmpty());
     }
+
+    // From the exit on, neither the message client's own end nor a viewer's
+    // brings a new one; the one that ran got the exit.
+    void nothingStartsItAfterTheExit_data()
+    {
+        QTest::addColumn<bool>("viewerDrops");
+        QTest::newRow("the message client ends") << false;
+        QTest::newRow("a viewer's channel drops too") << true;
+    }
+
+    void nothingStartsItAfterTheExit()
+    {
+        QFETCH(bool, viewerDrops);
+        QTRY_COMPARE_WITH_TIMEOUT(Received(kSupport).size(), 1, kWaitMs);
+        CompanionHub *hub = m_window->Companions();
+        hub->SendExit();
+        QTRY_COMPARE_WITH_TIMEOUT(Received(kSupport).size(), 2, kWaitMs);
+        QCOMPARE(FirstMessage(1), (QJsonObject{{"exit", true}}));
+        FakeCompanionFiles::Reset(kSupport);
+        FakeCompanionFiles::Quit(kSupport);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->SupportChannel()->isConnected(), kWaitMs);
+        if (viewerDrops)
+            emit hub->PlayerChannel()->socketDisconnected();
+        QVERIFY(!hub->IsSupportRetrying());
+        // Ten retry periods for a wrong start to show.
+        QTest::qWait(10 * MainWindow::Environment().supportRetryMs);
+        QVERIFY(!SupportRunning());
+        QVERIFY(Received(kSupport).isEmpty());
+    }
+
+    // The exit while the first connect is still retried: the retry ends, and
+    // the message client started for it gets the exit, not the sign-in data.
+    void exitEndsTheRetry()
+    {
+        CompanionHub *hub = m_window->Companions();
+        // Started by the window but not yet listening at its first connect.
+        QVERIFY(hub->IsSupportRetrying());
+        QVERIFY(!hub->SupportChannel()->isConnected());
+        hub->SendExit();
+        QVERIFY(!hub->IsSupportRetrying());
+        QTRY_COMPARE_WITH_TIMEOUT(Received(kSupport).size(), 1, kWaitMs);
+        QCOMPARE(FirstMessage(0), (QJsonObject{{"exit", true}}));
+        FakeCompanionFiles::Quit(kSupport);
+        QTRY_VERIFY_WITH_TIMEOUT(!SupportRunning(), kWaitMs);
+        QTest::qWait(10 * MainWindow::Environment().supportRetryMs);
+        QVERIFY(!SupportRunning());
+        QCOMPARE(Received(kSupport).size(), 1);
+    }
 };
 
 VYN_TEST_MAIN(TestMessageClient)
