@@ -1,5 +1,6 @@
 #include "Decoder.h"
 #include "EngineProfile.h"
+#include "EngineThread.h"
 #include "EngineValues.h"
 #include "InputPacketQueue.h"
 #include "Media.h"
@@ -37,6 +38,10 @@ int Media::Open(const QString &address)
 {
     StopOpening();
     QMutexLocker lock(&m_openMutex);
+    // A media thread stopped while it waited here gives way to the one that stopped it.
+    const auto *thread = qobject_cast<EngineThread *>(QThread::currentThread());
+    if (thread && thread->IsQuitting())
+        return -1;
     return OpenAlone(address);
 }
 

@@ -291,10 +291,14 @@ private slots:
                 m_media->Close();
                 QVERIFY(!m_media->IsOpened());
             }
-            // The media thread has ended and cannot open over the window's choice.
             QVERIFY(registry->IsThreadFinished(ThreadManager::MediaOpen));
             QCOMPARE(m_media->GetAddress(), reopen ? local : QString());
-            QCOMPARE(registry->DetachedCountForTest(), 0);
+            // One that outlasted the wait and was left to end by itself has
+            // ended without opening over the window's choice.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                (registry->CleanThread(), registry->DetachedCountForTest()), 0, kWaitMs);
+            QCOMPARE(m_media->GetAddress(), reopen ? local : QString());
+            QCOMPARE(m_media->IsOpened(), reopen);
         }
         // A last open on the media thread, let alone, is the one that plays.
         QPointer<QThread> last = registry->StartThread(ThreadManager::MediaOpen, clips[1]);
