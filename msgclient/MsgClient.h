@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameReader.h"
+#include "LoginInfo.h"
 #include "LogoutInfo.h"
 #include "MsgRecord.h"
 
@@ -78,7 +79,10 @@ private:
 
     void StartCheckTimer(int ms);
     void StopCheckTimer();
+    void StartNetErrorTimer();
     void StopNetErrorTimer();
+    // The passport's answer on the login; false when there was none to read.
+    bool CheckStatus(const LoginInfo &login, LogoutInfo &state);
 
     int ReadFrame(const FrameReader::Frame &frame, QByteArray &message);
     int ReadFailure();
@@ -93,6 +97,9 @@ private:
     FrameReader m_reader;
     bool m_reading = false;
     bool m_streamFailed = false;
+    // A login check is waiting for the passport; a reconnect follows its success.
+    bool m_checking = false;
+    bool m_connectAfterCheck = false;
     QTimer *m_checkTimer = nullptr;
     QTimer *m_netErrorTimer = nullptr;
     QTimer *m_runTimer;

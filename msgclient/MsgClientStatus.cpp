@@ -6,6 +6,7 @@
 #include "ReconnectBackoff.h"
 #include "common/JsonNumbers.h"
 #include "common/Logger.h"
+#include "common/ScopedFlag.h"
 #include "common/ServiceHosts.h"
 
 #include <QJsonArray>
@@ -57,12 +58,41 @@ void ReadVip(const QJsonObject &data, MsgRecord &record)
 
 void MsgClient::oncheckstatus(bool bneedconnect)
 {
+    // The exchange waits in an event loop, where more requests for a check
+    // arrive: they join the check under way instead of starting their own.
+    if (m_checking) {
+        m_connectAfterCheck = m_connectAfterCheck || bneedconnect;
+        return;
+    }
     DataCenter *hub = DataCenter::GetInstance();
     if (hub->GetLogoutInfo().logout)
         return;
     const LoginInfo login = hub->GetLoginInfo();
     if (login.cookies.isEmpty())
         return;
+    ScopedFlag checking(&m_checking);
+    m_connectAfterCheck = bneedconnect;
+    if (m_netErrorTimer)
+        m_netErrorTimer->stop();
+    LogoutInfo state;
+    if (!CheckStatus(login, state)) {
+        StartNetErrorTimer();
+        return;
+    }
+    StopNetErrorTimer();
+    if (state.logout) {
+        Log()->Write(LOG_DEBUG, "check status is login out");
+        hub->SetLogoutInfo(true, state.message);
+        return;
+    }
+    if (m_connectAfterCheck) {
+        Log()->Write(LOG_DEBUG, "check status is login, would reconnect server");
+        ScheduleReconnect();
+    }
+}
+
+bool MsgClient::CheckStatus(const LoginInfo &login, LogoutInfo &state)
+{
     CRequestHttps request;
     QByteArray reply;
     const int result
@@ -73,26 +103,19 @@ void MsgClient::oncheckstatus(bool bneedconnect)
                           QByteArray(),
                           reply);
     Log()->Write(LOG_DEBUG, "check status result is %s", reply.constData());
-    LogoutInfo state;
-    if (result != 0 || !ParseCheckStatusResponse(reply, state)) {
-        Log()->Write(LOG_ERROR, "request or parse failed, request return:%d", result);
-        if (!m_netErrorTimer) {
-            m_netErrorTimer = new QTimer(this);
-            connect(m_netErrorTimer, &QTimer::timeout, this, &MsgClient::onNetError);
-            m_netErrorTimer->start(Intervals::Get().netErrorRetryMs);
-        }
-        return;
+    if (result == 0 && ParseCheckStatusResponse(reply, state))
+        return true;
+    Log()->Write(LOG_ERROR, "request or parse failed, request return:%d", result);
+    return false;
+}
+
+void MsgClient::StartNetErrorTimer()
+{
+    if (!m_netErrorTimer) {
+        m_netErrorTimer = new QTimer(this);
+        connect(m_netErrorTimer, &QTimer::timeout, this, &MsgClient::onNetError);
     }
-    StopNetErrorTimer();
-    if (state.logout) {
-        Log()->Write(LOG_DEBUG, "check status is login out");
-        hub->SetLogoutInfo(true, state.message);
-        return;
-    }
-    if (bneedconnect) {
-        Log()->Write(LOG_DEBUG, "check status is login, would reconnect server");
-        ScheduleReconnect();
-    }
+    m_netErrorTimer->start(Intervals::Get().netErrorRetryMs);
 }
 
 void MsgClient::ScheduleReconnect()

@@ -8,7 +8,6 @@
 #include "player/engine/ThreadManager.h"
 
 #include <QLabel>
-#include <QThread>
 
 namespace music {
 
@@ -19,24 +18,11 @@ namespace {
 constexpr int kNoTip = 0;
 constexpr int kTipFailed = 6;
 constexpr int kTipRefused = 7;
-
-// Ends an open still running on the media thread: the stop reaches its
-// interrupt callback, so a stalled host lets go at once.
-void StopOpening()
-{
-    ThreadManager *registry = ThreadManager::GetInstance();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        registry->CleanThread();
-        if (!registry->TerminateThreadByType(ThreadManager::MediaOpen, attempt, 50))
-            return;
-        QThread::msleep(20);
-    }
-}
 } // namespace
 
 void Player::OpenTrack(const QString &address)
 {
-    StopOpening();
+    Media::StopOpening();
     m_opening = false;
     if (address.isEmpty()) {
         Media::GetInstance()->Close();

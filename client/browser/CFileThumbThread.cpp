@@ -9,8 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -105,8 +105,10 @@ int CFileThumbThread::DownloadThumb(QString address, QString fileName)
         return -1;
     }
     QDir().mkpath(QFileInfo(file).path());
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(body);
+    // Written beside and renamed when whole: a view reading the cache never
+    // finds a picture half written.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
+        return -1;
     return 1;
 }

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <mutex>
+
 namespace {
 QStringList Words(const char *text)
 {
@@ -235,20 +237,23 @@ void ResourceTables::GetLabelColorIndex(QMap<int, QString> *out)
 
 QString ResourceTables::GetUserAgent()
 {
-    if (m_userAgent.isEmpty()) {
-        m_userAgent
-            = QStringLiteral("Mozilla/5.0; %1; VynDesktop/%2")
-                  .arg(QStringLiteral("Windows NT/%1").arg(GetKernelVersion()), GetAppVersion());
-    }
+    BuildUserAgents();
     return m_userAgent;
 }
 
 QString ResourceTables::GetWebUserAgent()
 {
-    if (m_webUserAgent.isEmpty()) {
-        m_webUserAgent
-            = QStringLiteral("Mozilla/5.0; %1; AppleWebKit VynDesktop/%2")
-                  .arg(QStringLiteral("Windows NT/%1").arg(GetKernelVersion()), GetAppVersion());
-    }
+    BuildUserAgents();
     return m_webUserAgent;
+}
+
+void ResourceTables::BuildUserAgents()
+{
+    // Asked first from whichever thread sends first; written once, read only after.
+    std::call_once(m_userAgentsBuilt, [this] {
+        const QString system = QStringLiteral("Windows NT/%1").arg(GetKernelVersion());
+        m_userAgent = QStringLiteral("Mozilla/5.0; %1; VynDesktop/%2").arg(system, GetAppVersion());
+        m_webUserAgent = QStringLiteral("Mozilla/5.0; %1; AppleWebKit VynDesktop/%2")
+                             .arg(system, GetAppVersion());
+    });
 }

@@ -4,8 +4,11 @@
 #include <QPixmap>
 #include <QString>
 
+#include <mutex>
+
 // The state holder's images, style sheets, file-type tables, label colours
-// and user agents. Filled on the GUI thread at start-up; read-only after.
+// and user agents. Filled on the GUI thread at start-up; read-only after,
+// but for the user agents, built on first use from any thread.
 class ResourceTables
 {
 public:
@@ -39,6 +42,7 @@ public:
 private:
     QMap<QString, QPixmap> *PixmapMap(int scale);
     static void ReadStyle(const char *resource, QString *cache, QString *out);
+    void BuildUserAgents();
 
     QString m_vScrollBarStyle;
     QString m_hScrollBarStyle;
@@ -51,6 +55,7 @@ private:
     QMap<QString, QString> m_labelIconColors;
     QMap<QString, int> m_labelColorList;
     QMap<int, QString> m_labelColorIndex;
+    std::once_flag m_userAgentsBuilt;
     QString m_userAgent;
     QString m_webUserAgent;
 };

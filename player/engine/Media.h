@@ -27,14 +27,19 @@ struct ReadWatch
 // The process-wide playback controller: opens one address at a time, starts
 // the engine threads through the registry and keeps the state they share.
 // Each group of fields has its own mutex; only Seek and Close take two (the
-// seek mutex, then the state mutex).
+// seek mutex, then the state mutex), Close and Open inside the open mutex.
 class Media
 {
 public:
     static Media *GetInstance();
 
+    // Both first end an open running on another thread, then run one at a
+    // time: the contexts are never opened and freed at once.
     int Open(const QString &address);
     int Close();
+    // Stops the media threads other than the caller's and waits until they
+    // have ended, or were detached past the registry's limit.
+    static void StopOpening();
     void Reset();
     void WaitSameTransferQuit();
     static void OpenCodec(AVCodecContext **out, AVFormatContext *format, int streamIndex);
@@ -88,6 +93,8 @@ public:
 
 private:
     Media();
+    int OpenAlone(const QString &address);
+    int CloseAlone();
     int OpenInput(const QString &address);
     bool PauseBeforeRetry();
     void FindStreams();
@@ -108,7 +115,9 @@ private:
     int m_current = 0;
     int m_currentMs = -1;
     qint64 m_openTime = 0;
-    // Set by Open and Close only, while no engine thread runs.
+    // Held by Open and Close for their whole run.
+    QMutex m_openMutex;
+    // Set by Open and Close only, under the open mutex, while no engine thread runs.
     QString m_address;
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_videoCodec = nullptr;

@@ -1,5 +1,6 @@
 #include "Decoder.h"
 #include "EngineProfile.h"
+#include "EngineThread.h"
 #include "EngineValues.h"
 #include "InputPacketQueue.h"
 #include "Media.h"
@@ -37,8 +38,44 @@ int ClampRate(int rate)
 
 int Media::Open(const QString &address)
 {
+    StopOpening();
+    QMutexLocker lock(&m_openMutex);
+    // A media thread stopped while it waited here gives way to the one that stopped it.
+    const auto *thread = qobject_cast<EngineThread *>(QThread::currentThread());
+    if (thread && thread->IsQuitting())
+        return -1;
+    return OpenAlone(address);
+}
+
+int Media::Close()
+{
+    StopOpening();
+    QMutexLocker lock(&m_openMutex);
+    return CloseAlone();
+}
+
+void Media::StopOpening()
+{
+    // A stop reaches the open's interrupt callback, so a stalled host lets go at once.
+    constexpr int kDetachAfter = 50;
+    ThreadManager *registry = ThreadManager::GetInstance();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        registry->CleanThread();
+        if (registry->TerminateThreadByType(ThreadManager::MediaOpen, attempt, kDetachAfter)) {
+            QThread::msleep(20);
+            continue;
+        }
+        // The threads asked have ended: their quit, if unread, must not end the next open.
+        if (attempt > 0 && attempt <= kDetachAfter)
+            g_mediaQuit = 0;
+        return;
+    }
+}
+
+int Media::OpenAlone(const QString &address)
+{
     Logger::GetInstance()->Write(LOG_INFO, "before:%s", address.toUtf8().constData());
-    Close();
+    CloseAlone();
     m_openStopped = false;
     m_openAttempts = 0;
     {
@@ -250,7 +287,7 @@ int Media::Fail(int result)
     char text[1024] = {};
     av_strerror(result, text, sizeof(text) - 1);
     Logger::GetInstance()->Write(LOG_DEBUG, "[error]:%s", text);
-    Close();
+    CloseAlone();
     // After the close, whose reset clears it: the window finds the mark.
     g_openFailed = -1;
     return result;
@@ -279,7 +316,7 @@ void Media::OpenCodec(AVCodecContext **out, AVFormatContext *format, int streamI
     *out = context;
 }
 
-int Media::Close()
+int Media::CloseAlone()
 {
     Infor scope(LOG_DEBUG, "Media::Close");
     m_address.clear();

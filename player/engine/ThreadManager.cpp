@@ -9,6 +9,7 @@
 #include "common/Logger.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 namespace player {
 
@@ -94,8 +95,15 @@ bool ThreadManager::TerminateThread(int type, QVariant param, int count, int lim
 
 bool ThreadManager::TerminateThreadByType(int type, int count, int limit)
 {
+    // A thread never waits for itself: the media thread's own open passes over it.
+    QThread *caller = QThread::currentThread();
     return AskStopping(
-        [type](CBaseThread *thread) { return thread->GetType() == type; }, count, limit, false);
+        [type, caller](CBaseThread *thread) {
+            return thread->GetType() == type && thread != caller;
+        },
+        count,
+        limit,
+        false);
 }
 
 bool ThreadManager::IsThreadFinished(int type)

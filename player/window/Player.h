@@ -139,6 +139,8 @@ private:
     void RelayAccountNotices();
     void StartTick();
     void WaitTick();
+    // Ends the start of the file before and its open on the media thread.
+    void EndOpening();
     void LateSizeCheck();
     void RestorePosition();
     void ShowDefinitions();

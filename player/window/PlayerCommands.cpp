@@ -257,6 +257,8 @@ void Player::OpenLocalPath(const QString &path)
     m_definitionAddresses.clear();
     DataCenter *hub = DataCenter::GetInstance();
     hub->SetCurrentFileId(QString());
+    // The last open wins: a cloud file still starting would replace this one.
+    EndOpening();
     Media::GetInstance()->Open(path);
     hub->ClearSubtitles();
     m_fileName = QFileInfo(path).fileName();

@@ -51,6 +51,7 @@ void Player::CheckPlay()
         } else {
             m_addressTime = 0;
             m_handledFileId.clear();
+            EndOpening();
             if (Media::GetInstance()->IsOpened())
                 Media::GetInstance()->Close();
             StartPlay(QString(), 0);
@@ -181,6 +182,19 @@ void Player::StartTick()
         killTimer(m_waitTimer);
     m_waitTimer = startTimer(100);
     m_siderBar->SelectItem(DataCenter::GetInstance()->GetCurrentFileId());
+}
+
+void Player::EndOpening()
+{
+    // Stopped, the open of the file before is no failure to report.
+    if (m_startTimer)
+        killTimer(m_startTimer);
+    if (m_waitTimer)
+        killTimer(m_waitTimer);
+    m_startTimer = m_waitTimer = 0;
+    m_startRetries = 0;
+    Media::StopOpening();
+    ShowLoading(false);
 }
 
 void Player::WaitTick()

@@ -205,11 +205,12 @@ private slots:
     void twoNoticesInOneWrite()
     {
         QVERIFY(StartRunning());
+        // Unanswered, so that the answer's own check cannot join the second's.
+        m_server.SetAnswerQueries(false);
         m_server.Send(FakeMsgServer::NoticeFrame(1) + FakeMsgServer::NoticeFrame(2));
-        // The first asks again; the second finds that query open and checks the
-        // login, as the query's answer does.
-        QTRY_COMPARE_WITH_TIMEOUT(Checks(), 2, 20000);
-        QCOMPARE(Count(FakeMsgFrame::Query), 2);
+        // The first asks again; the second finds that query open and checks the login.
+        QTRY_COMPARE_WITH_TIMEOUT(Checks(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Count(FakeMsgFrame::Query), 2, 20000);
     }
 
     void messages_data()
@@ -351,6 +352,28 @@ private slots:
         QCOMPARE(Accepted(), 1);
         m_service.ClearFaults();
         QVERIFY(RunningOn(2));
+    }
+
+    // The retry timer's period passes many times while a check hangs; none
+    // of its turns starts another check, and the one answer that comes after
+    // the hangs reconnects once.
+    void hangingCheckRunsAlone()
+    {
+        Intervals intervals = Intervals::Get();
+        intervals.requestTimeoutMs = 500;
+        Intervals::SetForTest(intervals);
+        QVERIFY(StartRunning());
+        // The first hang's time-out starts the retry timer; the second hang outlasts ten periods.
+        m_service.SetFault(
+            "GET", QStringLiteral("passport"), kCheckPath, FakeFault::Hanging().Times(2));
+        m_server.DropConnections();
+        QVERIFY(RunningOn(2));
+        QCOMPARE(Checks(), 3);
+        // Past the longest back-off (10 units) several times over.
+        QTest::qWait(50 * intervals.reconnectUnitMs);
+        QCOMPARE(Checks(), 3);
+        QCOMPARE(Accepted(), 2);
+        QVERIFY(Running());
     }
 
     void workerStartsOnceAUserIsKnown()

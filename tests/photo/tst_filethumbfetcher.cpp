@@ -28,6 +28,28 @@ constexpr qint64 kSmall = 64 * 1024;
 constexpr int kStopMs = 10000;
 } // namespace
 
+// The fetcher's signals, received on the test's thread: a spy on the
+// fetcher itself would record on the fetcher's thread while the test reads.
+class Received : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Received(CFileThumbThread *thread)
+    {
+        connect(thread, &CFileThumbThread::setImage, this, &Received::setImage);
+        connect(thread, &CFileThumbThread::setIndex, this, &Received::setIndex);
+        connect(thread, &CFileThumbThread::forbiddenImage, this, &Received::forbiddenImage);
+    }
+
+    // Hands over what the fetcher has sent so far.
+    void Deliver() { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
+
+signals:
+    void setImage(QString imgPath, QString name, int mode);
+    void setIndex(int index);
+    void forbiddenImage(QString imgPath, int msgCode, QString msg);
+};
+
 // The picture fetcher against the fake's thumbnail host and content check.
 class TestFileThumbFetcher : public QObject
 {
@@ -196,7 +218,8 @@ private slots:
         QFETCH(int, mode);
         const QList<Pic> pictures = SetPictures({size});
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pictures.first(), QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, kWaitMs);
         QCOMPARE(images.first().at(0).toString(), pictures.first().id);
@@ -224,7 +247,8 @@ private slots:
         cached.write(pictures.first().content);
         cached.close();
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pictures.first(), QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, kWaitMs);
         QVERIFY(ThumbRequests().isEmpty());
@@ -253,8 +277,9 @@ private slots:
             message
                 = QStringLiteral("违规内容@@@2003@@@%1@@@%2@@@ap1@@@色情").arg(pic.id, pic.sha1);
         CFileThumbThread thread(nullptr);
-        QSignalSpy refused(&thread, &CFileThumbThread::forbiddenImage);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy refused(&received, &Received::forbiddenImage);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pic, QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, kWaitMs);
         QCOMPARE(refused.size(), 1);
@@ -277,7 +302,8 @@ private slots:
     {
         const QList<Pic> pictures = SetPictures({kMiB + 1, kMiB + 1, kMiB + 1, kMiB + 1, kMiB + 1});
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         thread.SetCurrent(pictures.at(2).id,
                           pictures.at(2).name,
                           pictures.at(2).sha1,
@@ -309,6 +335,7 @@ private slots:
                               pictures.at(1).sha1}));
         for (const FakeRequest &request : requests)
             QVERIFY(request.path.endsWith("_800"));
+        received.Deliver();
         QVERIFY(images.isEmpty()); // not waiting: the window polls the cache
     }
 
@@ -317,7 +344,8 @@ private slots:
         const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::WithStatus(500).Times(2));
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pictures.first(), QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, kWaitMs);
         QCOMPARE(ThumbRequests().size(), 3);
@@ -331,7 +359,8 @@ private slots:
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::WithStatus(500).Times(1));
         CFileThumbThread::SetRetryPauseMsForTest(2000);
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         const qint64 built = m_now / 1000;
         Begin(thread, pictures.first(), QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 1, kWaitMs);
@@ -350,7 +379,8 @@ private slots:
         const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::Delayed(400));
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pictures.first(), QString::number(m_folder));
         const QString path = Cache() + "/thumb_origin/" + pictures.first().id;
         QElapsedTimer waited;
@@ -372,12 +402,14 @@ private slots:
         const QList<Pic> pictures = SetPictures({kSmall});
         m_api.Service().SetFault("GET", "thumb", "/thumb/*", FakeFault::Delayed(500));
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pictures.first(), QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 1, kWaitMs);
         thread.Stop();
         QVERIFY(thread.wait(kWaitMs));
         QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + pictures.first().id));
+        received.Deliver();
         QVERIFY(images.isEmpty());
     }
 
@@ -402,13 +434,15 @@ private slots:
         Pic picture = SetPictures({kSmall}).first();
         picture.size = 1024;
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, picture, QString::number(m_folder));
         // Each failure is tried again after the pause.
         QTRY_VERIFY_WITH_TIMEOUT(ThumbRequests().size() >= 2, kWaitMs);
         thread.Stop();
         QVERIFY(thread.wait(kStopMs));
         QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + picture.id));
+        received.Deliver();
         QVERIFY(images.isEmpty());
     }
 
@@ -433,9 +467,11 @@ private slots:
             pic.id = pictureId;
         SignIn(userId);
         CFileThumbThread thread(nullptr);
-        QSignalSpy images(&thread, &CFileThumbThread::setImage);
+        Received received(&thread);
+        QSignalSpy images(&received, &Received::setImage);
         Begin(thread, pic, QString::number(m_folder));
         QTest::qWait(400);
+        received.Deliver();
         QVERIFY(images.isEmpty());
         QVERIFY(ThumbRequests().isEmpty());
         QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/b"));
@@ -446,7 +482,8 @@ private slots:
     {
         const QList<Pic> pictures = SetPictures({kSmall, kSmall, kSmall});
         CFileThumbThread thread(nullptr);
-        QSignalSpy indexes(&thread, &CFileThumbThread::setIndex);
+        Received received(&thread);
+        QSignalSpy indexes(&received, &Received::setIndex);
         thread.SetCurrent(pictures.at(1).id,
                           pictures.at(1).name,
                           pictures.at(1).sha1,

@@ -119,12 +119,14 @@ private slots:
         const QString id = QStringLiteral("501");
         QVERIFY(ThreadManager::GetInstance()->StartThread(
             THREAD_TYPE_THUMB, id + '@' + QString() + '@' + hash + "@pc1"));
+        // As a view reads it: whole from the moment its name shows.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(CacheFile(id)), 30000);
+        QImage picture;
+        QVERIFY(picture.loadFromData(ReadFile(CacheFile(id))));
         QTRY_VERIFY_WITH_TIMEOUT(ThreadManager::GetInstance()->IsThreadFinished(
                                      THREAD_TYPE_THUMB, id + "@@" + hash + "@pc1"),
                                  30000);
-        QImage picture;
-        QVERIFY(picture.loadFromData(ReadFile(CacheFile(id))));
+        QCOMPARE(QDir(CacheFile(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{id});
         const FakeRequest request = m_api->LastRequest();
         QCOMPARE(request.label, QStringLiteral("thumb"));
         QCOMPARE(request.path,

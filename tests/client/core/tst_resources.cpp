@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 class TestResources : public QObject
 {
     Q_OBJECT
@@ -163,6 +167,37 @@ private slots:
         QCOMPARE(m_data.GetUserAgent(), "Mozilla/5.0; " + system + "; VynDesktop/2.0.10.2");
         QCOMPARE(m_data.GetWebUserAgent(),
                  "Mozilla/5.0; " + system + "; AppleWebKit VynDesktop/2.0.10.2");
+    }
+
+    // The first ask may come from any sending thread, several at once.
+    void userAgentsAskedFirstFromManyThreads()
+    {
+        ResourceTables tables;
+        std::vector<QString> agents(8);
+        std::vector<QString> webAgents(8);
+        std::vector<std::thread> threads;
+        std::atomic<bool> go{false};
+        for (size_t i = 0; i < agents.size(); ++i) {
+            threads.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                // Half of them start with the other agent.
+                if (i % 2) {
+                    agents[i] = tables.GetUserAgent();
+                    webAgents[i] = tables.GetWebUserAgent();
+                } else {
+                    webAgents[i] = tables.GetWebUserAgent();
+                    agents[i] = tables.GetUserAgent();
+                }
+            });
+        }
+        go = true;
+        for (std::thread &thread : threads)
+            thread.join();
+        for (size_t i = 0; i < agents.size(); ++i) {
+            QCOMPARE(agents[i], m_data.GetUserAgent());
+            QCOMPARE(webAgents[i], m_data.GetWebUserAgent());
+        }
     }
 };
 

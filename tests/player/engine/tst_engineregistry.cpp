@@ -49,17 +49,18 @@ class TestEngineRegistry : public QObject
     ThreadManager *m_registry = ThreadManager::GetInstance();
     RecordingSink m_sink;
 
-    // Stops the pair and waits, bounded, until nothing of it is registered.
-    void Reap(int type, const QString &name)
+    // Stops the pair and waits, bounded, until nothing of it is registered:
+    // a thread that ends between a clean-up and the look after it is only
+    // deleted by the next clean-up.
+    bool Reap(int type, const QString &name)
     {
         m_registry->StopThread(type, name);
-        for (int pass = 0; pass < 500; ++pass) {
-            m_registry->CleanThread();
-            if (!m_registry->TerminateThread(type, name, 0, 1000))
-                return;
-            QThread::msleep(10);
-        }
-        QFAIL("thread did not stop");
+        return QTest::qWaitFor(
+            [&] {
+                m_registry->CleanThread();
+                return !m_registry->FindForTest(type, name);
+            },
+            10000);
     }
 
 private slots:
@@ -84,7 +85,7 @@ private slots:
             = m_registry->StartThread(ThreadManager::Demux, QStringLiteral("demux"));
         QVERIFY(second);
         QVERIFY(second != first);
-        Reap(ThreadManager::Demux, QStringLiteral("demux"));
+        QVERIFY(Reap(ThreadManager::Demux, QStringLiteral("demux")));
         // The stopped first thread may still be ending: the clean-up deletes it then.
         QTRY_VERIFY_WITH_TIMEOUT((m_registry->CleanThread(), !first && !second), 10000);
         QVERIFY(m_registry->IsThreadFinished(ThreadManager::Demux));
@@ -98,7 +99,7 @@ private slots:
             = m_registry->StartThread(ThreadManager::Demux, QStringLiteral("demux"));
         m_registry->StopThread(ThreadManager::Demux, QStringLiteral("demux"));
         QVERIFY(!m_registry->TerminateThread(ThreadManager::Demux, QString(), 99, 50));
-        Reap(ThreadManager::Demux, QStringLiteral("demux"));
+        QVERIFY(Reap(ThreadManager::Demux, QStringLiteral("demux")));
         QVERIFY(!thread);
     }
 

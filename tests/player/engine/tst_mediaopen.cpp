@@ -15,6 +15,8 @@
 using namespace player;
 
 namespace {
+constexpr int kWaitMs = 20000;
+
 bool Runs(int type, const char *name)
 {
     QThread *thread = ThreadManager::GetInstance()->FindForTest(type, QString::fromLatin1(name));
@@ -264,6 +266,58 @@ private slots:
         QVERIFY(m_media->OpenAttemptsForTest() < 11);
         QCOMPARE(MediaRequests(), m_media->OpenAttemptsForTest());
         ThreadManager::GetInstance()->CleanThread();
+    }
+
+    // The window's start tick hands an address to the media thread; a new
+    // file then makes the window's thread close, or open a local file, while
+    // that open may still run. Each delay from 0 to 30 ms comes round.
+    void windowThreadBesideTheMediaThread_data()
+    {
+        QTest::addColumn<bool>("dead");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("local clips, then a close") << false << false;
+        QTest::newRow("local clips, then an open") << false << true;
+        QTest::newRow("a dead host, then a close") << true << false;
+        QTest::newRow("a dead host, then an open") << true << true;
+    }
+
+    void windowThreadBesideTheMediaThread()
+    {
+        QFETCH(bool, dead);
+        QFETCH(bool, reopen);
+        m_media->SetRetryPauseMsForTest(10);
+        ThreadManager *registry = ThreadManager::GetInstance();
+        const QString clips[]
+            = {TestClips::Path(TestClips::H264Aac), TestClips::Path(TestClips::AudioOnly)};
+        const QString local = TestClips::Path(TestClips::VideoOnly);
+        for (int round = 0; round < 62; ++round) {
+            const QString address = dead ? DeadAddress() : clips[round % 2];
+            QPointer<QThread> open = registry->StartThread(ThreadManager::MediaOpen, address);
+            QVERIFY(open);
+            QThread::msleep(round % 31);
+            if (reopen) {
+                QCOMPARE(m_media->Open(local), 0);
+                QVERIFY(m_media->IsOpened());
+            } else {
+                m_media->Close();
+                QVERIFY(!m_media->IsOpened());
+            }
+            QVERIFY(registry->IsThreadFinished(ThreadManager::MediaOpen));
+            QCOMPARE(m_media->GetAddress(), reopen ? local : QString());
+            // One that outlasted the wait and was left to end by itself has
+            // ended without opening over the window's choice.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                (registry->CleanThread(), registry->DetachedCountForTest()), 0, kWaitMs);
+            QCOMPARE(m_media->GetAddress(), reopen ? local : QString());
+            QCOMPARE(m_media->IsOpened(), reopen);
+        }
+        // A last open on the media thread, let alone, is the one that plays.
+        QPointer<QThread> last = registry->StartThread(ThreadManager::MediaOpen, clips[1]);
+        QVERIFY(last && last->wait(kWaitMs));
+        QVERIFY(m_media->IsOpened());
+        QCOMPARE(m_media->GetAddress(), clips[1]);
+        QVERIFY(Runs(ThreadManager::AudioRender, "audio"));
+        registry->CleanThread();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "player/engine/CAudioRenderThread.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
+#include "player/engine/ThreadManager.h"
 #include "player/engine/XVideoWidget.h"
 #include "player/window/Player.h"
 #include "player/window/PlayerHooks.h"
@@ -20,6 +21,7 @@
 #include "resources/VynResources.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
+#include "testing/fakeservice/FakePlay.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
@@ -36,6 +38,7 @@
 using player::DataCenter;
 using player::Media;
 using player::Player;
+using player::ThreadManager;
 
 namespace {
 constexpr int kWaitMs = 30000;
@@ -686,6 +689,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
         QVERIFY(m_media->GetSeekRequest() >= qint64(current) * 1000);
         QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_PLAYING), kWaitMs);
+    }
+
+    // The file changes while the one before still opens on the media thread:
+    // that open ends before anything is closed, and is no failure to show.
+    void fileChangesWhileTheOpenWaits()
+    {
+        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const qint64 folder = m_api.AddFolder(QStringLiteral("慢的"));
+        const PlayerFileInfo file
+            = AddVideo(folder, QStringLiteral("慢.mp4"), TwoDefinitions(clip));
+        m_api.Service().SetFault("GET", FakePlay::MediaHost(), "/video/*", FakeFault::Hanging());
+        const auto clear = qScopeGuard([this] { m_api.Service().ClearFaults(); });
+        const auto opening = [&] {
+            for (const FakeRequest &request : m_api.Service().Requests()) {
+                if (request.host == FakePlay::MediaHost()
+                    && request.path.startsWith("/video/" + file.pickCode.toUtf8()))
+                    return true;
+            }
+            return false;
+        };
+        // An earlier row's tip goes first.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->Tips()->isVisible(), kWaitMs);
+        ShownTexts shown(m_window->Tips());
+        SendList(Header(file.parentId, file.fileId), {file});
+        QTRY_VERIFY_WITH_TIMEOUT(opening(), kWaitMs);
+        QVERIFY(m_window->IsStarting());
+        m_hub->SetCurrentFileId(QStringLiteral("无回复"));
+        m_window->CheckPlay();
+        QVERIFY(!m_window->IsStarting());
+        QVERIFY(ThreadManager::GetInstance()->IsThreadFinished(ThreadManager::MediaOpen));
+        QVERIFY(!m_media->IsOpened());
+        QCoreApplication::processEvents();
+        for (const QString &text : qAsConst(shown.texts))
+            QVERIFY2(!text.contains(QStringLiteral("媒体打开失败")), qPrintable(text));
     }
 };
 
