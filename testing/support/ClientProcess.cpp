@@ -7,6 +7,16 @@
 #include <QLockFile>
 #include <QProcess>
 
+QProcessEnvironment ClientProcess::Environment(const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", TestHome::Path());
+    env.insert("TMPDIR", runtimeDir);
+    env.insert("XDG_RUNTIME_DIR", runtimeDir);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
 bool ClientProcess::LockHeldBy(const QString &runtimeDir, const QProcess &process)
 {
     QLockFile lock(runtimeDir + "/Vyn_" + AppIds::kMain + "-lockfile");

@@ -129,12 +129,7 @@ private:
 
     QProcessEnvironment ProgramEnvironment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", TestHome::Path());
-        env.insert("TMPDIR", m_runtime.path());
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        return env;
+        return ClientProcess::Environment(m_runtime.path());
     }
 
     bool LockHeldBy(const QProcess &process) const

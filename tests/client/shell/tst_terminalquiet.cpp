@@ -4,7 +4,6 @@
 // login window for that later start); with "--l=1" both show.
 #include "client/shell/QtLocalPeer.h"
 #include "testing/support/ClientProcess.h"
-#include "testing/support/TestHome.h"
 #include "testing/support/TestMain.h"
 
 #include <QProcess>
@@ -21,15 +20,7 @@ class TestTerminalQuiet : public QObject
 private:
     QTemporaryDir m_runtime;
 
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", TestHome::Path());
-        env.insert("TMPDIR", m_runtime.path());
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        return env;
-    }
+    QProcessEnvironment Environment() const { return ClientProcess::Environment(m_runtime.path()); }
 
     // Runs a later start to its end; what it wrote to both channels.
     QByteArray RunLater(const QStringList &args) const
