@@ -179,7 +179,8 @@ void CTransferManageThread::RecheckElementBlocks(TransferElementInfo *element)
                               : CUtility::BlockFilePath(element->path, blocks.first().blockid);
     if (blocks.isEmpty()
         || (!QFile::exists(first)
-            && !QFile::exists(element->path + blocks.first().blockid + QStringLiteral(".tmp")))) {
+            && !QFile::exists(
+                CUtility::PartialBlockFilePath(element->path, blocks.first().blockid)))) {
         DropElementBlocks(element);
         return;
     }

@@ -29,12 +29,12 @@ Logger *Log()
 
 QString TmpPath(const TransferBlockInfo &block)
 {
-    return block.path + block.blockid + QStringLiteral(".tmp");
+    return CUtility::PartialBlockFilePath(block.path, block.blockid);
 }
 
 QString DatPath(const TransferBlockInfo &block)
 {
-    return block.path + block.blockid + QStringLiteral(".dat");
+    return CUtility::BlockFilePath(block.path, block.blockid);
 }
 
 // The first byte a 206 reply's "Content-Range: bytes B-E/T" says it holds; -1 when unreadable.

@@ -144,6 +144,8 @@ public:
                                 const std::atomic_bool *quit);
     // The block file of a block of that element.
     static QString BlockFilePath(const QString &elementPath, const QString &blockId);
+    // The same block's file while its bytes still arrive.
+    static QString PartialBlockFilePath(const QString &elementPath, const QString &blockId);
     // Removes a block's file, whole (".dat") or in progress (".tmp").
     static void RemoveBlockFile(const QString &elementPath, const QString &blockId);
 
@@ -238,6 +240,8 @@ public:
     // Whether the element's source file is not the one its SHA-1 was taken
     // of: same size but another modification time, or a time not known.
     static bool IsSourceChanged(const TransferElementInfo &element);
+    // A local file's modification time in seconds; 0, unknown, for no file.
+    static qint64 LocalFileTime(const QString &path);
 
     // ---- Upload initialisation with the broker (CUtilityUploadInit.cpp) ----
     // Hashes the element when needed and asks the broker: true when the

@@ -187,7 +187,13 @@ bool CUtility::IsSourceChanged(const TransferElementInfo &element)
     // no longer fit), not a reason to hash again.
     if (!info.isFile() || info.size() != element.filesize)
         return false;
-    return element.modifytime == 0 || info.lastModified().toSecsSinceEpoch() != element.modifytime;
+    return element.modifytime == 0 || LocalFileTime(element.fileid) != element.modifytime;
+}
+
+qint64 CUtility::LocalFileTime(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.lastModified().toSecsSinceEpoch() : 0;
 }
 
 void CUtility::SaveElementProgress(int direction, QString taskId, TransferElementInfo element)

@@ -151,9 +151,14 @@ QString CUtility::BlockFilePath(const QString &elementPath, const QString &block
     return elementPath + blockId + QStringLiteral(".dat");
 }
 
+QString CUtility::PartialBlockFilePath(const QString &elementPath, const QString &blockId)
+{
+    return elementPath + blockId + QStringLiteral(".tmp");
+}
+
 void CUtility::RemoveBlockFile(const QString &elementPath, const QString &blockId)
 {
-    QFile::remove(elementPath + blockId + QStringLiteral(".tmp"));
+    QFile::remove(PartialBlockFilePath(elementPath, blockId));
     QFile::remove(BlockFilePath(elementPath, blockId));
 }
 

@@ -15,7 +15,6 @@
 #include "common/StringEncrypt.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QMap>
 
 namespace {
@@ -109,9 +108,8 @@ bool CUtility::QuickUpload(int direction,
     if (element->sha1.isEmpty()) {
         // Taken before the bytes are read: a change while they are read
         // leaves a later time, which the next start sees.
-        const QFileInfo source(element->fileid);
-        if (source.isFile())
-            element->modifytime = source.lastModified().toSecsSinceEpoch();
+        if (const qint64 time = LocalFileTime(element->fileid))
+            element->modifytime = time;
         qint64 size = 0;
         element->sha1 = GetSha1(direction, taskId, element->fileid, &size, element, stop);
         Log()->Write(LOG_INFO, "file sha1:%s", element->sha1.toUtf8().constData());

@@ -12,8 +12,6 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -86,7 +84,7 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     record.modifytime = item.GetUpdateTime().toLongLong();
     // An uploaded file's own time, which tells a changed file from the one hashed.
     if (direction == TRANSFER_UPLOAD && record.type == 1 && record.modifytime == 0)
-        record.modifytime = QFileInfo(record.fileid).lastModified().toSecsSinceEpoch();
+        record.modifytime = CUtility::LocalFileTime(record.fileid);
     if (const auto *file = dynamic_cast<const CFileNode *>(&item); file && record.type == 1)
         record.sha1 = file->GetSha1();
     if (record.type == 1 && record.filesize == 0)
