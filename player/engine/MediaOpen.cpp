@@ -34,6 +34,11 @@ int ClampRate(int rate)
 {
     return qBound(44100, rate, 48000);
 }
+// A play address is signed in its query: logs keep it without.
+QByteArray Logged(const QString &address)
+{
+    return RequestRules::LoggedUrl(QUrl(address)).toUtf8();
+}
 } // namespace
 
 int Media::Open(const QString &address)
@@ -74,7 +79,7 @@ void Media::StopOpening()
 
 int Media::OpenAlone(const QString &address)
 {
-    Logger::GetInstance()->Write(LOG_INFO, "before:%s", address.toUtf8().constData());
+    Logger::GetInstance()->Write(LOG_INFO, "before:%s", Logged(address).constData());
     CloseAlone();
     m_openStopped = false;
     m_openAttempts = 0;
@@ -120,7 +125,7 @@ int Media::OpenAlone(const QString &address)
         Logger::GetInstance()->Write(
             LOG_DEBUG, "play time:%lld", static_cast<long long>(m_openTime));
     }
-    av_dump_format(m_format, 0, RequestRules::LoggedUrl(QUrl(address)).toUtf8().constData(), 0);
+    av_dump_format(m_format, 0, Logged(address).constData(), 0);
     StartThreads(video, audio);
     m_opened = true;
     return 0;
@@ -275,9 +280,7 @@ void Media::StartThreads(bool video, bool audio)
 
 int Media::Fail(int result)
 {
-    // A play address is signed in its query: the log keeps it without.
-    Logger::GetInstance()->Write(
-        LOG_INFO, "url:%s", RequestRules::LoggedUrl(QUrl(m_address)).toUtf8().constData());
+    Logger::GetInstance()->Write(LOG_INFO, "url:%s", Logged(m_address).constData());
     g_videoStreamIndex = -1;
     g_audioStreamIndex = -1;
     g_videoMsPerTick = 0;

@@ -155,6 +155,10 @@ void Player::SwitchDisplay(int definition, bool keepPosition)
     if (m_startTimer)
         killTimer(m_startTimer);
     m_startTimer = startTimer(200);
+    // The open under way is replaced: its end, stopped, is no failure to show.
+    if (m_waitTimer)
+        killTimer(m_waitTimer);
+    m_waitTimer = 0;
     ShowLoading(true);
     m_topBar->SetTitle(m_fileName);
     setWindowTitle(m_fileName);

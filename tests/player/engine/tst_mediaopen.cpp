@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(m_media->IsHdr(), 1);
     }
 
-    // Eleven attempts, then the failure values the window reads. The failed
-    // open names its address without the query that signs it.
+    // Eleven attempts, then the failure values the window reads. The open
+    // names its address without the query that signs it, in every line.
     void unreachableAddressFails()
     {
         LogCapture log;
@@ -163,6 +163,7 @@ private slots:
                     QStringLiteral("url:http://%1/video/nothing/1").arg(FakePlay::MediaHost())),
                 qPrintable(line));
         }
+        QCOMPARE(log.Matching(QStringLiteral("t=1&s=0")), QStringList());
         QCOMPARE(m_media->OpenAttemptsForTest(), 11);
         QCOMPARE(MediaRequests(), 11);
         QCOMPARE(int(g_openFailed), -1);
