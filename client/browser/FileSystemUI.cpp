@@ -2,9 +2,9 @@
 // side of the browser's layout, navigator row and moves.
 #include "FileSystemUI.h"
 
-#include "client/api/Requester.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
+#include "client/browser/FilesPageOperations.h"
 #include "client/browser/FolderBrowserLook.h"
 #include "client/core/DataCenter.h"
 #include "client/core/PageNavigator.h"
@@ -19,7 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QTimerEvent>
 
 FolderBrowser::Options FileSystemUI::PageOptions()
 {
@@ -35,6 +34,7 @@ FileSystemUI::FileSystemUI(QWidget *parent)
     : QWidget(parent)
 {
     m_browser = new FolderBrowser(this, &m_source, PageOptions());
+    m_operations = new FilesPageOperations(&m_source, this);
     BuildTopRowButtons();
     m_browser->GetEmptyPrompt()->SetSubText(
         QStringLiteral("拖动文件到此窗口或点击\"<font color=#2777F8>+上传</font>\"快速上传"));
@@ -81,6 +81,13 @@ void FileSystemUI::ConnectBrowser()
     connect(b, &FolderBrowser::labelsStale, this, &FileSystemUI::ReloadLabels);
     connect(b, &FolderBrowser::shortcutTaken, this, &FileSystemUI::shortcutactive);
     connect(b, &FolderBrowser::menuCommand, this, &FileSystemUI::OnToolSelected);
+    FilesPageOperations *o = m_operations;
+    connect(o, &FilesPageOperations::waiting, this, [this](const QString &text) {
+        ShowProgressTip(text, 0, false);
+    });
+    connect(
+        o, &FilesPageOperations::shortcutsChanged, this, [this] { LoadShortcuts(true, false); });
+    connect(o, &FilesPageOperations::exportEnded, this, &FileSystemUI::OnExportEnded);
 }
 
 // The more and upload buttons open the top row, before the filter button.
@@ -177,7 +184,7 @@ void FileSystemUI::ShowProgressTip(QString text, int kind, bool closable)
 void FileSystemUI::OnNotifyTipCloseBtnClicked()
 {
     ExitSearch();
-    StopExportPoll();
+    m_operations->StopExport();
 }
 
 void FileSystemUI::UpdateNavigatorReserve()
@@ -257,13 +264,4 @@ void FileSystemUI::OnFilesSaved(QString folderId)
         ReloadFolder(QString(), true);
     ReloadLabels();
     OnNotifyMessage(QStringLiteral("转存成功"), 3);
-}
-
-void FileSystemUI::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_exportTimer && m_exportTimer != 0) {
-        PollExport();
-        return;
-    }
-    QWidget::timerEvent(event);
 }

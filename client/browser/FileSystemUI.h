@@ -1,7 +1,9 @@
 #pragma once
 
 #include "client/browser/CloudFolderSource.h"
+#include "client/browser/FilesPageOperations.h"
 #include "client/browser/FolderBrowser.h"
+#include "client/browser/UploadIntake.h"
 #include "client/widgets/KeyTarget.h"
 #include "client/widgets/NoticeTarget.h"
 
@@ -25,18 +27,13 @@ public:
     static constexpr int kListMode = FolderBrowser::kListMode;
     static constexpr int kThumbnailMode = FolderBrowser::kThumbnailMode;
     static constexpr int kColumnMode = FolderBrowser::kColumnMode;
-    // Items one copy, move, paste, export or shortcut change may take.
-    static constexpr int kMaxBatchItems = 1000;
-    // Copies and moves of more items than this show a wait tip first.
-    static constexpr int kWaitTipItems = 500;
-    // The directory-tree export is polled this often, then given up.
-    static constexpr int kExportPollMs = 1000;
-    static constexpr int kExportPolls = 5;
 
     explicit FileSystemUI(QWidget *parent);
     ~FileSystemUI() override;
 
     FolderBrowser *GetBrowser() const { return m_browser; }
+    // The copy, move, share, shortcut, export and hidden-mode requests.
+    FilesPageOperations *GetOperations() const { return m_operations; }
 
     // The page's own part (FileSystemUI.cpp).
     void UpdateLayout();
@@ -100,7 +97,6 @@ public:
     bool PassShareAgreement();
     void SetFolderShortcut(bool add);
     void ExportDirTree();
-    void PollExport();
     void ToggleHiddenMode();
     // The confirmations, not yet shown.
     MyMessageBox *BuildShareConfirm(const QString &warning);
@@ -117,10 +113,6 @@ public:
     MyMenu *GetUploadMenu() const { return m_uploadMenu; }
     CNetPathWnd *GetSubtitlePicker() const { return m_subtitlePicker; }
     QString GetSubtitleVideoId() const { return m_subtitleVideoId; }
-    QStringList GetClipboardIds() const { return m_clipboardIds; }
-    int GetClipboardKind() const { return m_clipboardKind; }
-    bool IsExportPolling() const { return m_exportTimer != 0; }
-    int GetExportPolls() const { return m_exportPolls; }
 
 signals:
     void shortcutactive(int id);
@@ -136,9 +128,6 @@ public slots:
     void OnSelectedFiles(QStringList paths, QString id, bool fromShellBackup);
     void OnSelectedFiles(QStringList paths, QString id);
     void OnSelSubtitles(QString id, QString srcdir, QString pid, QString sid);
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     void RunCommandKey(Key key);
@@ -170,24 +159,21 @@ private:
     void TakeClipboard(int kind);
     void ShowViewAgain(CFileView *view);
     QStringList PickFolder(bool local);
-    void StopExportPoll();
-    QString UploadTarget();
-    bool UploadFitsLimits(int count);
-    void ReportUpload(int handed, bool filtered, const QString &targetId, bool fromShell);
+    bool IsQuiet() const;
+    // The toasts an operation left; its result.
+    bool ShowOutcome(const FilesPageOperations::Outcome &outcome);
+    bool ShowTransfer(const FilesPageOperations::Outcome &outcome);
+    void OnExportEnded(bool opened);
+    void ShowNotice(const UploadIntake::Notice &notice);
 
     CloudFolderSource m_source;
     FolderBrowser *m_browser = nullptr;
+    FilesPageOperations *m_operations = nullptr;
     CTipDialog *m_progressTip = nullptr;
     CToolBar *m_commandBar = nullptr;
     CLabelButton *m_moreButton = nullptr;
     CLabelButton *m_uploadButton = nullptr;
     MyMenu *m_uploadMenu = nullptr;
-    int m_clipboardKind = 1;
-    QStringList m_clipboardIds;
-    QString m_clipboardSource;
     CNetPathWnd *m_subtitlePicker = nullptr;
     QString m_subtitleVideoId;
-    int m_exportId = 0;
-    int m_exportTimer = 0;
-    int m_exportPolls = 0;
 };

@@ -2,11 +2,10 @@
 // paste with its own clipboard, copy and move to a chosen folder, the share
 // check, shortcut folders, the directory-tree export and hidden mode.
 #include "FileSystemUI.h"
-#include "client/api/Requester.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CloudFolderPicker.h"
-#include "client/browser/FileOperator.h"
+#include "client/browser/FilesPageOperations.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
@@ -25,15 +24,6 @@ namespace {
 DataCenter *Center()
 {
     return DataCenter::GetInstance();
-}
-
-// The service takes ids each followed by a comma.
-QString JoinIds(const QStringList &ids)
-{
-    QString joined;
-    for (const QString &id : ids)
-        joined += id + QLatin1Char(',');
-    return joined;
 }
 } // namespace
 
@@ -60,59 +50,45 @@ bool FileSystemUI::CheckIds(int kind, bool folders, CFileView **viewOut, QString
         view->GetSelectedItems(idsOut);
     if (idsOut->isEmpty() || view->GetDirId().isEmpty())
         return false;
-    if (idsOut->size() <= kMaxBatchItems)
+    const QString warning = FilesPageOperations::LimitWarning(kind, idsOut->size());
+    if (warning.isEmpty())
         return true;
-    const QString word = kind == 0   ? QStringLiteral("移动")
-                         : kind == 1 ? QStringLiteral("复制")
-                                     : QString();
-    OnNotifyMessage(
-        QStringLiteral("%1文件(夹)个数不能超过%2").arg(word, QString::number(kMaxBatchItems)), 1);
+    OnNotifyMessage(warning, 1);
     return false;
 }
 
 bool FileSystemUI::CopyFiles(QString sourceId, QStringList ids, QStringList targetIds)
 {
-    const bool quiet = !m_subtitleVideoId.isEmpty();
-    if (!targetIds.isEmpty() && ids.size() > kWaitTipItems && !quiet)
-        ShowProgressTip(QStringLiteral("正在复制文件..."), 0, false);
-    bool allCopied = !targetIds.isEmpty();
-    for (const QString &target : qAsConst(targetIds)) {
-        QString error;
-        if (FileOperator::GetInstance()->Copy(JoinIds(ids), target, sourceId, &error)) {
-            if (!quiet)
-                OnNotifyMessage(QStringLiteral("文件复制成功"), 3);
-            Center()->RemoveDirNode(target);
-        } else {
-            allCopied = false;
-            if (!quiet)
-                OnNotifyMessage(error.isEmpty() ? QStringLiteral("文件复制失败") : error, 2);
-        }
-    }
-    if (m_progressTip->isVisible())
-        m_progressTip->HideLater(false);
-    return allCopied;
+    return ShowTransfer(m_operations->Copy(sourceId, ids, targetIds, IsQuiet()));
 }
 
 bool FileSystemUI::MoveFiles(QString sourceId, QStringList ids, QStringList targetIds)
 {
+    // Nothing to move leaves a tip of another command alone.
     if (targetIds.isEmpty())
         return false;
-    if (ids.size() > kWaitTipItems)
-        ShowProgressTip(QStringLiteral("正在移动文件..."), 0, false);
-    QString error;
-    const bool moved
-        = FileOperator::GetInstance()->Move(JoinIds(ids), targetIds.first(), sourceId, &error);
-    if (moved) {
-        if (m_subtitleVideoId.isEmpty())
-            OnNotifyMessage(QStringLiteral("文件移动成功"), 3);
-        Center()->RemoveDirNode(sourceId);
-        Center()->RemoveDirNode(targetIds.first());
-    } else {
-        OnNotifyMessage(error.isEmpty() ? QStringLiteral("文件移动失败") : error, 2);
-    }
+    return ShowTransfer(m_operations->Move(sourceId, ids, targetIds, IsQuiet()));
+}
+
+bool FileSystemUI::IsQuiet() const
+{
+    return !m_subtitleVideoId.isEmpty();
+}
+
+bool FileSystemUI::ShowOutcome(const FilesPageOperations::Outcome &outcome)
+{
+    for (const FilesPageOperations::Toast &toast : outcome.toasts)
+        OnNotifyMessage(toast.text, toast.kind);
+    return outcome.done;
+}
+
+// A copy or move ends the wait tip it may have shown.
+bool FileSystemUI::ShowTransfer(const FilesPageOperations::Outcome &outcome)
+{
+    ShowOutcome(outcome);
     if (m_progressTip->isVisible())
         m_progressTip->HideLater(false);
-    return moved;
+    return outcome.done;
 }
 
 void FileSystemUI::CopySelected()
@@ -129,33 +105,21 @@ void FileSystemUI::TakeClipboard(int kind)
 {
     if (!isVisible())
         return;
-    m_clipboardIds.clear();
+    m_operations->ClearClipboard();
     CFileView *view = nullptr;
     QStringList ids;
-    if (!CheckSelection(1, &view, &ids))
-        return;
-    m_clipboardSource = view->GetDirId();
-    m_clipboardIds = ids;
-    m_clipboardKind = kind;
+    if (CheckSelection(1, &view, &ids))
+        m_operations->TakeClipboard(kind, view->GetDirId(), ids);
 }
 
 void FileSystemUI::PasteFiles()
 {
-    if (!isVisible() || m_clipboardIds.isEmpty())
+    if (!isVisible() || m_operations->GetClipboardIds().isEmpty())
         return;
     CFileView *view = GetCurrentView();
     if (!view || view->GetDirId().isEmpty())
         return;
-    const QStringList target{view->GetDirId()};
-    bool pasted = false;
-    if (m_clipboardKind == 0) {
-        pasted = MoveFiles(m_clipboardSource, m_clipboardIds, target);
-        if (pasted)
-            m_clipboardIds.clear();
-    } else {
-        pasted = CopyFiles(m_clipboardSource, m_clipboardIds, target);
-    }
-    if (pasted)
+    if (ShowTransfer(m_operations->Paste(view->GetDirId(), IsQuiet())))
         ShowViewAgain(view);
 }
 
@@ -230,12 +194,16 @@ void FileSystemUI::ShareSelected()
         Center()->GetLoginInfo(&login);
         QString error;
         // A warned pre-check left files out: the share's own size is the true one.
-        dialogs->RunShare(
-            this, JoinIds(ids), login.cookies, login.userId, &error, !warning.isEmpty());
+        dialogs->RunShare(this,
+                          FilesPageOperations::JoinIds(ids),
+                          login.cookies,
+                          login.userId,
+                          &error,
+                          !warning.isEmpty());
         if (!error.isEmpty())
             OnNotifyMessage(error, 1);
     }
-    Center()->RemoveDirNode(QString::fromLatin1(ShareFolderId));
+    m_operations->ForgetShares();
 }
 
 bool FileSystemUI::PassShareAgreement()
@@ -251,10 +219,8 @@ bool FileSystemUI::PassShareAgreement()
         OnNotifyMessage(error, 2);
     if (agreed <= 0)
         return false;
-    if (Requester::GetInstance()->SetAllowShareProtocol() < 0) {
-        OnNotifyMessage(QStringLiteral("网络异常，分享失败！"), 2);
+    if (!ShowOutcome(m_operations->AcceptShareAgreement()))
         return false;
-    }
     ShareDialogs::SetAgreementNeeded(false);
     return true;
 }
@@ -278,17 +244,7 @@ void FileSystemUI::SetFolderShortcut(bool add)
     QStringList ids;
     if (!CheckFolderSelection(1, &view, &ids))
         return;
-    QString error;
-    Requester *requester = Requester::GetInstance();
-    if (add ? requester->AddShortcut(ids, &error) : requester->DeleteShortcut(ids, &error)) {
-        LoadShortcuts(true, false);
-        OnNotifyMessage(QStringLiteral("设置成功"), 3);
-        return;
-    }
-    OnNotifyMessage(error, 2);
-    // The service took some of them before it hit its limit.
-    if (add && error.contains(QString::number(CFileView::kMaxAddTasks)))
-        LoadShortcuts(true, false);
+    ShowOutcome(m_operations->SetShortcut(add, ids));
 }
 
 void FileSystemUI::ExportDirTree()
@@ -298,49 +254,16 @@ void FileSystemUI::ExportDirTree()
     if (!CheckSelection(1, &view, &ids))
         return;
     ShowProgressTip(QStringLiteral("正在生成中，请稍后..."), 0, true);
-    QString error;
-    int exportId = 0;
-    if (!Requester::GetInstance()->ExportDir(ids, QStringLiteral("U_1_0"), &exportId, &error)) {
+    if (!ShowOutcome(m_operations->StartExport(ids)))
         HideTip();
-        OnNotifyMessage(error, 2);
-        return;
-    }
-    m_exportId = exportId;
-    StopExportPoll();
-    m_exportTimer = startTimer(kExportPollMs);
 }
 
-void FileSystemUI::StopExportPoll()
+void FileSystemUI::OnExportEnded(bool opened)
 {
-    if (m_exportTimer != 0)
-        killTimer(m_exportTimer);
-    m_exportTimer = 0;
-    m_exportPolls = 0;
-}
-
-void FileSystemUI::PollExport()
-{
-    if (++m_exportPolls >= kExportPolls) {
-        // Given up without a word: the tree may still appear in the drive.
-        HideTip();
-        StopExportPoll();
-        return;
-    }
-    QString error;
-    QString fileId;
-    QString fileName;
-    QString pickCode;
-    if (!Requester::GetInstance()->GetExportDirResult(
-            m_exportId, &error, &fileId, &fileName, &pickCode))
-        return;
-    Requester::GetInstance()->StartDocViewer(fileId, fileName, pickCode, QString(), QString());
     HideTip();
-    StopExportPoll();
-    // The tree file went into the drive's top folder: shown there at once,
-    // and loaded afresh when the user goes there.
-    Center()->RemoveDirNode(QStringLiteral("0"));
+    // The tree file shows in the top folder at once.
     CFileView *view = GetCurrentView();
-    if (view && view->GetDirId() == QLatin1String("0"))
+    if (opened && view && view->GetDirId() == QLatin1String("0"))
         ReloadFolder(QString(), false);
 }
 
@@ -350,12 +273,9 @@ void FileSystemUI::ToggleHiddenMode()
     int hidden = 0;
     Center()->GetHiddenState(&keyFlag, &hidden);
     if (hidden != 0) {
-        QString error;
-        if (FileOperator::GetInstance()->SwitchHidden(QString(), hidden, &error) <= 0)
+        if (!ShowOutcome(m_operations->LeaveHidden()))
             return;
-        Center()->SetHiddenState(keyFlag, 0);
         m_browser->GetTitle(0)->SetHideMode(false);
-        Center()->ClearDirNodes();
         ReloadFolder(QStringLiteral("0"), true);
         return;
     }
@@ -386,17 +306,9 @@ void FileSystemUI::OnShowVerify()
     SafeVerifyWnd verify(this);
     if (verify.exec() != QDialog::Accepted)
         return;
-    QString keyFlag;
-    int hidden = 0;
-    Center()->GetHiddenState(&keyFlag, &hidden);
-    QString error;
-    if (FileOperator::GetInstance()->SwitchHidden(verify.GetSafeKey(), hidden, &error) <= 0) {
-        OnNotifyMessage(error, 1);
+    if (!ShowOutcome(m_operations->EnterHidden(verify.GetSafeKey())))
         return;
-    }
-    Center()->SetHiddenState(keyFlag, 1);
     m_browser->GetTitle(0)->SetHideMode(true);
-    Center()->ClearDirNodes();
     ReloadFolder(QString(), true);
     ReloadLabels();
 }

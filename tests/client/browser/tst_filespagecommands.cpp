@@ -588,7 +588,7 @@ private slots:
             page.CutSelected();
         else
             page.CopySelected();
-        QCOMPARE(page.GetClipboardIds(), QStringList{file});
+        QCOMPARE(page.GetOperations()->GetClipboardIds(), QStringList{file});
         QVERIFY(Open(page, target));
         page.PasteFiles();
         page.PasteFiles();
@@ -597,7 +597,7 @@ private slots:
             copies.append(QStringLiteral("计划.txt"));
         QCOMPARE(DriveNames(target), copies);
         QCOMPARE(DriveNames(source), inSource);
-        QCOMPARE(page.GetClipboardIds().isEmpty(), cut);
+        QCOMPARE(page.GetOperations()->GetClipboardIds().isEmpty(), cut);
         QCOMPARE(ModelRequest().cid, target);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetCurrentView(), target), kWait);
         // The second paste's refresh can arrive after the first one's.
@@ -731,19 +731,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(folder), kWait);
         Select(view, {folder});
         page.ExportDirTree();
-        QVERIFY(page.IsExportPolling());
+        QVERIFY(page.GetOperations()->IsExportPolling());
         QVERIFY(page.GetProgressTip()->isVisible());
         m_api->Service().Edit([&](FakeState &state) {
             for (FakeExport &job : state.Record(FakeApi::kUserId).exports)
                 job.pendingPolls = pendingPolls;
         });
         int made = 0;
-        while (page.IsExportPolling() && made < 10) {
-            page.PollExport();
+        while (page.GetOperations()->IsExportPolling() && made < 10) {
+            page.GetOperations()->PollExport();
             ++made;
         }
         QCOMPARE(made, polls);
-        QCOMPARE(page.GetExportPolls(), 0);
+        QCOMPARE(page.GetOperations()->GetExportPolls(), 0);
         if (opened) {
             // The document viewer started and got the exported tree's record.
             QTRY_COMPARE_WITH_TIMEOUT(m_window->calls.size(), 1, kWait);
