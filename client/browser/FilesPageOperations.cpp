@@ -99,6 +99,8 @@ void FilesPageOperations::TakeClipboard(int kind, const QString &sourceId, const
 
 FilesPageOperations::Outcome FilesPageOperations::Paste(const QString &folderId, bool quiet)
 {
+    if (m_clipboardIds.isEmpty())
+        return Outcome();
     const QStringList target{folderId};
     if (m_clipboardKind != 0)
         return Copy(m_clipboardSource, m_clipboardIds, target, quiet);
