@@ -1,6 +1,7 @@
 #include "LayerCheck.h"
 
 #include "ByNameCalls.h"
+#include "SourceCode.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,9 +24,10 @@ bool IsWithin(const QString &path, const QString &folder)
 }
 } // namespace
 
-LayerCheck::LayerCheck(QString root, QList<LayerRule> rules)
+LayerCheck::LayerCheck(QString root, QList<LayerRule> rules, QList<CallRule> callRules)
     : m_root(QDir(root).absolutePath())
     , m_rules(std::move(rules))
+    , m_callRules(std::move(callRules))
 {
     for (const LayerRule &rule : qAsConst(m_rules)) {
         QSet<QString> reach{rule.folder};
@@ -117,6 +119,7 @@ void LayerCheck::CheckFile(const QString &relative, Uses *uses, QList<LayerViola
     const QString source = QString::fromUtf8(file.readAll());
     CheckIncludes(relative, layer, source, uses, out);
     CheckByNameCalls(relative, source, out);
+    CheckCalls(relative, source, out);
 }
 
 void LayerCheck::CheckIncludes(const QString &relative,
@@ -161,6 +164,28 @@ void LayerCheck::CheckByNameCalls(const QString &relative,
                      call.line,
                      QStringLiteral("invokeMethod names %1 by a string; call it through a type")
                          .arg(call.method)});
+    }
+}
+
+void LayerCheck::CheckCalls(const QString &relative,
+                            const QString &source,
+                            QList<LayerViolation> *out) const
+{
+    QString code;
+    for (const CallRule &rule : m_callRules) {
+        if (!relative.startsWith(rule.prefix))
+            continue;
+        if (code.isEmpty())
+            code = SourceCode::CodeOnly(source);
+        for (const QString &name : rule.classes) {
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(name));
+            QRegularExpressionMatchIterator it = word.globalMatch(code);
+            while (it.hasNext()) {
+                out->append({relative,
+                             SourceCode::LineOf(source, it.next().capturedStart()),
+                             QStringLiteral("%1 may not use %2").arg(rule.prefix, name)});
+            }
+        }
     }
 }
 

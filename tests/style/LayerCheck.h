@@ -17,12 +17,15 @@ struct LayerViolation
 
 // Reads the #include lines of the product code under a source tree and
 // reports every include of a folder that is not beneath the including one,
-// every edge of the table that no include of a folder in the tree uses, and
-// every invokeMethod by a string-literal name in client/, the shell included.
+// every edge of the table that no include of a folder in the tree uses,
+// every invokeMethod by a string-literal name in client/, the shell included,
+// and every class a call rule keeps out of a file named in code there.
 class LayerCheck
 {
 public:
-    explicit LayerCheck(QString root, QList<LayerRule> rules = LayerRules());
+    explicit LayerCheck(QString root,
+                        QList<LayerRule> rules = LayerRules(),
+                        QList<CallRule> callRules = CallRules());
 
     QList<LayerViolation> Run() const;
     int FilesChecked() const { return m_filesChecked; }
@@ -41,6 +44,8 @@ private:
     // A call of invokeMethod by a string-literal name in client/.
     static void
     CheckByNameCalls(const QString &relative, const QString &source, QList<LayerViolation> *out);
+    void
+    CheckCalls(const QString &relative, const QString &source, QList<LayerViolation> *out) const;
     void CheckEdges(const Uses &uses, QList<LayerViolation> *out) const;
     // The include's path from the root, or empty for a header outside the tree.
     QString Resolve(const QString &fileFolder, QChar quote, const QString &path) const;
@@ -50,6 +55,7 @@ private:
 
     QString m_root;
     QList<LayerRule> m_rules;
+    QList<CallRule> m_callRules;
     QHash<QString, QSet<QString>> m_reach; // folder -> itself and every layer beneath
     QSet<QString> m_topFolders;
     mutable int m_filesChecked = 0;

@@ -65,3 +65,14 @@ const QList<LayerRule> &LayerRules()
     };
     return rules;
 }
+
+// The files page builds menus and shows results; its requests, file
+// operations and uploads go through FilesPageOperations, which its table
+// suite tests without a window.
+const QList<CallRule> &CallRules()
+{
+    static const QList<CallRule> rules = {
+        {"client/browser/FileSystemUI", {"Requester", "FileOperator", "TaskDirector"}},
+    };
+    return rules;
+}

@@ -205,6 +205,44 @@ private slots:
         QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
     }
 
+    void plantedCall_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString page = QStringLiteral("client/browser/FileSystemUIOperations.cpp");
+        const QString fault = QStringLiteral("client/browser/FileSystemUI may not use ");
+        QTest::newRow("a request from the files page")
+            << page << "void F()\n{\n    Requester::GetInstance()->ExportDir(ids);\n}\n"
+            << QStringList{page + ":3: " + fault + "Requester"};
+        QTest::newRow("the file operator from its header")
+            << "client/browser/FileSystemUI.h"
+            << "#pragma once\nclass FileOperator;\n"
+            << QStringList{"client/browser/FileSystemUI.h:2: " + fault + "FileOperator"};
+        QTest::newRow("a transfer from the upload")
+            << "client/browser/FileSystemUIUpload.cpp"
+            << "auto *d = TaskDirector::GetInstance();\n"
+            << QStringList{"client/browser/FileSystemUIUpload.cpp:1: " + fault + "TaskDirector"};
+        QTest::newRow("in comments and texts")
+            << page << "// Requester::GetInstance()\nconst char *k = \"FileOperator\";\n"
+            << QStringList();
+        QTest::newRow("a longer name") << page << "RequesterHelpers::Post(url);\n" << QStringList();
+        QTest::newRow("the operations owner may") << "client/browser/FilesPageOperations.cpp"
+                                                  << "Requester::GetInstance()->ExportDir(ids);\n"
+                                                  << QStringList();
+    }
+
+    void plantedCall()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, file, text));
+        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
+    }
+
     void table_data()
     {
         QTest::addColumn<QList<LayerRule>>("rules");
