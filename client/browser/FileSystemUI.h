@@ -18,7 +18,9 @@ class MyMessageBox;
 // cloud drive and adds the page's commands (the command toolbar, the context,
 // more and label menus, copy, move, share, shortcut folders, export and
 // hidden mode), the uploads with their button and drop-down, the subtitle
-// picker, a progress tip and the main window's side of every move.
+// picker, a progress tip and the main window's side of every move. Their
+// requests are FilesPageOperations' and the upload's steps UploadIntake's:
+// the page picks targets, runs the dialogs and shows what comes back.
 class FileSystemUI : public QWidget, public NoticeTarget, public KeyTarget
 {
     Q_OBJECT
@@ -45,7 +47,6 @@ public:
     // Browsing, which the browser does.
     void ChangeView(int mode) { m_browser->ChangeView(mode); }
     CFileView *GetCurrentView() const { return m_browser->GetCurrentView(); }
-    int GetViewMode() const { return m_browser->GetViewMode(); }
     void OpenDir(QString id) { m_browser->OpenDir(id); }
     void OpenDirById(int viewMode, QString id) { m_browser->OpenDirById(viewMode, id); }
     void ExitSearch() { m_browser->ExitSearch(); }

@@ -34,10 +34,10 @@ void FileSystemUI::RunKey(Key key, bool extend)
         RefreshView(true);
         break;
     case Key::ViewLeft:
-        ChangeView(PreviousViewMode(GetViewMode()));
+        ChangeView(PreviousViewMode(m_browser->GetViewMode()));
         break;
     case Key::ViewRight:
-        ChangeView(NextViewMode(GetViewMode()));
+        ChangeView(NextViewMode(m_browser->GetViewMode()));
         break;
     case Key::Rename:
         if (CFileView *view = GetCurrentView())

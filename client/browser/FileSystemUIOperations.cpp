@@ -1,6 +1,7 @@
-// FileSystemUI: the operations the page carries out itself: copy, cut and
-// paste with its own clipboard, copy and move to a chosen folder, the share
-// check, shortcut folders, the directory-tree export and hidden mode.
+// FileSystemUI: the page's side of its operations: copy, cut and paste, copy
+// and move to a chosen folder, the share check, shortcut folders, the
+// directory-tree export and hidden mode, each checked against the selection
+// and shown once FilesPageOperations has made its requests.
 #include "FileSystemUI.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathDlg.h"
@@ -129,7 +130,7 @@ void FileSystemUI::ShowViewAgain(CFileView *view)
     ClearCommandSelection();
     FileListRequest request = view->GetRequest();
     request.page = 0;
-    request.viewMode = GetViewMode();
+    request.viewMode = m_browser->GetViewMode();
     m_source.SetPosition(request);
     view->SetNavPosition(request.cid, 0, true, request.scopeId, request.key, request.filterType);
 }
@@ -169,7 +170,7 @@ void FileSystemUI::CopyTo()
     if (targets.isEmpty() || !CopyFiles(view->GetDirId(), ids, targets))
         return;
     FileListRequest request = view->GetRequest();
-    request.viewMode = GetViewMode();
+    request.viewMode = m_browser->GetViewMode();
     m_source.SetPosition(request);
 }
 

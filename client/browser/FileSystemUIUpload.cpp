@@ -1,6 +1,6 @@
-// FileSystemUI: every upload the user starts, handed to the transfer engine
-// with its cloud target, the upload button's drop-down, and the subtitle
-// picker the video player asks for.
+// FileSystemUI: every upload the user starts, worked out by UploadIntake and
+// handed to the transfer engine through FilesPageOperations, the upload
+// button's drop-down, and the subtitle picker the video player asks for.
 #include "FileSystemUI.h"
 #include "client/api/CompanionSender.h"
 #include "client/browser/CFileView.h"

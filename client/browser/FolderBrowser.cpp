@@ -30,6 +30,7 @@ FolderBrowser::FolderBrowser(QWidget *parent, FolderSource *source, const Option
     BuildForm();
     BuildEmptyPrompt();
     m_history = new CNavigate(this);
+    m_history->setObjectName(QStringLiteral("history"));
     if (m_source->CanMakeFolders()) {
         m_newFolderButton = new CLabelButton(m_navigator);
         m_newFolderButton->setObjectName(QStringLiteral("newFolderButton"));
@@ -38,6 +39,7 @@ FolderBrowser::FolderBrowser(QWidget *parent, FolderSource *source, const Option
     }
     m_header->show();
     m_toast = new CTipWindow(this);
+    m_toast->setObjectName(QStringLiteral("toast"));
     m_toast->hide();
     connect(m_shortcutBar, &CShortcutBar::selected, this, &FolderBrowser::OnShortcutSelected);
     BuildButtons();

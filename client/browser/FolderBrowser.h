@@ -119,22 +119,12 @@ public:
     FileListRequest Position() const;
     QWidget *GetNavigator() const { return m_navigator; }
     QWidget *GetTopRow() const { return m_topRow; }
-    CLabelButton *GetFilterButton() const { return m_filterButton; }
     CFileView *GetListView() const { return m_listView; }
     CColumWidget *GetColumnView() const { return m_columnView; }
     CPromptNothing *GetEmptyPrompt() const { return m_emptyPrompt; }
-    CNavigate *GetHistory() const { return m_history; }
-    CTipWindow *GetToast() const { return m_toast; }
-    CToolBar *GetModeTool() const { return m_modeTool; }
-    CShortcutBar *GetShortcutBar() const { return m_shortcutBar; }
-    CPathNavigator *GetPathBar() const { return m_pathBar; }
     CLabelButton *GetNewFolderButton() const { return m_newFolderButton; }
-    CLabelButton *GetBackButton() const { return m_backButton; }
-    CLabelButton *GetForwardButton() const { return m_forwardButton; }
-    CLabelButton *GetRefreshButton() const { return m_refreshButton; }
     CheckButton *GetCheckBox() const { return m_checkBox; }
     OrderTitleItem *GetTitle(int column) const { return m_titles[column]; }
-    QMenu *GetFilterMenu() const { return m_filterMenu; }
 
 public slots:
     void OnModeToolSelected(int id);

@@ -51,7 +51,7 @@ void MainWindow::ActivateShortcut(int id, QVariant value)
     if (id != MainWindowKeyTable::kFilesId || value.isNull())
         return;
     if (FileSystemUI *files = FilesPageWidget())
-        files->OpenDirById(files->GetViewMode(), value.toString());
+        files->OpenDirById(files->GetBrowser()->GetViewMode(), value.toString());
 }
 
 void MainWindow::OnShortcutActived(int id)

@@ -176,7 +176,7 @@ VYN_GALLERY("files_page_shortcut_popup", [] {
     panel->show();
     // The top row lays out once shown; the bar then knows which tabs fit.
     QCoreApplication::processEvents();
-    page->GetBrowser()->GetShortcutBar()->repaint();
+    page->GetBrowser()->findChild<CShortcutBar *>(QStringLiteral("widgetShortcut"))->repaint();
     QMenu *menu = page->GetBrowser()->BuildShortcutMenu();
     // The popup alone; its page stays for the gallery's run.
     menu->setParent(nullptr, menu->windowFlags());

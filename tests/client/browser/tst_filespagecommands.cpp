@@ -90,7 +90,9 @@ const int kWait = 20000;
 
 QString ToastText(FileSystemUI &page)
 {
-    for (QLabel *label : page.GetBrowser()->GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page.GetBrowser()
+                             ->findChild<CTipWindow *>(QStringLiteral("toast"))
+                             ->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }

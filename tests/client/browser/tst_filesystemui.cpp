@@ -41,7 +41,8 @@ const int kMainPage = 1;
 
 QString ToastText(FolderBrowser &page)
 {
-    const QList<QLabel *> labels = page.GetToast()->findChildren<QLabel *>();
+    const QList<QLabel *> labels
+        = page.findChild<CTipWindow *>(QStringLiteral("toast"))->findChildren<QLabel *>();
     for (QLabel *label : labels) {
         if (!label->text().isEmpty())
             return label->text();
@@ -192,13 +193,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), "0"), kWait);
         page.ChangeView(mode == 1 ? 2 : 1);
         page.ChangeView(mode);
-        QCOMPARE(page.GetViewMode(), mode);
+        QCOMPARE(page.GetBrowser()->GetViewMode(), mode);
         QCOMPARE(page.GetBrowser()->GetListView()->isVisible(), listShown);
         QCOMPARE(page.GetBrowser()->GetColumnView()->isVisible(), columnsShown);
         if (listShown)
             QCOMPARE(page.GetBrowser()->GetListView()->GetViewMode(), listLayout);
         QCOMPARE(Titles(*page.GetBrowser()), titles);
-        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().viewMode, mode);
+        QCOMPARE(page.GetBrowser()
+                     ->findChild<CNavigate *>(QStringLiteral("history"))
+                     ->GetEntries()
+                     .last()
+                     .viewMode,
+                 mode);
     }
 
     void changeViewToTheAppliedModeChangesNothing()
@@ -208,11 +214,18 @@ private slots:
         // Changed behind the page's back: a second switch to 2 must not undo it.
         page.GetBrowser()->GetListView()->SetViewMode(0, 40, 40);
         page.GetBrowser()->GetTitle(1)->SetTitle(QStringLiteral("x"));
-        const int entries = page.GetBrowser()->GetHistory()->GetEntries().size();
+        const int entries = page.GetBrowser()
+                                ->findChild<CNavigate *>(QStringLiteral("history"))
+                                ->GetEntries()
+                                .size();
         page.ChangeView(2);
         QCOMPARE(page.GetBrowser()->GetListView()->GetViewMode(), 0);
         QCOMPARE(page.GetBrowser()->GetTitle(1)->GetTitle(), QStringLiteral("x"));
-        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().size(), entries);
+        QCOMPARE(page.GetBrowser()
+                     ->findChild<CNavigate *>(QStringLiteral("history"))
+                     ->GetEntries()
+                     .size(),
+                 entries);
     }
 
     void columnModeLeavesSearch()
@@ -364,7 +377,9 @@ private slots:
         QVERIFY(page.GetBrowser()->GetEmptyPrompt()->GetSubTextLabel()->isHidden());
         QCOMPARE(page.GetBrowser()->GetNewFolderButton()->text(), button);
         QCOMPARE(page.GetBrowser()->GetNewFolderButton()->isVisible(), buttonShown);
-        QVERIFY(!page.GetBrowser()->GetRefreshButton()->isEnabled());
+        QVERIFY(!page.GetBrowser()
+                     ->findChild<CLabelButton *>(QStringLiteral("refreshButton"))
+                     ->isEnabled());
     }
 
     void layoutWidths_data()
@@ -381,7 +396,9 @@ private slots:
         FileSystemUI &page = Page(QSize(width, 600));
         QCOMPARE(page.geometry(), QRect(235, 62, width, 600));
         QCOMPARE(page.GetBrowser()->GetTitle(0)->width(), (width - 110) / 3);
-        QCOMPARE(page.GetBrowser()->GetShortcutBar()->width(), width - 400);
+        QCOMPARE(
+            page.GetBrowser()->findChild<CShortcutBar *>(QStringLiteral("widgetShortcut"))->width(),
+            width - 400);
         QCOMPARE(page.GetBrowser()->GetListView()->geometry(), QRect(1, 135, width - 6, 460));
     }
 
@@ -395,14 +412,26 @@ private slots:
         page.GetBrowser()->OnPathClicked(outer);
         QCOMPARE(ModelRequest().cid, outer);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), outer), kWait);
-        const FileListRequest last = page.GetBrowser()->GetHistory()->GetEntries().last();
+        const FileListRequest last = page.GetBrowser()
+                                         ->findChild<CNavigate *>(QStringLiteral("history"))
+                                         ->GetEntries()
+                                         .last();
         QCOMPARE(last.cid, outer);
         QCOMPARE(last.viewMode, 1);
-        QVERIFY(page.GetBrowser()->GetBackButton()->isEnabled());
+        QVERIFY(page.GetBrowser()
+                    ->findChild<CLabelButton *>(QStringLiteral("backButton"))
+                    ->isEnabled());
         // The path bar follows the shown folder, its first entry named as the root.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !page.GetBrowser()->GetPathBar()->GetButtons().isEmpty()
-                && page.GetBrowser()->GetPathBar()->GetButtons().first()->isVisible(),
+            !page.GetBrowser()
+                    ->findChild<CPathNavigator *>(QStringLiteral("widgetPath"))
+                    ->GetButtons()
+                    .isEmpty()
+                && page.GetBrowser()
+                       ->findChild<CPathNavigator *>(QStringLiteral("widgetPath"))
+                       ->GetButtons()
+                       .first()
+                       ->isVisible(),
             kWait);
     }
 
@@ -416,18 +445,22 @@ private slots:
         page.OpenDir(second);
         page.GetBrowser()->GoBack();
         QCOMPARE(ModelRequest().cid, first);
-        QCOMPARE(page.GetViewMode(), 2);
+        QCOMPARE(page.GetBrowser()->GetViewMode(), 2);
         page.GetBrowser()->GoBack();
         QCOMPARE(ModelRequest().cid, first);
-        QCOMPARE(page.GetViewMode(), 1);
+        QCOMPARE(page.GetBrowser()->GetViewMode(), 1);
         QCOMPARE(page.GetBrowser()->GetListView()->GetViewMode(), 0);
-        QVERIFY(page.GetBrowser()->GetForwardButton()->isEnabled());
+        QVERIFY(page.GetBrowser()
+                    ->findChild<CLabelButton *>(QStringLiteral("forwardButton"))
+                    ->isEnabled());
         page.GetBrowser()->GoForward();
         page.GetBrowser()->GoForward();
         QCOMPARE(ModelRequest().cid, second);
-        QCOMPARE(page.GetViewMode(), 2);
+        QCOMPARE(page.GetBrowser()->GetViewMode(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), second), kWait);
-        QVERIFY(!page.GetBrowser()->GetForwardButton()->isEnabled());
+        QVERIFY(!page.GetBrowser()
+                     ->findChild<CLabelButton *>(QStringLiteral("forwardButton"))
+                     ->isEnabled());
     }
 
     void leavingSearchReturnsToItsScope_data()
@@ -458,7 +491,12 @@ private slots:
         QTest::mouseClick(page.GetBrowser()->GetNewFolderButton(), Qt::LeftButton);
         QCOMPARE(ModelRequest().cid, scope);
         QCOMPARE(ModelRequest().key, QString());
-        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().cid, scope);
+        QCOMPARE(page.GetBrowser()
+                     ->findChild<CNavigate *>(QStringLiteral("history"))
+                     ->GetEntries()
+                     .last()
+                     .cid,
+                 scope);
         QTRY_VERIFY_WITH_TIMEOUT(Shows(page.GetBrowser()->GetListView(), scope), kWait);
         QVERIFY(page.GetBrowser()->GetNewFolderButton()->text().isEmpty());
     }
@@ -524,9 +562,19 @@ private slots:
         page.OpenDirById(2, id);
         const QString expected = opens ? id : QStringLiteral("0");
         QCOMPARE(ModelRequest().cid, expected);
-        QCOMPARE(page.GetViewMode(), 2);
-        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().cid, expected);
-        QCOMPARE(page.GetBrowser()->GetHistory()->GetEntries().last().viewMode, 2);
+        QCOMPARE(page.GetBrowser()->GetViewMode(), 2);
+        QCOMPARE(page.GetBrowser()
+                     ->findChild<CNavigate *>(QStringLiteral("history"))
+                     ->GetEntries()
+                     .last()
+                     .cid,
+                 expected);
+        QCOMPARE(page.GetBrowser()
+                     ->findChild<CNavigate *>(QStringLiteral("history"))
+                     ->GetEntries()
+                     .last()
+                     .viewMode,
+                 2);
     }
 
     void searchAndFilterRequests_data()
@@ -654,7 +702,7 @@ private slots:
         FileSystemUI &page = Page();
         page.ChangeView(3);
         page.Search(QStringLiteral("报告"));
-        QCOMPARE(page.GetViewMode(), 1);
+        QCOMPARE(page.GetBrowser()->GetViewMode(), 1);
         QCOMPARE(ModelRequest().cid, QStringLiteral("000_Vyn"));
     }
 
@@ -845,8 +893,11 @@ private slots:
         });
         FileSystemUI &page = Page(QSize(800, 600));
         QCOMPARE(Center()->GetShortcuts()->size(), 12);
-        page.GetBrowser()->GetShortcutBar()->repaint();
-        const QList<ShortcutBarItem> more = page.GetBrowser()->GetShortcutBar()->GetMoreItems();
+        page.GetBrowser()->findChild<CShortcutBar *>(QStringLiteral("widgetShortcut"))->repaint();
+        const QList<ShortcutBarItem> more
+            = page.GetBrowser()
+                  ->findChild<CShortcutBar *>(QStringLiteral("widgetShortcut"))
+                  ->GetMoreItems();
         QVERIFY(!more.isEmpty());
         std::unique_ptr<QMenu> menu(page.GetBrowser()->BuildShortcutMenu());
         QVERIFY(menu);

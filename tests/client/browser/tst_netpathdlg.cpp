@@ -45,7 +45,9 @@ bool Shows(CFileView *view, const QString &cid)
 
 QString ToastText(FolderPickerPage *page)
 {
-    for (QLabel *label : page->GetBrowser()->GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page->GetBrowser()
+                             ->findChild<CTipWindow *>(QStringLiteral("toast"))
+                             ->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }
@@ -159,7 +161,10 @@ class TestNetPathDlg : public QObject
     static QStringList Crumbs(FolderPickerPage *page, QStringList *ids = nullptr)
     {
         QStringList names;
-        const QList<CustomButton *> &buttons = page->GetBrowser()->GetPathBar()->GetButtons();
+        const QList<CustomButton *> &buttons
+            = page->GetBrowser()
+                  ->findChild<CPathNavigator *>(QStringLiteral("widgetPath"))
+                  ->GetButtons();
         for (int i = 0; i < buttons.size(); i += 2) {
             if (buttons.at(i)->isHidden())
                 break;
@@ -616,7 +621,9 @@ private slots:
         QFile later(folder + QStringLiteral("新.txt"));
         QVERIFY(later.open(QIODevice::WriteOnly));
         later.close();
-        QTest::mouseClick(dialog.GetPage()->GetBrowser()->GetRefreshButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetPage()->GetBrowser()->findChild<CLabelButton *>(
+                              QStringLiteral("refreshButton")),
+                          Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(
             ShownIds(view),
             (QStringList{folder + QStringLiteral("甲/"), folder + QStringLiteral("新.txt")}),

@@ -49,7 +49,9 @@ class TestShareAgreement : public QObject
 
     QString ToastText() const
     {
-        for (QLabel *label : m_page->GetBrowser()->GetToast()->findChildren<QLabel *>()) {
+        for (QLabel *label : m_page->GetBrowser()
+                                 ->findChild<CTipWindow *>(QStringLiteral("toast"))
+                                 ->findChildren<QLabel *>()) {
             if (!label->text().isEmpty())
                 return label->text();
         }

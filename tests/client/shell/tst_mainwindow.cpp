@@ -855,7 +855,8 @@ private slots:
         QCOMPARE(owner, window.get());
         QCOMPARE(cards, 2);
         // Too narrow for any tab: every shortcut is in the "更多" list, in order.
-        CShortcutBar *bar = files->GetBrowser()->GetShortcutBar();
+        CShortcutBar *bar
+            = files->GetBrowser()->findChild<CShortcutBar *>(QStringLiteral("widgetShortcut"));
         bar->setFixedWidth(10);
         bar->repaint();
         QStringList names;

@@ -267,11 +267,11 @@ private slots:
         QFETCH(QStringList, calls);
         MainWindow &window = Window();
         ShowLinkTasks(window);
-        const int mode = window.FilesPageWidget()->GetViewMode();
+        const int mode = window.FilesPageWidget()->GetBrowser()->GetViewMode();
         Key(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(m_links->calls, calls);
         QCOMPARE(VisiblePage(window), MainWindow::TransferPage);
-        QCOMPARE(window.FilesPageWidget()->GetViewMode(), mode);
+        QCOMPARE(window.FilesPageWidget()->GetBrowser()->GetViewMode(), mode);
     }
 
     void viewModesWrap_data()
@@ -294,11 +294,11 @@ private slots:
         FileSystemUI *files = window.FilesPageWidget();
         files->ChangeView(from);
         Key(window, Qt::Key(key), Qt::ControlModifier);
-        QCOMPARE(files->GetViewMode(), to);
+        QCOMPARE(files->GetBrowser()->GetViewMode(), to);
         // Not on another page.
         ShowLinkTasks(window);
         Key(window, Qt::Key(key), Qt::ControlModifier);
-        QCOMPARE(files->GetViewMode(), to);
+        QCOMPARE(files->GetBrowser()->GetViewMode(), to);
     }
 
     // The files page comes first: its keys act on its list and never on the

@@ -38,9 +38,11 @@ const int kWait = 20000;
 
 QString ToastText(FileSystemUI &page)
 {
-    if (page.GetBrowser()->GetToast()->isHidden())
+    if (page.GetBrowser()->findChild<CTipWindow *>(QStringLiteral("toast"))->isHidden())
         return QString();
-    for (QLabel *label : page.GetBrowser()->GetToast()->findChildren<QLabel *>()) {
+    for (QLabel *label : page.GetBrowser()
+                             ->findChild<CTipWindow *>(QStringLiteral("toast"))
+                             ->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             return label->text();
     }
@@ -132,7 +134,9 @@ private slots:
             state.Record(FakeApi::kUserId).labels.append(label);
             return 0;
         });
-        QTest::mouseClick(Files(window).GetBrowser()->GetRefreshButton(), Qt::LeftButton);
+        QTest::mouseClick(
+            Files(window).GetBrowser()->findChild<CLabelButton *>(QStringLiteral("refreshButton")),
+            Qt::LeftButton);
         QVERIFY(LabelNames(window.LabelPanel()).contains(QStringLiteral("新标签")));
     }
 
