@@ -34,6 +34,18 @@ class TestLayerCheck : public QObject
 {
     Q_OBJECT
 
+    // A tree of the row's one file gives the row's faults of files.
+    void CheckPlantedFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(tree, file, text));
+        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
+    }
+
 private slots:
     void plantedInclude_data()
     {
@@ -194,16 +206,7 @@ private slots:
                                             << QStringList();
     }
 
-    void byNameCall()
-    {
-        QFETCH(QString, file);
-        QFETCH(QString, text);
-        QFETCH(QStringList, expected);
-        QTemporaryDir tree;
-        QVERIFY(tree.isValid());
-        QVERIFY(Plant(tree, file, text));
-        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
-    }
+    void byNameCall() { CheckPlantedFile(); }
 
     void plantedCall_data()
     {
@@ -232,16 +235,7 @@ private slots:
                                                   << QStringList();
     }
 
-    void plantedCall()
-    {
-        QFETCH(QString, file);
-        QFETCH(QString, text);
-        QFETCH(QStringList, expected);
-        QTemporaryDir tree;
-        QVERIFY(tree.isValid());
-        QVERIFY(Plant(tree, file, text));
-        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())), expected);
-    }
+    void plantedCall() { CheckPlantedFile(); }
 
     void table_data()
     {
