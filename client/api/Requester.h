@@ -7,7 +7,6 @@
 #include "client/records/ShortcutInfo.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/records/UserInfo.h"
-#include "common/CompanionPrograms.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +22,6 @@
 
 class CFileNode;
 class CNode;
-class QProcess;
 class QWidget;
 
 // The facade over the service's HTTP API: one process-wide object whose
@@ -242,12 +240,11 @@ public:
                   bool fromList);
 
     // ---- Companion programs (RequesterCompanions.cpp), GUI thread only ----
+    // The installed CompanionLauncher does the work; without one nothing
+    // starts and the viewers' starts answer -1.
     bool IsAppRunning(QString program, QString id);
     // Starts the message client when it does not run.
     void StartSupport();
-    // Whether the message client this process started still runs after
-    // waiting up to waitMs for its end.
-    bool SupportProcessRuns(int waitMs);
     // Start the viewer when it does not run and send it its first record:
     // 1, or -1 when the program did not start (nothing is sent then). A given
     // node is played alone, without its folder.
@@ -259,25 +256,10 @@ public:
                          QString pickCode,
                          qint64 size,
                          QString folderId);
-    // The record follows DocViewerDelayMs later, started or not.
+    // The record follows a moment later, started or not.
     int StartDocViewer(QString fileId, QString name, QString pickCode, QString url, QString extra);
-    void GetPlayerList(
-        bool isPlayer, QString folderId, QString firstFileId, int *nextIndex, CNode *singleFile);
-    void GetPhotoList(QString folderId,
-                      QString firstPictureId,
-                      int *nextIndex,
-                      QString firstName,
-                      QString firstSha1,
-                      QString firstPickCode,
-                      qint64 firstSize);
-    void
-    GetDocViewerData(QString fileId, QString name, QString pickCode, QString url, QString extra);
     // The next chunk for a viewer that read the last one of folderId.
     void OnReadCompleted(QString appId, QString folderId);
-    int CompanionNextIndex(CompanionProgram program) const;
-    // Tests start stand-ins from another folder and shorten the delay.
-    static void SetCompanionFolder(QString folder);
-    static int &DocViewerDelayMs();
 
 private:
     std::string TraceName(const char *operation) const;
@@ -294,19 +276,6 @@ private:
 
 private:
     Requester();
-
-    bool StartCompanion(CompanionProgram program);
-    // A viewer's list: its folder, the item shown first, and the child the
-    // next chunk starts at (-1 after the last chunk).
-    struct ListState
-    {
-        QString folderId;
-        QString firstId;
-        int nextIndex = -1;
-    };
-    QProcess *m_companions[5] = {};
-    ListState m_lists[5];
-    CFileNode *m_singleFile = nullptr;
 
     // Helpers of the download and upload families.
     static constexpr qint64 kFlowWaitLimitMs = 30000;

@@ -1,7 +1,7 @@
 #include "CompanionHub.h"
 
 #include "CompanionChannel.h"
-#include "client/api/CompanionLists.h"
+#include "CompanionLists.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "common/AppIds.h"

@@ -2,6 +2,7 @@
 // handed the sign-in data after each connect, and heard for what it reports.
 #include "CompanionChannel.h"
 #include "CompanionHub.h"
+#include "CompanionStarter.h"
 #include "QtSingleApplication.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -67,7 +68,7 @@ bool CompanionHub::AwaitSupport(int waitMs)
         if (deadline.hasExpired())
             return false;
         // Ours is waited on, so that its end shows at once; another by its lock.
-        if (Requester::GetInstance()->SupportProcessRuns(kSupportPollMs))
+        if (CompanionStarter::Instance()->SupportProcessRuns(kSupportPollMs))
             continue;
         if (!IsLockHeld(lock))
             return false;

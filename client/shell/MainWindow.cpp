@@ -5,6 +5,7 @@
 #include "CLeftCtrlBar.h"
 #include "CTopCtrlBar.h"
 #include "ClipboardShareLinks.h"
+#include "CompanionHub.h"
 #include "ExitSequence.h"
 #include "MainLeftPanel.h"
 #include "MoreToolWnd.h"
@@ -269,10 +270,9 @@ void MainWindow::SetPage(Page page, QWidget *widget)
     if (auto *files = qobject_cast<FileSystemUI *>(widget)) {
         connect(files, &FileSystemUI::shortcutactive, this, &MainWindow::shortcutactive);
         // Drops, the command line and companions' uploads become upload tasks there.
-        connect(this,
-                &MainWindow::selectedPath,
-                files,
-                qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles));
+        const auto upload = qOverload<QStringList, QString, bool>(&FileSystemUI::OnSelectedFiles);
+        connect(this, &MainWindow::selectedPath, files, upload);
+        connect(m_companions, &CompanionHub::selectedPath, files, upload);
         connect(this, &MainWindow::operateFiles, files, &FileSystemUI::OnOperateFiles);
     }
 }

@@ -14,15 +14,13 @@ void MainWindow::InitCompanionChannels()
     timing.supportFirstMessageMs = env.supportFirstMessageMs;
     timing.companionUploadMs = env.companionUploadMs;
     m_companions = new CompanionHub(timing, this);
+    // The window's own signals. A viewer's upload goes to the files page
+    // directly (SetPage); read reports and ended channels are the hub's own.
     connect(m_companions, &CompanionHub::operateFiles, this, &MainWindow::operateFiles);
-    connect(m_companions, &CompanionHub::selectedPath, this, &MainWindow::selectedPath);
-    connect(
-        m_companions, &CompanionHub::processReadCompleted, this, &MainWindow::processReadCompleted);
     connect(m_companions, &CompanionHub::logout, this, &MainWindow::logout);
     connect(m_companions, &CompanionHub::neterror, this, &MainWindow::neterror);
     connect(m_companions, &CompanionHub::vipChanged, this, &MainWindow::vipChanged);
     connect(m_companions, &CompanionHub::userFaceChanged, this, &MainWindow::userFaceChanged);
-    connect(m_companions, &CompanionHub::startservice, this, &MainWindow::startservice);
     connect(m_companions, &CompanionHub::activateRequested, this, [this] { BringToFront(this); });
     connect(m_companions, &CompanionHub::subtitlesRequested, this, &MainWindow::SelectSubtitles);
     connect(m_companions, &CompanionHub::notice, this, &MainWindow::ShowNotifyMessage);

@@ -1,5 +1,6 @@
 #include "StartupSequence.h"
 
+#include "CompanionStarter.h"
 #include "MainLogConfig.h"
 #include "ShutdownManager.h"
 #include "UpgradeDlg.h"
@@ -92,6 +93,7 @@ void InstallLayerHooks()
     RegisterTransferThreads();
     InstallShareDialogs();
     CloudFileOpener::Install();
+    CompanionStarter::Install();
     SetDocViewerStarter([](QString url, QString extra) {
         return Requester::GetInstance()->StartDocViewer(
             QString(), QString(), QString(), url, extra);

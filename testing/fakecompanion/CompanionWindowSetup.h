@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeCompanionFiles.h"
-#include "client/api/Requester.h"
+#include "client/shell/CompanionStarter.h"
 #include "client/shell/MainWindow.h"
 
 // A main window for companion tests: it never ends the process, runs none of
@@ -15,7 +15,8 @@ inline MainWindowEnvironment &PrepareCompanionWindow()
     env.mainCheckMs = 3600000;
     env.logoutCheckMs = 3600000;
     env.companionCheckMs = 3600000;
-    Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
-    Requester::DocViewerDelayMs() = 0;
+    CompanionStarter::Install();
+    CompanionStarter::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+    CompanionStarter::DocViewerDelayMs() = 0;
     return env;
 }

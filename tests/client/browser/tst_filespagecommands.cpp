@@ -13,6 +13,7 @@
 #include "client/core/SettingManager.h"
 #include "client/login/SafeVerifyWnd.h"
 #include "client/records/TransferCodes.h"
+#include "client/shell/CompanionStarter.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
@@ -219,8 +220,9 @@ private slots:
         ShortcutManager::GetInstance()->Init(nullptr);
         TransferEngineFixture::LoadStores();
         // The document viewer starts from the fake's links and gets its record at once.
-        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
-        Requester::DocViewerDelayMs() = 0;
+        CompanionStarter::Install();
+        CompanionStarter::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+        CompanionStarter::DocViewerDelayMs() = 0;
     }
 
     void init()

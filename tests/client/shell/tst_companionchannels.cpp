@@ -11,6 +11,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/shell/CompanionChannel.h"
 #include "client/shell/CompanionHub.h"
+#include "client/shell/CompanionStarter.h"
 #include "client/transfer/CTransferQueue.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
@@ -122,8 +123,9 @@ private slots:
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         // Companions start from the fake's links; documents go out at once.
-        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
-        Requester::DocViewerDelayMs() = 0;
+        CompanionStarter::Install();
+        CompanionStarter::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+        CompanionStarter::DocViewerDelayMs() = 0;
         // Download tasks are stored and queued; none transfers.
         QVERIFY(m_downloads.isValid());
         TransferEngineFixture::LoadStores();
@@ -217,7 +219,7 @@ private slots:
         QCOMPARE(second.entries.size(), 200);
         QCOMPARE(second.firstChunk, quint8(0));
         QCOMPARE(second.entries.first().fileId, QStringLiteral("v1000"));
-        QCOMPARE(Requester::GetInstance()->CompanionNextIndex(CompanionProgram::Player), -1);
+        QCOMPARE(CompanionStarter::Instance()->CompanionNextIndex(CompanionProgram::Player), -1);
 
         // Two reports in one write after the last chunk: nothing more goes out.
         QSignalSpy reads(m_hub.get(), &CompanionHub::processReadCompleted);

@@ -1,8 +1,8 @@
 // The list records for the players and the photo viewer, chunk by chunk, and
 // the document viewer's record, read back with the companions' own codec.
-#include "client/api/CompanionLists.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/shell/CompanionLists.h"
 #include "testing/support/TestMain.h"
 
 #include <QtTest>
