@@ -1,9 +1,12 @@
 #include "DemoWalkClient.h"
 
 #include "LoginWindowDriver.h"
+#include "testing/support/TestHome.h"
 #include "testing/support/X11Desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -118,14 +121,40 @@ QString DemoWalkClient::SignIn(const QString &clientProgram, bool remember)
     if (m_logged
         && !QTest::qWaitFor([&] { return Logged(QStringLiteral("fill data : 0 0")) > 0; }, kWaitMs))
         return QStringLiteral("the drive's top folder was not filled");
+    QImage shown;
     if (!QTest::qWaitFor(
             [&] {
-                return HasColour(Grab(m_main), {280, 200, 30, 30}, kFolderYellow, 30);
+                shown = Grab(m_main);
+                return HasColour(shown, {280, 200, 30, 30}, kFolderYellow, 30);
             },
             kWaitMs)) {
-        return QStringLiteral("the drive's folders were not painted");
+        return QStringLiteral("the drive's folders were not painted\n") + Seen(shown);
     }
     return QString();
+}
+
+QString DemoWalkClient::Seen(const QImage &shown)
+{
+    QString seen = QStringLiteral("the main window %1 ").arg(m_main);
+    if (shown.isNull()) {
+        seen += QStringLiteral("gave no picture");
+    } else {
+        // Beside the suite's other output, where it outlives the runtime folder.
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const QString file = QDir::current().absoluteFilePath(name + QStringLiteral("-seen.png"));
+        seen += shown.save(file) ? QStringLiteral("showed ") + file
+                                 : QStringLiteral("showed a picture that was not saved");
+    }
+    seen += m_vyn.state() == QProcess::NotRunning
+                ? QStringLiteral("; the client ended (status %1, code %2)")
+                      .arg(int(m_vyn.exitStatus()))
+                      .arg(m_vyn.exitCode())
+                : QStringLiteral("; the client runs");
+    QDirIterator reports(TestHome::Path(), {"*.dmp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (reports.hasNext())
+        seen += QStringLiteral("; crash report ") + reports.next();
+    return seen + QStringLiteral("\nwindows shown (id, program, process, title, place):\n")
+           + ShownWindows();
 }
 
 bool DemoWalkClient::RunAgain(const QString &clientProgram, const QStringList &args)
@@ -152,12 +181,9 @@ QList<qint64> DemoWalkClient::Running(const QString &program) const
         const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
-        const QString process = QStringLiteral("/proc/") + entry;
-        // A process that has ended, or another user's, has no readable program.
-        if (QFileInfo(QFileInfo(process + QStringLiteral("/exe")).symLinkTarget()).fileName()
-            != program)
+        if (ProgramOf(pid) != program)
             continue;
-        QFile environment(process + QStringLiteral("/environ"));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
         if (environment.open(QIODevice::ReadOnly)
             && environment.readAll().split('\0').contains(runtime))
             pids.append(pid);
