@@ -40,7 +40,10 @@ void DemoService::Stop()
 bool DemoService::Start(const QString &program, const QString &folder)
 {
     const QString sessionFile = folder + QStringLiteral("/demo-session");
-    m_process.start(program, {"--demo", "--quiet", "--session-file", sessionFile});
+    // A file, so that a failed test can still tell what the client asked.
+    m_requestLog = folder + QStringLiteral("/demo-requests");
+    m_process.setStandardErrorFile(m_requestLog, QIODevice::Append);
+    m_process.start(program, {"--demo", "--session-file", sessionFile});
     if (!m_process.waitForStarted() || !m_process.waitForReadyRead(kWaitMs))
         return false;
     const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
@@ -57,6 +60,14 @@ bool DemoService::Attach(const QString &proxy, const QString &sessionFile)
         return false;
     m_cookie = session.readAll().trimmed();
     return !m_cookie.isEmpty();
+}
+
+QStringList DemoService::Answered() const
+{
+    QFile log(m_requestLog);
+    if (m_requestLog.isEmpty() || !log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QProcessEnvironment DemoService::ClientEnvironment(const QString &runtimeDir) const

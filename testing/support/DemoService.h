@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The demo service as ./scripts/run-demo starts it (the program
 // vyn-fakeservice with --demo), for tests that run the built client against
@@ -64,12 +65,16 @@ public:
     // The position the video player last reported for the file, in seconds;
     // -1 when it reported none.
     int WatchedSeconds(const QString &pickCode);
+    // The requests the service answered so far, a line each: method, host and
+    // path, the names of the parameters, the reply's status and size.
+    QStringList Answered() const;
 
 private:
     QJsonObject Get(const QString &pathAndQuery);
     QJsonObject Send(const QString &pathAndQuery, const QByteArray &form);
 
     QProcess m_process;
+    QString m_requestLog;
     QString m_proxy;
     QByteArray m_cookie;
 };

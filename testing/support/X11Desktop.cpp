@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -108,6 +109,32 @@ WId X11Desktop::WaitForNewWindow(qint64 processId, const QList<WId> &known, int 
         },
         timeoutMs);
     return came ? found : 0;
+}
+
+QString X11Desktop::ProgramOf(qint64 processId)
+{
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(processId);
+    return QFileInfo(QFileInfo(exe).symLinkTarget()).fileName();
+}
+
+QString X11Desktop::ShownWindows()
+{
+    QString ids;
+    XDo({"search", "--onlyvisible", "--name", ""}, &ids, 2000);
+    QStringList lines;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString pid;
+        QString title;
+        QString place;
+        XDo({"getwindowpid", id}, &pid, 2000);
+        XDo({"getwindowname", id}, &title, 2000);
+        XDo({"getwindowgeometry", id}, &place, 2000);
+        const QString program = pid.isEmpty() ? QString() : ProgramOf(pid.toLongLong());
+        // Past the first line, which repeats the id.
+        const QString where = place.section(QLatin1Char('\n'), 1).simplified();
+        lines.append(QStringLiteral("%1 %2 (%3) \"%4\" %5").arg(id, program, pid, title, where));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool X11Desktop::Click(WId window, QPoint at, int count)

@@ -34,6 +34,12 @@ QList<WId> VisibleWindowIds(qint64 processId);
 // The first mapped window of the process that is not among known; 0 when
 // none came in time. For pop-ups, which have no title.
 WId WaitForNewWindow(qint64 processId, const QList<WId> &known, int timeoutMs = kWaitMs);
+// The program (its file name) a process runs; empty once it has ended or
+// when it is another user's.
+QString ProgramOf(qint64 processId);
+// The mapped windows of the display, a line each with its program, process,
+// title and place: what a failed wait had in front of it.
+QString ShownWindows();
 
 // Points are in the window's own coordinates.
 bool Click(WId window, QPoint at, int count = 1);

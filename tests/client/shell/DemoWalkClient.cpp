@@ -1,9 +1,13 @@
 #include "DemoWalkClient.h"
 
 #include "LoginWindowDriver.h"
+#include "testing/support/TestHome.h"
 #include "testing/support/X11Desktop.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -18,6 +22,8 @@ const QColor kFolderYellow(0xFF, 0xD0, 0x5C);
 // The three dots of the "更多" row's icon, two pixels each, four apart.
 const QColor kMoreDots(0x84, 0x89, 0x93);
 constexpr int kMoreDotStep = 4;
+// Enough of the service's log to see the first listing among what followed.
+constexpr int kAnswersShown = 40;
 
 // The main window's column between its side bar and the page: the navigator
 // and, below it, the label panel, as tall as the window.
@@ -40,6 +46,18 @@ bool IsMoreIcon(const QImage &image, int x, int y)
         return !Near(image.pixel(x + step * kMoreDotStep + 2, y), kMoreDots, 40);
     };
     return dot(0) && gap(0) && dot(1) && gap(1) && dot(2);
+}
+
+// Keeps the picture beside the suite's other output, where it outlives the
+// runtime folder; says what became of it.
+QString Kept(const QImage &shown)
+{
+    if (shown.isNull())
+        return QStringLiteral("gave no picture");
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString file = QDir::current().absoluteFilePath(name + QStringLiteral("-seen.png"));
+    return shown.save(file) ? QStringLiteral("showed ") + file
+                            : QStringLiteral("showed a picture that was not saved");
 }
 
 // The "更多" row's icon in the area; null when it does not show.
@@ -118,14 +136,36 @@ QString DemoWalkClient::SignIn(const QString &clientProgram, bool remember)
     if (m_logged
         && !QTest::qWaitFor([&] { return Logged(QStringLiteral("fill data : 0 0")) > 0; }, kWaitMs))
         return QStringLiteral("the drive's top folder was not filled");
+    QImage shown;
     if (!QTest::qWaitFor(
             [&] {
-                return HasColour(Grab(m_main), {280, 200, 30, 30}, kFolderYellow, 30);
+                shown = Grab(m_main);
+                return HasColour(shown, {280, 200, 30, 30}, kFolderYellow, 30);
             },
             kWaitMs)) {
-        return QStringLiteral("the drive's folders were not painted");
+        // Too long for a failure message, which the test library cuts short.
+        qInfo().noquote() << Seen(shown);
+        return QStringLiteral("the drive's folders were not painted (what showed is above)");
     }
     return QString();
+}
+
+QString DemoWalkClient::Seen(const QImage &shown)
+{
+    QString seen = QStringLiteral("the main window %1 %2").arg(m_main).arg(Kept(shown));
+    seen += m_vyn.state() == QProcess::NotRunning
+                ? QStringLiteral("; the client ended (status %1, code %2)")
+                      .arg(int(m_vyn.exitStatus()))
+                      .arg(m_vyn.exitCode())
+                : QStringLiteral("; the client runs");
+    // The client's home is the test's.
+    QDirIterator reports(TestHome::Path(), {"*.dmp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (reports.hasNext())
+        seen += QStringLiteral("; crash report ") + reports.next();
+    const QStringList answered = m_service.Answered();
+    return seen + QStringLiteral("\nwindows shown (id, program, process, title, place):\n")
+           + ShownWindows() + QStringLiteral("\nthe service's last answers:\n")
+           + answered.mid(qMax(0, answered.size() - kAnswersShown)).join(QLatin1Char('\n'));
 }
 
 bool DemoWalkClient::RunAgain(const QString &clientProgram, const QStringList &args)
@@ -152,12 +192,9 @@ QList<qint64> DemoWalkClient::Running(const QString &program) const
         const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
-        const QString process = QStringLiteral("/proc/") + entry;
-        // A process that has ended, or another user's, has no readable program.
-        if (QFileInfo(QFileInfo(process + QStringLiteral("/exe")).symLinkTarget()).fileName()
-            != program)
+        if (ProgramOf(pid) != program)
             continue;
-        QFile environment(process + QStringLiteral("/environ"));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
         if (environment.open(QIODevice::ReadOnly)
             && environment.readAll().split('\0').contains(runtime))
             pids.append(pid);

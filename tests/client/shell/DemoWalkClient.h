@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -81,6 +82,10 @@ public:
     static int IndexOf(const QList<DemoService::Entry> &entries, const QString &id);
 
 private:
+    // What the walk had in front of it when the main window did not show what
+    // it waited for: its last picture, the client's state, crash reports and
+    // the display's windows.
+    QString Seen(const QImage &shown);
     // What the client and the programs it started write, all starts in one file.
     QString OutputPath() const;
     // All of this start's output so far.
