@@ -164,6 +164,8 @@ signals:
     void userFaceChanged(QString face);
     // Type 1 downloads, 2 deletes the files ids (joined by ",") of parent.
     void operateFiles(int type, QString parent, QString ids);
+    void processReadCompleted(QString appid, QString parent);
+    void startservice();
 
 public slots:
     void onAppMsg(QString msg);

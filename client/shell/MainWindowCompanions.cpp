@@ -14,9 +14,12 @@ void MainWindow::InitCompanionChannels()
     timing.supportFirstMessageMs = env.supportFirstMessageMs;
     timing.companionUploadMs = env.companionUploadMs;
     m_companions = new CompanionHub(timing, this);
-    // The window's own signals. A viewer's upload goes to the files page
-    // directly (SetPage); read reports and ended channels are the hub's own.
+    // The window's own signals; a viewer's upload goes to the files page
+    // directly (SetPage).
     connect(m_companions, &CompanionHub::operateFiles, this, &MainWindow::operateFiles);
+    connect(
+        m_companions, &CompanionHub::processReadCompleted, this, &MainWindow::processReadCompleted);
+    connect(m_companions, &CompanionHub::startservice, this, &MainWindow::startservice);
     connect(m_companions, &CompanionHub::logout, this, &MainWindow::logout);
     connect(m_companions, &CompanionHub::neterror, this, &MainWindow::neterror);
     connect(m_companions, &CompanionHub::vipChanged, this, &MainWindow::vipChanged);

@@ -168,8 +168,8 @@ private slots:
             ToastText(Files(window)), QStringLiteral("上传列表正在加载中，请稍后重试"), kWait);
     }
     // The window's companion hub is the installed sender: an extraction's
-    // appeal reaches the document viewer on the hub's channel, and the
-    // viewer's read reports reach the hub.
+    // appeal reaches the document viewer on the hub's channel; the viewer's
+    // read reports come out as the window's signal.
     void hubSendsTheAppeal()
     {
         const CompanionProgram doc = CompanionProgram::DocViewer;
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(appeal.pickCode, QStringLiteral("4711"));
         QCOMPARE(appeal.userId, QString::number(FakeApi::kUserId));
 
-        QSignalSpy reads(hub, &CompanionHub::processReadCompleted);
+        QSignalSpy reads(&window, &MainWindow::processReadCompleted);
         SubAppInfo report;
         report.command = CMD_READ_COMPLETED;
         report.textA = QStringLiteral("77");
