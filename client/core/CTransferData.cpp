@@ -4,15 +4,9 @@
 #include "TransferStatements.h"
 #include "client/records/RecordUtility.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
-
-namespace {
-bool IsEndStatus(int status)
-{
-    return status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED;
-}
-} // namespace
 
 void CTransferData::Init(int direction, QString databasePath)
 {
@@ -121,8 +115,7 @@ int CTransferData::GetActiveTaskCount()
     StoreLock lock(&m_mutex);
     int count = 0;
     for (const StoredTask &task : qAsConst(m_tasks)) {
-        const int status = task.Info().status;
-        if (status != TASK_STATUS_STOPPED && !IsEndStatus(status))
+        if (TransferLifecycle::IsTaskActive(task.Info().status))
             ++count;
     }
     return count;
@@ -252,12 +245,7 @@ void CTransferData::EditTask(const QString &taskId,
 void CTransferData::SetTaskStatus(QString taskId, int status)
 {
     EditTask(taskId, true, [status](TransferFileInfo *task) {
-        // A stop that read the task before its manager finished it comes
-        // too late: the finished task stays finished.
-        const bool finished = task->status == TASK_STATUS_FILE_FINISHED
-                              || task->status == TASK_STATUS_FOLDER_FINISHED;
-        if (!(finished && status == TASK_STATUS_STOPPED))
-            task->status = status;
+        task->status = TransferLifecycle::TaskStatusAfter(task->status, status);
     });
 }
 

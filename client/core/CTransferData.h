@@ -135,7 +135,7 @@ private:
     void EditTask(const QString &taskId,
                   bool writeRow,
                   const std::function<void(TransferFileInfo *)> &edit);
-    TransferElementInfo FailPending(StoredTask *task, int index, int combinedError);
+    TransferElementInfo FailPending(StoredTask *task, int index, int error);
 
     // Row writers; the caller holds the mutex. Each is one transaction and
     // answers whether the file opened.

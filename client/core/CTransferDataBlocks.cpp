@@ -2,6 +2,7 @@
 #include "StoreLock.h"
 #include "TransferStatements.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 
 #include <algorithm>
 
@@ -168,9 +169,7 @@ void CTransferData::ResetTaskBlocks(QString taskId)
         return;
     StoreLock lock(&m_mutex);
     for (TransferBlockInfo &block : m_blocks) {
-        if (block.taskid == taskId) {
-            block.status = BLOCK_STATUS_NOT_STARTED;
-            block.error = TRANSFER_ERROR_NONE;
-        }
+        if (block.taskid == taskId)
+            TransferLifecycle::RestartBlock(&block, false);
     }
 }

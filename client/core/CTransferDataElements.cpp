@@ -2,6 +2,7 @@
 #include "StoreLock.h"
 #include "TransferStatements.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Logger.h"
 
 #include <QFileInfo>
@@ -144,12 +145,10 @@ void CTransferData::MoveFromPending(const QString &taskId,
     });
 }
 
-TransferElementInfo CTransferData::FailPending(StoredTask *task, int index, int combinedError)
+TransferElementInfo CTransferData::FailPending(StoredTask *task, int index, int error)
 {
     TransferElementInfo element = task->List(ELEMENT_LIST_PENDING).at(index);
-    element.status = ELEMENT_STATUS_FAILED;
-    if (element.error == TRANSFER_ERROR_NONE)
-        element.error = combinedError;
+    TransferLifecycle::Fail(&element, error);
     task->Set(ELEMENT_LIST_PENDING, index, element);
     SaveElement(element, task->Info().taskid, ELEMENT_LIST_FAILED);
     task->Take(ELEMENT_LIST_PENDING, index);
@@ -171,27 +170,13 @@ qint64 CTransferData::CollectEndedElements(QString taskId,
     int index = 0;
     while (index < task->List(ELEMENT_LIST_PENDING).size()) {
         const TransferElementInfo &element = task->List(ELEMENT_LIST_PENDING).at(index);
-        int state = element.status;
-        int error = element.error;
-        if (state != ELEMENT_STATUS_FINISHED && state != ELEMENT_STATUS_FAILED) {
-            const QList<TransferBlockInfo> blocks = ElementBlocks(taskId, Key(element));
-            int finishedBlocks = 0;
-            int failedBlocks = 0;
-            error = TRANSFER_ERROR_NONE;
-            for (const TransferBlockInfo &block : blocks) {
-                finishedBlocks += block.status == BLOCK_STATUS_FINISHED ? 1 : 0;
-                failedBlocks += block.status == BLOCK_STATUS_FAILED ? 1 : 0;
-                if (block.status == BLOCK_STATUS_FAILED)
-                    error |= block.error;
-            }
-            // Blocks that all ended, some failed, fail the element: nothing
-            // would ever hand it back otherwise.
-            const bool any = !blocks.isEmpty();
-            const bool ended = any && finishedBlocks + failedBlocks == blocks.size();
-            state = ended && failedBlocks == 0 ? ELEMENT_STATUS_FINISHED
-                    : ended                    ? ELEMENT_STATUS_FAILED
-                                               : -1;
-        }
+        // A settled element's blocks have nothing more to say.
+        const QList<TransferBlockInfo> blocks = TransferLifecycle::IsElementSettled(element.status)
+                                                    ? QList<TransferBlockInfo>()
+                                                    : ElementBlocks(taskId, Key(element));
+        const TransferLifecycle::Ending ending
+            = TransferLifecycle::EndedElement(element.status, element.error, blocks);
+        const int state = ending.status;
         if (state == ELEMENT_STATUS_FINISHED) {
             finished->append(element);
             *total += element.filesize;
@@ -199,7 +184,7 @@ qint64 CTransferData::CollectEndedElements(QString taskId,
         } else if (state == ELEMENT_STATUS_FAILED) {
             *total += element.filesize;
             // The next element moves up into this index, so the walk stays there.
-            failed->append(FailPending(task, index, error));
+            failed->append(FailPending(task, index, ending.error));
         } else {
             ++index;
         }

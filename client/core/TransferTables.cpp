@@ -3,6 +3,7 @@
 #include "SqliteRows.h"
 #include "TransferStatements.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Logger.h"
 
 #include <QHash>
@@ -90,10 +91,7 @@ TransferFileInfo ReadTask(const SqliteRows &row)
     task.targetid = row.Text(11);
     task.subfiles = row.Int(12);
     task.modifytime = qint64(row.Int(13));
-    const int status = row.Int(14);
-    // A task that was waiting or running when the program ended comes back stopped.
-    const bool ended = status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED;
-    task.status = ended ? status : TASK_STATUS_STOPPED;
+    task.status = TransferLifecycle::TaskStatusOnLoad(row.Int(14));
     task.error = row.Int(15);
     return task;
 }

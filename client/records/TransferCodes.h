@@ -1,27 +1,11 @@
 #pragma once
 
+// The status values live with the rules that move them.
+#include "TransferLifecycle.h"
+
 // Directions of the transfer engine, in every record, store, queue and thread id.
 constexpr int TRANSFER_DOWNLOAD = 0;
 constexpr int TRANSFER_UPLOAD = 1;
-
-// Task status.
-constexpr int TASK_STATUS_WAITING = 0;
-constexpr int TASK_STATUS_TRANSFERRING = 1;
-constexpr int TASK_STATUS_STOPPED = 2;
-constexpr int TASK_STATUS_FILE_FINISHED = 8;
-constexpr int TASK_STATUS_FOLDER_FINISHED = 16;
-
-// Element status: 0 and 1 are both unfinished.
-constexpr int ELEMENT_STATUS_RETRY_SCHEDULED = 0;
-constexpr int ELEMENT_STATUS_RESET = 1;
-constexpr int ELEMENT_STATUS_FAILED = 2;
-constexpr int ELEMENT_STATUS_FINISHED = 8;
-
-// Block status.
-constexpr int BLOCK_STATUS_NOT_STARTED = 0;
-constexpr int BLOCK_STATUS_RUNNING = 1;
-constexpr int BLOCK_STATUS_FAILED = 2;
-constexpr int BLOCK_STATUS_FINISHED = 4;
 
 // The list of its task an element is in (the store's column "elementtype").
 constexpr int ELEMENT_LIST_FINISHED = 1;

@@ -4,6 +4,7 @@
 #include "TaskDirector.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
@@ -67,9 +68,7 @@ void CSaveDBThread::CleanFinishedTasks(int direction)
     QList<TransferFileInfo> tasks;
     data->GetAllTasks(isUpload, &tasks);
     for (const TransferFileInfo &task : qAsConst(tasks)) {
-        const bool finished = task.status == TASK_STATUS_FILE_FINISHED
-                              || task.status == TASK_STATUS_FOLDER_FINISHED;
-        if (!finished || m_cleaned.contains(task.taskid))
+        if (!TransferLifecycle::IsTaskFinished(task.status) || m_cleaned.contains(task.taskid))
             continue;
         data->RemoveTasksFromDB(isUpload, QStringList{task.taskid}, true);
         data->RemoveTaskBlocksFromDB(isUpload, task.taskid);

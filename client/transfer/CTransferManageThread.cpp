@@ -10,6 +10,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
@@ -217,8 +218,7 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
     FillRootElement(root);
     if (!IsUpload() && root.type == 1 && !LocalNames::FileFits(root.path, root.localname)) {
         // Refused before a block is planned: no block file is ever made.
-        root.status = ELEMENT_STATUS_FAILED;
-        root.error = TRANSFER_ERROR_CREATE_FOLDER;
+        TransferLifecycle::Fail(&root, TRANSFER_ERROR_CREATE_FOLDER);
         root.message = LocalNames::PathTooLongMessage();
         data->SetElementFailed(IsUpload(), m_taskId, root);
         SetTaskError(TRANSFER_ERROR_CREATE_FOLDER);
@@ -382,16 +382,19 @@ void CTransferManageThread::FinishTransfer()
     DataCenter *data = DataCenter::GetInstance();
     TransferFileInfo task;
     data->GetTaskInfo(IsUpload(), m_taskId, &task);
-    int status = TASK_STATUS_STOPPED;
-    if (m_queue.isEmpty() && task.failed.isEmpty() && task.pending.isEmpty()
-        && task.finished.size() >= task.subfiles) {
-        status = task.type != 0 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
-    }
+    const int status = TransferLifecycle::TaskEndStatus(task.type,
+                                                        m_queue.isEmpty(),
+                                                        task.finished.size(),
+                                                        task.failed.size(),
+                                                        task.pending.size(),
+                                                        task.subfiles);
     SetTaskStatus(status);
-    // A task stopped by a file's failure shows that failure.
-    if (status == TASK_STATUS_STOPPED && task.error == TRANSFER_ERROR_NONE && !task.failed.isEmpty()
-        && task.failed.first().error != TRANSFER_ERROR_NONE)
-        SetTaskError(task.failed.first().error);
+    const int error = TransferLifecycle::TaskEndError(
+        status,
+        task.error,
+        task.failed.isEmpty() ? TRANSFER_ERROR_NONE : task.failed.first().error);
+    if (error != task.error)
+        SetTaskError(error);
     if (status == TASK_STATUS_FOLDER_FINISHED) {
         data->RemoveTaskTargets(m_taskId);
         data->RemoveTaskMd5(m_taskId);

@@ -1,7 +1,36 @@
 #pragma once
 
+// From the queue to the final status. Every hand-off goes through the task
+// store and is read back by polling; the status rules are TransferLifecycle's.
+//
+// 1. Queue turn: the direction's queue loop (CTaskThread) picks a ready task
+//    (status 0) and starts its manager "<task>_<direction>"; it turns every
+//    50 ms while a task starts or waits for a slot, else every 500 ms.
+// 2. Task: the manager sets task status 1, walks the tree (task subfiles,
+//    subdirs, filesize) and queues the elements in its memory.
+// 3. Manager: starts files while fewer than 10 are in flight with at most
+//    10 MiB between them (downloads: and fewer than 10 block threads run):
+//    the element goes into pending (status 1), its blocks into the store
+//    (status 0) and block threads "<block>_<direction>" start; the start
+//    phase sleeps 100 ms when it cannot start, 200 ms for the thread cap.
+// 4. Blocks: each block thread sets block status 1 and moves its segments
+//    (block loaded, segments); a later block polls the element every 50 ms
+//    until an earlier one has put its downloadurl or uploadid there.
+// 5. Blocks end: block status 4 or 2 with its error (element status 2 on a
+//    failure, 8 when a single block finished the element); the manager takes
+//    ended elements over once per turn (CollectEndedElements, 100 ms sleeps).
+// 6. Merge: by the manager for two blocks, by the block thread for one
+//    (element mergeprogress; the block files become the file).
+// 7. Check: the file against its SHA-1 or size. The element moves to the
+//    finished list (1); a failed one is queued again with retrycount + 1
+//    after n x 5 s (review n x 10 s, merge n x 0.5 s) or given up into the
+//    failed list (2).
+// 8. Final status: the manager sets task status 8, 16 or 2 with its error and
+//    finishes the queue's CTask, whose slot the next queue turn frees.
+
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/CBaseThread.h"
 
 #include <QHash>
@@ -23,7 +52,7 @@ public:
     static constexpr qint64 kWindowBytes = 10 * 1024 * 1024;
     static constexpr int kMaxDownloadThreads = 10;
     static constexpr qint64 kOneBlockLimit = 200 * 1024 * 1024;
-    static constexpr int kMaxRetries = 3;
+    static constexpr int kMaxRetries = TransferLifecycle::kMaxRetries;
 
     CTransferManageThread();
     ~CTransferManageThread() override;
@@ -84,6 +113,8 @@ private:
     // also taken off the bytes in flight.
     bool HandleEndedElements(qint64 *freed);
     void RetryTransfer(TransferElementInfo *element);
+    // A retried upload asks the broker again, without its blocks.
+    void StartAfresh(TransferElementInfo *element);
     bool IsBlockThreadsFinished();
     bool Merge(TransferElementInfo *element);
     bool MergeDownload(TransferElementInfo *element);

@@ -4,35 +4,16 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
 #include <QFile>
 
-namespace {
-constexpr int kRetryStepMs = 5000;
-constexpr int kReviewStepMs = 10000;
-constexpr int kMergeStepMs = 500;
-} // namespace
-
 bool CTransferManageThread::IsRetried(const TransferElementInfo &element, int direction)
 {
-    if (element.retrycount >= kMaxRetries)
-        return false;
-    switch (element.error) {
-    case TRANSFER_ERROR_NETWORK:
-    case TRANSFER_ERROR_SEGMENT_TRANSFER: // a block that fell short
-    case TRANSFER_ERROR_MERGE:
-        return true;
-    case TRANSFER_ERROR_NO_PARAMETERS:
-    case TRANSFER_ERROR_IN_REVIEW:
-        return element.errorcode == 0;
-    case TRANSFER_ERROR_TRANSFER:
-        // An upload object storage forgot is started anew, not given up.
-        return direction == TRANSFER_DOWNLOAD || CUtility::IsUploadGone(element);
-    default:
-        return false;
-    }
+    return TransferLifecycle::IsRetried(
+        element.error, element.errorcode, element.retrycount, direction);
 }
 
 bool CTransferManageThread::HandleEndedElements(qint64 *freed)
@@ -54,16 +35,15 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
     for (TransferElementInfo &element : ended) {
         const bool merged = Merge(&element);
         const bool verified = merged && IntegrityVerify(element);
-        if (!verified && m_quit) {
-            // Cut short, not failed: the element stays pending with its
-            // block files (or merged file), and the next run goes on from there.
+        const int error = TransferLifecycle::MergeCheckError(
+            merged,
+            verified,
+            m_quit,
+            IsUpload() ? CUtility::CompletionError(element) : TRANSFER_ERROR_MERGE);
+        // Cut short: the element stays pending with its files for the next run.
+        if (error == TransferLifecycle::kCutShort)
             continue;
-        }
-        if (!merged) {
-            element.error = IsUpload() ? CUtility::CompletionError(element) : TRANSFER_ERROR_MERGE;
-        } else if (!verified) {
-            element.error = TRANSFER_ERROR_INTEGRITY;
-        } else {
+        if (error == TRANSFER_ERROR_NONE) {
             data->SetElementFinished(IsUpload(), m_taskId, element);
             if (IsUpload()) {
                 data->RemoveDirNode(element.targetid);
@@ -72,7 +52,7 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
             continue;
         }
         // It stays in the pending list until it is given up or started again.
-        element.status = ELEMENT_STATUS_FAILED;
+        TransferLifecycle::Fail(&element, error);
         failed.append(element);
     }
     bool retried = false;
@@ -96,50 +76,48 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
 {
     Infor trace(LOG_DEBUG, "CTransferManageThread::RetryTransfer");
     const int tried = element->retrycount;
-    int pause = (tried + 1) * kRetryStepMs;
-    const char *line = "because of net failed, retry:%d";
-    const bool gone = CUtility::IsUploadGone(*element);
-    if (element->error == TRANSFER_ERROR_MERGE && !IsUpload()) {
+    const TransferLifecycle::RetryStep step = TransferLifecycle::RetryStepFor(
+        element->error, element->errorcode, tried, m_transferType);
+    switch (step.restart) {
+    case TransferLifecycle::Restart::KeepBlocks:
         // The block files stay: each block's resume check keeps what is whole.
         RecheckElementBlocks(element);
-        pause = (tried + 1) * kMergeStepMs;
-        line = "because of merging failed, retry:%d";
-    } else if (element->error == TRANSFER_ERROR_MERGE || gone) {
-        // Start over: the upload asks the broker again.
-        CUtility::ClearUploadState(element);
-        DropElementBlocks(element);
-        // Bytes other than the SHA-1 named: the file is hashed again.
-        if (CUtility::IsDigestRefused(*element))
-            element->sha1.clear();
-        // The store's copy is the one the next start reads: it must not keep
-        // the old upload id. Without blocks and without a failure it is not
-        // handed back before it runs again.
-        TransferElementInfo waiting = *element;
-        waiting.status = ELEMENT_STATUS_RETRY_SCHEDULED;
-        waiting.error = TRANSFER_ERROR_NONE;
-        waiting.errorcode = 0;
-        DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
-        pause = (tried + 1) * kMergeStepMs;
-        line = gone ? "because of a forgotten upload, retry:%d"
-                    : "because of merging failed, retry:%d";
-    } else if (element->error == TRANSFER_ERROR_TRANSFER) {
+        break;
+    case TransferLifecycle::Restart::Afresh:
+        StartAfresh(element);
+        break;
+    case TransferLifecycle::Restart::Address:
         element->downloadurl.clear();
         element->cookies.clear();
-        line = "download because of server failed, retry:%d";
-    } else if (element->error == TRANSFER_ERROR_IN_REVIEW) {
-        pause = (tried + 1) * kReviewStepMs;
-        line = "because of file review, retry:%d";
+        break;
+    case TransferLifecycle::Restart::Network:
+    case TransferLifecycle::Restart::Review:
+        break;
     }
-    if (!PauseUnlessQuit(pause)) {
+    if (!PauseUnlessQuit(step.pauseMs)) {
         DataCenter::GetInstance()->SetElementFailed(IsUpload(), m_taskId, *element);
         return;
     }
-    Logger::GetInstance()->Write(LOG_INFO, line, tried);
+    Logger::GetInstance()->Write(LOG_INFO, step.line, tried);
     element->retrycount = tried + 1;
-    element->status = ELEMENT_STATUS_RETRY_SCHEDULED;
-    element->error = TRANSFER_ERROR_NONE;
-    element->errorcode = 0;
+    TransferLifecycle::ClearForRetry(element);
     AddToQueue(*element);
+}
+
+void CTransferManageThread::StartAfresh(TransferElementInfo *element)
+{
+    // The upload asks the broker again.
+    CUtility::ClearUploadState(element);
+    DropElementBlocks(element);
+    // Bytes other than the SHA-1 named: the file is hashed again.
+    if (CUtility::IsDigestRefused(*element))
+        element->sha1.clear();
+    // The store's copy is the one the next start reads: it must not keep
+    // the old upload id. Without blocks and without a failure it is not
+    // handed back before it runs again.
+    TransferElementInfo waiting = *element;
+    TransferLifecycle::ClearForRetry(&waiting);
+    DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
 }
 
 void CTransferManageThread::NoteRefusedDigest(TransferElementInfo *element)
@@ -148,9 +126,10 @@ void CTransferManageThread::NoteRefusedDigest(TransferElementInfo *element)
     refused.changed = refused.changed || (!refused.sha1.isEmpty() && refused.sha1 != element->sha1)
                       || CUtility::IsSourceChanged(*element);
     refused.sha1 = element->sha1;
-    element->retrycount = qMax(element->retrycount, refused.count);
+    element->retrycount
+        = TransferLifecycle::RetriesAfterRefusal(element->retrycount, refused.count);
     refused.count = element->retrycount + 1;
-    if (refused.changed && element->retrycount >= kMaxRetries)
+    if (refused.changed && element->retrycount >= TransferLifecycle::kMaxRetries)
         element->message = QStringLiteral("文件在上传过程中被修改");
 }
 
@@ -185,10 +164,8 @@ void CTransferManageThread::RecheckElementBlocks(TransferElementInfo *element)
         return;
     }
     // Not ended any more, so that it is not handed back before it runs again.
-    for (TransferBlockInfo &block : blocks) {
-        block.status = BLOCK_STATUS_NOT_STARTED;
-        block.error = TRANSFER_ERROR_NONE;
-    }
+    for (TransferBlockInfo &block : blocks)
+        TransferLifecycle::RestartBlock(&block, false);
     data->ResetElementBlocks(IsUpload(), m_taskId, *element, blocks);
 }
 

@@ -6,6 +6,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/core/VipLevel.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
@@ -112,16 +113,17 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
         data->GetUploadLimits(&maxSize, &maxCount);
         UserInfo user;
         data->GetUserInfo(&user);
+        int error = TRANSFER_ERROR_NONE;
         if (GetVipLevel(user.vipMark, user.vipExpire) == 0) {
-            element.error = TRANSFER_ERROR_OVER_5G;
+            error = TRANSFER_ERROR_OVER_5G;
             element.message = QStringLiteral("不能上传大于5GB文件");
         } else if (element.filesize > maxSize) {
-            element.error = TRANSFER_ERROR_SIZE_LIMIT;
+            error = TRANSFER_ERROR_SIZE_LIMIT;
             element.message = QStringLiteral("上传的文件大小超过限制！");
         } else {
             return true;
         }
-        element.status = ELEMENT_STATUS_FAILED;
+        TransferLifecycle::Fail(&element, error);
         return false;
     }
     QList<TransferBlockInfo> blocks;
@@ -129,8 +131,7 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
     const qint64 size = element.filesize;
     const qint64 need = size > OneBlockLimit() ? size + size / 2 + 1 : size;
     if (need - CUtility::GetBlocksLoaded(blocks) > CUtility::GetAvailableSpace(element.path)) {
-        element.status = ELEMENT_STATUS_FAILED;
-        element.error = TRANSFER_ERROR_NO_SPACE;
+        TransferLifecycle::Fail(&element, TRANSFER_ERROR_NO_SPACE);
         element.message = QStringLiteral("磁盘空间不足！");
         return false;
     }
@@ -228,12 +229,9 @@ void CTransferManageThread::CreateBlocks(TransferElementInfo element,
         // A block that is already whole is not moved again, unless it is the
         // element's only one: its own thread then finishes the element.
         const bool managerFinishes = blocks->size() > 1;
-        for (TransferBlockInfo &block : *blocks) {
-            block.status = managerFinishes && BlockDone(block, element, m_transferType)
-                               ? BLOCK_STATUS_FINISHED
-                               : BLOCK_STATUS_NOT_STARTED;
-            block.error = TRANSFER_ERROR_NONE;
-        }
+        for (TransferBlockInfo &block : *blocks)
+            TransferLifecycle::RestartBlock(
+                &block, managerFinishes && BlockDone(block, element, m_transferType));
     }
     data->ResetElementBlocks(IsUpload(), m_taskId, element, *blocks);
 }

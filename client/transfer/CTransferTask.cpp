@@ -5,6 +5,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
@@ -64,7 +65,7 @@ bool CTransferTask::ReadRecord(TransferFileInfo *out)
 
 bool CTransferTask::IsFinished(const TransferFileInfo &task)
 {
-    return task.status == TASK_STATUS_FILE_FINISHED || task.status == TASK_STATUS_FOLDER_FINISHED;
+    return TransferLifecycle::IsTaskFinished(task.status);
 }
 
 void CTransferTask::Start()

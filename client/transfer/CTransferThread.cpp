@@ -5,6 +5,7 @@
 #include "client/core/SettingManager.h"
 #include "client/records/LoginInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/RequestRules.h"
@@ -108,14 +109,13 @@ void CTransferThread::run()
     SetBlockStatus(block, BLOCK_STATUS_RUNNING);
     TransferElementInfo element;
     PrepareTransfer(block, element);
-    int status = BLOCK_STATUS_FAILED;
-    if (element.status == ELEMENT_STATUS_FAILED) {
+    int status = TransferLifecycle::BlockStatusFromElement(element.status);
+    if (status == BLOCK_STATUS_FAILED) {
         SetBlockError(element.error);
-    } else if (element.status == ELEMENT_STATUS_FINISHED) {
+    } else if (status == BLOCK_STATUS_FINISHED) {
         ReadBlock(&block);
         block.loaded = block.blocksize;
         SaveBlock(block);
-        status = BLOCK_STATUS_FINISHED;
     } else if (IsUpload()) {
         status = HandleUpload(block, element);
     } else {
@@ -152,8 +152,7 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
         m_perSegSize = block.filesize / kUploadParts;
     DataCenter *data = DataCenter::GetInstance();
     if (data->GetElementInfo(IsUpload(), m_blockId, &element) < 1) {
-        element.status = ELEMENT_STATUS_FAILED;
-        element.error = TRANSFER_ERROR_INIT;
+        TransferLifecycle::Fail(&element, TRANSFER_ERROR_INIT);
         data->SaveElementInfo(IsUpload(), m_blockId, element);
         Log()->Write(LOG_INFO, "failed to get block element");
         return;
@@ -168,9 +167,11 @@ void CTransferThread::PrepareTransfer(TransferBlockInfo &block, TransferElementI
         if (element.downloadurl.isEmpty())
             CUtility::GetDownloadUrl(m_taskId, &element, [this] { return m_quit.load(); });
         if (element.downloadurl.isEmpty()) {
-            element.status = ELEMENT_STATUS_FAILED;
-            if (element.error == 0)
-                element.error = TRANSFER_ERROR_NO_PARAMETERS;
+            // The address request may have named its own cause.
+            TransferLifecycle::Fail(&element,
+                                    element.error != TRANSFER_ERROR_NONE
+                                        ? element.error
+                                        : TRANSFER_ERROR_NO_PARAMETERS);
             Log()->Write(LOG_INFO, "failed to get download information");
         }
     }
@@ -219,8 +220,7 @@ void CTransferThread::PrepareUpload(TransferElementInfo &element)
     if (element.uploadid.isEmpty())
         CUtility::InitMultipartUpload(element);
     if (element.uploadid.isEmpty()) {
-        element.status = ELEMENT_STATUS_FAILED;
-        element.error = TRANSFER_ERROR_NO_PARAMETERS;
+        TransferLifecycle::Fail(&element, TRANSFER_ERROR_NO_PARAMETERS);
         Log()->Write(LOG_INFO, "failed to get upload id");
     }
 }
@@ -236,7 +236,7 @@ void CTransferThread::WaitForFirstBlock(TransferBlockInfo &block, TransferElemen
         return !element.downloadurl.isEmpty();
     };
     while (!ready() && !m_quit) {
-        if (element.status == ELEMENT_STATUS_FAILED || element.status == ELEMENT_STATUS_FINISHED) {
+        if (TransferLifecycle::IsElementSettled(element.status)) {
             Log()->Write(LOG_INFO, "element transfer quit, %d", element.status);
             break;
         }
@@ -446,7 +446,7 @@ void CTransferThread::onError(QNetworkReply::NetworkError code)
     const bool gone
         = IsUpload() && m_reply
           && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404;
-    FailRequest(code < 200 ? TRANSFER_ERROR_NETWORK : TRANSFER_ERROR_TRANSFER, gone);
+    FailRequest(TransferLifecycle::RequestError(code), gone);
     if (m_reply) {
         Log()->Write(
             LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
@@ -459,8 +459,7 @@ void CTransferThread::FailRequest(int error, bool uploadGone)
 {
     TransferBlockInfo block;
     ReadBlock(&block);
-    block.status = BLOCK_STATUS_FAILED;
-    block.error = error;
+    TransferLifecycle::FailBlock(&block, error);
     SaveBlock(block);
     TransferElementInfo element;
     DataCenter *data = DataCenter::GetInstance();
@@ -468,8 +467,7 @@ void CTransferThread::FailRequest(int error, bool uploadGone)
         Log()->Write(LOG_INFO, "++++++++ GetBlockElement not found !!!");
         return;
     }
-    element.status = ELEMENT_STATUS_FAILED;
-    element.error = error;
+    TransferLifecycle::Fail(&element, error);
     if (uploadGone)
         element.errorcode = UPLOAD_ERRORCODE_GONE;
     data->SaveElementInfo(IsUpload(), m_blockId, element);
@@ -542,9 +540,22 @@ void CTransferThread::TerminateTransfer()
 int CTransferThread::EndTransfer(int error, bool elementFinished)
 {
     ReleaseNetwork();
-    if (m_quit)
-        return elementFinished ? BLOCK_STATUS_FINISHED : BLOCK_STATUS_FAILED;
-    return error != 0 ? BLOCK_STATUS_FAILED : BLOCK_STATUS_FINISHED;
+    return TransferLifecycle::BlockEndStatus(error, elementFinished, m_quit);
+}
+
+int CTransferThread::SettleElement(TransferElementInfo element, int error, bool *finished)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    if (error == TRANSFER_ERROR_NONE) {
+        element.status = ELEMENT_STATUS_FINISHED;
+        data->SaveElementInfo(IsUpload(), m_blockId, element);
+        *finished = true;
+        return error;
+    }
+    TransferLifecycle::Fail(&element, error);
+    data->SaveElementInfo(IsUpload(), m_blockId, element);
+    SetBlockError(error);
+    return error;
 }
 
 void CTransferThread::ReadBlock(TransferBlockInfo *block)
@@ -576,13 +587,16 @@ void CTransferThread::SetBlockError(int error)
     SaveBlock(block);
 }
 
-void CTransferThread::RefreshElement()
+void CTransferThread::RefreshElement(TransferLifecycle::Progress progress)
 {
     TransferElementInfo element;
     DataCenter *data = DataCenter::GetInstance();
-    if (data->GetElementInfo(IsUpload(), m_blockId, &element) < 1 || element.retrycount <= 0)
+    if (data->GetElementInfo(IsUpload(), m_blockId, &element) < 1)
         return;
-    element.retrycount = 0;
+    const int retries = TransferLifecycle::RetriesAfter(progress, element.retrycount);
+    if (retries == element.retrycount)
+        return;
+    element.retrycount = retries;
     data->SaveElementInfo(IsUpload(), m_blockId, element);
 }
 

@@ -3,6 +3,7 @@
 #include "client/core/CPowerSaveBlocker.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
+#include "client/records/TransferLifecycle.h"
 #include "client/records/UploadedPartInfo.h"
 #include "common/CBaseThread.h"
 
@@ -83,12 +84,14 @@ private:
     void FailRequest(int error, bool uploadGone = false);
     bool LogNetError(int code);
     int EndTransfer(int error, bool elementFinished);
+    // Stores the element finished (error 0) or failed after its merge and check.
+    int SettleElement(TransferElementInfo element, int error, bool *finished);
     void ReadBlock(TransferBlockInfo *block);
     void SaveBlock(const TransferBlockInfo &block);
     void SetBlockStatus(TransferBlockInfo &block, int status);
     void SetBlockError(int error);
-    // Progress: the element's retries start again from 0.
-    void RefreshElement();
+    // Progress: the element's retries may start again from 0.
+    void RefreshElement(TransferLifecycle::Progress progress);
     int CheckSegmentNo(const TransferBlockInfo &block);
     void LogBlock(const TransferBlockInfo &block);
     static void ApplySslConfiguration(QNetworkRequest *request);

@@ -106,8 +106,7 @@ int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInf
     }
     bool finished = false;
     if (error != 0) {
-        element.status = ELEMENT_STATUS_FAILED;
-        element.error = error;
+        TransferLifecycle::Fail(&element, error);
         DataCenter::GetInstance()->SaveElementInfo(IsUpload(), m_blockId, element);
     } else if (block.filesize == block.loaded) {
         error = FinishElement(element, &finished);
@@ -131,27 +130,12 @@ int CTransferThread::FinishElement(TransferElementInfo element, bool *finished)
     data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
     const bool merged = blocks.size() >= 2 || CUtility::Merge(blocks, &element, &m_quit);
     const bool verified = merged && VerifyElement(element);
-    // Cut short, not failed: the block file (or the merged file) stays for the next run.
-    if (!verified && m_quit)
+    const int error
+        = TransferLifecycle::MergeCheckError(merged, verified, m_quit, TRANSFER_ERROR_MERGE);
+    // Cut short: the block file (or the merged file) stays for the next run.
+    if (error == TransferLifecycle::kCutShort)
         return 0;
-    if (!merged) {
-        element.status = ELEMENT_STATUS_FAILED;
-        element.error = TRANSFER_ERROR_MERGE;
-        data->SaveElementInfo(IsUpload(), m_blockId, element);
-        SetBlockError(TRANSFER_ERROR_MERGE);
-        return TRANSFER_ERROR_MERGE;
-    }
-    if (!verified) {
-        element.status = ELEMENT_STATUS_FAILED;
-        element.error = TRANSFER_ERROR_INTEGRITY;
-        data->SaveElementInfo(IsUpload(), m_blockId, element);
-        SetBlockError(TRANSFER_ERROR_INTEGRITY);
-        return TRANSFER_ERROR_INTEGRITY;
-    }
-    element.status = ELEMENT_STATUS_FINISHED;
-    data->SaveElementInfo(IsUpload(), m_blockId, element);
-    *finished = true;
-    return 0;
+    return SettleElement(element, error, finished);
 }
 
 bool CTransferThread::GetSegmentRange(int index, qint64 *begin, qint64 *end)
@@ -225,7 +209,7 @@ void CTransferThread::onReadyRead()
     if (m_quit || !m_reply)
         return;
     m_stallTimer->start();
-    RefreshElement();
+    RefreshElement(TransferLifecycle::Progress::BytesRead);
     TransferBlockInfo block;
     ReadBlock(&block);
     if (block.segments.isEmpty()) {

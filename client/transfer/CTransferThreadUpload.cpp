@@ -65,8 +65,7 @@ int CTransferThread::HandleUpload(TransferBlockInfo &block, TransferElementInfo 
         if (data->GetElementInfo(IsUpload(), m_blockId, &stored) < 1) {
             Log()->Write(LOG_INFO, "--- can not find element, before exit uploading !!!");
         } else {
-            stored.status = ELEMENT_STATUS_FAILED;
-            stored.error = error;
+            TransferLifecycle::Fail(&stored, error);
             data->SaveElementInfo(IsUpload(), m_blockId, stored);
         }
     } else if (block.filesize == block.loaded && !m_quit) {
@@ -130,22 +129,12 @@ int CTransferThread::FinishUploadElement(TransferElementInfo element, bool *fini
 {
     DataCenter *data = DataCenter::GetInstance();
     data->GetElementInfo(IsUpload(), m_blockId, &element);
-    int error = 0;
-    if (!MergeUpload(element)) {
-        error = CUtility::CompletionError(element);
-    } else if (!VerifyElement(element)) {
-        error = TRANSFER_ERROR_INTEGRITY;
-    } else {
-        element.status = ELEMENT_STATUS_FINISHED;
-        data->SaveElementInfo(IsUpload(), m_blockId, element);
-        *finished = true;
-        return 0;
-    }
-    element.status = ELEMENT_STATUS_FAILED;
-    element.error = error;
-    data->SaveElementInfo(IsUpload(), m_blockId, element);
-    SetBlockError(error);
-    return error;
+    const bool merged = MergeUpload(element);
+    const bool verified = merged && VerifyElement(element);
+    // A quit is looked at before the completion starts, not after it.
+    const int error = TransferLifecycle::MergeCheckError(
+        merged, verified, false, CUtility::CompletionError(element));
+    return SettleElement(element, error, finished);
 }
 
 void CTransferThread::SendPart(const TransferBlockInfo &block,
@@ -174,7 +163,7 @@ void CTransferThread::SendPart(const TransferBlockInfo &block,
     }
     current.segments[index].etag = etag;
     SaveBlock(current);
-    RefreshElement();
+    RefreshElement(TransferLifecycle::Progress::PartConfirmed);
     Log()->Write(LOG_DEBUG, "ETag:%s", etag.toUtf8().constData());
 }
 
