@@ -17,8 +17,9 @@ struct LayerViolation
 
 // Reads the #include lines of the product code under a source tree and
 // reports every include of a folder that is not beneath the including one,
-// every edge of the table that no include of a folder in the tree uses, and
-// every invokeMethod by a string-literal name in client/, the shell included.
+// every edge of the table that no include of a folder in the tree uses,
+// every invokeMethod by a string-literal name in client/, the shell included,
+// and every include of the client's HTTP exchange outside client/api.
 class LayerCheck
 {
 public:
