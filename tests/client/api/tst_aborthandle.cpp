@@ -65,14 +65,10 @@ private slots:
             result = Requester::Send(call, &reply);
         }));
         sender->start();
-        QVERIFY(m_api->Service().WaitForRequests(1, 20000));
+        const bool sent = m_api->Service().WaitForRequests(1, 20000);
         handle.Abort();
-        const bool ended = sender->wait(60000);
-        if (!ended) {
-            m_api->Service().Stop(); // lets the thread end before it is destroyed
-            sender->wait();
-        }
-        QVERIFY(ended);
+        QVERIFY(m_api->ThreadEnds(sender.get()));
+        QVERIFY(sent);
         QCOMPARE(result, 1);
     }
 

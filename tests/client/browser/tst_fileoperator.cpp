@@ -561,15 +561,11 @@ private slots:
         std::unique_ptr<QThread> copying(
             QThread::create([&] { copied = m_operator->Copy("1,", "0", QString(), &m_error); }));
         copying->start();
-        QVERIFY(m_api->Service().WaitForRequests(1, 20000));
+        const bool sent = m_api->Service().WaitForRequests(1, 20000);
         m_operator->StopCopy();
         // The copy has no time-out: only the stop ends it.
-        const bool ended = copying->wait(60000);
-        if (!ended) {
-            m_api->Service().Stop(); // lets the thread end before it is destroyed
-            copying->wait();
-        }
-        QVERIFY(ended);
+        QVERIFY(m_api->ThreadEnds(copying.get()));
+        QVERIFY(sent);
         QVERIFY(!copied);
     }
 };

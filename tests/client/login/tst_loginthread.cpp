@@ -61,14 +61,10 @@ private slots:
         m_api->Service().SetFault("GET", kQrHost, kStatusPath, FakeFault::Hanging());
         CLoginThread thread;
         thread.start();
-        QVERIFY(m_api->Service().WaitForRequests(2, 20000)); // the token, then the poll
+        const bool sent = m_api->Service().WaitForRequests(2, 20000); // the token, then the poll
         thread.Quit();
-        const bool ended = thread.wait(60000);
-        if (!ended) {
-            m_api->Service().Stop(); // lets the thread end before it is destroyed
-            thread.wait();
-        }
-        QVERIFY(ended);
+        QVERIFY(m_api->ThreadEnds(&thread));
+        QVERIFY(sent);
         QCOMPARE(Polls(), 1);
     }
 
@@ -77,7 +73,7 @@ private slots:
         CLoginThread thread;
         thread.Quit();
         thread.start();
-        QVERIFY(thread.wait(60000));
+        QVERIFY(m_api->ThreadEnds(&thread));
         QCOMPARE(Polls(), 0);
     }
 };
