@@ -1,5 +1,6 @@
 #include "Requester.h"
 
+#include "AbortHandle.h"
 #include "CRequestHttps.h"
 #include "client/core/DataCenter.h"
 #include "common/Logger.h"
@@ -69,6 +70,20 @@ int SendWithRules(const Requester::ApiCall &call,
 }
 } // namespace
 
+int Requester::Exchange(const ApiCall &call,
+                        const QMap<QString, QString> &headers,
+                        QByteArray *reply,
+                        CRequestHttps *http)
+{
+    if (call.abort && !call.abort->Attach(http))
+        return 1;
+    const int result = call.bare ? SendBare(call, headers, reply, http)
+                                 : SendWithRules(call, headers, reply, http);
+    if (call.abort)
+        call.abort->Detach();
+    return result;
+}
+
 int Requester::Send(const ApiCall &call,
                     QByteArray *reply,
                     QString *messageKey,
@@ -83,8 +98,7 @@ int Requester::Send(const ApiCall &call,
     for (auto it = call.headers.cbegin(); it != call.headers.cend(); ++it)
         headers.insert(it.key(), it.value());
     CRequestHttps http;
-    const int result = call.bare ? SendBare(call, headers, reply, &http)
-                                 : SendWithRules(call, headers, reply, &http);
+    const int result = Exchange(call, headers, reply, &http);
     if (messageKey)
         *messageKey = http.GetMessageKey();
     if (cookies)

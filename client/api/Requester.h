@@ -20,8 +20,10 @@
 #include <functional>
 #include <string>
 
+class AbortHandle;
 class CFileNode;
 class CNode;
+class CRequestHttps;
 class QWidget;
 
 // The facade over the service's HTTP API: one process-wide object whose
@@ -61,6 +63,8 @@ public:
         // multipart/form-data of them.
         bool bare = false;
         QList<QHttpPart> *parts = nullptr;
+        // Lets another thread end the exchange (result 1); the caller owns it.
+        AbortHandle *abort = nullptr;
     };
     // *cookies receives the cookies the service set during the exchange.
     static int Send(const ApiCall &call,
@@ -296,4 +300,10 @@ private:
     static int WalkPages(const std::function<bool(int page, int *status)> &loadPage,
                          const QList<TransferElementInfo> &list,
                          const std::function<bool()> &stopRequested);
+
+    // Send's exchange on http, within reach of the call's abort handle.
+    static int Exchange(const ApiCall &call,
+                        const QMap<QString, QString> &headers,
+                        QByteArray *reply,
+                        CRequestHttps *http);
 };

@@ -2,7 +2,7 @@
 // list's item format, and the exchange every loader makes.
 #include "CFileSystemThread.h"
 #include "ListingJson.h"
-#include "client/api/CRequestHttps.h"
+#include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -76,10 +76,10 @@ int CFileSystemThread::Exchange(const FileListRequest &request,
     DataCenter::GetInstance()->GetLoginInfo(&login);
     if (login.cookies.isEmpty())
         return -1;
+    Requester::ApiCall call;
+    call.url = url(login);
     QByteArray reply;
-    HttpRequestInfo info{url(login), 0, login.cookies, {}, &reply, false, true, true, true};
-    CRequestHttps http;
-    if (http.Request(info) != 0) {
+    if (Requester::Send(call, &reply) != 0) {
         failed(reply);
         return -1;
     }

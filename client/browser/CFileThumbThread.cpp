@@ -1,7 +1,6 @@
 #include "CFileThumbThread.h"
 
-#include "client/api/CRequestHttps.h"
-#include "client/core/DataCenter.h"
+#include "client/api/Requester.h"
 #include "client/core/SettingManager.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
@@ -76,8 +75,6 @@ void CFileThumbThread::run()
 
 int CFileThumbThread::DownloadThumb(QString address, QString fileName)
 {
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
     const QString file = SettingManager::GetInstance()->GetThumbFile(fileName);
     if (file.isEmpty())
         return -1;
@@ -86,18 +83,11 @@ int CFileThumbThread::DownloadThumb(QString address, QString fileName)
     if (!IsWebAddress(address))
         return -1;
     const qint64 started = Clock::NowSecs();
+    Requester::ApiCall call;
+    call.url = address;
+    call.ecAllowed = false;
     QByteArray body;
-    HttpRequestInfo info;
-    info.url = address;
-    info.method = 0;
-    info.headers = login.cookies;
-    info.out = &body;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = false;
-    info.useTimeout = true;
-    CRequestHttps http;
-    if (http.Request(info) != 0)
+    if (Requester::Send(call, &body) != 0)
         return -1;
     if (Clock::NowSecs() - started > kSlowLimitSecs) {
         Logger::GetInstance()->Write(

@@ -1,6 +1,6 @@
 #include "FileOperator.h"
 
-#include "client/api/CRequestHttps.h"
+#include "client/api/AbortHandle.h"
 #include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
@@ -83,49 +83,35 @@ FileOperator *FileOperator::GetInstance()
     return instance;
 }
 
-int FileOperator::SendForm(const QString &url,
-                           const QString &body,
-                           bool useTimeout,
-                           QByteArray *reply,
-                           CRequestHttps *http)
+int FileOperator::SendForm(
+    const QString &url, const QString &body, bool useTimeout, QByteArray *reply, AbortHandle *abort)
 {
-    HttpRequestInfo info;
-    info.url = url;
-    info.method = 1;
-    info.headers = Login().cookies;
-    info.headers.insert(QStringLiteral("Content-Type"),
-                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
-    info.body = body.toUtf8();
-    info.out = reply;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = true;
-    info.useTimeout = useTimeout;
-    if (http)
-        return http->Request(info);
-    CRequestHttps own;
-    return own.Request(info);
+    Requester::ApiCall call;
+    call.url = url;
+    call.method = 1;
+    call.body = body.toUtf8();
+    call.useTimeout = useTimeout;
+    call.abort = abort;
+    return Requester::Send(call, reply);
 }
 
 int FileOperator::SendPlain(const QString &url, int method, const QString &body, QByteArray *reply)
 {
-    MultipartRequestInfo info;
-    info.url = url;
-    info.method = method;
-    info.headers = Login().cookies;
-    info.body = body.toLatin1();
-    info.out = reply;
-    CRequestHttps http;
-    return http.RequestMultipart(info);
+    Requester::ApiCall call;
+    call.url = url;
+    call.method = method;
+    call.body = body.toLatin1();
+    call.bare = true;
+    return Requester::Send(call, reply);
 }
 
 bool FileOperator::Copy(QString fids, QString pid, QString unused, QString *error)
 {
     Q_UNUSED(unused)
-    CRequestHttps http;
+    AbortHandle abort;
     {
         QMutexLocker lock(&m_copyMutex);
-        m_copy = &http;
+        m_copy = &abort;
     }
     QByteArray reply;
     const int result
@@ -133,7 +119,7 @@ bool FileOperator::Copy(QString fids, QString pid, QString unused, QString *erro
                    FormText({{QStringLiteral("fid"), fids}, {QStringLiteral("pid"), pid}}),
                    false,
                    &reply,
-                   &http);
+                   &abort);
     {
         QMutexLocker lock(&m_copyMutex);
         m_copy = nullptr;
@@ -145,7 +131,7 @@ void FileOperator::StopCopy()
 {
     QMutexLocker lock(&m_copyMutex);
     if (m_copy)
-        m_copy->Quit();
+        m_copy->Abort();
 }
 
 bool FileOperator::Move(QString ids, QString toCid, QString cid, QString *error)

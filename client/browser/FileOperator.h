@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class AbortHandle;
 class CNode;
-class CRequestHttps;
 
 // The user's changes to the cloud drive, each one synchronous exchange on the
 // caller's thread: true (or 1) when the service took the change, else false
@@ -67,11 +67,11 @@ private:
                         const QString &body,
                         bool useTimeout,
                         QByteArray *reply,
-                        CRequestHttps *http = nullptr);
-    // A POST (or a GET) with the login headers alone and the time-out on.
+                        AbortHandle *abort = nullptr);
+    // A bare POST (or GET) with the login headers alone and the time-out on.
     static int SendPlain(const QString &url, int method, const QString &body, QByteArray *reply);
     bool SendDelete(const QString &ids, QString *error);
 
     QMutex m_copyMutex;
-    CRequestHttps *m_copy = nullptr;
+    AbortHandle *m_copy = nullptr; // the copy in flight
 };

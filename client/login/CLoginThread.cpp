@@ -2,7 +2,6 @@
 
 #include "LoginReply.h"
 #include "QrcodeRequests.h"
-#include "client/api/CRequestHttps.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "common/Infor.h"
@@ -10,7 +9,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 
 namespace {
 constexpr int kPollIntervalMs = 300;
@@ -29,10 +27,8 @@ CLoginThread::~CLoginThread() = default;
 void CLoginThread::Quit()
 {
     Logger::GetInstance()->Write(LOG_INFO, "login thread receive quit flag");
-    QMutexLocker lock(&m_requestMutex);
     m_quitFlag = true;
-    if (m_currentRequest)
-        m_currentRequest->Quit();
+    m_abort.Abort();
 }
 
 void CLoginThread::run()
@@ -56,22 +52,10 @@ bool CLoginThread::Pause(int ms)
     return !m_quitFlag;
 }
 
-int CLoginThread::Exchange(const HttpRequestInfo &info)
+int CLoginThread::Exchange(Requester::ApiCall call, QByteArray *reply)
 {
-    CRequestHttps *request = nullptr;
-    {
-        QMutexLocker lock(&m_requestMutex);
-        if (m_quitFlag)
-            return 1;
-        request = m_currentRequest = new CRequestHttps;
-    }
-    const int result = request->Request(info);
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_currentRequest = nullptr;
-    }
-    delete request;
-    return result;
+    call.abort = &m_abort;
+    return Requester::Send(call, reply);
 }
 
 bool CLoginThread::PollOnce()
@@ -118,7 +102,7 @@ int CLoginThread::GetQRCodeState(QrcodeInfo *info)
         return -1;
     }
     QByteArray reply;
-    if (Exchange(QrcodeRequests::Get(QrcodeRequests::StatusUrl(*info), &reply)) != 0) {
+    if (Exchange(QrcodeRequests::Get(QrcodeRequests::StatusUrl(*info)), &reply) != 0) {
         info->status = -3;
         info->message = QString::fromUtf8(RequesterHelpers::kNetworkError);
         Logger::GetInstance()->Write(LOG_ERROR,
@@ -147,7 +131,7 @@ int CLoginThread::GetLoginInfor(const QrcodeInfo &info, LoginInfo *out)
     const int pausesMs[] = {500, 1000};
     for (const int pauseMs : pausesMs) {
         QByteArray reply;
-        const int result = Exchange(QrcodeRequests::LoginPost(info.uid, &reply));
+        const int result = Exchange(QrcodeRequests::LoginPost(info.uid), &reply);
         // The reply of a login is never logged: it carries the session.
         if (result != 0) {
             Logger::GetInstance()->Write(

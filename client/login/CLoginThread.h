@@ -1,15 +1,12 @@
 #pragma once
 
-#include "client/api/HttpRequestInfo.h"
+#include "client/api/AbortHandle.h"
+#include "client/api/Requester.h"
 #include "client/records/LoginInfo.h"
 #include "client/records/QrcodeInfo.h"
 #include "common/CBaseThread.h"
 
-#include <QMutex>
-
 #include <atomic>
-
-class CRequestHttps;
 
 // Polls the scan status of the QR code the panel shows and, once the phone has
 // confirmed, sends the QR login and stores the sign-in. Panel and thread meet
@@ -36,12 +33,10 @@ private:
     int GetLoginInfor(const QrcodeInfo &info, LoginInfo *out);
     int ParseLoginInfor(const QByteArray &reply, LoginInfo *out);
     // One exchange that Quit can abort; 1 when aborted or asked to quit before.
-    int Exchange(const HttpRequestInfo &info);
+    int Exchange(Requester::ApiCall call, QByteArray *reply);
     // False when asked to quit during the pause.
     bool Pause(int ms);
 
     std::atomic<bool> m_quitFlag{false};
-    // Serialises the replacement of the exchange in flight with Quit's abort.
-    QMutex m_requestMutex;
-    CRequestHttps *m_currentRequest = nullptr;
+    AbortHandle m_abort;
 };

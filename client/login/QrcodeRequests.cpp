@@ -1,6 +1,5 @@
 #include "QrcodeRequests.h"
 
-#include "client/api/CRequestHttps.h"
 #include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
@@ -41,8 +40,7 @@ void MarkNetworkError(QrcodeInfo *info)
 
 bool Fetch(const QString &url, QrcodeInfo *info, QByteArray *reply)
 {
-    CRequestHttps http;
-    const int result = http.Request(QrcodeRequests::Get(url, reply));
+    const int result = Requester::Send(QrcodeRequests::Get(url), reply);
     if (result == 0)
         return true;
     MarkNetworkError(info);
@@ -57,31 +55,22 @@ QString CharOf(const QJsonValue &value)
 }
 } // namespace
 
-HttpRequestInfo QrcodeRequests::Get(const QString &url, QByteArray *out)
+Requester::ApiCall QrcodeRequests::Get(const QString &url)
 {
-    HttpRequestInfo info;
-    info.url = url;
-    info.method = 0;
-    info.out = out;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = true;
-    info.ecAllowed = true;
-    info.useTimeout = true;
-    return info;
+    Requester::ApiCall call;
+    call.url = url;
+    call.signedIn = false;
+    return call;
 }
 
-HttpRequestInfo QrcodeRequests::LoginPost(const QString &uid, QByteArray *out)
+Requester::ApiCall QrcodeRequests::LoginPost(const QString &uid)
 {
-    HttpRequestInfo info
-        = Get(ServiceHosts::Url(ServiceHosts::kPassport,
-                                QStringLiteral("/app/1.0/windows/1.0/login/qrcode")),
-              out);
-    info.method = 1;
-    info.carriesCredentials = true; // the code's uid signs in whoever sends it
-    info.headers.insert(QStringLiteral("Content-Type"),
-                        QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"));
+    Requester::ApiCall call = Get(ServiceHosts::Url(
+        ServiceHosts::kPassport, QStringLiteral("/app/1.0/windows/1.0/login/qrcode")));
+    call.method = 1;
+    call.carriesCredentials = true; // the code's uid signs in whoever sends it
     const QString machine = GetMachineId(false);
-    info.body = Requester::FormText({{QStringLiteral("account"), uid},
+    call.body = Requester::FormText({{QStringLiteral("account"), uid},
                                      {QStringLiteral("passwd"), RandomPassword()},
                                      {QStringLiteral("network"), QStringLiteral("5")},
                                      {QStringLiteral("app"), QStringLiteral("windows")},
@@ -89,7 +78,7 @@ HttpRequestInfo QrcodeRequests::LoginPost(const QString &uid, QByteArray *out)
                                      {QStringLiteral("mac"), machine},
                                      {QStringLiteral("device"), GetHostName()}})
                     .toUtf8();
-    return info;
+    return call;
 }
 
 QString QrcodeRequests::TokenUrl()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/api/HttpRequestInfo.h"
+#include "client/api/Requester.h"
 #include "client/records/QrcodeInfo.h"
 
 #include <QString>
@@ -10,10 +10,10 @@
 // login cookie. Values from replies are percent-encoded before they go back
 // into an address.
 namespace QrcodeRequests {
-// GET with body encoding off, URL rewriting on, encoded mode allowed, time-out on.
-HttpRequestInfo Get(const QString &url, QByteArray *out);
+// A GET without the login headers, with Send's other defaults.
+Requester::ApiCall Get(const QString &url);
 // The QR login's form POST, with the same switches.
-HttpRequestInfo LoginPost(const QString &uid, QByteArray *out);
+Requester::ApiCall LoginPost(const QString &uid);
 
 QString TokenUrl();
 QString ImageUrl(const QString &uid);

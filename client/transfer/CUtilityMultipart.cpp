@@ -8,7 +8,6 @@
 #include "ObjectStorageResponse.h"
 #include "ObjectStorageSigner.h"
 #include "SequentialInitiateMultipartUploadRequest.h"
-#include "client/api/CRequestHttps.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -80,31 +79,30 @@ int CUtility::SendObjectStorageRequest(const ObjectStorageRequest &request,
                                        const std::string &body,
                                        ObjectStorageResponse *response)
 {
-    CRequestHttps client;
-    HttpRequestInfo info;
-    info.method = request.Method() == "POST" ? 1 : 0;
+    // The signature covers the headers as given: nothing of the login goes
+    // along, and the address is not rewritten.
+    Requester::ApiCall call;
+    call.method = request.Method() == "POST" ? 1 : 0;
     for (const auto &header : request.GetHeaders()) {
-        info.headers.insert(QString::fromStdString(header.first),
+        call.headers.insert(QString::fromStdString(header.first),
                             QString::fromStdString(header.second));
     }
     const std::string query = request.Query();
-    info.url = ObjectStorageScheme() + QStringLiteral("://")
+    call.url = ObjectStorageScheme() + QStringLiteral("://")
                + QString::fromStdString(request.Host() + request.Path());
     if (!query.empty())
-        info.url += QLatin1Char('?') + QString::fromStdString(query);
-    info.body = QString::fromStdString(body).toUtf8();
+        call.url += QLatin1Char('?') + QString::fromStdString(query);
+    call.body = QString::fromStdString(body).toUtf8();
+    call.signedIn = false;
+    call.rewriteUrl = false;
+    call.ecAllowed = false;
+    call.carriesCredentials = true;
     QByteArray reply;
-    info.out = &reply;
-    info.encodeBodyAsData = false;
-    info.rewriteUrl = false;
-    info.ecAllowed = false;
-    info.useTimeout = true;
-    info.carriesCredentials = true;
-    const int result = client.Request(info);
+    const int result = Requester::Send(call, &reply);
     if (result < 0) {
         Logger::GetInstance()->Write(LOG_DEBUG,
                                      "request is failed! url:%s  result:%s",
-                                     info.url.toUtf8().constData(),
+                                     call.url.toUtf8().constData(),
                                      reply.constData());
     } else {
         Logger::GetInstance()->Write(LOG_DEBUG, "request is ok! %s", reply.constData());

@@ -11,6 +11,7 @@
 #include "testing/fakeservice/TestCertificateAuthority.h"
 
 #include <QSslCertificate>
+#include <QThread>
 
 QByteArray Json(QByteArray text)
 {
@@ -155,6 +156,15 @@ QByteArray FakeApi::PlainQuery(const FakeRequest &request)
     if (at < 0 || (at > 0 && request.query[at - 1] != '&'))
         return request.query;
     return request.query.left(qMax(at - 1, 0));
+}
+
+bool FakeApi::ThreadEnds(QThread *thread)
+{
+    if (thread->wait(60000))
+        return true;
+    m_cloud.Service().Stop();
+    thread->wait();
+    return false;
 }
 
 void FakeApi::SignOutClient()

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConnectRelay;
+class QThread;
 class TestCertificateAuthority;
 
 // Reply fixtures written with single quotes: "{'state':true}".
@@ -68,6 +69,11 @@ public:
                        qint64 parentId = 0,
                        const QVariantMap &fields = {});
     QString PickCode(qint64 entryId);
+
+    // Whether the thread, waiting on this service, ends within a minute. When
+    // it does not, the service stops, which ends its exchange: the thread
+    // never outlives the test.
+    bool ThreadEnds(QThread *thread);
 
     // The query without the codec's token.
     static QByteArray PlainQuery(const FakeRequest &request);

@@ -11,6 +11,9 @@
 namespace {
 const QStringList kTestFolders = {"tests", "testing", "bench", "fuzz"};
 const QStringList kSourceFilters = {"*.h", "*.hpp", "*.c", "*.cc", "*.cpp"};
+// The client's exchanges go through Requester::Send, which keeps its rules in one place.
+const QString kExchangeHeader = QStringLiteral("client/api/CRequestHttps.h");
+const QString kApiLayer = QStringLiteral("client/api");
 
 QString TopFolder(const QString &relative)
 {
@@ -149,6 +152,12 @@ void LayerCheck::CheckIncludes(const QString &relative,
         if (!allowed)
             out->append(
                 {relative, number, QStringLiteral("%1 may not include %2").arg(layer, target)});
+        else if (target == kExchangeHeader && layer != kApiLayer)
+            out->append({relative,
+                         number,
+                         QStringLiteral("%1 builds its own exchange; send through "
+                                        "Requester::Send")
+                             .arg(layer)});
     }
 }
 

@@ -19,7 +19,8 @@ struct LayerViolation
 // reports every include of a folder that is not beneath the including one,
 // every edge of the table that no include of a folder in the tree uses,
 // every invokeMethod by a string-literal name in client/, the shell included,
-// and every class a call rule keeps out of a file named in code there.
+// every include of the client's HTTP exchange outside client/api, and every
+// class a call rule keeps out of a file named in code there.
 class LayerCheck
 {
 public:

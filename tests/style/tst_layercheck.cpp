@@ -140,6 +140,14 @@ private slots:
             << shell << "#include \"fuzz/FuzzSupport.h\"\n"
             << QStringList{"client/shell/A.cpp:1: client/shell may not include "
                            "fuzz/FuzzSupport.h"};
+        QTest::newRow("an exchange built outside the api")
+            << "client/login/A.cpp"
+            << "#include \"client/api/Requester.h\"\n#include \"client/api/CRequestHttps.h\"\n"
+            << QStringList{"client/login/A.cpp:2: client/login builds its own exchange; send "
+                           "through Requester::Send"};
+        QTest::newRow("the api's own exchange") << "client/api/A.cpp"
+                                                << "#include \"CRequestHttps.h\"\n"
+                                                << QStringList();
         QTest::newRow("a folder without a row")
             << "client/newthing/A.cpp"
             << "#include \"client/core/DataCenter.h\"\n"

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QSslSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -551,6 +552,21 @@ private slots:
         timer.start();
         QVERIFY(!m_operator->Copy("1,", "0", QString(), &m_error));
         QVERIFY(timer.elapsed() >= 1000);
+    }
+
+    void stopFromAnotherThreadEndsACopy()
+    {
+        m_api->Service().SetFault("POST", "webapi", "/pc/ufile/copy", FakeFault::Hanging());
+        bool copied = true;
+        std::unique_ptr<QThread> copying(
+            QThread::create([&] { copied = m_operator->Copy("1,", "0", QString(), &m_error); }));
+        copying->start();
+        const bool sent = m_api->Service().WaitForRequests(1, 20000);
+        m_operator->StopCopy();
+        // The copy has no time-out: only the stop ends it.
+        QVERIFY(m_api->ThreadEnds(copying.get()));
+        QVERIFY(sent);
+        QVERIFY(!copied);
     }
 };
 

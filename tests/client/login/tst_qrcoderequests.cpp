@@ -1,4 +1,4 @@
-#include "client/api/CRequestHttps.h"
+#include "client/api/Requester.h"
 #include "client/login/QrcodeRequests.h"
 #include "common/ServiceHosts.h"
 #include "testing/support/FakeApi.h"
@@ -76,8 +76,7 @@ private slots:
             info.sign = NewCode().sign;
         }
         QByteArray reply;
-        CRequestHttps http;
-        QCOMPARE(http.Request(QrcodeRequests::Get(QrcodeRequests::StatusUrl(info), &reply)), 0);
+        QCOMPARE(Requester::Send(QrcodeRequests::Get(QrcodeRequests::StatusUrl(info)), &reply), 0);
         QCOMPARE(QrcodeRequests::ParseScanState(reply, &info), 1);
         QCOMPARE(info.status, status);
         QCOMPARE(info.message, message);
