@@ -17,11 +17,12 @@
 
 #include <QMap>
 #include <QPair>
-#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class QPixmap;
 
 class CFileSystemData;
 class CFileSystemUIData;
@@ -40,10 +41,10 @@ class UploadBookkeeping;
 // Where worker threads and the GUI meet: owns every model of the client and
 // copies values in and out of them. Each model guards itself; the forwarders
 // take no lock of their own. Its own state lives in member classes, each with
-// its own guards: images and tables (ResourceTables), upload bookkeeping
-// (UploadBookkeeping), the local-disk listing of the upload picker
-// (LocalDiskTree), object-storage credentials (OssTokenCache) and per-run
-// values (RunValues).
+// its own guards: tables (ResourceTables; the images are the widget toolkit's,
+// see GetPixmap), upload bookkeeping (UploadBookkeeping), the local-disk
+// listing of the upload picker (LocalDiskTree), object-storage credentials
+// (OssTokenCache) and per-run values (RunValues).
 class DataCenter
 {
 public:
@@ -183,7 +184,9 @@ public:
     void RemoveTaskBlocksFromDB(bool isUpload, QString taskId);
     void ResetTaskBlocks(bool isUpload, QString taskId);
 
-    // Images, style sheets, file types, label colours and user agents.
+    // Images, style sheets, file types, label colours and user agents. The
+    // three image operations need Qt Gui: the widget toolkit defines them
+    // (client/widgets/DataCenterPixmaps.cpp), so only what paints links them.
     void InitPixmaps();
     void LoadPixmaps(QString dir, int scale);
     // *out points into the image maps and stays valid for the whole run.

@@ -6,21 +6,6 @@
 #include "RunValues.h"
 #include "UploadBookkeeping.h"
 
-void DataCenter::InitPixmaps()
-{
-    m_resources->InitPixmaps();
-}
-
-void DataCenter::LoadPixmaps(QString dir, int scale)
-{
-    m_resources->LoadPixmaps(dir, scale);
-}
-
-void DataCenter::GetPixmap(QString name, QPixmap **out, bool larger)
-{
-    m_resources->GetPixmap(name, out, larger);
-}
-
 void DataCenter::GetHScrollBarStyle(QString *out)
 {
     m_resources->GetHScrollBarStyle(out);

@@ -12,6 +12,7 @@
 #include "client/widgets/CScrollTexLabel.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/FormChild.h"
+#include "client/widgets/TextMeasures.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "common/Infor.h"

@@ -12,6 +12,8 @@
 #include "client/core/ThreadManager.h"
 #include "client/core/VipLevel.h"
 #include "client/records/LoginInfo.h"
+#include "client/widgets/DesktopLinks.h"
+#include "client/widgets/TextMeasures.h"
 #include "client/widgets/TriangleTip.h"
 #include "common/Clock.h"
 #include "common/Logger.h"

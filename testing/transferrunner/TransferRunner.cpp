@@ -15,9 +15,9 @@
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/ObjectStorageSigner.h"
 #include "client/transfer/TaskDirector.h"
+#include "client/transfer/TransferOperations.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"
-#include "client/transferui/TransferOperations.h"
 #include "common/StringEncrypt.h"
 #include "platform/SystemFiles.h"
 

@@ -3,7 +3,6 @@
 // processes standing in for the viewers on real local sockets.
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -15,6 +14,7 @@
 #include "client/shell/MainWindow.h"
 #include "client/shell/StartupSequence.h"
 #include "client/transfer/CUtility.h"
+#include "client/widgets/DesktopLinks.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
 #include "common/LockFiles.h"

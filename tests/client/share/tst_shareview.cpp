@@ -617,4 +617,5 @@ private slots:
 };
 
 VYN_TEST_MAIN(TestShareView)
+#include "client/widgets/DesktopLinks.h"
 #include "tst_shareview.moc"

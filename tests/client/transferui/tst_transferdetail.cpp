@@ -1,5 +1,4 @@
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
@@ -8,6 +7,7 @@
 #include "client/transferui/TranfersDetailWnd.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
+#include "client/widgets/DesktopLinks.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
