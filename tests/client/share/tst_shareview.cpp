@@ -8,6 +8,7 @@
 #include "client/share/ShareFileDialog.h"
 #include "client/share/ShareFileWnd.h"
 #include "client/widgets/CTextLabel.h"
+#include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "common/widgets/MyMessageBox.h"
 #include "testing/support/DialogTest.h"
@@ -617,5 +618,4 @@ private slots:
 };
 
 VYN_TEST_MAIN(TestShareView)
-#include "client/widgets/DesktopLinks.h"
 #include "tst_shareview.moc"
