@@ -2,6 +2,7 @@
 
 #include "CRequestHttps.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
 #include "common/Logger.h"
 
 #include <QJsonDocument>

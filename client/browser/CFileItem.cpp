@@ -4,6 +4,7 @@
 #include "FileRowHost.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LabelInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CLabelThumb.h"

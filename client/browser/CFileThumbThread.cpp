@@ -3,6 +3,7 @@
 #include "client/api/CRequestHttps.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LoginInfo.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"

@@ -10,6 +10,7 @@
 #include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/login/SafeVerifyWnd.h"
+#include "client/records/FileListRequest.h"
 #include "client/records/LoginInfo.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"

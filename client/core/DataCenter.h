@@ -1,20 +1,5 @@
 #pragma once
 
-#include "client/records/AbnormalInfo.h"
-#include "client/records/CDirNode.h"
-#include "client/records/FileListRequest.h"
-#include "client/records/LabelInfo.h"
-#include "client/records/LoginInfo.h"
-#include "client/records/LogoutInfo.h"
-#include "client/records/OssCredentials.h"
-#include "client/records/QrcodeInfo.h"
-#include "client/records/ShortcutInfo.h"
-#include "client/records/TransferBlockInfo.h"
-#include "client/records/TransferFileInfo.h"
-#include "client/records/TransferOperateInfo.h"
-#include "client/records/TransferTaskEntry.h"
-#include "client/records/UserInfo.h"
-
 #include <QMap>
 #include <QPair>
 #include <QStringList>
@@ -23,6 +8,23 @@
 #include <memory>
 
 class QPixmap;
+
+// The records it passes; each file that uses one includes it.
+struct AbnormalInfo;
+class CDirNode;
+struct FileListRequest;
+struct LabelInfo;
+struct LoginInfo;
+struct LogoutInfo;
+struct OssCredentials;
+struct QrcodeInfo;
+struct ShortcutInfo;
+struct TransferBlockInfo;
+struct TransferElementInfo;
+struct TransferFileInfo;
+struct TransferOperateInfo;
+struct TransferTaskEntry;
+struct UserInfo;
 
 class CFileSystemData;
 class CFileSystemUIData;

@@ -5,6 +5,10 @@
 #include "ResourceTables.h"
 #include "RunValues.h"
 #include "UploadBookkeeping.h"
+#include "client/records/CDirNode.h"
+#include "client/records/LabelInfo.h"
+#include "client/records/OssCredentials.h"
+#include "client/records/ShortcutInfo.h"
 
 void DataCenter::GetHScrollBarStyle(QString *out)
 {

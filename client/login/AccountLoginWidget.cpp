@@ -7,6 +7,7 @@
 #include "SmsCountdown.h"
 #include "Ui_LoginDialog.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/TextMeasures.h"

@@ -8,6 +8,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/records/CountryInfo.h"
+#include "client/records/LoginInfo.h"
 #include "client/records/UserInfo.h"
 #include "client/widgets/CScrollTexLabel.h"
 #include "client/widgets/CustomButton.h"

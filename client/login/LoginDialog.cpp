@@ -12,6 +12,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/core/VipLevel.h"
 #include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/TextMeasures.h"
 #include "client/widgets/TriangleTip.h"

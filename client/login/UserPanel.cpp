@@ -3,6 +3,7 @@
 #include "UserVipLevel.h"
 #include "client/core/DataCenter.h"
 #include "client/core/VipLevel.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/FormChild.h"
 #include "client/widgets/HeadImage.h"

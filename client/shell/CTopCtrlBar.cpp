@@ -8,6 +8,7 @@
 #include "client/login/BindMobileDetailDialog.h"
 #include "client/login/UserPanel.h"
 #include "client/login/UserVipLevel.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/TextMeasures.h"
 #include "client/widgets/myLineEdit.h"

@@ -6,6 +6,7 @@
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LogoutInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"

@@ -13,6 +13,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/login/LoginThreads.h"
+#include "client/records/OssCredentials.h"
 #include "client/share/CloudFileOpener.h"
 #include "client/share/ShareDialogSetup.h"
 #include "client/transfer/CUtility.h"

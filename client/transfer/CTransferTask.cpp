@@ -4,7 +4,9 @@
 #include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

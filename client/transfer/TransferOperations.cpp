@@ -3,6 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferOperateInfo.h"
 
 void TransferOperations::Push(
     int operate, int direction, const QString &id, const QStringList &ids, bool deleteLocal)

@@ -5,6 +5,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferOperations.h"
 #include "client/transfer/UploadQueue.h"

@@ -6,6 +6,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/PageNavigator.h"
 #include "client/records/CDirNode.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transfer/TransferOperations.h"

@@ -2,6 +2,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/CUpgrateVipDlg.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/TextMeasures.h"
 #include "common/widgets/CLabelButton.h"
 #include "testing/support/DialogTest.h"

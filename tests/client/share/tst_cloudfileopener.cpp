@@ -8,6 +8,7 @@
 #include "client/records/CFileNode.h"
 #include "client/records/FileListRequest.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/records/UserInfo.h"
 #include "client/share/CloudFileOpener.h"
 #include "client/share/KeptCopyCheck.h"

@@ -1,6 +1,7 @@
 #include "ShareFixture.h"
 #include "client/api/CRequestHttps.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/share/ShareFileDialog.h"
 #include "client/share/ShareFileView.h"

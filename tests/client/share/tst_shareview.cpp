@@ -2,6 +2,8 @@
 // what a selection offers, and the operations on the selected shares.
 #include "MyShareFixture.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CNode.h"
+#include "client/records/FileListRequest.h"
 #include "client/share/CShareItem.h"
 #include "client/share/CShareView.h"
 #include "client/share/CVisitCodeWnd.h"

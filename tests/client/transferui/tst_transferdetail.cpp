@@ -1,6 +1,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/transferui/CTransferDetailItem.h"
 #include "client/transferui/CTransferDetailView.h"

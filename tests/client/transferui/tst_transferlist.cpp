@@ -3,6 +3,7 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TransferOperations.h"
 #include "client/transferui/CTransferItem.h"

@@ -1,6 +1,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/CTransferTask.h"
