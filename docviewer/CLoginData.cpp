@@ -1,6 +1,6 @@
 #include "CLoginData.h"
 
-#include "common/ImageFolder.h"
+#include "common/widgets/ImageFolder.h"
 
 #include <QGuiApplication>
 #include <QMutexLocker>

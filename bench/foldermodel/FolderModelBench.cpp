@@ -6,6 +6,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
 #include "common/Logger.h"
 #include "testing/fakeservice/FakeListingRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"

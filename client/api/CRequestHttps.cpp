@@ -3,6 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LogoutInfo.h"
 #include "common/HttpMethods.h"
 #include "common/Logger.h"
 #include "common/NetworkCookie.h"

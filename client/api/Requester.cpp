@@ -3,6 +3,7 @@
 #include "AbortHandle.h"
 #include "CRequestHttps.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
 #include "common/Logger.h"
 
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 #include "RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LoginInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"

@@ -3,6 +3,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/Infor.h"
 #include "common/JsonNumbers.h"
 #include "common/Logger.h"

@@ -1,10 +1,10 @@
 #include "CFileInforWidget.h"
 
 #include "client/api/Requester.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/records/CFileNode.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/FormChild.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CTipWindow.h"
 
 #include <QApplication>

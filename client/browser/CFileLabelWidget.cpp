@@ -6,6 +6,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/PageRefresher.h"
 #include "client/core/WindowNotices.h"
+#include "client/records/LabelInfo.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/NaviatorItem.h"
 #include "common/widgets/CLabelButton.h"

@@ -2,6 +2,8 @@
 
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/LogoutInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

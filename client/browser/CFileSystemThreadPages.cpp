@@ -8,6 +8,8 @@
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/LoginInfo.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 

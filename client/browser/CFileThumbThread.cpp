@@ -2,6 +2,7 @@
 
 #include "client/api/Requester.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LoginInfo.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"

@@ -7,6 +7,7 @@
 #include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
 #include "client/widgets/CFindWnd.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"

@@ -5,6 +5,7 @@
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
 #include "common/Logger.h"
 
 #include <QElapsedTimer>

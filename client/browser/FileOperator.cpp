@@ -5,6 +5,8 @@
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CNode.h"
+#include "client/records/LoginInfo.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 

@@ -10,6 +10,7 @@
 #include "client/core/PageNavigator.h"
 #include "client/core/PageRefresher.h"
 #include "client/core/WindowNotices.h"
+#include "client/records/FileListRequest.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"

@@ -7,6 +7,8 @@
 #include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/ShortcutInfo.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"

@@ -7,6 +7,8 @@
 #include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
 #include "client/core/VipLevel.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CFileOptionWidget.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"

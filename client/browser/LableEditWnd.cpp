@@ -1,6 +1,7 @@
 #include "LableEditWnd.h"
 
 #include "client/core/DataCenter.h"
+#include "client/records/LabelInfo.h"
 #include "client/widgets/CFileLable.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"

@@ -2,6 +2,7 @@
 
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
 
 namespace {
 DataCenter *Center()

@@ -8,6 +8,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
 #include "client/widgets/CListItem.h"
 #include "client/widgets/ShortcutManager.h"
 #include "common/Logger.h"

@@ -13,7 +13,18 @@
 #include "RunValues.h"
 #include "SettingManager.h"
 #include "UploadBookkeeping.h"
+#include "client/records/AbnormalInfo.h"
+#include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
+#include "client/records/QrcodeInfo.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/TransferOperateInfo.h"
+#include "client/records/TransferTaskEntry.h"
+#include "client/records/UserInfo.h"
 
 #include <QMutex>
 #include <QMutexLocker>

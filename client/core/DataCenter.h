@@ -1,27 +1,30 @@
 #pragma once
 
-#include "client/records/AbnormalInfo.h"
-#include "client/records/CDirNode.h"
-#include "client/records/FileListRequest.h"
-#include "client/records/LabelInfo.h"
-#include "client/records/LoginInfo.h"
-#include "client/records/LogoutInfo.h"
-#include "client/records/OssCredentials.h"
-#include "client/records/QrcodeInfo.h"
-#include "client/records/ShortcutInfo.h"
-#include "client/records/TransferBlockInfo.h"
-#include "client/records/TransferFileInfo.h"
-#include "client/records/TransferOperateInfo.h"
-#include "client/records/TransferTaskEntry.h"
-#include "client/records/UserInfo.h"
-
 #include <QMap>
 #include <QPair>
-#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class QPixmap;
+
+// The records it passes; each file that uses one includes it.
+struct AbnormalInfo;
+class CDirNode;
+struct FileListRequest;
+struct LabelInfo;
+struct LoginInfo;
+struct LogoutInfo;
+struct OssCredentials;
+struct QrcodeInfo;
+struct ShortcutInfo;
+struct TransferBlockInfo;
+struct TransferElementInfo;
+struct TransferFileInfo;
+struct TransferOperateInfo;
+struct TransferTaskEntry;
+struct UserInfo;
 
 class CFileSystemData;
 class CFileSystemUIData;
@@ -40,10 +43,10 @@ class UploadBookkeeping;
 // Where worker threads and the GUI meet: owns every model of the client and
 // copies values in and out of them. Each model guards itself; the forwarders
 // take no lock of their own. Its own state lives in member classes, each with
-// its own guards: images and tables (ResourceTables), upload bookkeeping
-// (UploadBookkeeping), the local-disk listing of the upload picker
-// (LocalDiskTree), object-storage credentials (OssTokenCache) and per-run
-// values (RunValues).
+// its own guards: tables (ResourceTables; the images are the widget toolkit's,
+// see GetPixmap), upload bookkeeping (UploadBookkeeping), the local-disk
+// listing of the upload picker (LocalDiskTree), object-storage credentials
+// (OssTokenCache) and per-run values (RunValues).
 class DataCenter
 {
 public:
@@ -183,7 +186,9 @@ public:
     void RemoveTaskBlocksFromDB(bool isUpload, QString taskId);
     void ResetTaskBlocks(bool isUpload, QString taskId);
 
-    // Images, style sheets, file types, label colours and user agents.
+    // Images, style sheets, file types, label colours and user agents. The
+    // three image operations need Qt Gui: the widget toolkit defines them
+    // (client/widgets/DataCenterPixmaps.cpp), so only what paints links them.
     void InitPixmaps();
     void LoadPixmaps(QString dir, int scale);
     // *out points into the image maps and stays valid for the whole run.

@@ -5,21 +5,10 @@
 #include "ResourceTables.h"
 #include "RunValues.h"
 #include "UploadBookkeeping.h"
-
-void DataCenter::InitPixmaps()
-{
-    m_resources->InitPixmaps();
-}
-
-void DataCenter::LoadPixmaps(QString dir, int scale)
-{
-    m_resources->LoadPixmaps(dir, scale);
-}
-
-void DataCenter::GetPixmap(QString name, QPixmap **out, bool larger)
-{
-    m_resources->GetPixmap(name, out, larger);
-}
+#include "client/records/CDirNode.h"
+#include "client/records/LabelInfo.h"
+#include "client/records/OssCredentials.h"
+#include "client/records/ShortcutInfo.h"
 
 void DataCenter::GetHScrollBarStyle(QString *out)
 {

@@ -1,11 +1,8 @@
 #include "ResourceTables.h"
 
 #include "GlobalFunctions.h"
-#include "common/ImageFolder.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <mutex>
 
@@ -64,35 +61,6 @@ constexpr LabelColor kLabelColors[] = {
 };
 } // namespace
 
-void ResourceTables::InitPixmaps()
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        m_screenScale = screen->devicePixelRatio();
-    LoadPixmaps(QStringLiteral(":/img/x1/"), 1);
-    LoadPixmaps(QStringLiteral(":/img/x2/"), 2);
-    LoadPixmaps(QStringLiteral(":/img/x3/"), 3);
-}
-
-QMap<QString, QPixmap> *ResourceTables::PixmapMap(int scale)
-{
-    switch (scale) {
-    case 1:
-        return &m_pixmaps1;
-    case 2:
-        return &m_pixmaps2;
-    case 3:
-        return &m_pixmaps3;
-    default:
-        return nullptr;
-    }
-}
-
-void ResourceTables::LoadPixmaps(QString dir, int scale)
-{
-    if (QMap<QString, QPixmap> *map = PixmapMap(scale))
-        map->insert(LoadImageFolder(dir));
-}
-
 QString ResourceTables::FoldIconName(QString name)
 {
     name = name.toLower();
@@ -118,19 +86,6 @@ int ResourceTables::PixmapScale(double screenScale, bool larger)
     if (screenScale < 2.5)
         return larger ? 3 : 2;
     return 3;
-}
-
-void ResourceTables::GetPixmap(QString name, QPixmap **out, bool larger)
-{
-    QMap<QString, QPixmap> *map = PixmapMap(PixmapScale(m_screenScale, larger));
-    auto it = map->find(FoldIconName(name));
-    if (it == map->end()) {
-        const QString unknown = QStringLiteral("unknown");
-        it = map->find(unknown);
-        if (it == map->end())
-            it = map->insert(unknown, QPixmap());
-    }
-    *out = &it.value();
 }
 
 void ResourceTables::ReadStyle(const char *resource, QString *cache, QString *out)

@@ -1,21 +1,17 @@
 #pragma once
 
 #include <QMap>
-#include <QPixmap>
 #include <QString>
 
 #include <mutex>
 
-// The state holder's images, style sheets, file-type tables, label colours
-// and user agents. Filled on the GUI thread at start-up; read-only after,
-// but for the user agents, built on first use from any thread.
+// The state holder's style sheets, file-type tables, label colours and user
+// agents, with the rules its images are named by (the images themselves are
+// the widget toolkit's, PixmapTables). Filled on the GUI thread at start-up;
+// read-only after, but for the user agents, built on first use from any thread.
 class ResourceTables
 {
 public:
-    void InitPixmaps();
-    void LoadPixmaps(QString dir, int scale);
-    // *out points into the image maps and stays valid as long as the tables.
-    void GetPixmap(QString name, QPixmap **out, bool larger);
     void GetHScrollBarStyle(QString *out);
     void GetVScrollBarStyle(QString *out);
     void GetMenuStyle(QString *out);
@@ -40,17 +36,12 @@ public:
     static int PixmapScale(double screenScale, bool larger);
 
 private:
-    QMap<QString, QPixmap> *PixmapMap(int scale);
     static void ReadStyle(const char *resource, QString *cache, QString *out);
     void BuildUserAgents();
 
     QString m_vScrollBarStyle;
     QString m_hScrollBarStyle;
     QString m_menuStyle;
-    double m_screenScale = 1.0;
-    QMap<QString, QPixmap> m_pixmaps1;
-    QMap<QString, QPixmap> m_pixmaps2;
-    QMap<QString, QPixmap> m_pixmaps3;
     QMap<QString, QString> m_labelColorIcons;
     QMap<QString, QString> m_labelIconColors;
     QMap<QString, int> m_labelColorList;

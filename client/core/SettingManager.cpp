@@ -2,6 +2,7 @@
 
 #include "DataCenter.h"
 #include "SettingManagerObserver.h"
+#include "client/records/LoginInfo.h"
 #include "common/Logger.h"
 #include "common/PrivateFile.h"
 

@@ -2,6 +2,8 @@
 
 #include "DataCenter.h"
 #include "PageRefresher.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
 #include "common/CBaseThread.h"
 #include "common/Infor.h"

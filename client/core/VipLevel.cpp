@@ -3,8 +3,6 @@
 #include "client/core/SettingManager.h"
 #include "common/Clock.h"
 
-#include <QFileInfo>
-
 int GetVipLevel(int mark, qint64 expire)
 {
     return GetVipLevel(mark, expire, Clock::NowMs() / 1000);
@@ -35,17 +33,4 @@ int GetVipLevel(int mark, qint64 expire, qint64 nowSecs)
 QString GetHeadImagePath(QString name)
 {
     return SettingManager::GetInstance()->GetUserPath() + QStringLiteral("/head/") + name;
-}
-
-QPixmap GetHeadImage(const QString &userId, bool *cached)
-{
-    QPixmap face;
-    const QString path = GetHeadImagePath(userId);
-    if (!userId.isEmpty() && QFileInfo(path).isFile())
-        face.load(path);
-    if (cached)
-        *cached = !face.isNull();
-    if (face.isNull())
-        face.load(QStringLiteral(":/img/head.png"));
-    return face;
 }

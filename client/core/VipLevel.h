@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 
 // VIP level 0 to 5 (none, trial, monthly, yearly, super, long-term) from the
@@ -10,6 +9,3 @@ int GetVipLevel(int mark, qint64 expire, qint64 nowSecs);
 
 // Where the face image of a user is cached.
 QString GetHeadImagePath(QString name);
-// The face image cached for a user, or the default picture while there is
-// none that loads; *cached tells which.
-QPixmap GetHeadImage(const QString &userId, bool *cached = nullptr);

@@ -8,6 +8,7 @@
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/FormChild.h"
+#include "client/widgets/HeadImage.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,6 +4,9 @@
 #include "QrcodeRequests.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/QrcodeInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

@@ -1,6 +1,7 @@
 #include "CUpgrateVipDlg.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "client/widgets/DesktopLinks.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 

@@ -3,6 +3,8 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LogoutInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"

@@ -1,6 +1,8 @@
 #include "LoginReply.h"
 
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/SessionCookie.h"
 
 #include <cmath>

@@ -4,6 +4,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/QrcodeInfo.h"
 #include "client/widgets/ImageButton.h"
 #include "common/Clock.h"
 #include "common/Infor.h"

@@ -4,6 +4,7 @@
 #include "client/api/RequesterHelpers.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/records/QrcodeInfo.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 

@@ -2,11 +2,13 @@
 
 #include "UserVipLevel.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/core/VipLevel.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "client/widgets/FormChild.h"
+#include "client/widgets/HeadImage.h"
 #include "client/widgets/ImageButton.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

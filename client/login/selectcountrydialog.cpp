@@ -2,7 +2,7 @@
 
 #include "PassportRequests.h"
 #include "client/api/Requester.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/Logger.h"
 #include "common/widgets/CLabelButton.h"
 

@@ -8,11 +8,11 @@
 #include "client/api/Requester.h"
 #include "client/browser/CloudFolderPicker.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/CTipDialog.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 

@@ -2,11 +2,11 @@
 
 #include "ShareRowStart.h"
 #include "ShareStateText.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/records/CNode.h"
 #include "client/widgets/CLabelThumb.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/RowIcon.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CheckButton.h"
 
 #include <QLabel>

@@ -4,10 +4,10 @@
 #include "ShareFileDialog.h"
 #include "ShareStateText.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CustomListWidget.h"
+#include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "common/ServiceHosts.h"
 

@@ -2,7 +2,7 @@
 // code and the link built from them.
 #include "ShareFileWnd.h"
 #include "client/api/RequesterHelpers.h"
-#include "client/core/GlobalFunctions.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 

@@ -3,9 +3,9 @@
 #include "CShareView.h"
 #include "ListHeaderRow.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CToolBar.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 

@@ -2,6 +2,7 @@
 
 #include "WebPages.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FormChild.h"
 
 #include <QDate>

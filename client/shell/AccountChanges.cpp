@@ -4,6 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/core/VipLevel.h"
+#include "client/records/UserInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

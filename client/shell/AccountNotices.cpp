@@ -6,6 +6,9 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/ChineseVerifyDialog.h"
+#include "client/records/AbnormalInfo.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/Clock.h"
 #include "common/widgets/MyMessageBox.h"
 

@@ -1,6 +1,7 @@
 #include "ClipboardShareLinks.h"
 
 #include "client/core/DataCenter.h"
+#include "client/records/LogoutInfo.h"
 #include "client/transferui/TransferUI.h"
 #include "common/Logger.h"
 #include "common/widgets/MyMessageBox.h"

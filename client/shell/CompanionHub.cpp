@@ -4,6 +4,8 @@
 #include "CompanionLists.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/TransferFileInfo.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
 #include "common/Logger.h"

@@ -7,6 +7,8 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
 #include "common/CompanionStartup.h"
 #include "common/LockFiles.h"
 #include "common/Logger.h"

@@ -6,6 +6,8 @@
 #include "client/core/VipLevel.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/Logger.h"
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/records/TransferOperateInfo.h"
 #include "client/transfer/DownloadQueue.h"
 #include "common/Logger.h"

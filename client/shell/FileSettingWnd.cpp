@@ -2,6 +2,7 @@
 
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "client/records/ShortcutInfo.h"
 #include "client/widgets/CShortcutItemUI.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/MyMessageBox.h"

@@ -2,10 +2,11 @@
 
 #include "WebPages.h"
 #include "client/browser/CFileLabelWidget.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/widgets/CProgressBar.h"
+#include "client/widgets/DesktopLinks.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CLabelButton.h"
 
 #include <QDebug>

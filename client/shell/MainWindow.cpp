@@ -19,6 +19,8 @@
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/records/FileListRequest.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/UserInfo.h"
 #include "client/share/RecycleUI.h"
 #include "client/share/ShareUI.h"
 #include "client/transferui/TransferUI.h"

@@ -1,6 +1,6 @@
 #include "MoreToolWnd.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "client/widgets/DesktopLinks.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 

@@ -5,6 +5,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/AbnormalInfo.h"
+#include "client/records/LogoutInfo.h"
 #include "common/Logger.h"
 
 #include <QTimerEvent>

@@ -3,6 +3,8 @@
 #include "SettingDialog.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/CTipDialog.h"

@@ -5,7 +5,9 @@
 #include "WebPages.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/widgets/CProgressBar.h"
+#include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FormChild.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 

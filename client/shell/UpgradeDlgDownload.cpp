@@ -2,11 +2,11 @@
 // downloaded, and the hand-over of the finished installer.
 #include "HttpDownloadTask.h"
 #include "UpgradeDlg.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CProgressBar.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/Logger.h"
-#include "platform/FileRevealer.h"
+#include "platform/widgets/FileRevealer.h"
 
 #include <QApplication>
 #include <QLabel>

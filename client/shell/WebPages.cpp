@@ -1,6 +1,6 @@
 #include "WebPages.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "client/widgets/DesktopLinks.h"
 #include "common/ServiceHosts.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "TaskDirector.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"

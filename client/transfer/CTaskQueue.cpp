@@ -3,6 +3,7 @@
 #include "CTask.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "common/Logger.h"
 
 #include <QMutexLocker>

@@ -5,8 +5,12 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/core/VipLevel.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/records/TransferLifecycle.h"
+#include "client/records/UserInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

@@ -5,6 +5,7 @@
 #include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferOperateInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

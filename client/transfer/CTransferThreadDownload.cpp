@@ -4,7 +4,9 @@
 #include "ReadThrottle.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

@@ -5,6 +5,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/Logger.h"
 #include "platform/FolderAccess.h"
 

@@ -3,6 +3,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
+#include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/StringEncrypt.h"

@@ -3,6 +3,7 @@
 #include "Sha1Context.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

@@ -1,7 +1,9 @@
 // CUtility: joining a download's block files and checking the result.
 #include "CUtility.h"
 #include "client/core/DataCenter.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "platform/RangeCopy.h"

@@ -11,7 +11,9 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

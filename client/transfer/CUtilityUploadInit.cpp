@@ -7,6 +7,7 @@
 #include "client/core/SettingManager.h"
 #include "client/records/LoginInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/records/UserInfo.h"
 #include "common/Clock.h"
 #include "common/Infor.h"

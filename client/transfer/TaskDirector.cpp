@@ -9,6 +9,7 @@
 #include "client/core/WindowNotices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 

@@ -4,6 +4,7 @@
 #include "CLinkTaskItem.h"
 #include "client/core/DataCenter.h"
 #include "client/core/WindowNotices.h"
+#include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
 #include "client/widgets/CustomListWidget.h"
 #include "client/widgets/FolderPageWaiter.h"

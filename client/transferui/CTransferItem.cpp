@@ -3,6 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CNode.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/widgets/CCustomContainer.h"

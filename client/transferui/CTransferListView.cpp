@@ -8,6 +8,7 @@
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/records/TransferTaskEntry.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CustomListWidget.h"
 

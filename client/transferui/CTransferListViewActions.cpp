@@ -2,11 +2,12 @@
 #include "CTransferItem.h"
 #include "CTransferListView.h"
 #include "TranfersDetailWnd.h"
-#include "TransferOperations.h"
+#include "TransferDeleteQuestion.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/TransferOperations.h"
+#include "client/widgets/DesktopLinks.h"
 #include "client/widgets/QStatusLabel.h"
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
@@ -62,7 +63,7 @@ void CTransferListView::OnDelete()
         return;
     const QString id = button->GetData().toString();
     bool deleteLocal = false;
-    if (!TransferOperations::ConfirmDelete(
+    if (!TransferDeleteQuestion::Ask(
             this, QStringLiteral("确定删除所选任务？"), m_direction, &deleteLocal)
         || id.isEmpty()) {
         return;

@@ -1,8 +1,8 @@
 #include "CTransferNotification.h"
 
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/widgets/ImageButton.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/DelayTimer.h"
 #include "common/widgets/StyledBackground.h"
 

@@ -2,11 +2,12 @@
 #include "FileTransferUI.h"
 
 #include "CTransferListView.h"
-#include "TransferOperations.h"
 #include "client/core/DataCenter.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TransferOperations.h"
 #include "client/transfer/UploadQueue.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/widgets/CLabelButton.h"

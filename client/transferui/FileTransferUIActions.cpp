@@ -1,15 +1,17 @@
 // FileTransferUI: operations on tasks, the context menu and its commands.
 #include "CTransferListView.h"
 #include "FileTransferUI.h"
-#include "TransferOperations.h"
+#include "TransferDeleteQuestion.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/core/PageNavigator.h"
 #include "client/records/CDirNode.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/TransferOperations.h"
 #include "client/widgets/CMenuWidget.h"
+#include "client/widgets/DesktopLinks.h"
 #include "common/Logger.h"
 #include "common/widgets/CheckButton.h"
 
@@ -80,8 +82,7 @@ void FileTransferUI::ClearFinished()
 void FileTransferUI::RemoveAfterConfirm(const QStringList &ids, const QString &question)
 {
     bool deleteLocal = false;
-    if (!ids.isEmpty()
-        && !TransferOperations::ConfirmDelete(this, question, m_direction, &deleteLocal)) {
+    if (!ids.isEmpty() && !TransferDeleteQuestion::Ask(this, question, m_direction, &deleteLocal)) {
         return;
     }
     m_list->ClearSelectedIds();
@@ -207,7 +208,7 @@ void FileTransferUI::DeleteFirstSelected()
     const QStringList ids = m_list->GetSelectedIds();
     bool deleteLocal = false;
     if (ids.isEmpty()
-        || !TransferOperations::ConfirmDelete(
+        || !TransferDeleteQuestion::Ask(
             this, QStringLiteral("确定删除所选任务？"), m_direction, &deleteLocal)) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "client/login/CUpgrateVipDlg.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LoginInfo.h"
 
 int LinkTaskUI::OpenTorrent(
     QWidget *parent, CFileNode *torrentFile, QString *error, QString targetId, QString targetName)

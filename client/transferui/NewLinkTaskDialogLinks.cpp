@@ -5,6 +5,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/CUpgrateVipDlg.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/CTipDialog.h"
 
 #include <QTextEdit>

@@ -4,6 +4,7 @@
 #include "client/api/OfflineRequests.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/CTipDialog.h"
 #include "common/Logger.h"
 

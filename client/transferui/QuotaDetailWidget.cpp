@@ -1,7 +1,8 @@
 #include "QuotaDetailWidget.h"
 
-#include "client/core/GlobalFunctions.h"
 #include "client/records/QuotaInfo.h"
+#include "client/widgets/DesktopLinks.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 

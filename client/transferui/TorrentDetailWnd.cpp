@@ -2,9 +2,9 @@
 
 #include "TorrentDetailList.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/records/CDirNode.h"
 #include "client/transfer/CUtility.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 

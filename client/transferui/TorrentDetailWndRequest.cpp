@@ -3,6 +3,7 @@
 #include "client/api/OfflineRequests.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
+#include "client/records/LoginInfo.h"
 
 #include <QLineEdit>
 

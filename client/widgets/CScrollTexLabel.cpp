@@ -1,6 +1,6 @@
 #include "CScrollTexLabel.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "TextMeasures.h"
 
 #include <QPainter>
 #include <QTimer>

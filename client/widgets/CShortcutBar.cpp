@@ -1,6 +1,6 @@
 #include "CShortcutBar.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "TextMeasures.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "CTextLabel.h"
 
 #include "CEdit.h"
+#include "TextMeasures.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "common/Clock.h"
 #include "common/widgets/WidgetHooks.h"
 

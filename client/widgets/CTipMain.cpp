@@ -2,7 +2,7 @@
 
 #include "CTipDialog.h"
 #include "ImageButton.h"
-#include "client/core/GlobalFunctions.h"
+#include "TextMeasures.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/StyledBackground.h"
 #include "common/widgets/WidgetHooks.h"

@@ -2,6 +2,7 @@
 
 #include "CListView.h"
 #include "client/core/DataCenter.h"
+#include "client/records/CDirNode.h"
 #include "common/Logger.h"
 
 #include <QTimerEvent>

@@ -1,6 +1,6 @@
 #include "OrderTitleItem.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "TextMeasures.h"
 #include "common/widgets/WidgetHooks.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "QStatusLabel.h"
 
-#include "client/core/GlobalFunctions.h"
+#include "TextMeasures.h"
 
 #include <QMouseEvent>
 #include <QPainter>

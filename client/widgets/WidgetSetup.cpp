@@ -1,7 +1,7 @@
 #include "WidgetSetup.h"
 
+#include "DesktopLinks.h"
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "common/widgets/WidgetHooks.h"
 
 void InstallWidgetHooks()

@@ -6,6 +6,8 @@
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/OssCredentials.h"
 #include "client/records/UserInfo.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/TestCertificateAuthority.h"

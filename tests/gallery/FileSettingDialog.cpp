@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "GalleryService.h"
 #include "client/core/DataCenter.h"
+#include "client/records/ShortcutInfo.h"
 #include "client/shell/FileSettingWnd.h"
 #include "client/widgets/CShortcutItemUI.h"
 

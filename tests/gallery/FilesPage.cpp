@@ -11,6 +11,9 @@
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/LabelInfo.h"
+#include "client/records/ShortcutInfo.h"
 #include "client/widgets/CShortcutBar.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
+#include "client/records/ShortcutInfo.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QMenu>

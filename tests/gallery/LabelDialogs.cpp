@@ -10,6 +10,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/LabelInfo.h"
 #include "client/widgets/CFileLable.h"
 #include "common/Clock.h"
 #include "testing/support/FakeApi.h"

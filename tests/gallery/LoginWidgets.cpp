@@ -7,6 +7,8 @@
 #include "client/login/QrcodeRequests.h"
 #include "client/login/UserPanel.h"
 #include "client/login/UserVipLevel.h"
+#include "client/records/QrcodeInfo.h"
+#include "client/records/UserInfo.h"
 #include "common/ServiceHosts.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/QrcodeForm.h"

@@ -8,6 +8,7 @@
 #include "client/login/BindMobileDetailDialog.h"
 #include "client/login/BindMobileDialog.h"
 #include "client/login/LoginDialog.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CustomButton.h"
 #include "common/widgets/CheckButton.h"
 #include "testing/support/DialogTest.h"

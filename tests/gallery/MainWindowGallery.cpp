@@ -3,6 +3,7 @@
 #include "Gallery.h"
 #include "GalleryService.h"
 #include "client/core/DataCenter.h"
+#include "client/records/UserInfo.h"
 #include "client/shell/AccountNotices.h"
 #include "client/shell/CLeftCtrlBar.h"
 #include "client/shell/CTopCtrlBar.h"

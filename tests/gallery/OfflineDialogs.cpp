@@ -8,6 +8,7 @@
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/records/FailedLink.h"
+#include "client/records/FileListRequest.h"
 #include "client/records/QuotaInfo.h"
 #include "client/transferui/CLinkTaskListView.h"
 #include "client/transferui/LinkTaskErrorDialog.h"

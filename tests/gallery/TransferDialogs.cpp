@@ -1,6 +1,7 @@
 // The transfer detail window and the confirm-download dialog.
 #include "Gallery.h"
 #include "client/core/DataCenter.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transferui/CTransferDetailView.h"
 #include "client/transferui/ConfirmDownloadDialog.h"

@@ -54,7 +54,7 @@ const QList<LayerRule> &LayerRules()
         {"client/core", {"client/records", "platform"}},
         {"client/api", {"client/core"}},
         {"client/transfer", {"client/api"}},
-        {"client/widgets", {"client/core", "common/widgets"}},
+        {"client/widgets", {"client/core", "common/widgets", "platform/widgets"}},
         {"client/login", {"client/api", "client/widgets", "platform/widgets"}},
         // The transfer views hand user operations to the engine.
         {"client/transferui", {"client/transfer", "client/login"}},

@@ -1,6 +1,7 @@
 #include "client/api/HttpFormParts.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LoginInfo.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeService.h"
 #include "testing/support/FakeApi.h"

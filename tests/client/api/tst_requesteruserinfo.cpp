@@ -2,6 +2,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/VipLevel.h"
+#include "client/records/UserInfo.h"
 #include "common/Clock.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"

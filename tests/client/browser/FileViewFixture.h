@@ -5,6 +5,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
 #include "client/widgets/CListItem.h"
 
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "FileViewFixture.h"
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
+#include "client/records/UserInfo.h"
 
 #include <QDateTime>
 #include <QThread>

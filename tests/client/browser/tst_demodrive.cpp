@@ -4,6 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
 #include "testing/fakeservice/DemoDrive.h"
 #include "testing/fakeservice/FakeOfflineTasks.h"
 #include "testing/support/FakeApi.h"

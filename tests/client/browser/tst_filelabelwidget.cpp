@@ -3,6 +3,7 @@
 // with the toast and refresh that follow.
 #include "FilesPageFixture.h"
 #include "client/browser/CFileLabelWidget.h"
+#include "client/records/LabelInfo.h"
 #include "client/widgets/NaviatorItem.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/MyMessageBox.h"

@@ -1,6 +1,7 @@
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
 #include "common/ServiceHosts.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"

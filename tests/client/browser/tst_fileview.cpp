@@ -2,6 +2,7 @@
 #include "client/api/NodeOpener.h"
 #include "client/browser/CFileItem.h"
 #include "client/browser/CloudFolderSource.h"
+#include "client/records/CNode.h"
 #include "client/widgets/CFindWnd.h"
 #include "client/widgets/CTextLabel.h"
 #include "resources/VynResources.h"

@@ -5,6 +5,7 @@
 #include "client/browser/CloudFolderSource.h"
 #include "client/browser/LocalFolderSource.h"
 #include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 

@@ -1,6 +1,7 @@
 #include "client/api/Requester.h"
 #include "client/browser/MoreLabeWnd.h"
 #include "client/core/DataCenter.h"
+#include "client/records/LabelInfo.h"
 #include "client/widgets/NaviatorItem.h"
 #include "common/widgets/MyMessageBox.h"
 #include "testing/support/DialogTest.h"

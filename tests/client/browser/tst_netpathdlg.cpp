@@ -6,6 +6,7 @@
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CEdit.h"
 #include "client/widgets/CPathNavigator.h"

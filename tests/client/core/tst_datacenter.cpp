@@ -1,7 +1,15 @@
 #include "StoreFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
+#include "client/records/QrcodeInfo.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/TransferOperateInfo.h"
+#include "client/records/UserInfo.h"
 #include "testing/support/TestMain.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include "testing/support/TestMain.h"
 
 #include <QSysInfo>
-#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <atomic>
@@ -17,19 +16,11 @@ class TestResources : public QObject
 
     ResourceTables m_data;
 
-    QPixmap *Pixmap(const QString &name, bool larger = false)
-    {
-        QPixmap *pixmap = nullptr;
-        m_data.GetPixmap(name, &pixmap, larger);
-        return pixmap;
-    }
-
 private slots:
     void initTestCase()
     {
         InitVynResources();
         m_data.InitLabelColors();
-        m_data.InitPixmaps();
     }
 
     void foldIconName_data()
@@ -84,22 +75,6 @@ private slots:
         QCOMPARE(ResourceTables::PixmapScale(screenScale, larger), scale);
     }
 
-    void compiledInImagesAreFound()
-    {
-        QPixmap *unknown = Pixmap("unknown");
-        QVERIFY(!unknown->isNull());
-        const QStringList names{"code", "xlsx", "docx", "ppt", "txt", "rar"};
-        for (const QString &name : names) {
-            QVERIFY2(Pixmap(name) != unknown, qPrintable(name));
-            QCOMPARE(Pixmap(name)->size(), QSize(32, 32));
-            QCOMPARE(Pixmap(name, true)->size(), QSize(64, 64));
-        }
-        QCOMPARE(Pixmap("DOCX"), Pixmap("docx"));
-        QCOMPARE(Pixmap("cpp"), Pixmap("code"));
-        QCOMPARE(Pixmap("tar"), Pixmap("rar"));
-        QCOMPARE(Pixmap("no-such-image"), unknown);
-    }
-
     void labelTablesAgree()
     {
         QMap<int, QString> index;
@@ -114,20 +89,7 @@ private slots:
         for (auto it = index.cbegin(); it != index.cend(); ++it) {
             QCOMPARE(list.value(it.value()), it.key());
             QCOMPARE(colors.value(icons.value(it.value())), it.value());
-            QVERIFY(Pixmap(icons.value(it.value())) != Pixmap("unknown"));
         }
-    }
-
-    void loadPixmapsKeyRule()
-    {
-        QTemporaryDir dir;
-        QPixmap dot(5, 5);
-        dot.fill(Qt::red);
-        QVERIFY(dot.save(dir.filePath("A.B@2x.png"), "PNG"));
-        QVERIFY(dot.save(dir.filePath("noext"), "PNG"));
-        m_data.LoadPixmaps(dir.path() + QLatin1Char('/'), 2);
-        QCOMPARE(Pixmap("a.b", true)->size(), QSize(5, 5));
-        QCOMPARE(Pixmap("noext", true), Pixmap("unknown", true));
     }
 
     void styleSheetsAndTranslationsAreCompiledIn()

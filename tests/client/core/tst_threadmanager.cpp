@@ -1,5 +1,6 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/TransferBlockInfo.h"
 #include "common/CBaseThread.h"
 #include "testing/support/PageRefresherStandIn.h"
 #include "testing/support/TestMain.h"

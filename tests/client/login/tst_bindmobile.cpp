@@ -5,6 +5,7 @@
 #include "client/login/BindMobileDialog.h"
 #include "client/login/ChineseVerifyDialog.h"
 #include "client/login/SmsCountdown.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CustomButton.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"

@@ -4,6 +4,7 @@
 #include "client/core/SettingManager.h"
 #include "client/login/ChineseVerifyDialog.h"
 #include "client/login/PassportRequests.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/ImageButton.h"
 #include "common/StringEncrypt.h"
 #include "testing/fakeservice/EcBodyCodec.h"

@@ -2,6 +2,10 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/LoginReply.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
+#include "client/records/QrcodeInfo.h"
+#include "client/records/UserInfo.h"
 #include "testing/support/TestMain.h"
 
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/login/PassportRequests.h"
+#include "client/records/LoginInfo.h"
 #include "common/Clock.h"
 #include "testing/fakeservice/FakePassport.h"
 #include "testing/support/FakeApi.h"

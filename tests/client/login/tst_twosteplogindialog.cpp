@@ -1,6 +1,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/login/twosteplogindialog.h"
+#include "client/records/LoginInfo.h"
 #include "client/widgets/TriangleTip.h"
 #include "client/widgets/myLineEditWithWarning.h"
 #include "testing/fakeservice/FakeService.h"

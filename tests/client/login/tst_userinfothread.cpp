@@ -3,6 +3,7 @@
 #include "client/core/VipLevel.h"
 #include "client/login/CUserInfoThread.h"
 #include "client/login/LoginThreads.h"
+#include "client/records/UserInfo.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeUserInfoRoutes.h"
 #include "testing/fakeservice/UploadRoutes.h"

@@ -2,6 +2,7 @@
 #include "client/core/VipLevel.h"
 #include "client/login/UserPanel.h"
 #include "client/login/UserVipLevel.h"
+#include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "common/Clock.h"
 #include "resources/VynResources.h"

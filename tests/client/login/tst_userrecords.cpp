@@ -1,6 +1,7 @@
 #include "client/core/CUserData.h"
 #include "client/core/DataCenter.h"
 #include "client/core/VipLevel.h"
+#include "client/records/UserInfo.h"
 #include "common/Clock.h"
 #include "testing/support/TestMain.h"
 

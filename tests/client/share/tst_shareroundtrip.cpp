@@ -16,6 +16,7 @@
 #include "client/login/LoginThreads.h"
 #include "client/login/SmsCountdown.h"
 #include "client/login/twosteplogindialog.h"
+#include "client/records/LoginInfo.h"
 #include "client/share/CReceiveView.h"
 #include "client/share/CShareItem.h"
 #include "client/share/CShareView.h"

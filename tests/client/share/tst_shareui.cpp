@@ -3,6 +3,7 @@
 // refresh and the page's toast.
 #include "MyShareFixture.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CNode.h"
 #include "client/share/CShareView.h"
 #include "client/share/ShareUI.h"
 #include "client/widgets/CPromptNothing.h"

@@ -9,7 +9,7 @@
 #include "client/shell/ExitSequence.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/CTransferTask.h"
-#include "client/transferui/TransferOperations.h"
+#include "client/transfer/TransferOperations.h"
 #include "client/transferui/TransferUI.h"
 #include "testing/support/TestMain.h"
 #include "tests/client/shell/MainWindowTestStart.h"

@@ -3,6 +3,7 @@
 // that send nothing, a drag cut short by losing activation, pinning, removal
 // behind its question, and failures shown as toasts.
 #include "client/core/DataCenter.h"
+#include "client/records/ShortcutInfo.h"
 #include "client/shell/FileSettingWnd.h"
 #include "client/widgets/CShortcutItemUI.h"
 #include "client/widgets/WidgetSetup.h"

@@ -6,6 +6,7 @@
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
+#include "client/records/FileListRequest.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
 #include "client/widgets/NaviatorItem.h"

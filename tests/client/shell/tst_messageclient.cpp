@@ -5,6 +5,8 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/LoginInfo.h"
+#include "client/records/LogoutInfo.h"
 #include "client/shell/AccountNotices.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/CompanionChannel.h"

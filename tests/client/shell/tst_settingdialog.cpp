@@ -3,6 +3,8 @@
 // block-file cleaner, the shutdown watch and the kept upgrade dialog.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/shell/EditUploadFilterDlg.h"
 #include "client/shell/HarshIntValidator.h"
 #include "client/shell/SettingDialog.h"

@@ -1,7 +1,9 @@
 #include "StandInBlock.h"
 
 #include "client/core/DataCenter.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 
 #include <QFile>

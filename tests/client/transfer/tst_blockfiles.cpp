@@ -1,5 +1,7 @@
 #include "client/core/DataCenter.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 #include "platform/RangeCopy.h"
 #include "testing/support/TestMain.h"

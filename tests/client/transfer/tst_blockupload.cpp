@@ -6,6 +6,7 @@
 #include "client/core/ThreadManager.h"
 #include "client/records/OssCredentials.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"

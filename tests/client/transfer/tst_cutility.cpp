@@ -1,6 +1,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/UserInfo.h"
 #include "client/transfer/CUtility.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"

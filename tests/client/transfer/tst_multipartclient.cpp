@@ -1,6 +1,8 @@
 #include "client/api/UploadInitInfo.h"
 #include "client/core/DataCenter.h"
 #include "client/records/OssCredentials.h"
+#include "client/records/TransferBlockInfo.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/CompleteMultipartUploadRequest.h"
 #include "client/transfer/ObjectStorageCallback.h"

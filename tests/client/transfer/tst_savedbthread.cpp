@@ -3,6 +3,7 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/TransferThreads.h"

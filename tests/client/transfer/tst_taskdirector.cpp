@@ -3,6 +3,7 @@
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CTask.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/TaskDirector.h"

@@ -3,6 +3,8 @@
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/TransferOperateInfo.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/CTransferTask.h"
 #include "testing/support/LogCapture.h"

@@ -1,7 +1,9 @@
 #include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
 #include "client/transfer/CTransferTask.h"
 #include "testing/support/TestMain.h"
 

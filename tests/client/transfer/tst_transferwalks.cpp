@@ -1,6 +1,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"

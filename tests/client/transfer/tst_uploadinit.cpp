@@ -2,6 +2,7 @@
 #include "client/api/UploadInitInfo.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
+#include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"

@@ -1,6 +1,8 @@
 #include "TransferTasks.h"
 
 #include "client/core/DataCenter.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/records/TransferOperateInfo.h"
 
 #include <QtTest>
 

@@ -2,6 +2,8 @@
 #include "client/browser/CFileSystemThread.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/records/CDirNode.h"
+#include "client/records/FileListRequest.h"
 #include "client/transferui/CLinkTaskListView.h"
 #include "client/transferui/LinkTaskUI.h"
 #include "client/transferui/NewLinkTaskDialog.h"

@@ -6,6 +6,7 @@
 #include "client/transferui/LinkTaskErrorDialog.h"
 #include "client/transferui/NewLinkTaskDialog.h"
 #include "client/widgets/CTipDialog.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"

@@ -1,5 +1,7 @@
 #include "client/core/DataCenter.h"
+#include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
+#include "client/records/FileListRequest.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "testing/support/TestMain.h"
 #include "testing/widgets/SampleListView.h"

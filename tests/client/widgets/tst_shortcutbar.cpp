@@ -1,6 +1,6 @@
-#include "client/core/GlobalFunctions.h"
 #include "client/widgets/CShortcutBar.h"
 #include "client/widgets/CShortcutItemSimpleUI.h"
+#include "client/widgets/TextMeasures.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

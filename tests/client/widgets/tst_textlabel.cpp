@@ -1,7 +1,7 @@
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/widgets/CEdit.h"
 #include "client/widgets/CTextLabel.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/Clock.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"

@@ -1,7 +1,7 @@
-#include "client/core/GlobalFunctions.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CTipMain.h"
 #include "client/widgets/ImageButton.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/DelayTimer.h"
 #include "common/widgets/CLabelButton.h"
 #include "resources/VynResources.h"

@@ -1,5 +1,5 @@
-#include "client/core/GlobalFunctions.h"
 #include "client/widgets/CToolBar.h"
+#include "client/widgets/TextMeasures.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 

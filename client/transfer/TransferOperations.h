@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // How the transfer views hand user actions to the engine: operation records
 // through the store's operation list, the removal of tasks among them.
 class TransferOperations
@@ -21,10 +19,6 @@ public:
     // Stops the tasks, asks their manager threads to quit and queues the
     // removal; it returns at once. The queue's loop stops the tasks and removes each one
     // once its manager has ended (CTransferQueue::RemovalDelayed tells of one
-    // that keeps it waiting).
+    // that keeps it waiting). The views ask first (TransferDeleteQuestion).
     static void Remove(const QStringList &ids, int direction, bool deleteLocal);
-    // The delete question; the local-file option only on downloads. False
-    // unless accepted; *deleteLocal is the option's state.
-    static bool
-    ConfirmDelete(QWidget *parent, const QString &text, int direction, bool *deleteLocal);
 };

@@ -1,6 +1,6 @@
 #include "client/core/DataCenter.h"
-#include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
+#include "client/widgets/DesktopLinks.h"
 #include "testing/support/TestMain.h"
 
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "platform/FileRevealer.h"
+#include "platform/widgets/FileRevealer.h"
 #include "testing/support/TestMain.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
-#include "common/widgets/MyMessageBox.h"
+#include "client/records/TransferOperateInfo.h"
 
 void TransferOperations::Push(
     int operate, int direction, const QString &id, const QStringList &ids, bool deleteLocal)
@@ -29,18 +29,4 @@ void TransferOperations::Remove(const QStringList &ids, int direction, bool dele
     for (const QString &id : ids)
         threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
     Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal && direction == TRANSFER_DOWNLOAD);
-}
-
-bool TransferOperations::ConfirmDelete(QWidget *parent,
-                                       const QString &text,
-                                       int direction,
-                                       bool *deleteLocal)
-{
-    MyMessageBox box(parent, QStringLiteral("删除提示"), text);
-    const bool offer = direction == TRANSFER_DOWNLOAD;
-    if (offer)
-        box.SetCheckText(QStringLiteral("同时删除本地文件"));
-    const bool accepted = box.exec() == QDialog::Accepted;
-    *deleteLocal = offer && box.IsChecked();
-    return accepted;
 }
