@@ -8,6 +8,7 @@
 #include "client/browser/FilesPageOperations.h"
 #include "client/browser/UploadIntake.h"
 #include "client/records/TransferCodes.h"
+#include "client/shell/CompanionStarter.h"
 #include "client/transfer/CTransferQueue.h"
 #include "common/CompanionRecords.h"
 #include "common/ServiceHosts.h"
@@ -112,8 +113,9 @@ private slots:
     {
         TransferEngineFixture::LoadStores();
         // The document viewer starts from the fake's links and gets its record at once.
-        Requester::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
-        Requester::DocViewerDelayMs() = 0;
+        CompanionStarter::Install();
+        CompanionStarter::SetCompanionFolder(FakeCompanionFiles::LinkFolder());
+        CompanionStarter::DocViewerDelayMs() = 0;
     }
 
     void init()
