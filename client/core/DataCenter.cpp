@@ -313,8 +313,7 @@ void DataCenter::GetTaskStatus(bool isUpload, QString taskId, int *status)
 
 void DataCenter::SetTaskStatus(bool isUpload, QString taskId, int status)
 {
-    if ((status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED)
-        && TaskEndHook())
+    if (TransferLifecycle::IsTaskFinished(status) && TaskEndHook())
         TaskEndHook()();
     Store(isUpload).SetTaskStatus(taskId, status);
 }

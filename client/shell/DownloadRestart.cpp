@@ -100,8 +100,7 @@ void DownloadRestart::MarkStopped(const QString &taskId)
     int status = 0;
     data->GetTaskStatus(false, taskId, &status);
     Logger::GetInstance()->Write(LOG_DEBUG, "task:%s  state:%d", qPrintable(taskId), status);
-    if (status == TASK_STATUS_STOPPED || status == TASK_STATUS_FILE_FINISHED
-        || status == TASK_STATUS_FOLDER_FINISHED)
+    if (!TransferLifecycle::IsTaskActive(status))
         return;
     data->SetTaskStatus(false, taskId, TASK_STATUS_STOPPED);
     DownloadQueue *queue = DownloadQueue::GetInstance();

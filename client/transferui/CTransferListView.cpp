@@ -46,7 +46,7 @@ bool CTransferListView::IsHidden(const QString &taskId)
 
 bool CTransferListView::IsFinished(int status)
 {
-    return status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED;
+    return TransferLifecycle::IsTaskFinished(status);
 }
 
 QList<TransferTaskEntry> CTransferListView::ReadTasks() const

@@ -70,7 +70,7 @@ void FileTransferUI::ClearFinished()
     DataCenter::GetInstance()->GetAllTasks(IsUpload(), &tasks);
     QStringList ids;
     for (const TransferFileInfo &task : qAsConst(tasks)) {
-        if (task.status == TASK_STATUS_FILE_FINISHED || task.status == TASK_STATUS_FOLDER_FINISHED)
+        if (TransferLifecycle::IsTaskFinished(task.status))
             ids.append(task.taskid);
     }
     if (!ids.isEmpty())

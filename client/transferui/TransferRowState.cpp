@@ -241,7 +241,7 @@ int TransferRowState::ActionMode(int status)
 {
     if (status == TASK_STATUS_STOPPED)
         return 1;
-    if (status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_FOLDER_FINISHED)
+    if (TransferLifecycle::IsTaskFinished(status))
         return 2;
     return 0;
 }

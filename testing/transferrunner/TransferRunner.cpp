@@ -299,10 +299,7 @@ bool TransferRunner::Running(bool upload, QList<TransferFileInfo> *tasks)
     bool running = false;
     const QString suffix = upload ? QStringLiteral("_1") : QStringLiteral("_0");
     for (const TransferFileInfo &task : qAsConst(mine)) {
-        const bool ended = task.status == TASK_STATUS_STOPPED
-                           || task.status == TASK_STATUS_FILE_FINISHED
-                           || task.status == TASK_STATUS_FOLDER_FINISHED;
-        running = running || !ended
+        running = running || TransferLifecycle::IsTaskActive(task.status)
                   || !ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE,
                                                                      task.taskid + suffix);
     }
@@ -313,9 +310,7 @@ bool TransferRunner::Running(bool upload, QList<TransferFileInfo> *tasks)
 void TransferRunner::ReportFinished(const QList<TransferFileInfo> &tasks)
 {
     for (const TransferFileInfo &task : tasks) {
-        const bool finished = task.status == TASK_STATUS_FILE_FINISHED
-                              || task.status == TASK_STATUS_FOLDER_FINISHED;
-        if (finished && !m_finished.contains(task.taskid)) {
+        if (TransferLifecycle::IsTaskFinished(task.status) && !m_finished.contains(task.taskid)) {
             m_finished.insert(task.taskid);
             Say("finished " + task.taskid.toUtf8());
         }
@@ -335,8 +330,7 @@ void TransferRunner::Poll()
     m_poll.stop();
     bool allFinished = true;
     for (const TransferFileInfo &task : qAsConst(tasks)) {
-        const bool finished = task.status == TASK_STATUS_FILE_FINISHED
-                              || task.status == TASK_STATUS_FOLDER_FINISHED;
+        const bool finished = TransferLifecycle::IsTaskFinished(task.status);
         allFinished = allFinished && finished;
         Say(QStringLiteral("task %1 %2 %3")
                 .arg(task.taskid)
