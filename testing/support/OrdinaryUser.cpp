@@ -1,16 +1,14 @@
 #include "OrdinaryUser.h"
 
-#include <QCoreApplication>
+#include "RowChild.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QtTest>
 
 #include <unistd.h>
 
 namespace {
-const char kChildVariable[] = "VYN_TEST_ORDINARY_USER_CHILD";
-
 bool Own(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -46,30 +44,23 @@ void OrdinaryUser::Start(QProcess &process, const QString &program, const QStrin
                       + arguments);
 }
 
+void OrdinaryUser::StartIf(bool ordinary,
+                           QProcess &process,
+                           const QString &program,
+                           const QStringList &arguments)
+{
+    if (ordinary)
+        Start(process, program, arguments);
+    else
+        process.start(program, arguments);
+}
+
 bool OrdinaryUser::IsChild()
 {
-    return qEnvironmentVariableIsSet(kChildVariable);
+    return RowChild::IsChild() && ::geteuid() == kId;
 }
 
 bool OrdinaryUser::RunRow(const QProcessEnvironment &extra, int timeoutMs)
 {
-    QString row = QString::fromLatin1(QTest::currentTestFunction());
-    if (QTest::currentDataTag())
-        row += QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(extra);
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    Start(child, QCoreApplication::applicationFilePath(), {row});
-    const bool ended = child.waitForFinished(timeoutMs);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray output = child.readAll();
-    if (!output.isEmpty())
-        qInfo().noquote() << "ordinary user's run:\n" << output;
-    return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return RowChild::Run(extra, timeoutMs, Start);
 }

@@ -19,6 +19,11 @@ bool Give(const QString &path);
 // Starts program as the ordinary user with the process's environment (or the
 // one the process was given).
 void Start(QProcess &process, const QString &program, const QStringList &arguments);
+// Starts program as the ordinary user when ordinary is true, else as this user.
+void StartIf(bool ordinary,
+             QProcess &process,
+             const QString &program,
+             const QStringList &arguments);
 // Whether this test process is the ordinary-user child RunRow started.
 bool IsChild();
 // Runs the current test function's current row again in a child of this test
