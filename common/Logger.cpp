@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LogOutput.h"
 #include "PrivateFile.h"
+#include "ScopedFlag.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,11 @@ std::atomic<int> Logger::s_threshold{1};
 namespace {
 constexpr int kPrefixSize = 512;
 constexpr int kMessageSize = 2048;
+
+// Set while this thread holds the logger's lock. Qt's messages are routed into
+// the log, so a file call that warns would come back to the lock this thread
+// holds and wait on it for ever: such a line is shown, never written.
+thread_local bool t_holdsLock = false;
 
 LoggerConfig DefaultConfig()
 {
@@ -59,27 +65,34 @@ void Logger::Configure(const LoggerConfig &config)
     m_config = config;
 }
 
-void Logger::Init()
+LoggerConfig Logger::Config() const
 {
     QMutexLocker lock(&m_mutex);
-    const QString folder = m_config.folder();
-    const int level = m_config.level();
+    return m_config;
+}
+
+void Logger::Init()
+{
+    // The settings behind the folder and the level may log or warn themselves:
+    // asked before the lock is taken.
+    const LoggerConfig config = Config();
+    const QString folder = config.folder();
+    const int level = config.level();
     s_threshold.store(level, std::memory_order_relaxed);
     LogOutput::SetShown(level > 0);
-    if (level == 0) {
-        m_file.close();
-        m_closed = true;
-        return;
-    }
     // Logs tell what the user did and where: private like the settings.
-    PrivateFile::MakeFolder(folder);
-    const QString name = Now().toString(QStringLiteral("MMdd_hhmmss_"))
-                         + QString::number(QCoreApplication::applicationPid())
-                         + m_config.fileEnding;
-    m_fileName = QDir(folder).filePath(name);
+    const bool folderMade = level > 0 && PrivateFile::MakeFolder(folder);
+    QMutexLocker lock(&m_mutex);
+    ScopedFlag holding(&t_holdsLock);
     m_file.close();
-    OpenFile();
-    m_closed = false;
+    m_closed = true;
+    if (level == 0)
+        return;
+    const QString name = Now().toString(QStringLiteral("MMdd_hhmmss_"))
+                         + QString::number(QCoreApplication::applicationPid()) + config.fileEnding;
+    m_fileName = QDir(folder).filePath(name);
+    // A file that does not open keeps the file log off until the next Init.
+    m_closed = !folderMade || !OpenFile();
     m_headerPending = true;
     m_openCount = 0;
 }
@@ -106,6 +119,7 @@ void Logger::Write(int level, const char *format, ...)
 void Logger::Flush()
 {
     QMutexLocker lock(&m_mutex);
+    ScopedFlag holding(&t_holdsLock);
     if (!m_closed)
         m_file.flush();
 }
@@ -125,7 +139,10 @@ QByteArray Logger::FormatLine(const char *format, va_list args) const
 
 void Logger::WriteToFile(const QByteArray &line)
 {
+    if (t_holdsLock)
+        return;
     QMutexLocker lock(&m_mutex);
+    ScopedFlag holding(&t_holdsLock);
     if (m_closed)
         return;
     QByteArray out;
@@ -139,8 +156,10 @@ void Logger::WriteToFile(const QByteArray &line)
         // The old file is dropped, not rotated: a long run keeps one bounded file.
         m_headerPending = true;
         m_file.remove();
-        m_file.setFileName(m_fileName);
-        OpenFile();
+        if (!OpenFile()) {
+            m_closed = true;
+            return;
+        }
     }
     out += line;
     out += '\n';
@@ -148,9 +167,10 @@ void Logger::WriteToFile(const QByteArray &line)
     m_file.flush();
 }
 
-void Logger::OpenFile()
+bool Logger::OpenFile()
 {
     m_file.setFileName(m_fileName);
-    if (PrivateFile::Restrict(m_fileName))
-        m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    // Only a file of ours: a link or another user's file in its place is refused.
+    return PrivateFile::Restrict(m_fileName)
+           && m_file.open(QIODevice::WriteOnly | QIODevice::Append);
 }

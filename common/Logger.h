@@ -33,6 +33,8 @@ public:
 
     void Configure(const LoggerConfig &config);
     // Applies the configured level and, when it is above 0, starts a new file.
+    // A folder or file that does not open leaves only the shown lines until
+    // the next Init, which tries again.
     void Init();
     void Write(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
     // Hands buffered lines to the system, for an exit that skips clean-up.
@@ -43,7 +45,9 @@ private:
     Logger();
     QByteArray FormatLine(const char *format, va_list args) const;
     void WriteToFile(const QByteArray &line);
-    void OpenFile();
+    LoggerConfig Config() const;
+    // Whether the file opened for writing.
+    bool OpenFile();
 
     static std::atomic<int> s_threshold;
 

@@ -1,11 +1,21 @@
 #include "common/Clock.h"
 #include "common/Infor.h"
+#include "common/LogOutput.h"
 #include "common/Logger.h"
+#include "testing/support/LogFolderFault.h"
+#include "testing/support/OrdinaryUser.h"
+#include "testing/support/RowChild.h"
 #include "testing/support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+namespace {
+// A write that hangs fails its row when the row's child has not ended by then.
+constexpr int kWatchdogMs = 30000;
+const char kFolderVariable[] = "VYN_TEST_LOG_FOLDER";
+} // namespace
 
 class TestLogger : public QObject
 {
@@ -19,10 +29,15 @@ private:
     {
         delete m_dir;
         m_dir = new QTemporaryDir;
+        StartIn(m_dir->path() + QStringLiteral("/Vynlog/"), level);
+    }
+
+    void StartIn(const QString &folder, int level)
+    {
         m_level = level;
         LoggerConfig config;
-        config.folder = [this] {
-            return m_dir->path() + QStringLiteral("/Vynlog/");
+        config.folder = [folder] {
+            return folder;
         };
         config.level = [this] {
             return m_level;
@@ -44,6 +59,46 @@ private:
         // "[tid]yyyy-MM-dd hh:mm:ss.zzz  message"
         const int at = line.indexOf(QStringLiteral("  "));
         return at < 0 ? QString() : line.mid(at + 2);
+    }
+
+    // Runs the row in a child, with the fault planted in a folder of its own:
+    // as the ordinary user where the fault is another user's folder.
+    void RunFaultRow(LogFolderFault::Fault fault)
+    {
+        const bool ordinary = LogFolderFault::NeedsOrdinaryUser(fault);
+        if (ordinary && !OrdinaryUser::Available())
+            QSKIP("only root can start the row as the ordinary user");
+        QTemporaryDir base;
+        QVERIFY(
+            QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ExeOther));
+        const QString folder = base.filePath(QStringLiteral("Documents/Vynlog/"));
+        QVERIFY(LogFolderFault::Plant(folder, fault));
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kFolderVariable), folder);
+        if (ordinary)
+            QVERIFY(OrdinaryUser::RunRow(extra, kWatchdogMs));
+        else
+            QVERIFY(RowChild::Run(extra, kWatchdogMs));
+    }
+
+    // In the row's child, with Qt's messages routed into the log: a write to
+    // a file that never opened would warn, and the warning come back to the
+    // lock its own write holds. The file log stays off, the next Init with a
+    // healthy folder writes again.
+    void CheckFileLogOffIn(const QString &folder)
+    {
+        LogOutput::RouteQtMessages();
+        StartIn(folder, 1);
+        Logger::GetInstance()->Write(LOG_INFO, "lost line");
+        Logger::GetInstance()->Flush();
+        QVERIFY(!QFileInfo(Logger::GetInstance()->FileName()).isFile());
+
+        Start(1);
+        Logger::GetInstance()->Write(LOG_INFO, "kept line");
+        const QStringList lines = FileLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("1!!!"));
+        QCOMPARE(Message(lines[1]), QStringLiteral("kept line"));
     }
 
 private slots:
@@ -180,6 +235,103 @@ private slots:
         const QStringList lines = FileLines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(Message(lines[1]), QStringLiteral("----[Leave]"));
+    }
+
+    void unwritableFolderLeavesFileLogOff_data()
+    {
+        QTest::addColumn<LogFolderFault::Fault>("fault");
+        QTest::newRow("the folder is a plain file") << LogFolderFault::Fault::PlainFile;
+        QTest::newRow("the folder is another user's, read-only") << LogFolderFault::Fault::ReadOnly;
+        QTest::newRow("the folder cannot be made in another user's")
+            << LogFolderFault::Fault::CannotBeMade;
+    }
+
+    void unwritableFolderLeavesFileLogOff()
+    {
+        QFETCH(LogFolderFault::Fault, fault);
+        if (RowChild::IsChild())
+            CheckFileLogOffIn(qEnvironmentVariable(kFolderVariable));
+        else
+            RunFaultRow(fault);
+    }
+
+    // A link where the file belongs is not followed: the file is refused.
+    void linkForTheFileLeavesFileLogOff()
+    {
+        if (!RowChild::IsChild()) {
+            QVERIFY(RowChild::Run({}, kWatchdogMs));
+            return;
+        }
+        // The name the file will take: the clock is fixed.
+        const qint64 now = QDateTime(QDate(2026, 3, 15), QTime(14, 22, 33)).toMSecsSinceEpoch();
+        Clock::SetSourceForTest([now] { return now; });
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("Vynlog/"));
+        const QString name
+            = QStringLiteral("0315_142233_%1_Vyn.log").arg(QCoreApplication::applicationPid());
+        const QString target = base.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(target, folder + name));
+        CheckFileLogOffIn(folder);
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // The settings behind the level may warn: the warning becomes a line of
+    // the file still in use instead of waiting for the Init that asked.
+    void warningWhileTheLevelIsAskedReturns()
+    {
+        if (!RowChild::IsChild()) {
+            QVERIFY(RowChild::Run({}, kWatchdogMs));
+            return;
+        }
+        LogOutput::RouteQtMessages();
+        Start(1);
+        const QString first = Logger::GetInstance()->FileName();
+        QTemporaryDir next;
+        LoggerConfig config;
+        config.folder = [&next] {
+            return next.filePath(QStringLiteral("Vynlog/"));
+        };
+        config.level = [] {
+            qWarning("level looked up");
+            return 1;
+        };
+        Logger::GetInstance()->Configure(config);
+        Logger::GetInstance()->Init();
+        Logger::GetInstance()->Write(LOG_INFO, "after the level");
+        QFile firstFile(first);
+        QVERIFY(firstFile.open(QIODevice::ReadOnly));
+        QVERIFY(firstFile.readAll().contains("level looked up"));
+        QCOMPARE(Message(FileLines().value(1)), QStringLiteral("after the level"));
+    }
+
+    // A warning raised on the thread that holds the logger's lock (here by the
+    // clock it reads there) only shows: written, it would wait on that lock.
+    void warningUnderTheLockIsNotWritten()
+    {
+        if (!RowChild::IsChild()) {
+            QVERIFY(RowChild::Run({}, kWatchdogMs));
+            return;
+        }
+        LogOutput::RouteQtMessages();
+        Start(1);
+        int raised = 0;
+        bool warning = false;
+        Clock::SetSourceForTest([&] {
+            if (!warning) {
+                warning = true;
+                qWarning("clock read %d", ++raised);
+                warning = false;
+            }
+            return QDateTime::currentMSecsSinceEpoch();
+        });
+        Logger::GetInstance()->Write(LOG_INFO, "probe");
+        Clock::SetSourceForTest({});
+        const QString text = FileLines().join('\n');
+        QVERIFY2(text.contains(QStringLiteral("probe")), qPrintable(text));
+        // Had every reading been outside the lock, each warning would be a line.
+        QVERIFY(raised > 0);
+        QVERIFY2(text.count(QStringLiteral("clock read")) < raised, qPrintable(text));
     }
 
     void offWritesNoFile()
