@@ -3,11 +3,14 @@
 #include "common/CompanionStartup.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
+#include "testing/support/LogFolderFault.h"
+#include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -59,6 +62,29 @@ QJsonObject Reported(QProcess &fakeMain, QByteArray *printed)
             all.insert(it.key(), it.value());
     }
     return all;
+}
+
+// A home of its own with a runtime folder, for programs of one user.
+struct Home
+{
+    QString path;
+    QString runtime;
+    QProcessEnvironment environment;
+};
+
+Home MakeHome(const QTemporaryDir &folder)
+{
+    Home home;
+    home.path = folder.filePath(QStringLiteral("home"));
+    home.runtime = home.path + QStringLiteral("/runtime");
+    QDir().mkpath(home.runtime);
+    QFile::setPermissions(home.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.environment = QProcessEnvironment::systemEnvironment();
+    home.environment.insert(QStringLiteral("HOME"), home.path);
+    home.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runtime);
+    home.environment.insert(QStringLiteral("TMPDIR"), home.runtime);
+    home.environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:1"));
+    return home;
 }
 
 bool EndedWithZero(QProcess &process)
@@ -151,6 +177,82 @@ private slots:
             QVERIFY(QDir().rename(home, folder.filePath(QStringLiteral("gone"))));
         holder.Release();
         QVERIFY(EndedWithZero(*support));
+    }
+
+    // Given a level by the main client, with a log folder it cannot write: its
+    // log stays off, and it still serves the channel and ends when told.
+    void answersExitWithUnwritableLog_data()
+    {
+        QTest::addColumn<LogFolderFault::Fault>("fault");
+        QTest::newRow("the log folder is a plain file") << LogFolderFault::Fault::PlainFile;
+        QTest::newRow("the log folder is another user's, read-only")
+            << LogFolderFault::Fault::ReadOnly;
+        QTest::newRow("the log folder cannot be made in another user's")
+            << LogFolderFault::Fault::CannotBeMade;
+    }
+
+    void answersExitWithUnwritableLog()
+    {
+        QFETCH(LogFolderFault::Fault, fault);
+        const bool ordinary = LogFolderFault::NeedsOrdinaryUser(fault);
+        if (ordinary && !OrdinaryUser::Available())
+            QSKIP("only root can start the programs as the ordinary user");
+        QTemporaryDir folder;
+        QVERIFY(QFile::setPermissions(folder.path(),
+                                      QFile::permissions(folder.path()) | QFile::ExeOther));
+        const Home home = MakeHome(folder);
+        if (ordinary)
+            QVERIFY(OrdinaryUser::Give(home.path));
+        const QString logFolder = home.path + QStringLiteral("/Documents/Vynlog");
+        QVERIFY(LogFolderFault::Plant(logFolder, fault));
+
+        // All of the same user: the channel takes no other.
+        const QString mainLock = home.runtime + "/Vyn_" + AppIds::kMain + "-lockfile";
+        QProcess holder;
+        holder.setProcessEnvironment(home.environment);
+        OrdinaryUser::StartIf(ordinary,
+                              holder,
+                              QStringLiteral(VYN_FAKEMAIN_PROGRAM),
+                              {QStringLiteral("--hold-lock"), mainLock});
+        const auto release = qScopeGuard([&] {
+            holder.closeWriteChannel();
+            holder.waitForFinished(kEndMs);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), kEndMs);
+        QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+
+        QProcess support;
+        support.setProcessEnvironment(home.environment);
+        OrdinaryUser::StartIf(ordinary, support, QStringLiteral(VYN_SUPPORT_PROGRAM), {});
+        const auto end = qScopeGuard([&] {
+            if (support.state() != QProcess::NotRunning) {
+                support.kill();
+                support.waitForFinished(kEndMs);
+            }
+        });
+        const QJsonObject settings{{"user_id", "10001"},
+                                   {"cookie", "UID=10001;"},
+                                   {"pid", double(holder.processId())},
+                                   {"lockfile", mainLock},
+                                   {"loglevel", 3}};
+        QProcess main;
+        main.setProcessEnvironment(home.environment);
+        OrdinaryUser::StartIf(ordinary,
+                              main,
+                              QStringLiteral(VYN_FAKEMAIN_PROGRAM),
+                              {QStringLiteral("--program"),
+                               QStringLiteral("support"),
+                               QStringLiteral("--json"),
+                               QString::fromUtf8(QJsonDocument(settings).toJson()),
+                               QStringLiteral("--exit")});
+        const bool ended = EndedWithZero(support);
+        const QByteArray shown = support.readAllStandardError();
+        QVERIFY2(ended, shown.constData());
+        QVERIFY(EndedWithZero(main));
+        // The level took: its lines showed.
+        QVERIFY2(shown.contains("support::ClientThread"), shown.constData());
+        QVERIFY(!QFileInfo(logFolder + QStringLiteral("/support")).exists());
+        QCOMPARE(holder.state(), QProcess::Running);
     }
 
     void demoReportsTheAccountsChanges()
