@@ -1,11 +1,18 @@
 #include "ClientProcess.h"
 
+#include "OrdinaryUser.h"
 #include "TestHome.h"
 #include "common/AppIds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QProcess>
+
+namespace {
+// A later start hands its command line over and ends within its own waits.
+constexpr int kLaterMs = 30000;
+} // namespace
 
 QProcessEnvironment ClientProcess::Environment(const QString &runtimeDir)
 {
@@ -17,6 +24,12 @@ QProcessEnvironment ClientProcess::Environment(const QString &runtimeDir)
     return env;
 }
 
+void ClientProcess::UseRuntime(const QString &runtimeDir)
+{
+    QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+}
+
 bool ClientProcess::LockHeldBy(const QString &runtimeDir, const QProcess &process)
 {
     QLockFile lock(runtimeDir + "/Vyn_" + AppIds::kMain + "-lockfile");
@@ -24,6 +37,20 @@ bool ClientProcess::LockHeldBy(const QString &runtimeDir, const QProcess &proces
     QString host;
     QString app;
     return lock.getLockInfo(&pid, &host, &app) && pid == process.processId();
+}
+
+QByteArray ClientProcess::RunLater(const QString &program,
+                                   const QString &runtimeDir,
+                                   const QStringList &args,
+                                   bool ordinary)
+{
+    QProcess later;
+    later.setProcessEnvironment(Environment(runtimeDir));
+    later.setProcessChannelMode(QProcess::MergedChannels);
+    OrdinaryUser::StartIf(ordinary, later, program, args);
+    if (!later.waitForFinished(kLaterMs) || later.exitCode() != 0)
+        return QByteArrayLiteral("<the later start failed>");
+    return later.readAll();
 }
 
 QString ClientProcess::LogText()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtTest>
 
 namespace {
 bool MakeReadableByAll(const QString &folder)
@@ -14,6 +15,14 @@ bool MakeReadableByAll(const QString &folder)
     return QDir().mkpath(folder) && QFile::setPermissions(folder, all);
 }
 } // namespace
+
+void LogFolderFault::AddRows()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("the log folder is a plain file") << Fault::PlainFile;
+    QTest::newRow("the log folder is another user's, read-only") << Fault::ReadOnly;
+    QTest::newRow("the log folder cannot be made in another user's") << Fault::CannotBeMade;
+}
 
 bool LogFolderFault::NeedsOrdinaryUser(Fault fault)
 {

@@ -13,6 +13,8 @@ enum class Fault {
     CannotBeMade,
 };
 
+// The column "fault" with one row per fault, for a test's data table.
+void AddRows();
 // Whether the fault needs its subject run as the ordinary user: root writes anywhere.
 bool NeedsOrdinaryUser(Fault fault);
 // Plants the fault at the folder's path, with root's folders readable by all.

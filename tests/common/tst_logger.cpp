@@ -237,14 +237,7 @@ private slots:
         QCOMPARE(Message(lines[1]), QStringLiteral("----[Leave]"));
     }
 
-    void unwritableFolderLeavesFileLogOff_data()
-    {
-        QTest::addColumn<LogFolderFault::Fault>("fault");
-        QTest::newRow("the folder is a plain file") << LogFolderFault::Fault::PlainFile;
-        QTest::newRow("the folder is another user's, read-only") << LogFolderFault::Fault::ReadOnly;
-        QTest::newRow("the folder cannot be made in another user's")
-            << LogFolderFault::Fault::CannotBeMade;
-    }
+    void unwritableFolderLeavesFileLogOff_data() { LogFolderFault::AddRows(); }
 
     void unwritableFolderLeavesFileLogOff()
     {

@@ -181,15 +181,7 @@ private slots:
 
     // Given a level by the main client, with a log folder it cannot write: its
     // log stays off, and it still serves the channel and ends when told.
-    void answersExitWithUnwritableLog_data()
-    {
-        QTest::addColumn<LogFolderFault::Fault>("fault");
-        QTest::newRow("the log folder is a plain file") << LogFolderFault::Fault::PlainFile;
-        QTest::newRow("the log folder is another user's, read-only")
-            << LogFolderFault::Fault::ReadOnly;
-        QTest::newRow("the log folder cannot be made in another user's")
-            << LogFolderFault::Fault::CannotBeMade;
-    }
+    void answersExitWithUnwritableLog_data() { LogFolderFault::AddRows(); }
 
     void answersExitWithUnwritableLog()
     {

@@ -22,26 +22,16 @@ private:
 
     QProcessEnvironment Environment() const { return ClientProcess::Environment(m_runtime.path()); }
 
-    // Runs a later start to its end; what it wrote to both channels.
     QByteArray RunLater(const QStringList &args) const
     {
-        QProcess later;
-        later.setProcessEnvironment(Environment());
-        later.setProcessChannelMode(QProcess::MergedChannels);
-        later.start(QStringLiteral(VYN_PROGRAM), args);
-        if (!later.waitForFinished(kWaitMs) || later.exitCode() != 0)
-            return QByteArrayLiteral("<the later start failed>");
-        return later.readAll();
+        return ClientProcess::RunLater(QStringLiteral(VYN_PROGRAM), m_runtime.path(), args);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The program's socket is found where it makes it.
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        ClientProcess::UseRuntime(m_runtime.path());
     }
 
     void terminalShowsLinesOnlyWithLogLevel_data()

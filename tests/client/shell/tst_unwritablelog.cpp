@@ -25,40 +25,23 @@ private:
 
     QString LogFolder() const { return TestHome::Path() + QStringLiteral("/Documents/Vynlog"); }
 
-    // Runs a later start of the same user to its end; what it wrote.
     QByteArray RunLater(bool ordinary, const QStringList &args) const
     {
-        QProcess later;
-        later.setProcessEnvironment(ClientProcess::Environment(m_runtime.path()));
-        later.setProcessChannelMode(QProcess::MergedChannels);
-        OrdinaryUser::StartIf(ordinary, later, QStringLiteral(VYN_PROGRAM), args);
-        if (!later.waitForFinished(kWaitMs) || later.exitCode() != 0)
-            return QByteArrayLiteral("<the later start failed>");
-        return later.readAll();
+        return ClientProcess::RunLater(
+            QStringLiteral(VYN_PROGRAM), m_runtime.path(), args, ordinary);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The program's socket is found where it makes it.
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        ClientProcess::UseRuntime(m_runtime.path());
         m_socket = QtLocalPeer(nullptr, "Vynstanalone client").SocketName();
     }
 
     void cleanup() { QDir(TestHome::Path() + QStringLiteral("/Documents")).removeRecursively(); }
 
-    void startsAndAnswersExit_data()
-    {
-        QTest::addColumn<LogFolderFault::Fault>("fault");
-        QTest::newRow("the log folder is a plain file") << LogFolderFault::Fault::PlainFile;
-        QTest::newRow("the log folder is another user's, read-only")
-            << LogFolderFault::Fault::ReadOnly;
-        QTest::newRow("the log folder cannot be made in another user's")
-            << LogFolderFault::Fault::CannotBeMade;
-    }
+    void startsAndAnswersExit_data() { LogFolderFault::AddRows(); }
 
     void startsAndAnswersExit()
     {
