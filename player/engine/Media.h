@@ -39,7 +39,8 @@ public:
     int Open(const QString &address);
     int Close();
     // Stops the media threads other than the caller's and waits until they
-    // have ended, or were detached past the registry's limit.
+    // have ended, or were detached past the registry's limit: the open of a
+    // detached one is given up.
     static void StopOpening();
     void Reset();
     void WaitSameTransferQuit();
@@ -100,6 +101,8 @@ private:
     void BeginOpen(const QString &address);
     int Publish(const QString &address);
     int CloseAlone();
+    // The open's blocking calls: 0, or the result to fail with.
+    int OpenBlocking(OpenRun &run, const QString &address, AVFormatContext **format);
     int OpenInput(OpenRun &run, const QString &address, AVFormatContext **format);
     bool PauseBeforeRetry(OpenRun &run);
     // Whether the open was stopped or a newer open or close has replaced it.

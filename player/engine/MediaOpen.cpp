@@ -54,17 +54,8 @@ struct Media::OpenRun
 };
 
 namespace {
+// The open blocking on this thread, which the interrupt callback serves.
 thread_local Media::OpenRun *t_run = nullptr;
-
-// Makes the run the one the callback finds on this thread while it blocks.
-class RunScope
-{
-public:
-    explicit RunScope(Media::OpenRun *run) { t_run = run; }
-    ~RunScope() { t_run = nullptr; }
-    RunScope(const RunScope &) = delete;
-    RunScope &operator=(const RunScope &) = delete;
-};
 } // namespace
 
 int Media::Open(const QString &address)
@@ -80,17 +71,8 @@ int Media::Open(const QString &address)
         run.serial = ++m_openSerial;
         BeginOpen(address);
     }
-    // The blocking calls run outside the open mutex, on contexts of this open
-    // alone: a newer open or close never waits for them.
     AVFormatContext *format = nullptr;
-    int streamResult = 0;
-    int result = 0;
-    {
-        const RunScope scope(&run);
-        result = OpenInput(run, address, &format);
-        if (result >= 0)
-            streamResult = avformat_find_stream_info(format, nullptr);
-    }
+    const int result = OpenBlocking(run, address, &format);
     QMutexLocker lock(&m_openMutex);
     if (run.serial != m_openSerial) {
         Logger::GetInstance()->Write(LOG_INFO, "open given up:%s", Logged(address).constData());
@@ -99,11 +81,19 @@ int Media::Open(const QString &address)
     }
     m_openAttempts = run.attempts;
     m_format = format;
-    if (result < 0)
-        return Fail(result);
-    if (streamResult != 0)
-        return Fail(streamResult);
-    return Publish(address);
+    return result == 0 ? Publish(address) : Fail(result);
+}
+
+int Media::OpenBlocking(OpenRun &run, const QString &address, AVFormatContext **format)
+{
+    // Outside the open mutex, on contexts of this open alone: a newer open or
+    // close never waits for these calls.
+    t_run = &run;
+    int result = OpenInput(run, address, format);
+    if (result >= 0)
+        result = avformat_find_stream_info(*format, nullptr);
+    t_run = nullptr;
+    return result;
 }
 
 int Media::Close()
