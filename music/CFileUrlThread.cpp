@@ -4,6 +4,9 @@
 #include "Requester.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
+#include "common/RequestRules.h"
+
+#include <QUrl>
 
 namespace music {
 
@@ -33,7 +36,9 @@ CFileUrlThread::Next CFileUrlThread::Pass()
     m_lastTime = Clock::NowMs();
     if (url.isEmpty())
         return Next::Pause;
-    Logger::GetInstance()->Write(LOG_DEBUG, "get param:%s", url.toUtf8().constData());
+    // The address is signed in its query: the log keeps it without.
+    Logger::GetInstance()->Write(
+        LOG_DEBUG, "get param:%s", RequestRules::LoggedUrl(QUrl(url)).toUtf8().constData());
     hub->SetTrackUrl(id, url);
     return Next::Pause;
 }

@@ -1,21 +1,10 @@
 #include "CMediaThread.h"
 
-#include "EngineValues.h"
 #include "Media.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
 namespace player {
-
-CMediaThread::CMediaThread()
-{
-    g_mediaQuit = 0;
-}
-
-void CMediaThread::OnQuit()
-{
-    g_mediaQuit = 1;
-}
 
 void CMediaThread::run()
 {

@@ -7,16 +7,13 @@
 namespace player {
 
 // Opens one media address in the engine, so that the window's thread never
-// waits on the network. A stop aborts a blocking open and its retries.
+// waits on the network. Its own quit aborts its blocking open and its retries,
+// and no other open.
 class CMediaThread : public EngineThread
 {
     Q_OBJECT
-public:
-    CMediaThread();
-
 protected:
     void run() override;
-    void OnQuit() override;
 
 private:
     QString m_address;

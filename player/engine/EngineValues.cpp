@@ -11,6 +11,5 @@ std::atomic<int> g_videoHeight{0};
 int g_audioOutRate = 0;
 int g_audioOutChannels = 0;
 std::atomic<int> g_openFailed{0};
-std::atomic<int> g_mediaQuit{0};
 
 } // namespace player

@@ -18,8 +18,6 @@ extern int g_audioOutRate;
 extern int g_audioOutChannels;
 // -1 after a failed open, until the next reset.
 extern std::atomic<int> g_openFailed;
-// Set by a stop of the media thread; the interrupt callback consumes it.
-extern std::atomic<int> g_mediaQuit;
 
 // Play states of Media.
 constexpr int MEDIA_PLAYING = 1;

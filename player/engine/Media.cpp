@@ -345,11 +345,8 @@ QString Media::GetAddress()
 int Media::InterruptCallback(void *opaque)
 {
     auto *media = static_cast<Media *>(opaque);
-    if (g_mediaQuit.exchange(0) == 1) {
-        Logger::GetInstance()->Write(LOG_INFO, "receive quit flag");
-        media->m_openStopped = true;
+    if (media->CurrentOpenEnds())
         return 1;
-    }
     const qint64 now = Clock::NowSecs();
     const qint64 openTime = media->GetOpenTime();
     if (Rules().addressExpires && openTime > 0 && now - openTime > 14300) {

@@ -33,12 +33,14 @@ class Media
 public:
     static Media *GetInstance();
 
-    // Both first end an open running on another thread, then run one at a
-    // time: the contexts are never opened and freed at once.
+    // Both first stop an open running on another thread, then change the
+    // engine one at a time. An open blocks outside the open mutex, on its own
+    // contexts: one given up publishes nothing and frees only those.
     int Open(const QString &address);
     int Close();
     // Stops the media threads other than the caller's and waits until they
-    // have ended, or were detached past the registry's limit.
+    // have ended, or were detached past the registry's limit: the open of a
+    // detached one is given up.
     static void StopOpening();
     void Reset();
     void WaitSameTransferQuit();
@@ -91,12 +93,22 @@ public:
     void SetRetryPauseMsForTest(int ms);
     int OpenAttemptsForTest() const { return m_openAttempts; }
 
+    // One open's own serial and quit; defined where the open runs.
+    struct OpenRun;
+
 private:
     Media();
-    int OpenAlone(const QString &address);
+    void BeginOpen(const QString &address);
+    int Publish(const QString &address);
     int CloseAlone();
-    int OpenInput(const QString &address);
-    bool PauseBeforeRetry();
+    // The open's blocking calls: 0, or the result to fail with.
+    int OpenBlocking(OpenRun &run, const QString &address, AVFormatContext **format);
+    int OpenInput(OpenRun &run, const QString &address, AVFormatContext **format);
+    bool PauseBeforeRetry(OpenRun &run);
+    // Whether the open was stopped or a newer open or close has replaced it.
+    bool RunEnds(OpenRun &run);
+    // The same for the open blocking on the calling thread; false on any other thread.
+    bool CurrentOpenEnds();
     void FindStreams();
     bool OpenVideo();
     bool OpenAudio();
@@ -115,8 +127,12 @@ private:
     int m_current = 0;
     int m_currentMs = -1;
     qint64 m_openTime = 0;
-    // Held by Open and Close for their whole run.
+    // Held by Open and Close while they change the fields below, never across
+    // a blocking call of FFmpeg.
     QMutex m_openMutex;
+    // Raised by every open and close under the open mutex: an open whose
+    // serial is no longer the newest has been given up.
+    std::atomic<quint64> m_openSerial{0};
     // Set by Open and Close only, under the open mutex, while no engine thread runs.
     QString m_address;
     AVFormatContext *m_format = nullptr;
@@ -147,8 +163,6 @@ private:
     qint64 m_seekTarget = -1;
     qint64 m_seekRequest = -1;
 
-    // Set when the interrupt callback took a stop during an open: the retries end.
-    std::atomic<bool> m_openStopped{false};
     // An engine thread was detached by the last wait and may still run.
     bool m_threadsLeftRunning = false;
     std::atomic<int> m_retryPauseMs{300};

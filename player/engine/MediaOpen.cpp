@@ -41,21 +41,67 @@ QByteArray Logged(const QString &address)
 }
 } // namespace
 
+// One open's own state. It lives on the stack of the thread that opens, where
+// FFmpeg also calls the interrupt callback, so a stop reaches this open only:
+// the engine threads' reads have no run and are never cut by it.
+struct Media::OpenRun
+{
+    quint64 serial = 0;
+    // Whose quit stops this open; none on the window's thread.
+    const EngineThread *thread = nullptr;
+    bool stopped = false;
+    int attempts = 0;
+};
+
+namespace {
+// The open blocking on this thread, which the interrupt callback serves.
+thread_local Media::OpenRun *t_run = nullptr;
+} // namespace
+
 int Media::Open(const QString &address)
 {
     StopOpening();
-    QMutexLocker lock(&m_openMutex);
     // A media thread stopped while it waited here gives way to the one that stopped it.
-    const auto *thread = qobject_cast<EngineThread *>(QThread::currentThread());
-    if (thread && thread->IsQuitting())
+    OpenRun run;
+    run.thread = qobject_cast<EngineThread *>(QThread::currentThread());
+    if (run.thread && run.thread->IsQuitting())
         return -1;
-    return OpenAlone(address);
+    {
+        QMutexLocker lock(&m_openMutex);
+        run.serial = ++m_openSerial;
+        BeginOpen(address);
+    }
+    AVFormatContext *format = nullptr;
+    const int result = OpenBlocking(run, address, &format);
+    QMutexLocker lock(&m_openMutex);
+    if (run.serial != m_openSerial) {
+        Logger::GetInstance()->Write(LOG_INFO, "open given up:%s", Logged(address).constData());
+        avformat_close_input(&format);
+        return -1;
+    }
+    m_openAttempts = run.attempts;
+    m_format = format;
+    return result == 0 ? Publish(address) : Fail(result);
+}
+
+int Media::OpenBlocking(OpenRun &run, const QString &address, AVFormatContext **format)
+{
+    // Outside the open mutex, on contexts of this open alone: a newer open or
+    // close never waits for these calls.
+    t_run = &run;
+    int result = OpenInput(run, address, format);
+    if (result >= 0)
+        result = avformat_find_stream_info(*format, nullptr);
+    t_run = nullptr;
+    return result;
 }
 
 int Media::Close()
 {
     StopOpening();
     QMutexLocker lock(&m_openMutex);
+    // An open still blocked on another thread then publishes nothing when it returns.
+    ++m_openSerial;
     return CloseAlone();
 }
 
@@ -66,22 +112,40 @@ void Media::StopOpening()
     ThreadManager *registry = ThreadManager::GetInstance();
     for (int attempt = 0; attempt < 100; ++attempt) {
         registry->CleanThread();
-        if (registry->TerminateThreadByType(ThreadManager::MediaOpen, attempt, kDetachAfter)) {
-            QThread::msleep(20);
-            continue;
+        if (!registry->TerminateThreadByType(ThreadManager::MediaOpen, attempt, kDetachAfter))
+            return;
+        // Past the bound the open was detached: given up, it must publish nothing.
+        if (attempt > kDetachAfter) {
+            Media *media = GetInstance();
+            QMutexLocker lock(&media->m_openMutex);
+            ++media->m_openSerial;
         }
-        // The threads asked have ended: their quit, if unread, must not end the next open.
-        if (attempt > 0 && attempt <= kDetachAfter)
-            g_mediaQuit = 0;
-        return;
+        QThread::msleep(20);
     }
 }
 
-int Media::OpenAlone(const QString &address)
+bool Media::RunEnds(OpenRun &run)
+{
+    if (run.stopped)
+        return true;
+    if (run.thread && run.thread->IsQuitting()) {
+        Logger::GetInstance()->Write(LOG_INFO, "receive quit flag");
+        run.stopped = true;
+    } else if (run.serial != m_openSerial) {
+        run.stopped = true;
+    }
+    return run.stopped;
+}
+
+bool Media::CurrentOpenEnds()
+{
+    return t_run && RunEnds(*t_run);
+}
+
+void Media::BeginOpen(const QString &address)
 {
     Logger::GetInstance()->Write(LOG_INFO, "before:%s", Logged(address).constData());
     CloseAlone();
-    m_openStopped = false;
     m_openAttempts = 0;
     {
         QMutexLocker lock(&m_positionMutex);
@@ -90,17 +154,12 @@ int Media::OpenAlone(const QString &address)
     m_address = address;
     Profile()->SetAudioOffset(0);
     SetReadWatch({1, GetReadWatch().reserved, 0, 0});
-    {
-        QMutexLocker lock(&m_watchMutex);
-        m_watch.start = Clock::NowSecs();
-    }
+    QMutexLocker lock(&m_watchMutex);
+    m_watch.start = Clock::NowSecs();
+}
 
-    int result = OpenInput(address);
-    if (result < 0)
-        return Fail(result);
-    result = avformat_find_stream_info(m_format, nullptr);
-    if (result != 0)
-        return Fail(result);
+int Media::Publish(const QString &address)
+{
     FindStreams();
     const bool video = OpenVideo();
     const bool audio = OpenAudio();
@@ -131,49 +190,46 @@ int Media::OpenAlone(const QString &address)
     return 0;
 }
 
-int Media::OpenInput(const QString &address)
+int Media::OpenInput(OpenRun &run, const QString &address, AVFormatContext **format)
 {
     const QByteArray url = address.toUtf8();
     int result = -1;
     for (int attempt = 0; attempt <= kOpenRetries; ++attempt) {
-        if (attempt > 0 && !PauseBeforeRetry())
+        if (attempt > 0 && !PauseBeforeRetry(run))
+            break;
+        if (RunEnds(run))
             break;
         // A failed attempt frees the context, so every attempt gets a fresh
         // one with the callback: a dead host or a stop then ends each of them.
-        if (!m_format) {
-            m_format = avformat_alloc_context();
-            if (!m_format)
+        if (!*format) {
+            *format = avformat_alloc_context();
+            if (!*format)
                 return -1;
-            m_format->interrupt_callback.callback = &Media::InterruptCallback;
-            m_format->interrupt_callback.opaque = this;
+            (*format)->interrupt_callback.callback = &Media::InterruptCallback;
+            (*format)->interrupt_callback.opaque = this;
         }
         AVDictionary *options = nullptr;
         av_dict_set(&options, "max_delay", "500", 0);
         av_dict_set(&options, "buffer_size", "8192000", 0);
-        ++m_openAttempts;
-        result = avformat_open_input(&m_format, url.constData(), nullptr, &options);
+        ++run.attempts;
+        result = avformat_open_input(format, url.constData(), nullptr, &options);
         av_dict_free(&options);
         if (attempt > 0)
             Logger::GetInstance()->Write(LOG_INFO, "ret:%d, retyr:%d", result, attempt);
-        if (result >= 0 || m_openStopped)
+        if (result >= 0 || run.stopped)
             break;
     }
     return result;
 }
 
-bool Media::PauseBeforeRetry()
+bool Media::PauseBeforeRetry(OpenRun &run)
 {
     // In short steps, so that a stop of the media thread ends the retries at once.
     QElapsedTimer pause;
     pause.start();
-    while (!m_openStopped && pause.elapsed() < m_retryPauseMs) {
-        if (g_mediaQuit.exchange(0) == 1) {
-            Logger::GetInstance()->Write(LOG_INFO, "receive quit flag");
-            m_openStopped = true;
-        }
+    while (!RunEnds(run) && pause.elapsed() < m_retryPauseMs)
         QThread::msleep(10);
-    }
-    return !m_openStopped;
+    return !run.stopped;
 }
 
 void Media::FindStreams()

@@ -5,10 +5,13 @@
 #include "music/Requester.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
+#include "testing/fakeservice/FakePlay.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <atomic>
 
@@ -108,6 +111,25 @@ private slots:
         QVERIFY(request.Header("User-Agent").endsWith("VynDesktop/36.0.0"));
         QString tip;
         QCOMPARE(m_hub->GetTip(&tip), 0);
+    }
+
+    // The address is signed in its query: the log names it without.
+    void addressIsLoggedWithoutItsQuery()
+    {
+        LogCapture log;
+        const QStringList ids = SetTracks({{}});
+        CFileUrlThread thread;
+        thread.Start(QString::number(m_folder));
+        QTRY_VERIFY_WITH_TIMEOUT(!UrlOf(ids.first()).isEmpty(), kWaitMs);
+        const QString query = QUrl(UrlOf(ids.first())).query();
+        QVERIFY(query.contains(QStringLiteral("s=")));
+        const QStringList named = log.Matching(QStringLiteral("get param:"));
+        QCOMPARE(named.size(), 1);
+        const QString expected
+            = QStringLiteral("get param:http://%1/music/%2")
+                  .arg(FakePlay::MediaHost(), m_api.PickCode(ids.first().toLongLong()));
+        QVERIFY2(named.first().endsWith(expected), qPrintable(named.first()));
+        QCOMPARE(log.Matching(query), QStringList());
     }
 
     void refusedContentAsksNoAddress_data()

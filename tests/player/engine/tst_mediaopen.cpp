@@ -1,6 +1,7 @@
 #include "RecordingSink.h"
 #include "common/Clock.h"
 #include "player/engine/CAudioRenderThread.h"
+#include "player/engine/CMediaThread.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
 #include "player/engine/ThreadManager.h"
@@ -10,12 +11,94 @@
 #include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace player;
 
 namespace {
 constexpr int kWaitMs = 20000;
+// The stop's own bound is 51 waits of 20 ms; the rest is room for a busy
+// machine's late wake-ups, far below the wait for a writer that never comes.
+constexpr int kStopBoundMs = 3000;
+
+// What the window's thread does while a media thread's open is stuck.
+enum class Then { Open, Close, Stop };
+
+// Whether a media thread is blocked in opening a file, as a reader of a FIFO
+// without a writer is.
+bool MediaThreadBlockedInOpen()
+{
+    // Qt names a thread after its class, which Linux cuts to 15 bytes.
+    const QByteArray name = QByteArray(CMediaThread::staticMetaObject.className()).left(15);
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name
+            || !call.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray number = call.readAll().split(' ').value(0).trimmed();
+        if (number == QByteArray::number(SYS_openat))
+            return true;
+    }
+    return false;
+}
+
+// The writer of a FIFO, which comes when asked, or by itself after its
+// deadline so that a reader stuck in its open never outlives the test.
+class FifoWriter
+{
+public:
+    FifoWriter(const QString &path, int deadlineMs)
+        : m_path(QFile::encodeName(path))
+        , m_thread([this, deadlineMs] { Run(deadlineMs); })
+    {}
+    ~FifoWriter()
+    {
+        Come();
+        m_thread.join();
+    }
+    FifoWriter(const FifoWriter &) = delete;
+    FifoWriter &operator=(const FifoWriter &) = delete;
+
+    void Come()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_come = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Run(int deadlineMs)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(
+                lock, std::chrono::milliseconds(deadlineMs), [this] { return m_come; });
+        }
+        // Without blocking: with no reader left the open fails, and nothing is written.
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_come = false;
+    std::thread m_thread;
+};
 
 bool Runs(int type, const char *name)
 {
@@ -228,12 +311,23 @@ private slots:
         QCOMPARE(m_media->GetState(), expected ? int(MEDIA_STOPPED) : int(MEDIA_PAUSED));
     }
 
-    void quitFlagIsConsumed()
+    // A stop is its own open's: a media thread made next does not take it
+    // back, and it ends the stopped open's retries at once.
+    void stopReachesOnlyItsOwnOpen()
     {
-        g_mediaQuit = 1;
-        QCOMPARE(Media::InterruptCallback(m_media), 1);
-        QCOMPARE(int(g_mediaQuit), 0);
-        QCOMPARE(Media::InterruptCallback(m_media), 0);
+        LogCapture log;
+        m_media->SetRetryPauseMsForTest(5000);
+        ThreadManager *registry = ThreadManager::GetInstance();
+        QPointer<QThread> open = registry->StartThread(ThreadManager::MediaOpen, DeadAddress());
+        QVERIFY(open);
+        QTRY_VERIFY_WITH_TIMEOUT(MediaRequests() >= 1, kWaitMs);
+        registry->StopThread(ThreadManager::MediaOpen, DeadAddress());
+        delete new CMediaThread;
+        // Well before the next attempt would start.
+        QVERIFY(open->wait(4000));
+        QVERIFY(!log.Matching(QStringLiteral("receive quit flag")).isEmpty());
+        QVERIFY(m_media->OpenAttemptsForTest() < 11);
+        registry->CleanThread();
     }
 
     // A reply that never comes ends once the watch sees 31 s pass, and so does
@@ -319,6 +413,74 @@ private slots:
         QCOMPARE(m_media->GetAddress(), clips[1]);
         QVERIFY(Runs(ThreadManager::AudioRender, "audio"));
         registry->CleanThread();
+    }
+
+    // An open on the media thread blocked in the kernel (a FIFO without a
+    // writer) is given up by the stop: the window's thread goes on after the
+    // stop's bound, and when the writer comes at last, the stale open ends
+    // without touching what the window opened or closed since.
+    void givenUpOpenHoldsNothing_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("then a local open") << int(Then::Open);
+        QTest::newRow("then a close") << int(Then::Close);
+        QTest::newRow("then a stop alone") << int(Then::Stop);
+    }
+
+    void givenUpOpenHoldsNothing()
+    {
+        QFETCH(int, step);
+        const auto then = Then(step);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifo = dir.filePath(QStringLiteral("stuck"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString local = TestClips::Path(TestClips::VideoOnly);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(m_media->Open(local), 0);
+        const qint64 openMs = clock.elapsed();
+
+        LogCapture log;
+        FifoWriter writer(fifo, kWaitMs);
+        ThreadManager *registry = ThreadManager::GetInstance();
+        QPointer<QThread> stuck = registry->StartThread(ThreadManager::MediaOpen, fifo);
+        QVERIFY(stuck);
+        QTRY_VERIFY_WITH_TIMEOUT(MediaThreadBlockedInOpen(), kWaitMs);
+        clock.restart();
+        if (then == Then::Open)
+            QCOMPARE(m_media->Open(local), 0);
+        else if (then == Then::Close)
+            m_media->Close();
+        else
+            Media::StopOpening();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(
+            elapsed < kStopBoundMs + openMs,
+            qPrintable(QStringLiteral("%1 ms, the open alone %2 ms").arg(elapsed).arg(openMs)));
+        QVERIFY(!stuck.isNull() && stuck->isRunning());
+        QCOMPARE(m_media->IsOpened(), then == Then::Open);
+        if (then != Then::Stop)
+            QCOMPARE(m_media->GetAddress(), then == Then::Open ? local : QString());
+        const QString address = m_media->GetAddress();
+        const AVFormatContext *const context = m_media->GetFormatContext();
+        const int videoStream = g_videoStreamIndex;
+        const int width = g_videoWidth;
+
+        writer.Come();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            (registry->CleanThread(), registry->DetachedCountForTest()), 0, kWaitMs);
+        QVERIFY(stuck.isNull());
+        QCOMPARE(log.Matching(QStringLiteral("url:")), QStringList());
+        QCOMPARE(m_media->IsOpened(), then == Then::Open);
+        QCOMPARE(m_media->GetAddress(), address);
+        QVERIFY(m_media->GetFormatContext() == context);
+        QCOMPARE(int(g_openFailed), 0);
+        QCOMPARE(g_videoStreamIndex, videoStream);
+        QCOMPARE(int(g_videoWidth), width);
+        QCOMPARE(Runs(ThreadManager::Demux, "demux"), then == Then::Open);
+        QCOMPARE(Runs(ThreadManager::VideoRender, "video"), then == Then::Open);
+        QCOMPARE(log.Matching(QStringLiteral("open given up:") + fifo).size(), 1);
     }
 };
 
