@@ -780,8 +780,10 @@ private slots:
                 QVERIFY(file.write(QByteArray(int(file.size()) - 100, '\x5a')) > 0);
             }
             file.close();
-            QVERIFY(file.open(QIODevice::ReadOnly) || damage == 2);
-            garbage = file.readAll();
+            if (keptAside) {
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                garbage = file.readAll();
+            }
         }
         auto store = fixture.Open(0);
         QVERIFY(store->IsLoaded());
@@ -792,8 +794,11 @@ private slots:
         const QString aside = store->TakeSetAside();
         QCOMPARE(!aside.isEmpty(), keptAside);
         QVERIFY(store->TakeSetAside().isEmpty());
-        if (!keptAside)
+        if (!keptAside) {
+            QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x7077),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return;
+        }
         QVERIFY2(QFileInfo(aside).fileName().startsWith(QStringLiteral("download.db.damaged-")),
                  qPrintable(aside));
         if (damage == 0) {
