@@ -15,12 +15,21 @@ namespace {
 // when the object opened is of the wanted type and ours.
 bool RestrictExisting(const QByteArray &name, int flags, mode_t type, mode_t mode)
 {
-    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // A file of ours that we may not read (mode 000) is still ours to put
+    // right: it is opened as a path only and its mode set through that.
+    const bool pathOnly = fd < 0 && errno == EACCES;
+    if (pathOnly)
+        fd = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status = {};
-    const bool ok = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
-                    && status.st_uid == ::geteuid() && ::fchmod(fd, mode) == 0;
+    bool ok = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
+              && status.st_uid == ::geteuid();
+    if (ok && pathOnly)
+        ok = ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode) == 0;
+    else if (ok)
+        ok = ::fchmod(fd, mode) == 0;
     ::close(fd);
     return ok;
 }

@@ -32,12 +32,15 @@ public:
                                         QMap<QString, QString> md5s)>;
 
     void Init(int direction, QString databasePath);
-    // Creates what is missing and reads every table. A table that cannot be
-    // read fails the load and leaves the store unloaded, so a later load can
-    // try again; nothing is deleted either way. A file that is no database
-    // (or a folder) in the store's place is kept aside and a new store made.
+    // Creates what is missing and reads every table. A damaged file (no
+    // database, corrupt, or a folder in its place) is kept aside and a new
+    // store made. A table that cannot be read for another reason fails the
+    // load and leaves the store unloaded and unreadable, so a later load can
+    // try again; nothing is deleted either way.
     bool Load(const RowsSink &sink = RowsSink());
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
+    // The last load failed on a file that stays as it is.
+    bool IsUnreadable() const { return m_unreadable.load(std::memory_order_acquire); }
     int GetDirection() const { return m_direction; }
     QString GetDatabasePath() const { return m_database.Path(); }
 
@@ -157,6 +160,7 @@ private:
     mutable bool m_indexStale = true;
     QList<TransferBlockInfo> m_blocks;
     std::atomic<bool> m_loaded{false};
+    std::atomic<bool> m_unreadable{false};
     // Set by a failed commit; the next save writes every row again.
     bool m_rewritePending = false;
     QString m_setAside;

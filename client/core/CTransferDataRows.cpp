@@ -21,7 +21,14 @@ bool CTransferData::Load(const RowsSink &sink)
     QList<TransferFileInfo> tasks;
     QMap<QString, QPair<QString, QString>> targets;
     QMap<QString, QString> md5s;
+    int failure = 0;
     const auto read = [&] {
+        // Nothing of a file read in part is kept.
+        segments.clear();
+        blocks.clear();
+        tasks.clear();
+        targets.clear();
+        md5s.clear();
         bool done = false;
         const bool opened = m_database.Run([&](QSqlQuery &query) {
             done = TransferTables::CreateTables(query, m_direction)
@@ -30,15 +37,24 @@ bool CTransferData::Load(const RowsSink &sink)
                    && TransferTables::LoadTasks(query, &tasks)
                    && TransferTables::LoadTargets(query, &targets)
                    && TransferTables::LoadMd5s(query, &md5s);
+            if (!done)
+                failure = TransferDatabase::FailureCode(query);
         });
+        if (!opened)
+            failure = m_database.OpenFailureCode();
         return opened && done;
     };
-    // A store that is no database is kept under another name and started
-    // anew; one that is only busy fails and stays as it is.
-    if (!read() && !(m_database.SetAsideIfDamaged(&m_setAside) && read())) {
+    // A damaged store is kept under another name and started anew; one that
+    // only could not be read stays as it is, unloaded, for a later load.
+    bool loaded = read();
+    if (!loaded && m_database.SetAsideIfDamaged(failure, &m_setAside))
+        loaded = read();
+    m_unreadable.store(!loaded, std::memory_order_release);
+    if (!loaded) {
         Logger::GetInstance()->Write(LOG_ERROR,
-                                     "transfer store %d not loaded: %s",
+                                     "transfer store %d not loaded (%d): %s",
                                      m_direction,
+                                     failure,
                                      qPrintable(m_database.Path()));
         return false;
     }

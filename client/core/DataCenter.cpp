@@ -260,6 +260,11 @@ bool DataCenter::IsTransferLoaded(bool isUpload)
     return Store(isUpload).IsLoaded();
 }
 
+bool DataCenter::IsTransferUnreadable(bool isUpload)
+{
+    return Store(isUpload).IsUnreadable();
+}
+
 bool DataCenter::LoadTransfer(bool isUpload)
 {
     // Runs under the store's mutex, before the store counts as loaded: the

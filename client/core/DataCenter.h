@@ -115,6 +115,8 @@ public:
     // Transfer stores: isUpload false selects downloads, true uploads.
     int InitTransferData();
     bool IsTransferLoaded(bool isUpload);
+    // The store's last load failed on a file that was kept as it is.
+    bool IsTransferUnreadable(bool isUpload);
     // Hands the upload rows of the md5 and target tables to the bookkeeping.
     bool LoadTransfer(bool isUpload);
     int GetTaskCount(bool isUpload);

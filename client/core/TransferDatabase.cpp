@@ -1,5 +1,6 @@
 #include "TransferDatabase.h"
 
+#include "common/Clock.h"
 #include "common/Logger.h"
 #include "common/PrivateFile.h"
 
@@ -8,11 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QVariant>
 
 #include <atomic>
+#include <cerrno>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 // The connections a thread opened; they go when the thread ends.
@@ -61,14 +67,39 @@ bool Pragma(QSqlDatabase &db, const char *statement)
         LOG_ERROR, "%s failed: %s", statement, qPrintable(query.lastError().text()));
     return false;
 }
-// SQLite's files begin so; an empty file is a database not yet written.
-bool IsSqliteFile(const QString &path)
+// SQLite's files begin so; an empty file is a database not yet written. A
+// file that cannot be opened or read tells nothing of its header.
+bool HasForeignHeader(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = file.read(16);
-    return header.isEmpty() || header == QByteArray("SQLite format 3", 16);
+    return !header.isEmpty() && header != QByteArray("SQLite format 3", 16);
+}
+
+bool IsDamageCode(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool Taken(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
+}
+
+// Two stores set aside within one second each keep their own name.
+QString FreeAsideName(const QString &path)
+{
+    const QString stem = path + QStringLiteral(".damaged-")
+                         + QDateTime::fromMSecsSinceEpoch(Clock::NowMs())
+                               .toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = stem;
+    for (int n = 2; Taken(name) || Taken(name + QStringLiteral("-wal")); ++n)
+        name = stem + QLatin1Char('-') + QString::number(n);
+    return name;
 }
 } // namespace
 
@@ -126,7 +157,9 @@ bool TransferDatabase::Open(QSqlDatabase *db)
     db->setDatabaseName(m_path);
     // A file held by someone else fails within two seconds instead of hanging a worker.
     db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    m_openFailure = 0;
     if (!db->open()) {
+        m_openFailure = db->lastError().nativeErrorCode().toInt();
         Logger::GetInstance()->Write(LOG_ERROR,
                                      "Failed to connect database:%d  name:%s",
                                      int(db->lastError().type()),
@@ -176,17 +209,24 @@ void TransferDatabase::Checkpoint()
     Pragma(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-bool TransferDatabase::SetAsideIfDamaged(QString *aside)
+int TransferDatabase::FailureCode(const QSqlQuery &query)
+{
+    const QVariant handle = query.driver() ? query.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    return db ? sqlite3_extended_errcode(db) : 0;
+}
+
+bool TransferDatabase::SetAsideIfDamaged(int sqliteCode, QString *aside)
 {
     const QFileInfo info(m_path);
-    if (!info.exists() || (!info.isDir() && IsSqliteFile(m_path)))
+    if (!info.exists() || (!info.isDir() && !HasForeignHeader(m_path) && !IsDamageCode(sqliteCode)))
         return false;
     const QString name = ConnectionName();
     if (QSqlDatabase::contains(name))
         QSqlDatabase::database(name, false).close();
-    const QString moved
-        = m_path + QStringLiteral(".damaged-")
-          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString moved = FreeAsideName(m_path);
     if (!QDir().rename(m_path, moved)) {
         Logger::GetInstance()->Write(LOG_ERROR, "could not set aside %s", qPrintable(m_path));
         return false;

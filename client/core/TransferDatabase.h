@@ -30,11 +30,18 @@ public:
     // Folds the write-ahead log into the file, so that losing the log later
     // loses nothing written before.
     void Checkpoint();
-    // A file that is no SQLite database, or a folder, in the store's place
-    // is renamed with the time (its journal files too), so that a new store
-    // can be made: true with the new name in *aside. A valid file, held by
-    // another process or not, stays.
-    bool SetAsideIfDamaged(QString *aside);
+    // Renames a damaged store with the time (its journal files too) under a
+    // name not yet taken, so that a new store can be made: true with the new
+    // name in *aside. Damage shows as a folder in the store's place, a header
+    // that was read and is not SQLite's, or sqliteCode saying the file is
+    // corrupt or no database. A file that only could not be read (another
+    // owner's, held by another process, an I/O error) is no evidence: it stays.
+    bool SetAsideIfDamaged(int sqliteCode, QString *aside);
+    // SQLite's result code of the last failure on the query's connection;
+    // read it right after the failing statement.
+    static int FailureCode(const QSqlQuery &query);
+    // SQLite's result code of this thread's last failed open, 0 after a good one.
+    int OpenFailureCode() const { return m_openFailure; }
     // The calling thread's connection name for this store.
     QString ConnectionName() const;
     // The next count transactions fail at their commit, as on a full disk.
@@ -47,4 +54,5 @@ private:
     QString m_path;
     // Only read and written by the thread whose operation holds the store's mutex.
     bool m_pragmasFailed = false;
+    int m_openFailure = 0;
 };

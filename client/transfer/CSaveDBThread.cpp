@@ -32,8 +32,9 @@ void CSaveDBThread::run()
     Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_CSaveDBThread::run");
     CBaseThread::run();
     CUtility::InitWmi();
-    LoadStores();
+    DataCenter::GetInstance()->InitTransferData();
     while (!m_stop) {
+        LoadStores();
         Cycle();
         if (!m_stop)
             m_wake.tryAcquire(1, s_cycleMs);
@@ -43,10 +44,12 @@ void CSaveDBThread::run()
 void CSaveDBThread::LoadStores()
 {
     DataCenter *data = DataCenter::GetInstance();
-    data->InitTransferData();
     for (int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
-        data->LoadTransfer(direction == TRANSFER_UPLOAD);
-        TaskDirector::GetInstance()->RestoreTasks(direction);
+        const bool isUpload = direction == TRANSFER_UPLOAD;
+        // A store that could not be read is tried again every cycle, here
+        // and never on the window's thread, until it loads.
+        if (!m_stop && !data->IsTransferLoaded(isUpload) && data->LoadTransfer(isUpload))
+            TaskDirector::GetInstance()->RestoreTasks(direction);
     }
 }
 

@@ -8,8 +8,9 @@
 #include <atomic>
 
 // Opens and loads both transfer stores and has their tasks queued, then
-// every cycle trims the rows of finished tasks, saves the running blocks'
-// progress and samples memory, disk and CPU.
+// every cycle loads a store that could not be read before, trims the rows of
+// finished tasks, saves the running blocks' progress and samples memory,
+// disk and CPU.
 class CSaveDBThread : public CBaseThread
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ protected:
     void run() override;
 
 private:
+    // Loads each store not loaded yet and queues its tasks.
     void LoadStores();
     void Cycle();
 

@@ -47,11 +47,18 @@ TaskDirector *TaskDirector::GetInstance()
 
 TaskDirector::TaskDirector() = default;
 
+QString TaskDirector::UnreadableStoreText(int direction)
+{
+    return QStringLiteral("%1列表文件暂时无法读取（可能被其他程序占用或没有读取权限），将自动重试")
+        .arg(direction == TRANSFER_UPLOAD ? QStringLiteral("上传") : QStringLiteral("下载"));
+}
+
 void TaskDirector::ShowLoadingNotice(int direction)
 {
-    const QString text = direction == TRANSFER_UPLOAD
-                             ? QStringLiteral("上传列表正在加载中，请稍后重试")
-                             : QStringLiteral("下载列表正在加载中，请稍后重试");
+    QString text = direction == TRANSFER_UPLOAD ? QStringLiteral("上传列表正在加载中，请稍后重试")
+                                                : QStringLiteral("下载列表正在加载中，请稍后重试");
+    if (DataCenter::GetInstance()->IsTransferUnreadable(direction == TRANSFER_UPLOAD))
+        text = UnreadableStoreText(direction);
     // Tasks are also made on worker threads.
     WindowNotices::Call([text](WindowNotices &notices) { notices.ShowNotifyMessage(text, 0); });
 }

@@ -20,9 +20,9 @@ public:
     // cloud folder; 1: path is the local item, parentid the same text, and the
     // item's parent id the cloud folder to upload into. special marks a
     // document preview or an upload the main window follows; a non-empty
-    // name replaces the item's. False only while the store is still loading;
-    // *same tells whether an active task of the same file took the call, and
-    // *localFile (downloads) names the file that task writes.
+    // name replaces the item's. False only while the store is still loading or
+    // cannot be read; *same tells whether an active task of the same file took
+    // the call, and *localFile (downloads) names the file that task writes.
     bool NewTransfer(int direction,
                      QString path,
                      const CNode &item,
@@ -33,6 +33,9 @@ public:
                      QString *localFile = nullptr);
     // Queues one stopped task per record the direction's store loaded.
     void RestoreTasks(int direction);
+    // What the user is told while the direction's store file is kept unread
+    // (another owner's, held by another program, an I/O error).
+    static QString UnreadableStoreText(int direction);
 
 private:
     TaskDirector();

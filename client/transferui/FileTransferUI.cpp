@@ -7,6 +7,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferOperations.h"
 #include "client/transfer/UploadQueue.h"
 #include "client/widgets/CPromptNothing.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
+#include <QShowEvent>
 #include <QTimerEvent>
 
 namespace {
@@ -295,17 +297,40 @@ void FileTransferUI::OnLoadTick()
 {
     DataCenter *center = DataCenter::GetInstance();
     if (!center->IsTransferLoaded(IsUpload())) {
-        GetPrompt()->SetText(QStringLiteral("%1任务正在加载中...（删除无用任务可提高加载速度）")
-                                 .arg(DirectionText()));
+        GetPrompt()->SetText(
+            center->IsTransferUnreadable(IsUpload())
+                ? TaskDirector::UnreadableStoreText(m_direction)
+                : QStringLiteral("%1任务正在加载中...（删除无用任务可提高加载速度）")
+                      .arg(DirectionText()));
         return;
     }
-    if (center->GetTaskCount(IsUpload()) == 0)
-        GetPrompt()->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
-    // A store kept aside is told where the user looks: on the page, once shown.
-    if (!isVisible())
-        return;
     killTimer(m_loadTimerId);
     m_loadTimerId = 0;
+    if (center->GetTaskCount(IsUpload()) == 0)
+        GetPrompt()->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+    if (isVisible())
+        ShowStoreNotices();
+}
+
+void FileTransferUI::showEvent(QShowEvent *event)
+{
+    ListPageFrame::showEvent(event);
+    // Told where the user looks: when the page is opened, not when the
+    // window comes back from the task bar.
+    if (!event->spontaneous())
+        ShowStoreNotices();
+}
+
+void FileTransferUI::ShowStoreNotices()
+{
+    DataCenter *center = DataCenter::GetInstance();
+    if (!center->IsTransferLoaded(IsUpload())) {
+        if (center->IsTransferUnreadable(IsUpload()))
+            Toast(TaskDirector::UnreadableStoreText(m_direction), 1);
+        return;
+    }
+    // Taken once loaded only: during the load the store's mutex is the
+    // load's, and the notice is told once.
     const QString aside = center->TakeTransferSetAside(IsUpload());
     if (!aside.isEmpty()) {
         Toast(QStringLiteral("%1列表文件已损坏，已另存为%2，列表已重建")

@@ -89,6 +89,7 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildForm();
@@ -97,7 +98,10 @@ private:
     void CreateList();
     void FitHeader();
     void SetToolTexts(bool forSelection);
+    // Until the store has loaded: the prompt says whether it loads or cannot be read.
     void OnLoadTick();
+    // A store kept aside, or one that cannot be read, is told on the page.
+    void ShowStoreNotices();
     QString DirectionText() const;
     bool IsUpload() const;
     void PushForSelection(int operate);

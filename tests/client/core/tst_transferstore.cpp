@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "client/records/TransferCodes.h"
 #include "common/Clock.h"
+#include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -712,6 +713,7 @@ private slots:
             QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
             QVERIFY(!store->Load());
             QVERIFY(!store->IsLoaded());
+            QVERIFY(store->IsUnreadable());
             QCOMPARE(store->GetTaskCount(), 0);
             QVERIFY(lock.exec("COMMIT"));
             holder.close();
@@ -719,11 +721,14 @@ private slots:
         QSqlDatabase::removeDatabase("holder");
         QCOMPARE(StoreFixture::Count(path, "element"), 1);
         QVERIFY(store->Load());
+        QVERIFY(!store->IsUnreadable());
+        QVERIFY(store->TakeSetAside().isEmpty());
         QCOMPARE(StoreFixture::Describe(*store), QStringList{"t1 2 file-t1| f[] x[] p[p1] b[]"});
     }
 
-    // A store that will not open as a database is kept under another name
-    // (told once) and a new one made; the start goes on either way.
+    // A store that SQLite finds damaged is kept under another name (told
+    // once) and a new one made; a sound one that could not be read at once
+    // loads; the start goes on either way.
     void damagedStoreIsKeptAside_data()
     {
         QTest::addColumn<int>("damage");
@@ -733,6 +738,8 @@ private slots:
         QTest::newRow("a file that is not a database") << 1 << true << 0;
         // The owner's own store: its permissions are put right, it loads.
         QTest::newRow("no read permission") << 2 << false << 1;
+        QTest::newRow("a body cut in half") << 3 << true << 0;
+        QTest::newRow("garbled after the header") << 4 << true << 0;
     }
 
     void damagedStoreIsKeptAside()
@@ -740,9 +747,16 @@ private slots:
         QFETCH(int, damage);
         QFETCH(bool, keptAside);
         QFETCH(int, tasks);
+        // As root every file reads: the refused permission is the ordinary user's.
+        if (damage == 2 && !OrdinaryUser::IsChild()) {
+            if (!OrdinaryUser::Available())
+                QSKIP("Only root can run the row as an ordinary user.");
+            QVERIFY(OrdinaryUser::RunRow());
+            return;
+        }
         StoreFixture fixture;
         const QString path = fixture.DbPath(0);
-        const QByteArray garbage(5000, 'x');
+        QByteArray garbage(5000, 'x');
         if (damage == 0) {
             QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
         } else if (damage == 1) {
@@ -751,19 +765,40 @@ private slots:
         } else {
             auto writer = fixture.Open(0);
             QVERIFY(writer->UpdateTask("t1", StoreFixture::Task("t1")));
+            for (int i = 0; i < 40; ++i)
+                writer->AddPendingElement(
+                    "t1", StoreFixture::Element(QString(300, 'k') + QString::number(i)));
             writer.reset();
-            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (damage == 2) {
+                QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+            } else if (damage == 3) {
+                QVERIFY(file.resize(file.size() / 2));
+            } else {
+                QVERIFY(file.seek(100));
+                QVERIFY(file.write(QByteArray(int(file.size()) - 100, '\x5a')) > 0);
+            }
+            file.close();
+            if (keptAside) {
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                garbage = file.readAll();
+            }
         }
         auto store = fixture.Open(0);
         QVERIFY(store->IsLoaded());
+        QVERIFY(!store->IsUnreadable());
         QCOMPARE(store->GetTaskCount(), tasks);
         QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
         QCOMPARE(StoreFixture::Count(path, "file"), tasks + 1);
         const QString aside = store->TakeSetAside();
         QCOMPARE(!aside.isEmpty(), keptAside);
         QVERIFY(store->TakeSetAside().isEmpty());
-        if (!keptAside)
+        if (!keptAside) {
+            QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x7077),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return;
+        }
         QVERIFY2(QFileInfo(aside).fileName().startsWith(QStringLiteral("download.db.damaged-")),
                  qPrintable(aside));
         if (damage == 0) {
@@ -771,8 +806,29 @@ private slots:
         } else {
             QFile kept(aside);
             QVERIFY(kept.open(QIODevice::ReadOnly));
-            QCOMPARE(kept.readAll(), garbage);
+            QVERIFY(kept.readAll() == garbage);
         }
+    }
+
+    // Two stores set aside within one second keep a name each.
+    void setAsideNamesNeverCollide()
+    {
+        Clock::SetSourceForTest([] { return qint64(1700000000000); });
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        QStringList asides;
+        for (const QByteArray &garbage : {QByteArray(5000, 'x'), QByteArray(5000, 'y')}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(garbage) == garbage.size());
+            file.close();
+            auto store = fixture.Open(0);
+            QVERIFY(store->IsLoaded());
+            asides.append(store->TakeSetAside());
+            QFile kept(asides.last());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QVERIFY(kept.readAll() == garbage);
+        }
+        QVERIFY(asides.first() != asides.last());
     }
 
     // The load and the exit's save fold the log into the file: losing the

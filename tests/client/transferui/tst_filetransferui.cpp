@@ -172,6 +172,16 @@ private slots:
         QVERIFY(uploads.GetStopButton()->isEnabled());
     }
 
+    // The load timer ends with the load, whether the page was ever shown or not.
+    void loadTimerEndsWithTheLoad()
+    {
+        FileTransferUI hidden(nullptr, TRANSFER_DOWNLOAD);
+        QVERIFY(hidden.IsLoadTimerActive());
+        hidden.LoadTickForTest();
+        QVERIFY(!hidden.IsLoadTimerActive());
+        QCOMPARE(hidden.GetPrompt()->GetTextLabel()->text(), QStringLiteral("暂无下载任务"));
+    }
+
     void cleanup()
     {
         m_page.reset();
