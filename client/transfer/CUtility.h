@@ -238,7 +238,8 @@ public:
     // A completion refused because the bytes are not those the SHA-1 named.
     static bool IsDigestRefused(const TransferElementInfo &element);
     // Whether the element's source file is not the one its SHA-1 was taken
-    // of: another size or modification time, or a time not known.
+    // of: another size or modification time (0, a time not known, differs
+    // from any).
     static bool IsSourceChanged(const TransferElementInfo &element);
     // Takes the source file's present size and time into the element; true
     // when either differed. A file that is gone leaves the element as it is.

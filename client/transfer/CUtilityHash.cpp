@@ -183,12 +183,9 @@ QString CUtility::GetElementFingerprint(int direction, TransferElementInfo eleme
 
 bool CUtility::IsSourceChanged(const TransferElementInfo &element)
 {
-    const QFileInfo info(element.fileid);
     // A file that is gone is the upload's own failure to find.
-    if (!info.isFile())
-        return false;
-    return info.size() != element.filesize || element.modifytime == 0
-           || LocalFileTime(element.fileid) != element.modifytime;
+    TransferElementInfo present = element;
+    return RenewSource(&present);
 }
 
 bool CUtility::RenewSource(TransferElementInfo *element)

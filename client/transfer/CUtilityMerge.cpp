@@ -242,10 +242,10 @@ bool CUtility::AdoptMerged(const QList<TransferBlockInfo> &blocks,
         return false;
     }
     Log(LOG_INFO, "exist a same size file");
-    // The element's own merged file, as long as it was written, goes on to
-    // its check, which removes it when it fails, as after a merge in one
-    // go. Anyone else's file is only taken when it is the cloud file, and
-    // never touched.
+    // The element's own merged file, still of the size it was written at,
+    // goes on to its check, which removes it when it fails, as after a
+    // merge in one go. Anyone else's file is only taken when it is the
+    // cloud file, and never touched.
     const bool own = FileTag::Get(target, kMergedTag) == blocks.first().blockid.toUtf8()
                      && QFileInfo(target).size() == element->filesize;
     if (!own && !MatchesElement(target, *element, quit))

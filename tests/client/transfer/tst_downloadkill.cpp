@@ -199,8 +199,8 @@ private:
     }
 
     // The runner's lines of a run that ended the task stopped, with an error
-    // for the row to show.
-    static void CheckStoppedWithError(const QStringList &lines)
+    // for the row to show: that one when given.
+    static void CheckStoppedWithError(const QStringList &lines, int error = -1)
     {
         QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
         const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
@@ -208,6 +208,8 @@ private:
         QCOMPARE(fields.size(), 4);
         QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
         QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+        if (error >= 0)
+            QCOMPARE(fields.at(3).toInt(), error);
     }
 
     // A first run of the task killed a few MiB into block 0, the service's
@@ -595,13 +597,7 @@ private slots:
         QVERIFY(!store.isEmpty());
         m_store = store;
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        const QStringList lines = m_runner.Lines();
-        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
-        const QStringList task
-            = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0).split(' ');
-        QCOMPARE(task.size(), 4);
-        QCOMPARE(task.at(2).toInt(), TASK_STATUS_STOPPED);
-        QCOMPARE(task.at(3).toInt(), TRANSFER_ERROR_CREATE_FOLDER);
+        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_CREATE_FOLDER);
         const QStringList refused{QStringLiteral("%1 路径过长").arg(TRANSFER_ERROR_CREATE_FOLDER)};
         QCOMPARE(ElementFailures(), fileRefused ? refused : QStringList());
         QDirIterator files(
@@ -873,13 +869,9 @@ private slots:
 
         StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        const QStringList lines = m_runner.Lines();
-        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
-        const QStringList task
-            = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0).split(' ');
-        QCOMPARE(task.size(), 4);
-        QCOMPARE(task.at(2).toInt(), TASK_STATUS_STOPPED);
-        QCOMPARE(task.at(3).toInt(), TRANSFER_ERROR_INTEGRITY);
+        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_INTEGRITY);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden),
                  userFile ? QStringList{kFile} : QStringList());
         if (userFile) {
