@@ -113,8 +113,11 @@ private:
     // also taken off the bytes in flight.
     bool HandleEndedElements(qint64 *freed);
     void RetryTransfer(TransferElementInfo *element);
-    // A retried upload asks the broker again, without its blocks.
+    // A retried upload asks the broker again, without its blocks, for the
+    // file as it is now.
     void StartAfresh(TransferElementInfo *element);
+    // The task's size follows a file that changed size between two attempts.
+    void ResizeTask(qint64 delta);
     bool IsBlockThreadsFinished();
     bool Merge(TransferElementInfo *element);
     bool MergeDownload(TransferElementInfo *element);

@@ -111,8 +111,14 @@ void CTransferManageThread::StartAfresh(TransferElementInfo *element)
     // The upload asks the broker again.
     CUtility::ClearUploadState(element);
     DropElementBlocks(element);
+    // A file changed since it was hashed (a document saved during the
+    // upload) is a new file: its size, parts and SHA-1 are planned again.
+    const qint64 before = element->filesize;
+    const bool changed = CUtility::RenewSource(element);
+    if (element->filesize != before)
+        ResizeTask(element->filesize - before);
     // Bytes other than the SHA-1 named: the file is hashed again.
-    if (CUtility::IsDigestRefused(*element))
+    if (changed || CUtility::IsDigestRefused(*element))
         element->sha1.clear();
     // The store's copy is the one the next start reads: it must not keep
     // the old upload id. Without blocks and without a failure it is not
@@ -120,6 +126,16 @@ void CTransferManageThread::StartAfresh(TransferElementInfo *element)
     TransferElementInfo waiting = *element;
     TransferLifecycle::ClearForRetry(&waiting);
     DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
+}
+
+void CTransferManageThread::ResizeTask(qint64 delta)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    int files = 0;
+    int folders = 0;
+    qint64 size = 0;
+    data->GetTaskSize(IsUpload(), m_taskId, &files, &folders, &size);
+    data->SetTaskSize(IsUpload(), m_taskId, files, folders, qMax<qint64>(0, size + delta));
 }
 
 void CTransferManageThread::NoteRefusedDigest(TransferElementInfo *element)

@@ -238,8 +238,12 @@ public:
     // A completion refused because the bytes are not those the SHA-1 named.
     static bool IsDigestRefused(const TransferElementInfo &element);
     // Whether the element's source file is not the one its SHA-1 was taken
-    // of: same size but another modification time, or a time not known.
+    // of: another size or modification time (0, a time not known, differs
+    // from any).
     static bool IsSourceChanged(const TransferElementInfo &element);
+    // Takes the source file's present size and time into the element; true
+    // when either differed. A file that is gone leaves the element as it is.
+    static bool RenewSource(TransferElementInfo *element);
     // A local file's modification time in seconds; 0, unknown, for no file.
     static qint64 LocalFileTime(const QString &path);
 

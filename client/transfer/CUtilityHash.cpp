@@ -183,12 +183,21 @@ QString CUtility::GetElementFingerprint(int direction, TransferElementInfo eleme
 
 bool CUtility::IsSourceChanged(const TransferElementInfo &element)
 {
-    const QFileInfo info(element.fileid);
-    // A size that differs is the upload's own failure to find (the parts
-    // no longer fit), not a reason to hash again.
-    if (!info.isFile() || info.size() != element.filesize)
+    // A file that is gone is the upload's own failure to find.
+    TransferElementInfo present = element;
+    return RenewSource(&present);
+}
+
+bool CUtility::RenewSource(TransferElementInfo *element)
+{
+    const QFileInfo info(element->fileid);
+    if (!info.isFile())
         return false;
-    return element.modifytime == 0 || LocalFileTime(element.fileid) != element.modifytime;
+    const qint64 time = info.lastModified().toSecsSinceEpoch();
+    const bool changed = info.size() != element->filesize || time != element->modifytime;
+    element->filesize = info.size();
+    element->modifytime = time;
+    return changed;
 }
 
 qint64 CUtility::LocalFileTime(const QString &path)

@@ -6,6 +6,7 @@
 #include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "platform/FileTag.h"
 #include "platform/RangeCopy.h"
 
 #include <QFile>
@@ -19,6 +20,10 @@ constexpr qint64 kCopyChunk = 2 * 1024 * 1024;
 constexpr int kBusyDisk = 90;
 constexpr int kBusyPauseMs = 30;
 constexpr int kFreeNameTries = 1000;
+// Names block 0's id on the merged file until its check has passed: the
+// proof, after a stop, that the file under the element's name is the one
+// its merge wrote.
+constexpr char kMergedTag[] = "vyn.merged";
 QMutex s_mergedMutex;
 std::function<void(const TransferElementInfo &)> s_mergedHook;
 
@@ -211,6 +216,10 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
         }
     }
     main.close();
+    // A file system that keeps no tags leaves a stopped check's file to the
+    // next run's comparison, which never removes it.
+    if (!FileTag::Set(main.fileName(), kMergedTag, first.blockid.toUtf8()))
+        Log(LOG_INFO, "merge, file not tagged");
     element->localname = finalName;
     RecordMerge(blocks, *element);
     if (!QFile::rename(main.fileName(), element->path + finalName)) {
@@ -233,7 +242,13 @@ bool CUtility::AdoptMerged(const QList<TransferBlockInfo> &blocks,
         return false;
     }
     Log(LOG_INFO, "exist a same size file");
-    if (!MatchesElement(target, *element, quit))
+    // The element's own merged file, still of the size it was written at,
+    // goes on to its check, which removes it when it fails, as after a
+    // merge in one go. Anyone else's file is only taken when it is the
+    // cloud file, and never touched.
+    const bool own = FileTag::Get(target, kMergedTag) == blocks.first().blockid.toUtf8()
+                     && QFileInfo(target).size() == element->filesize;
+    if (!own && !MatchesElement(target, *element, quit))
         return false;
     RemoveBlockFiles(blocks, *element);
     return true;
@@ -309,7 +324,9 @@ bool CUtility::IntegrityVerify(int direction,
             QFile::remove(file);
         }
     }
-    if (!verified)
+    if (verified)
+        FileTag::Remove(file, kMergedTag);
+    else
         Log(LOG_INFO, "failed to verify integrity");
     return verified;
 }

@@ -438,6 +438,65 @@ private slots:
         QVERIFY(CUtility::Merge({block, block}, &element, &quit));
     }
 
+    // A run stopped once the merged file had its name, or inside its check:
+    // the next run's merge finds block 0's file gone. The file its merge
+    // wrote goes on to the check, which takes it away when it fails; a file
+    // someone else put there (here a copy of the same bytes) is taken only
+    // when it is the cloud file, and never touched.
+    void stoppedMergeIsCheckedAgain_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("rightSha1");
+        QTest::addColumn<bool>("checkStopped");
+        QTest::newRow("own file, other SHA-1") << false << false << false;
+        QTest::newRow("own file, check stopped, other SHA-1") << false << false << true;
+        QTest::newRow("own file, its SHA-1") << false << true << false;
+        QTest::newRow("another's file, other SHA-1") << true << false << false;
+        QTest::newRow("another's file, check stopped, other SHA-1") << true << false << true;
+        QTest::newRow("another's file, its SHA-1") << true << true << false;
+    }
+
+    void stoppedMergeIsCheckedAgain()
+    {
+        QFETCH(bool, replaced);
+        QFETCH(bool, rightSha1);
+        QFETCH(bool, checkStopped);
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("m.bin"), kMiB, &blocks);
+        const QString target = Folder() + QStringLiteral("m.bin");
+        std::atomic_bool quit{false};
+        QVERIFY(CUtility::Merge(blocks, &element, &quit));
+        const QByteArray bytes = [&] {
+            QFile file(target);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        element.sha1 = rightSha1 ? Sha1Of(bytes) : Sha1Of("other");
+        if (replaced) {
+            QVERIFY(QFile::remove(target));
+            QVERIFY(WriteFile(target, bytes));
+        }
+        if (checkStopped) {
+            quit = true;
+            QVERIFY(
+                !CUtility::IntegrityVerify(TRANSFER_DOWNLOAD, QStringLiteral("t"), element, &quit));
+            QVERIFY(QFileInfo::exists(target));
+            quit = false;
+        }
+        const bool adopted = !replaced || rightSha1;
+        QCOMPARE(CUtility::Merge(blocks, &element, &quit), adopted);
+        if (adopted) {
+            QCOMPARE(
+                CUtility::IntegrityVerify(TRANSFER_DOWNLOAD, QStringLiteral("t"), element, &quit),
+                rightSha1);
+        }
+        QCOMPARE(QFileInfo::exists(target), replaced || rightSha1);
+        if (QFileInfo::exists(target)) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll() == bytes);
+        }
+    }
+
     void integrityVerify_data()
     {
         const QByteArray bytes = Pattern(5000);

@@ -111,6 +111,8 @@ private:
     qint64 m_fileId = 0;
     // A file of the download's name appears before the blocks are joined.
     bool m_plantSameName = false;
+    // The SHA-1 the drive lists for the file; empty: the file's own.
+    QString m_listedSha1;
     const QByteArray m_userBytes = QByteArrayLiteral("the user's own file");
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
@@ -145,7 +147,7 @@ private:
                         .arg(m_fileId)
                         .arg(m_api->PickCode(m_fileId))
                         .arg(m_source.size)
-                        .arg(m_source.sha1, name);
+                        .arg(m_listedSha1.isEmpty() ? m_source.sha1 : m_listedSha1, name);
         }
         if (stopAt == Renamed || stopAt == Merging || stopAt == Merged || stopAt == Checking)
             args << QStringLiteral("--hold-renamed");
@@ -176,6 +178,19 @@ private:
 
     void Kill() { QVERIFY(m_runner.Kill()); }
 
+    // Ends the held run by the exit's own path, or by SIGKILL.
+    void StopRunner(bool quit)
+    {
+        if (!quit) {
+            Kill();
+            return;
+        }
+        m_runner.Write("quit\n");
+        QVERIFY(m_runner.Finish(kStepWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
+                 qPrintable(m_runner.Lines().join('\n')));
+    }
+
     void PlantUserFile()
     {
         QFile mine(Target());
@@ -184,8 +199,8 @@ private:
     }
 
     // The runner's lines of a run that ended the task stopped, with an error
-    // for the row to show.
-    static void CheckStoppedWithError(const QStringList &lines)
+    // for the row to show: that one when given.
+    static void CheckStoppedWithError(const QStringList &lines, int error = -1)
     {
         QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
         const QString task = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0);
@@ -193,6 +208,8 @@ private:
         QCOMPARE(fields.size(), 4);
         QCOMPARE(fields.at(2).toInt(), TASK_STATUS_STOPPED);
         QVERIFY2(fields.at(3).toInt() != TRANSFER_ERROR_NONE, qPrintable(task));
+        if (error >= 0)
+            QCOMPARE(fields.at(3).toInt(), error);
     }
 
     // A first run of the task killed a few MiB into block 0, the service's
@@ -346,6 +363,7 @@ private slots:
     void cleanup()
     {
         m_plantSameName = false;
+        m_listedSha1.clear();
         m_runner.Stop();
         m_disk.reset();
         m_system.reset();
@@ -579,19 +597,51 @@ private slots:
         QVERIFY(!store.isEmpty());
         m_store = store;
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        const QStringList lines = m_runner.Lines();
-        QVERIFY2(lines.contains(QStringLiteral("done 0")), qPrintable(lines.join('\n')));
-        const QStringList task
-            = lines.filter(QRegularExpression(QStringLiteral("^task "))).value(0).split(' ');
-        QCOMPARE(task.size(), 4);
-        QCOMPARE(task.at(2).toInt(), TASK_STATUS_STOPPED);
-        QCOMPARE(task.at(3).toInt(), TRANSFER_ERROR_CREATE_FOLDER);
+        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_CREATE_FOLDER);
         const QStringList refused{QStringLiteral("%1 路径过长").arg(TRANSFER_ERROR_CREATE_FOLDER)};
         QCOMPARE(ElementFailures(), fileRefused ? refused : QStringList());
         QDirIterator files(
             m_dest->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
         QCOMPARE(BlockRequests(), 0);
+    }
+
+    // A first run of the task that holds block 1's request a few MiB in,
+    // until block 0 is whole on disk and in the store.
+    void StartWithFirstBlockWhole()
+    {
+        // Block 1's request, whichever block asks first: it begins one byte
+        // after the segment (block 0 takes the odd byte).
+        const QByteArray block1 = "bytes=" + QByteArray::number(kSegment + 1) + '-';
+        m_api->Service().SetFault(
+            QStringLiteral("GET"),
+            QString::fromLatin1(DriveRoutes::kDownloadLabel),
+            "/file/*",
+            FakeFault::HoldAfter(kHoldAfter).WhereHeader("Range", block1).Times(1));
+        StartRunner(true);
+        ReachPoint(HoldBlock0);
+        QTRY_VERIFY_WITH_TIMEOUT(FirstBlockOnlyWhole(), kStepWaitMs);
+    }
+
+    // The file of that block, as the store names it; empty when none.
+    QString BlockFile(int blockNo)
+    {
+        QString path;
+        {
+            QSqlDatabase db
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blockfile"));
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery blocks(db);
+            if (db.open() && blocks.exec(QStringLiteral("select blockid, blockno from block"))) {
+                while (blocks.next()) {
+                    if (blocks.value(1).toInt() == blockNo)
+                        path = m_dest->filePath(blocks.value(0).toString() + ".dat");
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("blockfile"));
+        return path;
     }
 
     // Block 0 whole on disk and in the store while block 1 is held: what the
@@ -649,17 +699,7 @@ private slots:
     void firstBlockWholeAtQuit()
     {
         QFETCH(bool, gone);
-        // Block 1's request, whichever block asks first: it begins one byte
-        // after the segment (block 0 takes the odd byte).
-        const QByteArray block1 = "bytes=" + QByteArray::number(kSegment + 1) + '-';
-        m_api->Service().SetFault(
-            QStringLiteral("GET"),
-            QString::fromLatin1(DriveRoutes::kDownloadLabel),
-            "/file/*",
-            FakeFault::HoldAfter(kHoldAfter).WhereHeader("Range", block1).Times(1));
-        StartRunner(true);
-        ReachPoint(HoldBlock0);
-        QTRY_VERIFY_WITH_TIMEOUT(FirstBlockOnlyWhole(), kStepWaitMs);
+        StartWithFirstBlockWhole();
         m_runner.Write("quit\n");
         QVERIFY(m_runner.Finish(kStepWaitMs));
         m_api->Service().ClearFaults();
@@ -752,14 +792,7 @@ private slots:
         ReachPoint(Point(point));
         if (QTest::currentTestFailed())
             return;
-        if (quit) {
-            m_runner.Write("quit\n");
-            QVERIFY(m_runner.Finish(kStepWaitMs));
-            QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
-                     qPrintable(m_runner.Lines().join('\n')));
-        } else {
-            Kill();
-        }
+        StopRunner(quit);
         m_disk->busy = false;
         CheckStore();
         CheckLoadedOnDisk();
@@ -784,6 +817,68 @@ private slots:
         QFile mine(Target());
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), m_userBytes);
+    }
+
+    // The drive lists a SHA-1 the bytes do not have. Stopped while the
+    // blocks are joined or the file is checked, the next run ends the task
+    // with the check's error and takes the file away, as a check in one go
+    // does: nothing of the download's name is left, nor a copy beside it.
+    // A file the download did not write stays: block 0's file went, and
+    // the user's own file of the download's name and size is there.
+    void failedCheckLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("kill during the merge") << int(Merging) << false;
+        QTest::newRow("quit during the merge") << int(Merging) << true;
+        QTest::newRow("kill after the merge's rename") << int(Merged) << false;
+        QTest::newRow("quit after the merge's rename") << int(Merged) << true;
+        QTest::newRow("kill during the check") << int(Checking) << false;
+        QTest::newRow("quit during the check") << int(Checking) << true;
+        QTest::newRow("block 0's file gone, the user's file in its place")
+            << int(HoldBlock0) << false;
+    }
+
+    void failedCheckLeavesNoFile()
+    {
+        QFETCH(int, point);
+        QFETCH(bool, quit);
+        m_listedSha1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
+        const bool userFile = point == HoldBlock0;
+        if (userFile) {
+            StartWithFirstBlockWhole();
+        } else {
+            StartRunner(true, Point(point));
+            ReachPoint(Point(point));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        StopRunner(quit);
+        m_disk->busy = false;
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        const QByteArray mine(int(m_source.size), 'u');
+        if (userFile) {
+            const QString first = BlockFile(0);
+            QVERIFY(!first.isEmpty());
+            QVERIFY(QFile::remove(first));
+            QFile file(Target());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(mine), qint64(mine.size()));
+        }
+
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_INTEGRITY);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden),
+                 userFile ? QStringList{kFile} : QStringList());
+        if (userFile) {
+            QFile file(Target());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll() == mine);
+        }
     }
 
     // The block files under that folder, by their generated names.

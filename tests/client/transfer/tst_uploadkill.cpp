@@ -278,13 +278,14 @@ private:
         return name;
     }
 
-    // Same size, other bytes in the second part, which is read only once
-    // the first one is answered.
-    bool ChangeSecondPart(int round)
+    // Other bytes in the second part, which is read only once the first one
+    // is answered, and grown bytes more at the end, as a save writes them.
+    bool ChangeSecondPart(int round, int grown)
     {
         QFile file(m_local.filePath(m_file));
         return file.open(QIODevice::ReadWrite) && file.seek(kSmallPart + 100)
-               && file.write(QByteArray(4096, char('A' + round))) == 4096;
+               && file.write(QByteArray(4096, char('A' + round))) == 4096 && file.seek(file.size())
+               && file.write(QByteArray(grown, 'g')) == grown;
     }
 
     // Drive files of the changing copy's name, each of the local file's bytes.
@@ -557,15 +558,21 @@ private slots:
     // the upload starts over. Changed once, it ends with the new bytes in
     // the drive; changed before every completion, it ends failed, naming the
     // cause, once its retries are spent, however many parts were confirmed.
+    // A file saved a few bytes longer is planned again at its new size: the
+    // parts sent are the first run's and the new file's, nothing more.
     void changedSourceEnds_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("always");
         QTest::addColumn<int>("parts");
-        QTest::newRow("one block, changed once") << kThreeParts << false << 3;
-        QTest::newRow("one block, changed every time") << kThreeParts << true << 3;
-        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12;
-        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12;
+        QTest::addColumn<int>("grown"); // bytes the file is longer after each save
+        QTest::newRow("one block, changed once") << kThreeParts << false << 3 << 0;
+        QTest::newRow("one block, changed every time") << kThreeParts << true << 3 << 0;
+        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12 << 0;
+        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12 << 0;
+        QTest::newRow("one block, saved longer once") << kThreeParts << false << 3 << 7;
+        QTest::newRow("one block, saved longer every time") << kThreeParts << true << 3 << 7;
+        QTest::newRow("two blocks, saved longer once") << kTwoBlocks << false << 12 << 7;
     }
 
     void changedSourceEnds()
@@ -573,6 +580,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, always);
         QFETCH(int, parts);
+        QFETCH(int, grown);
         m_file = ChangingCopy(file);
         QVERIFY(!m_file.isEmpty());
         // The store holds the first part's body, its bytes already read.
@@ -583,7 +591,7 @@ private slots:
         const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
         for (int round = 0; round < rounds; ++round) {
             QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round, kStepWaitMs);
-            QVERIFY(ChangeSecondPart(round));
+            QVERIFY(ChangeSecondPart(round, grown));
             m_api->Service().ReleaseHolds();
         }
         m_api->Service().ClearFaults();

@@ -1,0 +1,39 @@
+#include "FileTag.h"
+
+#include <QFile>
+
+#include <sys/types.h>
+#include <sys/xattr.h>
+
+namespace {
+// Values this long at most are read back; a tag is an id, never a body.
+constexpr int kMaxValue = 256;
+
+QByteArray Key(const char *name)
+{
+    return QByteArrayLiteral("user.") + name;
+}
+} // namespace
+
+bool FileTag::Set(const QString &path, const char *name, const QByteArray &value)
+{
+    return lsetxattr(QFile::encodeName(path).constData(),
+                     Key(name).constData(),
+                     value.constData(),
+                     size_t(value.size()),
+                     0)
+           == 0;
+}
+
+QByteArray FileTag::Get(const QString &path, const char *name)
+{
+    char value[kMaxValue];
+    const ssize_t n = lgetxattr(
+        QFile::encodeName(path).constData(), Key(name).constData(), value, sizeof value);
+    return n > 0 ? QByteArray(value, int(n)) : QByteArray();
+}
+
+void FileTag::Remove(const QString &path, const char *name)
+{
+    lremovexattr(QFile::encodeName(path).constData(), Key(name).constData());
+}
