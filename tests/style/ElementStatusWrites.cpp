@@ -58,7 +58,7 @@ QList<ElementStatusWrite> FindElementStatusWrites(const QString &source)
     QList<ElementStatusWrite> found;
     AddMatches(source, code, value, true, &found);
     AddMatches(source, code, number, false, &found);
-    std::sort(
+    std::stable_sort(
         found.begin(), found.end(), [](const auto &a, const auto &b) { return a.line < b.line; });
     return found;
 }
