@@ -23,10 +23,6 @@ class CFileView : public CListView, public FileRowHost
 {
     Q_OBJECT
 public:
-    // A download of more items than this is refused.
-    static constexpr int kMaxAddTasks = 500;
-    // The download list may not grow beyond this, nor more items be starred at once.
-    static constexpr int kMaxTaskList = 10 * kMaxAddTasks;
     // How often the view looks for a page it asked the model for.
     static constexpr int kLoadPollMs = 50;
 

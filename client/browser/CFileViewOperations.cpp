@@ -3,6 +3,7 @@
 #include "CFileView.h"
 #include "client/api/Requester.h"
 #include "client/api/ShareCheckRequests.h"
+#include "client/browser/AddLimits.h"
 #include "client/browser/CFileInforWidget.h"
 #include "client/browser/CFileItem.h"
 #include "client/browser/FileOperator.h"
@@ -224,12 +225,14 @@ void CFileView::DownloadSelected()
     const QStringList ids = GetSelectedIds();
     if (ids.isEmpty())
         return;
-    if (ids.size() > kMaxAddTasks) {
-        emit notifyMessage(QStringLiteral("一次添加任务不能超过%1个").arg(kMaxAddTasks), 1);
+    if (ids.size() > AddLimits::kMaxAddTasks) {
+        emit notifyMessage(QStringLiteral("一次添加任务不能超过%1个").arg(AddLimits::kMaxAddTasks),
+                           1);
         return;
     }
-    if (Center()->GetTaskCount(false) + ids.size() > kMaxTaskList) {
-        emit notifyMessage(QStringLiteral("任务列表总数不能超出%1个").arg(kMaxTaskList), 1);
+    if (Center()->GetTaskCount(false) + ids.size() > AddLimits::kMaxTaskList) {
+        emit notifyMessage(QStringLiteral("任务列表总数不能超出%1个").arg(AddLimits::kMaxTaskList),
+                           1);
         return;
     }
     QString folder = DownloadFolder();
@@ -331,8 +334,9 @@ void CFileView::StarSelected(int star)
     const QStringList ids = GetSelectedIds();
     if (ids.isEmpty())
         return;
-    if (ids.size() > kMaxTaskList) {
-        emit notifyMessage(QStringLiteral("一次性操作文件个数不超过%1个").arg(kMaxTaskList), 1);
+    if (ids.size() > AddLimits::kMaxTaskList) {
+        emit notifyMessage(
+            QStringLiteral("一次性操作文件个数不超过%1个").arg(AddLimits::kMaxTaskList), 1);
         return;
     }
     if (Operator()->StarFiles(ids, m_request.cid, star) <= 0) {

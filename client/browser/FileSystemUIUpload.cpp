@@ -19,9 +19,7 @@
 namespace {
 UploadIntake Intake()
 {
-    return UploadIntake(CFileView::kMaxAddTasks, CFileView::kMaxTaskList, [](const QString &name) {
-        return CUtility::IsUploadFiltered(name);
-    });
+    return UploadIntake([](const QString &name) { return CUtility::IsUploadFiltered(name); });
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "FilesPageOperations.h"
 
 #include "client/api/Requester.h"
-#include "client/browser/CFileView.h"
+#include "client/browser/AddLimits.h"
 #include "client/browser/FileOperator.h"
 #include "client/browser/FolderSource.h"
 #include "client/core/DataCenter.h"
@@ -133,7 +133,7 @@ FilesPageOperations::Outcome FilesPageOperations::SetShortcut(bool add,
     outcome.done = add ? requester->AddShortcut(folderIds, &error)
                        : requester->DeleteShortcut(folderIds, &error);
     // The service took some of them before it hit its per-add limit.
-    if (outcome.done || (add && error.contains(QString::number(CFileView::kMaxAddTasks))))
+    if (outcome.done || (add && error.contains(QString::number(AddLimits::kMaxAddTasks))))
         emit shortcutsChanged();
     outcome.toasts.append(outcome.done ? Toast{QStringLiteral("设置成功"), 3} : Toast{error, 2});
     return outcome;

@@ -1,5 +1,6 @@
 #include "UploadIntake.h"
 
+#include "client/browser/AddLimits.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
 #include "common/Logger.h"
@@ -63,6 +64,10 @@ std::shared_ptr<CNode> FolderNode(const PathParts &parts)
     return node;
 }
 } // namespace
+
+UploadIntake::UploadIntake(NameFilter filtered)
+    : UploadIntake(AddLimits::kMaxAddTasks, AddLimits::kMaxTaskList, std::move(filtered))
+{}
 
 UploadIntake::UploadIntake(int maxAddTasks, int maxTaskList, NameFilter filtered)
     : m_maxAddTasks(maxAddTasks)

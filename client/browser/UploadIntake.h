@@ -47,6 +47,8 @@ public:
     // Whether a file name is left out by the user's upload filter.
     using NameFilter = std::function<bool(const QString &)>;
 
+    // The shared per-add limits.
+    explicit UploadIntake(NameFilter filtered);
     UploadIntake(int maxAddTasks, int maxTaskList, NameFilter filtered);
 
     // The warning when count more paths are too many, with listed tasks

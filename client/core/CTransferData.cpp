@@ -296,7 +296,7 @@ bool CTransferData::FindSameTask(TransferFileInfo task, QString *taskId)
         return false;
     StoreLock lock(&m_mutex);
     const bool upload = m_direction == TRANSFER_UPLOAD;
-    const int finished = task.type == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
+    const int finished = TransferLifecycle::TaskFinishedStatus(task.type);
     for (const StoredTask &stored : qAsConst(m_tasks)) {
         const TransferFileInfo &other = stored.Info();
         const bool sameKey = upload ? other.fileid == task.fileid : other.pick == task.pick;

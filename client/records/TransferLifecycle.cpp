@@ -85,21 +85,32 @@ int TransferLifecycle::RequestError(int networkError)
     return networkError < 200 ? TRANSFER_ERROR_NETWORK : TRANSFER_ERROR_TRANSFER;
 }
 
-bool TransferLifecycle::IsRetried(int error, int errorcode, int retrycount, int direction)
+TransferLifecycle::Failure TransferLifecycle::Failure::Of(const TransferElementInfo &element,
+                                                          int direction)
 {
-    if (retrycount >= kMaxRetries)
+    Failure failure;
+    failure.error = element.error;
+    failure.errorcode = element.errorcode;
+    failure.retrycount = element.retrycount;
+    failure.direction = direction;
+    return failure;
+}
+
+bool TransferLifecycle::IsRetried(const Failure &failure)
+{
+    if (failure.retrycount >= kMaxRetries)
         return false;
-    switch (error) {
+    switch (failure.error) {
     case TRANSFER_ERROR_NETWORK:
     case TRANSFER_ERROR_SEGMENT_TRANSFER: // a block that fell short
     case TRANSFER_ERROR_MERGE:
         return true;
     case TRANSFER_ERROR_NO_PARAMETERS:
     case TRANSFER_ERROR_IN_REVIEW:
-        return errorcode == 0;
+        return failure.errorcode == 0;
     case TRANSFER_ERROR_TRANSFER:
         // An upload object storage forgot is started anew, not given up.
-        return direction == TRANSFER_DOWNLOAD || errorcode == UPLOAD_ERRORCODE_GONE;
+        return failure.direction == TRANSFER_DOWNLOAD || failure.errorcode == UPLOAD_ERRORCODE_GONE;
     default:
         return false;
     }
@@ -115,12 +126,13 @@ int TransferLifecycle::RetriesAfterRefusal(int retrycount, int refusedBefore)
     return qMax(retrycount, refusedBefore);
 }
 
-TransferLifecycle::RetryStep
-TransferLifecycle::RetryStepFor(int error, int errorcode, int retrycount, int direction)
+TransferLifecycle::RetryStep TransferLifecycle::RetryStepFor(const Failure &failure)
 {
-    const int turn = retrycount + 1;
-    const bool gone = error == TRANSFER_ERROR_TRANSFER && errorcode == UPLOAD_ERRORCODE_GONE;
-    if (error == TRANSFER_ERROR_MERGE && direction == TRANSFER_DOWNLOAD)
+    const int error = failure.error;
+    const int turn = failure.retrycount + 1;
+    const bool gone
+        = error == TRANSFER_ERROR_TRANSFER && failure.errorcode == UPLOAD_ERRORCODE_GONE;
+    if (error == TRANSFER_ERROR_MERGE && failure.direction == TRANSFER_DOWNLOAD)
         return {Restart::KeepBlocks, turn * kMergeStepMs, "because of merging failed, retry:%d"};
     if (error == TRANSFER_ERROR_MERGE || gone) {
         return {Restart::Afresh,
@@ -144,17 +156,28 @@ void TransferLifecycle::ClearForRetry(TransferElementInfo *element)
     element->errorcode = 0;
 }
 
+void TransferLifecycle::Finish(TransferElementInfo *element)
+{
+    element->status = ELEMENT_STATUS_FINISHED;
+    element->error = TRANSFER_ERROR_NONE;
+}
+
 void TransferLifecycle::Fail(TransferElementInfo *element, int error)
 {
     element->status = ELEMENT_STATUS_FAILED;
     element->error = error;
 }
 
+void TransferLifecycle::FailStopped(TransferElementInfo *element)
+{
+    element->status = ELEMENT_STATUS_FAILED;
+}
+
 int TransferLifecycle::TaskEndStatus(
     int type, bool queueEmpty, int finished, int failed, int pending, int subfiles)
 {
     if (queueEmpty && failed == 0 && pending == 0 && finished >= subfiles)
-        return type != 0 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED;
+        return TaskFinishedStatus(type);
     return TASK_STATUS_STOPPED;
 }
 
@@ -163,6 +186,11 @@ int TransferLifecycle::TaskEndError(int status, int taskError, int firstFailedEr
     if (status == TASK_STATUS_STOPPED && taskError == TRANSFER_ERROR_NONE)
         return firstFailedError;
     return taskError;
+}
+
+int TransferLifecycle::TaskFinishedStatus(int type)
+{
+    return type == 0 ? TASK_STATUS_FOLDER_FINISHED : TASK_STATUS_FILE_FINISHED;
 }
 
 bool TransferLifecycle::IsTaskFinished(int status)

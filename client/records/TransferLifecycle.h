@@ -32,9 +32,12 @@ constexpr int BLOCK_STATUS_FINISHED = 4;
 // Block: 0 → 1 when its thread starts → 4 or 2 when the thread ends
 // (BlockEndStatus, or BlockStatusFromElement when the element was settled
 // before a byte moved). Element: 1 (reset for a run) → 8 or 2 when its
-// blocks have all ended (EndedElement) → from 2 either 0 with one retry
-// more (IsRetried, RetryStepFor) or given up into the failed list.
-// Task: 1 while its manager runs → 8, 16 or 2 (TaskEndStatus).
+// blocks have all ended (EndedElement), or at once (Finish, Fail,
+// FailStopped) → from 2 either 0 with one retry more (IsRetried,
+// RetryStepFor) or given up into the failed list. Task: 1 while its
+// manager runs → 8, 16 or 2 (TaskEndStatus, TaskFinishedStatus).
+// An element's status is written here only; a style check holds the rest of
+// the product to that.
 class TransferLifecycle
 {
 public:
@@ -71,8 +74,19 @@ public:
     // The error of a failed request, from the network error code.
     static int RequestError(int networkError);
 
+    // A failed element as its retry is decided. Named fields, built from the
+    // element, so that two of the values cannot swap places unseen.
+    struct Failure
+    {
+        int error = 0;
+        int errorcode = 0;
+        int retrycount = 0;
+        int direction = 0;
+
+        static Failure Of(const TransferElementInfo &element, int direction);
+    };
     // Retry or give up a failed element.
-    static bool IsRetried(int error, int errorcode, int retrycount, int direction);
+    static bool IsRetried(const Failure &failure);
     // What moved an element's bytes on. Retries count only attempts without
     // progress: bytes written to a block file, or a part object storage
     // confirmed; a part's bytes sent without that confirmation are not kept.
@@ -96,10 +110,15 @@ public:
         int pauseMs = 0;
         const char *line = "";
     };
-    static RetryStep RetryStepFor(int error, int errorcode, int retrycount, int direction);
+    static RetryStep RetryStepFor(const Failure &failure);
     // The element as the retry queues it: unfinished and without its error.
     static void ClearForRetry(TransferElementInfo *element);
+    // A finished element carries no error.
+    static void Finish(TransferElementInfo *element);
     static void Fail(TransferElementInfo *element, int error);
+    // Failed by a stop: the stop is not the file's fault, so the error it
+    // had stays as it was.
+    static void FailStopped(TransferElementInfo *element);
 
     // The task's status when its manager ends.
     static int
@@ -107,6 +126,8 @@ public:
     // The task's error then: a stopped task without its own shows its first
     // failed file's.
     static int TaskEndError(int status, int taskError, int firstFailedError);
+    // The finished status of a task of this kind: a folder's (type 0) or a file's.
+    static int TaskFinishedStatus(int type);
     static bool IsTaskFinished(int status);
     // Neither stopped nor finished.
     static bool IsTaskActive(int status);

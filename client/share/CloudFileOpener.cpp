@@ -42,6 +42,8 @@ bool CloudFileOpener::OpenNode(QWidget *parent,
                                bool *refresh,
                                bool downloadOther)
 {
+    // The line keeps the name log readers know; opening a node moved from
+    // Requester to this opener.
     Infor trace(LOG_DEBUG, "Requester::OpenNode");
     *refresh = false;
     *code = 0;

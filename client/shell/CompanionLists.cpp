@@ -12,6 +12,8 @@
 
 #include <functional>
 
+// The log lines keep the names readers know from Requester, where the chunks
+// were cut before they moved here.
 namespace {
 QString ListedId(const CNode *child, const QString &folderId)
 {

@@ -192,7 +192,8 @@ int &CompanionStarter::DocViewerDelayMs()
 void CompanionStarter::GetPlayerList(
     bool isPlayer, QString folderId, QString firstFileId, int *nextIndex, CNode *singleFile)
 {
-    // The lines keep the names their readers know.
+    // The lines keep the names log readers know; the lists moved from
+    // Requester to this starter, their chunks to CompanionLists.
     Infor trace(LOG_DEBUG, "Requester::GetPlayerList");
     if (folderId.isEmpty() || firstFileId.isEmpty() || *nextIndex < 0)
         return;
@@ -222,6 +223,7 @@ void CompanionStarter::GetPhotoList(QString folderId,
                                     QString firstPickCode,
                                     qint64 firstSize)
 {
+    // Named as in GetPlayerList.
     Infor trace(LOG_DEBUG, "Requester::GetPhotoList");
     CDirNode folder;
     if (!folderId.isEmpty())

@@ -4,6 +4,7 @@
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/records/TransferLifecycle.h"
 #include "common/Logger.h"
 
 #include <QMutexLocker>
@@ -96,8 +97,7 @@ bool CTaskQueue::IsStoredFinished(const QString &id)
     TransferFileInfo task;
     if (!DataCenter::GetInstance()->GetTaskInfo(m_type == TRANSFER_UPLOAD, id, &task))
         return false;
-    return task.status
-           == (task.type == 1 ? TASK_STATUS_FILE_FINISHED : TASK_STATUS_FOLDER_FINISHED);
+    return task.status == TransferLifecycle::TaskFinishedStatus(task.type);
 }
 
 int CTaskQueue::ReadyAll()

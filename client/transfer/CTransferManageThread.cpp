@@ -169,8 +169,7 @@ void CTransferManageThread::TakeElement()
         ++m_foldersDone;
     } else {
         if (data->IsElementFinished(IsUpload(), m_taskId, element)) {
-            element.status = ELEMENT_STATUS_FINISHED;
-            element.error = TRANSFER_ERROR_NONE;
+            TransferLifecycle::Finish(&element);
         } else {
             const bool passed = CheckSize(element);
             data->AddPendingElement(IsUpload(), m_taskId, element);

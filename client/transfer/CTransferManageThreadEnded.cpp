@@ -14,8 +14,7 @@
 
 bool CTransferManageThread::IsRetried(const TransferElementInfo &element, int direction)
 {
-    return TransferLifecycle::IsRetried(
-        element.error, element.errorcode, element.retrycount, direction);
+    return TransferLifecycle::IsRetried(TransferLifecycle::Failure::Of(element, direction));
 }
 
 bool CTransferManageThread::HandleEndedElements(qint64 *freed)
@@ -78,8 +77,8 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
 {
     Infor trace(LOG_DEBUG, "CTransferManageThread::RetryTransfer");
     const int tried = element->retrycount;
-    const TransferLifecycle::RetryStep step = TransferLifecycle::RetryStepFor(
-        element->error, element->errorcode, tried, m_transferType);
+    const TransferLifecycle::RetryStep step
+        = TransferLifecycle::RetryStepFor(TransferLifecycle::Failure::Of(*element, m_transferType));
     switch (step.restart) {
     case TransferLifecycle::Restart::KeepBlocks:
         // The block files stay: each block's resume check keeps what is whole.

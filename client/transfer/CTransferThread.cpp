@@ -549,7 +549,7 @@ int CTransferThread::SettleElement(TransferElementInfo element, int error, bool 
 {
     DataCenter *data = DataCenter::GetInstance();
     if (error == TRANSFER_ERROR_NONE) {
-        element.status = ELEMENT_STATUS_FINISHED;
+        TransferLifecycle::Finish(&element);
         data->SaveElementInfo(IsUpload(), m_blockId, element);
         *finished = true;
         return error;

@@ -8,6 +8,7 @@
 #include "client/records/LoginInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
+#include "client/records/TransferLifecycle.h"
 #include "client/records/UserInfo.h"
 #include "common/Clock.h"
 #include "common/Infor.h"
@@ -115,9 +116,10 @@ bool CUtility::QuickUpload(int direction,
         element->sha1 = GetSha1(direction, taskId, element->fileid, &size, element, stop);
         Log()->Write(LOG_INFO, "file sha1:%s", element->sha1.toUtf8().constData());
         if (element->sha1.isEmpty()) {
-            element->status = ELEMENT_STATUS_FAILED;
-            if (!stop || !*stop)
-                element->error = TRANSFER_ERROR_INIT;
+            if (stop && *stop)
+                TransferLifecycle::FailStopped(element);
+            else
+                TransferLifecycle::Fail(element, TRANSFER_ERROR_INIT);
             Log()->Write(LOG_INFO, "failed to calc file hash");
             return false;
         }
@@ -126,8 +128,7 @@ bool CUtility::QuickUpload(int direction,
     }
     UploadInitInfo reply;
     if (!InitUpload(taskId, blockId, element, &reply, stop)) {
-        element->status = ELEMENT_STATUS_FAILED;
-        element->error = TRANSFER_ERROR_NO_PARAMETERS;
+        TransferLifecycle::Fail(element, TRANSFER_ERROR_NO_PARAMETERS);
         Log()->Write(LOG_INFO, "failed to get upload information");
         return false;
     }
@@ -142,8 +143,7 @@ bool CUtility::QuickUpload(int direction,
     element->callbackbody = reply.callbackBody;
     element->callbackvars = reply.callbackVars;
     if (reply.status == kStatusHeld) {
-        element->status = ELEMENT_STATUS_FINISHED;
-        element->error = TRANSFER_ERROR_NONE;
+        TransferLifecycle::Finish(element);
         Log()->Write(LOG_INFO, "quick upload");
     }
     return true;

@@ -1,6 +1,7 @@
 #include "LayerCheck.h"
 
 #include "ByNameCalls.h"
+#include "ElementStatusWrites.h"
 #include "SourceCode.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@ const QStringList kSourceFilters = {"*.h", "*.hpp", "*.c", "*.cc", "*.cpp"};
 // The client's exchanges go through Requester::Send, which keeps its rules in one place.
 const QString kExchangeHeader = QStringLiteral("client/api/CRequestHttps.h");
 const QString kApiLayer = QStringLiteral("client/api");
+// The one owner of the transfer statuses and the rules that move them.
+const QString kRecordsLayer = QStringLiteral("client/records");
 
 QString TopFolder(const QString &relative)
 {
@@ -123,6 +126,7 @@ void LayerCheck::CheckFile(const QString &relative, Uses *uses, QList<LayerViola
     CheckIncludes(relative, layer, source, uses, out);
     CheckByNameCalls(relative, source, out);
     CheckCalls(relative, source, out);
+    CheckStatusWrites(relative, source, out);
 }
 
 void LayerCheck::CheckIncludes(const QString &relative,
@@ -195,6 +199,21 @@ void LayerCheck::CheckCalls(const QString &relative,
                              QStringLiteral("%1 may not use %2").arg(rule.prefix, name)});
             }
         }
+    }
+}
+
+void LayerCheck::CheckStatusWrites(const QString &relative,
+                                   const QString &source,
+                                   QList<LayerViolation> *out)
+{
+    if (IsWithin(relative, kRecordsLayer))
+        return;
+    for (const ElementStatusWrite &write : FindElementStatusWrites(source)) {
+        out->append({relative,
+                     write.line,
+                     QStringLiteral("%1 sets an element status by hand; move it through "
+                                    "TransferLifecycle")
+                         .arg(write.text)});
     }
 }
 

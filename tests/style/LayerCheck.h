@@ -19,8 +19,9 @@ struct LayerViolation
 // reports every include of a folder that is not beneath the including one,
 // every edge of the table that no include of a folder in the tree uses,
 // every invokeMethod by a string-literal name in client/, the shell included,
-// every include of the client's HTTP exchange outside client/api, and every
-// class a call rule keeps out of a file named in code there.
+// every include of the client's HTTP exchange outside client/api, every
+// class a call rule keeps out of a file named in code there, and every
+// transfer element status set by hand outside client/records.
 class LayerCheck
 {
 public:
@@ -47,6 +48,8 @@ private:
     CheckByNameCalls(const QString &relative, const QString &source, QList<LayerViolation> *out);
     void
     CheckCalls(const QString &relative, const QString &source, QList<LayerViolation> *out) const;
+    static void
+    CheckStatusWrites(const QString &relative, const QString &source, QList<LayerViolation> *out);
     void CheckEdges(const Uses &uses, QList<LayerViolation> *out) const;
     // The include's path from the root, or empty for a header outside the tree.
     QString Resolve(const QString &fileFolder, QChar quote, const QString &path) const;

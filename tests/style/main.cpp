@@ -5,7 +5,7 @@
 
 // vyn-layercheck <source tree>: fails when product code includes a layer
 // above its own, or when the table declares an edge no include uses (the
-// table is in LayerRules.cpp).
+// table is in LayerRules.cpp), and on the other faults LayerCheck names.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -245,6 +245,57 @@ private slots:
 
     void plantedCall() { CheckPlantedFile(); }
 
+    void statusWrite_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString engine = QStringLiteral("client/transfer/A.cpp");
+        const QString fault
+            = QStringLiteral(" sets an element status by hand; move it through TransferLifecycle");
+        QTest::newRow("a finished element in the engine")
+            << engine << "if (held) {\n    element->status = ELEMENT_STATUS_FINISHED;\n}\n"
+            << QStringList{engine + ":2: ELEMENT_STATUS_FINISHED" + fault};
+        QTest::newRow("a number into an element's status")
+            << engine << "void F(TransferElementInfo &element)\n{\n    element.status = 8;\n}\n"
+            << QStringList{engine + ":3: element.status = 8" + fault};
+        QTest::newRow("an element of a list")
+            << "client/core/A.cpp"
+            << "pendingElements[index].status = 2;\n"
+            << QStringList{"client/core/A.cpp:1: pendingElements[index].status = 2" + fault};
+        QTest::newRow("a status handed on, or streamed")
+            << engine << "Save(ELEMENT_STATUS_FAILED);\nout << ELEMENT_STATUS_RESET;\n"
+            << QStringList{engine + ":1: ELEMENT_STATUS_FAILED" + fault,
+                           engine + ":2: ELEMENT_STATUS_RESET" + fault};
+        QTest::newRow("outside the client too")
+            << "player/A.cpp"
+            << "e.status = ELEMENT_STATUS_FAILED;\n"
+            << QStringList{"player/A.cpp:1: ELEMENT_STATUS_FAILED" + fault};
+        QTest::newRow("compared")
+            << engine
+            << "if (element.status == ELEMENT_STATUS_FAILED || ELEMENT_STATUS_FINISHED != s\n"
+               "    || s >= ELEMENT_STATUS_RESET)\n    return;\n"
+               "switch (s) {\ncase ELEMENT_STATUS_RESET:\n    break;\n}\n"
+            << QStringList();
+        QTest::newRow("in comments and texts") << engine
+                                               << "// element.status = ELEMENT_STATUS_FINISHED;\n"
+                                                  "const char *k = \"element.status = 8\";\n"
+                                               << QStringList();
+        QTest::newRow("a stored row read back") << "client/core/A.cpp"
+                                                << "element->status = row.Int(13);\n"
+                                                << QStringList();
+        QTest::newRow("a task's status") << engine << "task.status = 8;\n" << QStringList();
+        QTest::newRow("the lifecycle's own folder")
+            << "client/records/A.cpp"
+            << "element->status = ELEMENT_STATUS_FAILED;\nelement->status = 2;\n"
+            << QStringList();
+        QTest::newRow("a test plants a status") << "tests/client/transfer/A.cpp"
+                                                << "element.status = ELEMENT_STATUS_FINISHED;\n"
+                                                << QStringList();
+    }
+
+    void statusWrite() { CheckPlantedFile(); }
+
     void table_data()
     {
         QTest::addColumn<QList<LayerRule>>("rules");

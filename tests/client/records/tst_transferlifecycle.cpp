@@ -31,6 +31,16 @@ QList<TransferBlockInfo> Blocks(const QList<int> &statuses, const QList<int> &er
     }
     return blocks;
 }
+
+// The failure read from an element, as the manager reads it.
+Lifecycle::Failure FailureOf(int error, int errorcode, int retries, int direction)
+{
+    TransferElementInfo element;
+    element.error = error;
+    element.errorcode = errorcode;
+    element.retrycount = retries;
+    return Lifecycle::Failure::Of(element, direction);
+}
 } // namespace
 
 class TestTransferLifecycle : public QObject
@@ -273,7 +283,7 @@ private slots:
         QFETCH(int, retries);
         QFETCH(int, direction);
         QFETCH(bool, retried);
-        QCOMPARE(Lifecycle::IsRetried(error, errorcode, retries, direction), retried);
+        QCOMPARE(Lifecycle::IsRetried(FailureOf(error, errorcode, retries, direction)), retried);
     }
 
     void progress_data()
@@ -319,7 +329,8 @@ private slots:
         QFETCH(bool, retried);
         const int seen = Lifecycle::RetriesAfterRefusal(retries, refusedBefore);
         QCOMPARE(seen, counted);
-        QCOMPARE(Lifecycle::IsRetried(TRANSFER_ERROR_MERGE, UPLOAD_ERRORCODE_DIGEST, seen, kUpload),
+        QCOMPARE(Lifecycle::IsRetried(
+                     FailureOf(TRANSFER_ERROR_MERGE, UPLOAD_ERRORCODE_DIGEST, seen, kUpload)),
                  retried);
     }
 
@@ -371,7 +382,7 @@ private slots:
         QFETCH(int, pauseMs);
         QFETCH(QString, line);
         const Lifecycle::RetryStep step
-            = Lifecycle::RetryStepFor(error, errorcode, retries, direction);
+            = Lifecycle::RetryStepFor(FailureOf(error, errorcode, retries, direction));
         QCOMPARE(int(step.restart), restart);
         QCOMPARE(step.pauseMs, pauseMs);
         QCOMPARE(QString::fromLatin1(step.line), line);

@@ -191,6 +191,19 @@ private slots:
         QCOMPARE(element.message, message);
     }
 
+    // A stop cuts the hash short: the element fails, but the stop is no
+    // hashing error of the file's, and nothing is asked of the broker.
+    void stoppedHashingKeepsTheError()
+    {
+        TransferElementInfo element = Element(QStringLiteral("stopped.bin"), "stopped");
+        const std::atomic_bool stop{true};
+        QVERIFY(!CUtility::QuickUpload(
+            TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, &stop));
+        QCOMPARE(element.status, ELEMENT_STATUS_FAILED);
+        QCOMPARE(element.error, TRANSFER_ERROR_NONE);
+        QVERIFY(InitRequests(*m_api).isEmpty());
+    }
+
     // Two files of one new folder at once: one request creates the folder,
     // the other waits for it and names its target without a path.
     void twoFilesOfOneNewFolder()
