@@ -18,9 +18,11 @@ bool CTransferData::RecordRemoval(QStringList taskIds, bool deleteLocal)
     if (stored.isEmpty())
         return true;
     bool recorded = false;
+    bool committed = false;
     const bool opened = m_database.Run(
-        [&](QSqlQuery &query) { recorded = TransferRemovals::Record(query, stored, deleteLocal); });
-    return opened && recorded;
+        [&](QSqlQuery &query) { recorded = TransferRemovals::Record(query, stored, deleteLocal); },
+        &committed);
+    return opened && recorded && committed;
 }
 
 QMap<QString, bool> CTransferData::RecordedRemovals()

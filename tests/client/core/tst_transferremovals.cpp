@@ -84,6 +84,20 @@ private slots:
                  QList<QStringList>{QStringList{"t1"}});
     }
 
+    // A record that did not reach the file (a full disk, say) says so and
+    // leaves nothing behind; the next one goes in.
+    void failedCommitIsTold()
+    {
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        TransferDatabase::FailCommitsForTest(1);
+        QVERIFY(!store->RecordRemoval({"t1"}, false));
+        QVERIFY(store->RecordedRemovals().isEmpty());
+        QVERIFY(store->RecordRemoval({"t1"}, false));
+        QCOMPARE(store->RecordedRemovals(), (QMap<QString, bool>{{"t1", false}}));
+    }
+
     void nothingBeforeTheLoad()
     {
         StoreFixture fixture;

@@ -8,6 +8,7 @@
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
+#include "tests/client/core/StoreFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -820,25 +821,11 @@ private slots:
     }
 
     // Task and block rows left in the store.
-    int StoredRows()
+    int StoredRows() const
     {
         int rows = 0;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (!db.open())
-                return -1;
-            for (const char *table : {"file", "element", "block", "segment"}) {
-                QSqlQuery count(db);
-                if (!count.exec(QStringLiteral("select count(*) from %1").arg(table))
-                    || !count.next())
-                    return -1;
-                rows += count.value(0).toInt();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+        for (const char *table : {"file", "element", "block", "segment"})
+            rows += StoreFixture::Count(m_store, QString::fromLatin1(table));
         return rows;
     }
 
