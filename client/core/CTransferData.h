@@ -112,7 +112,13 @@ public:
     bool SaveRunningTasks(bool checkpoint = false);
     // The name a damaged store was kept under by the load, once; then empty.
     QString TakeSetAside();
+    // Without keepTask the task's recorded removal goes with its rows.
     bool RemoveTask(QStringList taskIds, bool keepTask);
+    // Records the user's removal of the stored ones among the tasks in one
+    // transaction; false when it did not reach the file.
+    bool RecordRemoval(QStringList taskIds, bool deleteLocal);
+    // Task id to "delete local files", for the stored tasks.
+    QMap<QString, bool> RecordedRemovals();
 
     // The upload bookkeeping's rows; each is one transaction.
     void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;

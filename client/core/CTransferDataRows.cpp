@@ -1,5 +1,6 @@
 #include "CTransferData.h"
 #include "StoreLock.h"
+#include "TransferRemovals.h"
 #include "TransferStatements.h"
 #include "TransferTables.h"
 #include "client/records/TransferCodes.h"
@@ -197,8 +198,10 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
         if (!taskIds.contains(taskId))
             continue;
         Write([&](QSqlQuery &query) {
-            if (!keepTask)
+            if (!keepTask) {
                 TransferStatements::RemoveFileFromDB(query, taskId);
+                TransferRemovals::Drop(query, taskId);
+            }
             TransferStatements::RemoveAllElementFromDB(query, taskId);
         });
         if (!keepTask) {

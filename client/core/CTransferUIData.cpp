@@ -1,6 +1,7 @@
 #include "CTransferUIData.h"
 
 #include "StoreLock.h"
+#include "client/records/TransferCodes.h"
 #include "common/Logger.h"
 
 CTransferUIData::~CTransferUIData()
@@ -32,6 +33,7 @@ void CTransferUIData::PushOperate(TransferOperateInfo op)
 void CTransferUIData::PopOperate(TransferOperateInfo *io)
 {
     StoreLock lock(&m_mutex);
+    m_inHand.remove(io->type);
     // Oldest first per direction: a stop pushed before a remove must reach
     // the queue first, and the other queue's records never hold this one up.
     for (int i = 0; i < m_operates.size(); ++i) {
@@ -39,9 +41,38 @@ void CTransferUIData::PopOperate(TransferOperateInfo *io)
             continue;
         TransferOperateInfo *op = m_operates.takeAt(i);
         *io = *op;
+        m_inHand.insert(io->type, *op);
         Logger::GetInstance()->Write(
             LOG_DEBUG, "<<id:%s operate:%d", op->id.toUtf8().constData(), op->operate);
         delete op;
         return;
     }
+}
+
+namespace {
+bool Names(const TransferOperateInfo &op, const QString &taskId)
+{
+    return op.id == taskId || op.ids.contains(taskId) || op.id == QLatin1String(ALL_TASKS_ID);
+}
+
+bool IsStopOrStart(int operate)
+{
+    return operate == OPERATE_STOP || operate == OPERATE_READY;
+}
+} // namespace
+
+int CTransferUIData::AskedOperate(int direction, const QString &taskId)
+{
+    if (taskId.isEmpty())
+        return 0;
+    StoreLock lock(&m_mutex);
+    int asked = 0;
+    const auto it = m_inHand.constFind(direction);
+    if (it != m_inHand.constEnd() && IsStopOrStart(it->operate) && Names(*it, taskId))
+        asked = it->operate;
+    for (const TransferOperateInfo *op : qAsConst(m_operates)) {
+        if (op->type == direction && IsStopOrStart(op->operate) && Names(*op, taskId))
+            asked = op->operate;
+    }
+    return asked;
 }

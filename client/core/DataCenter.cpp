@@ -247,6 +247,11 @@ void DataCenter::PopTransferOperate(TransferOperateInfo *io)
     m_transferUIData->PopOperate(io);
 }
 
+int DataCenter::GetAskedTransferOperate(int direction, QString taskId)
+{
+    return m_transferUIData->AskedOperate(direction, taskId);
+}
+
 int DataCenter::InitTransferData()
 {
     const QString userPath = SettingManager::GetInstance()->GetUserPath();
@@ -401,6 +406,16 @@ int DataCenter::GetTaskIdsMatching(bool isUpload, QStringList *ids)
 bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask)
 {
     return Store(isUpload).RemoveTask(taskIds, keepTask);
+}
+
+bool DataCenter::RecordTransferRemoval(bool isUpload, QStringList taskIds, bool deleteLocal)
+{
+    return Store(isUpload).RecordRemoval(taskIds, deleteLocal);
+}
+
+QMap<QString, bool> DataCenter::GetRecordedRemovals(bool isUpload)
+{
+    return Store(isUpload).RecordedRemovals();
 }
 
 bool DataCenter::SaveRunningBlocks(bool isUpload, bool checkpoint)

@@ -111,6 +111,9 @@ public:
     // Transfer-UI model.
     void PushTransferOperate(TransferOperateInfo op);
     void PopTransferOperate(TransferOperateInfo *io);
+    // OPERATE_STOP or OPERATE_READY when the user's last one for the task
+    // has not been applied yet, else 0.
+    int GetAskedTransferOperate(int direction, QString taskId);
 
     // Transfer stores: isUpload false selects downloads, true uploads.
     int InitTransferData();
@@ -146,6 +149,10 @@ public:
     void RestoreTaskState(bool isUpload, QString taskId);
     int GetTaskIdsMatching(bool isUpload, QStringList *ids);
     bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask);
+    // A removal the user confirmed, kept in the store until the task's rows go.
+    bool RecordTransferRemoval(bool isUpload, QStringList taskIds, bool deleteLocal);
+    // The recorded removals of stored tasks: task id to "delete local files".
+    QMap<QString, bool> GetRecordedRemovals(bool isUpload);
     // checkpoint: the exit's save, after which the log holds nothing.
     bool SaveRunningBlocks(bool isUpload, bool checkpoint = false);
     // Where the load kept that direction's damaged store, once; then empty.

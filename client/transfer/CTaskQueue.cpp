@@ -109,7 +109,9 @@ int CTaskQueue::ReadyAll()
             continue;
         int status = -1;
         DataCenter::GetInstance()->GetTaskStatus(m_type == TRANSFER_UPLOAD, id, &status);
-        if (status == TASK_STATUS_WAITING || status == TASK_STATUS_STOPPED)
+        // A task being removed (priority 0) never starts again.
+        if ((status == TASK_STATUS_WAITING || status == TASK_STATUS_STOPPED)
+            && task->GetPriority() > 0)
             task->Ready();
     }
     return 1;

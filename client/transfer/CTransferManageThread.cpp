@@ -415,11 +415,9 @@ void CTransferManageThread::FinishTask()
     CTransferQueue *queue = IsUpload()
                                 ? static_cast<CTransferQueue *>(UploadQueue::GetInstance())
                                 : static_cast<CTransferQueue *>(DownloadQueue::GetInstance());
-    const int state = queue->GetTaskState(m_taskId);
-    if (state < 0)
+    if (queue->GetTaskState(m_taskId) < 0)
         return;
-    if (state == TASK_STATE_READY) {
-        SetTaskStatus(TASK_STATUS_WAITING);
+    if (queue->KeepWaitingIfReady(m_taskId)) {
         Logger::GetInstance()->Write(LOG_INFO,
                                      "the task retain ready state, can not finish the task");
     } else if (m_quit) {

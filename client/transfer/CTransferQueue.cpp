@@ -13,11 +13,12 @@ namespace {
 constexpr int kBusyPauseMs = 50;
 constexpr int kIdlePauseMs = 500;
 
+// A task being removed never starts again, so it is never shown waiting either.
 void ReadyUnlessStarted(CTask *task)
 {
     TaskStateInfo state;
     task->GetState(&state);
-    if (state.state != TASK_STATE_STARTED)
+    if (state.state != TASK_STATE_STARTED && task->GetPriority() > 0)
         task->Ready();
 }
 } // namespace
@@ -32,9 +33,12 @@ void CTransferQueue::Run()
             m_wake.tryAcquire(1, pauseMs);
     }
     ApplyStopsLeft();
+    // The store holds each one: the next start completes it.
     for (const QString &id : GetRemovingList()) {
         Logger::GetInstance()->Write(
-            LOG_INFO, "task manager still running, not removed: %s", qPrintable(id));
+            LOG_INFO,
+            "task manager still running, removal left to the next start: %s",
+            qPrintable(id));
     }
 }
 
@@ -132,6 +136,21 @@ void CTransferQueue::CompleteRemovals()
             emit RemovalDelayed(id);
         }
     }
+}
+
+bool CTransferQueue::KeepWaitingIfReady(const QString &id)
+{
+    // Read before: the queue's lock is not taken twice.
+    const bool upload = GetType() == TRANSFER_UPLOAD;
+    bool ready = false;
+    WithTask(id, [&](CTask *task) {
+        TaskStateInfo state;
+        task->GetState(&state);
+        ready = state.state == TASK_STATE_READY;
+        if (ready)
+            DataCenter::GetInstance()->SetTaskStatus(upload, id, TASK_STATUS_WAITING);
+    });
+    return ready;
 }
 
 QStringList CTransferQueue::GetRemovingList()

@@ -32,6 +32,10 @@ public:
     int Turn();
     // Applies a user operation to the tasks it names.
     void Apply(const TransferOperateInfo &op);
+    // For a run that ends while its task was made ready again: true, and
+    // the stored status says waiting, when the task is ready. One look under
+    // the queue's lock, so a stop cannot come between the look and the write.
+    bool KeepWaitingIfReady(const QString &id);
     // The tasks stopped for a removal whose manager has not ended yet.
     QStringList GetRemovingList();
 

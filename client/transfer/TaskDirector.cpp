@@ -3,6 +3,7 @@
 #include "CTransferTask.h"
 #include "CUtility.h"
 #include "DownloadQueue.h"
+#include "TransferOperations.h"
 #include "UploadQueue.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -166,11 +167,22 @@ bool TaskDirector::NewTransfer(int direction,
 
 void TaskDirector::RestoreTasks(int direction)
 {
+    DataCenter *data = DataCenter::GetInstance();
     QList<TransferFileInfo> records;
-    DataCenter::GetInstance()->GetAllTasks(direction == TRANSFER_UPLOAD, &records);
+    data->GetAllTasks(direction == TRANSFER_UPLOAD, &records);
+    // Removals an exit cut short: their tasks never start again and go at
+    // the queue's first turn, as they would have gone in the last session.
+    const QMap<QString, bool> removals = data->GetRecordedRemovals(direction == TRANSFER_UPLOAD);
     for (const TransferFileInfo &record : qAsConst(records)) {
         auto *task = new CTransferTask(direction, 2);
         task->SetId(record.taskid);
+        if (removals.contains(record.taskid))
+            task->SetPriority(0);
         QueueOf(direction)->AddTask(task);
+    }
+    for (const bool deleteLocal : {false, true}) {
+        const QStringList ids = removals.keys(deleteLocal);
+        if (!ids.isEmpty())
+            TransferOperations::Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal);
     }
 }

@@ -24,9 +24,14 @@ QString TransferOperations::ManagerThreadId(const QString &taskId, int direction
 
 void TransferOperations::Remove(const QStringList &ids, int direction, bool deleteLocal)
 {
+    deleteLocal = deleteLocal && direction == TRANSFER_DOWNLOAD;
+    // Recorded first: an exit before the managers end leaves the removal to
+    // the next start instead of losing it.
+    DataCenter::GetInstance()->RecordTransferRemoval(
+        direction == TRANSFER_UPLOAD, ids, deleteLocal);
     Push(OPERATE_STOP, direction, QString(), ids);
     ThreadManager *threads = ThreadManager::GetInstance();
     for (const QString &id : ids)
         threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
-    Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal && direction == TRANSFER_DOWNLOAD);
+    Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal);
 }

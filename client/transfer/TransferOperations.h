@@ -16,9 +16,11 @@ public:
                      bool deleteLocal = false);
     // The manager thread's id of a task: task id, "_", direction.
     static QString ManagerThreadId(const QString &taskId, int direction);
-    // Stops the tasks, asks their manager threads to quit and queues the
-    // removal; it returns at once. The queue's loop stops the tasks and removes each one
-    // once its manager has ended (CTransferQueue::RemovalDelayed tells of one
-    // that keeps it waiting). The views ask first (TransferDeleteQuestion).
+    // Records the removal in the store, stops the tasks, asks their manager
+    // threads to quit and queues the removal; it returns at once. The queue's
+    // loop stops the tasks and removes each one once its manager has ended
+    // (CTransferQueue::RemovalDelayed tells of one that keeps it waiting); a
+    // removal the exit cuts short is completed at the next start
+    // (TaskDirector::RestoreTasks). The views ask first (TransferDeleteQuestion).
     static void Remove(const QStringList &ids, int direction, bool deleteLocal);
 };

@@ -188,7 +188,8 @@ void CTransferItem::Paint(const TransferFileInfo &task, const QList<TransferBloc
     m_progress->setValue(state.barValue);
     m_firstLine->SetStatus(state.countText, state.currentText, false);
     m_firstLine->SetToolTipText(state.currentTip);
-    SetMode(state.actionMode);
+    SetMode(TransferRowState::ActionMode(
+        task.status, DataCenter::GetInstance()->GetAskedTransferOperate(m_direction, task.taskid)));
 }
 
 void CTransferItem::SetMode(int mode)

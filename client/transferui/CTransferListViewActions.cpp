@@ -3,6 +3,7 @@
 #include "CTransferListView.h"
 #include "TranfersDetailWnd.h"
 #include "TransferDeleteQuestion.h"
+#include "TransferRowState.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
@@ -40,13 +41,12 @@ void CTransferListView::HandleAction(const QString &id, int mode)
         || !DataCenter::GetInstance()->GetTaskInfo(m_direction == TRANSFER_UPLOAD, id, &task)) {
         return;
     }
-    const bool stopped = task.status == TASK_STATUS_STOPPED;
-    if (mode == 0 && !stopped) {
-        Logger::GetInstance()->Write(LOG_DEBUG, "click stop");
-        TransferOperations::Push(OPERATE_STOP, m_direction, id);
-    } else if (mode == 1 && stopped) {
-        Logger::GetInstance()->Write(LOG_DEBUG, "click start");
-        TransferOperations::Push(OPERATE_READY, m_direction, id);
+    const int asked = DataCenter::GetInstance()->GetAskedTransferOperate(m_direction, id);
+    const int operate = TransferRowState::ClickOperate(mode, task.status, asked);
+    if (operate != 0) {
+        Logger::GetInstance()->Write(LOG_DEBUG,
+                                     operate == OPERATE_STOP ? "click stop" : "click start");
+        TransferOperations::Push(operate, m_direction, id);
     } else if (mode == 2) {
         CListView::OpenItem(id);
         if (m_direction == TRANSFER_UPLOAD)

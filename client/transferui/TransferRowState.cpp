@@ -246,6 +246,27 @@ int TransferRowState::ActionMode(int status)
     return 0;
 }
 
+int TransferRowState::ActionMode(int status, int asked)
+{
+    if (TransferLifecycle::IsTaskFinished(status))
+        return 2;
+    if (asked == OPERATE_STOP)
+        return 1;
+    if (asked == OPERATE_READY)
+        return 0;
+    return ActionMode(status);
+}
+
+int TransferRowState::ClickOperate(int mode, int status, int asked)
+{
+    const bool stopped = status == TASK_STATUS_STOPPED;
+    if (mode == 0 && (!stopped || asked == OPERATE_READY))
+        return OPERATE_STOP;
+    if (mode == 1 && (stopped || asked == OPERATE_STOP))
+        return OPERATE_READY;
+    return 0;
+}
+
 TransferRowState TransferRowState::Compute(const TransferFileInfo &task,
                                            const QList<TransferBlockInfo> &blocks,
                                            int direction,

@@ -58,4 +58,12 @@ struct TransferRowState
     static QString SpeedText(float speed);
     static QString RemainText(qint64 left, float speed);
     static int ActionMode(int status);
+    // The look while the user's last stop or start (asked, 0 none) waits for
+    // the queue: the click's result shows at once, so that the next click
+    // acts on what the user saw.
+    static int ActionMode(int status, int asked);
+    // What a click on the button in that mode pushes, 0 nothing: a start
+    // right after a stop that is not applied yet is pushed behind it, and the
+    // reverse too.
+    static int ClickOperate(int mode, int status, int asked);
 };

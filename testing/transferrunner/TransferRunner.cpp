@@ -205,17 +205,17 @@ void TransferRunner::ReadInput()
             m_inputLine += buffer[i];
             continue;
         }
-        if (m_inputLine == "quit")
-            QuitAsExit();
-        else if (m_inputLine == "remove")
-            RemoveAll();
+        if (m_inputLine == "quit" || m_inputLine == "exit")
+            QuitAsExit(m_inputLine == "quit");
+        else if (m_inputLine == "remove" || m_inputLine == "remove local")
+            RemoveAll(m_inputLine == "remove local");
         else
             Release().release();
         m_inputLine.clear();
     }
 }
 
-void TransferRunner::QuitAsExit()
+void TransferRunner::QuitAsExit(bool releaseHeld)
 {
     m_poll.stop();
     for (const int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
@@ -226,15 +226,17 @@ void TransferRunner::QuitAsExit()
         DataCenter::GetInstance()->PushTransferOperate(stop);
     }
     QThread::msleep(kExitStopWaitMs);
-    // A held thread goes on as the stop found it.
-    Release().release(64);
+    // A held thread goes on as the stop found it, or, as a step that outlasts
+    // the exit's wait, stays where it is until the process ends.
+    if (releaseHeld)
+        Release().release(64);
     DataCenter::GetInstance()->SaveRunningBlocks(false, true);
     DataCenter::GetInstance()->SaveRunningBlocks(true, true);
     Say("quit");
     emit Finished(0);
 }
 
-void TransferRunner::RemoveAll()
+void TransferRunner::RemoveAll(bool deleteLocal)
 {
     for (const int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
         QList<TransferFileInfo> tasks;
@@ -243,8 +245,9 @@ void TransferRunner::RemoveAll()
         for (const TransferFileInfo &task : qAsConst(tasks))
             ids.append(task.taskid);
         if (!ids.isEmpty())
-            TransferOperations::Remove(ids, direction, false);
+            TransferOperations::Remove(ids, direction, deleteLocal);
     }
+    Say("removing");
 }
 
 bool TransferRunner::AddDownload(const QString &entry, bool folder)
@@ -296,8 +299,9 @@ bool TransferRunner::Running(bool upload, QList<TransferFileInfo> *tasks)
 {
     QList<TransferFileInfo> mine;
     DataCenter::GetInstance()->GetAllTasks(upload, &mine);
-    bool running = false;
     const QString suffix = upload ? QStringLiteral("_1") : QStringLiteral("_0");
+    // A removal the last session recorded is work still to do.
+    bool running = !DataCenter::GetInstance()->GetRecordedRemovals(upload).isEmpty();
     for (const TransferFileInfo &task : qAsConst(mine)) {
         running = running || TransferLifecycle::IsTaskActive(task.status)
                   || !ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE,

@@ -18,9 +18,11 @@
 // uploads, and quits once no task is left to run. It reports on stdout, one line each:
 // "store <path>", "renamed <block id>", "merged <local name>", "disk <percent>",
 // "progress merge=<m> hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>",
-// "done <all finished>". A line "quit" on stdin quits as the main window's exit
-// does, "remove" deletes every task as the transfer page does without the
-// local files; any other line lets one held thread go on.
+// "done <all finished>", "removing" once a removal was handed over. A line
+// "quit" on stdin quits as the main window's exit does, "exit" too but
+// leaves held threads held, as a step longer than the exit would be;
+// "remove" deletes every task as the transfer page does without the local
+// files, "remove local" with them; any other line lets one held thread go on.
 class TransferRunner : public QObject
 {
     Q_OBJECT
@@ -78,8 +80,8 @@ private:
     void ReportFinished(const QList<TransferFileInfo> &tasks);
     void ReadInput();
     // What the main window's exit does to transfers, then the end of the process.
-    void QuitAsExit();
-    void RemoveAll();
+    void QuitAsExit(bool releaseHeld);
+    void RemoveAll(bool deleteLocal);
 
     Options m_options;
     QTimer m_poll;

@@ -92,6 +92,47 @@ private slots:
         QCOMPARE(got, popped);
     }
 
+    // Steps as above; "?direction:id" asks what is still asked for the
+    // task and records the answer.
+    void askedOperate_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("nothing pushed") << QStringList{"?0:T"} << QStringList{"0"};
+        QTest::newRow("listed stop, then start behind it")
+            << QStringList{"+0:T:2", "?0:T", "+0:T:1", "?0:T"} << QStringList{"2", "1"};
+        QTest::newRow("popped counts until the next pop")
+            << QStringList{"+0:T:2", "-0", "?0:T", "-0", "?0:T"} << QStringList{"2", "0"};
+        QTest::newRow("another direction's pop leaves it")
+            << QStringList{"+0:T:2", "-0", "-1", "?0:T"} << QStringList{"2"};
+        QTest::newRow("another task, another direction")
+            << QStringList{"+0:U:2", "+1:T:2", "?0:T"} << QStringList{"0"};
+        QTest::newRow("by ids and by all tasks")
+            << QStringList{"+0::2+S,T", "?0:T", "+0:$Vyn$:1", "?0:T"} << QStringList{"2", "1"};
+        QTest::newRow("a removal asks no look")
+            << QStringList{"+0:T:3", "?0:T"} << QStringList{"0"};
+    }
+
+    void askedOperate()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, asked);
+        CTransferUIData list;
+        QStringList got;
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1Char('+'))) {
+                list.PushOperate(Record(step.mid(1)));
+            } else if (step.startsWith(QLatin1Char('?'))) {
+                const QStringList parts = step.mid(1).split(QLatin1Char(':'));
+                got.append(QString::number(list.AskedOperate(parts.at(0).toInt(), parts.at(1))));
+            } else {
+                TransferOperateInfo io = Untouched(step.mid(1).toInt());
+                list.PopOperate(&io);
+            }
+        }
+        QCOMPARE(got, asked);
+    }
+
     void emptyRecordIsNotLogged()
     {
         CTransferUIData list;

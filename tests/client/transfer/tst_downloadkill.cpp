@@ -1,5 +1,6 @@
 #include "DownloadSource.h"
 #include "client/records/TransferCodes.h"
+#include "common/ServiceHosts.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
@@ -7,6 +8,7 @@
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
+#include "tests/client/core/StoreFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -35,7 +37,8 @@ constexpr int kBusyDisk = 90;
 const QString kFile = QStringLiteral("big.bin");
 
 // Where a run is stopped; NoPoint: the runner holds nowhere.
-enum Point { NoPoint, HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking };
+// Walking: the folder walk's first listing hangs.
+enum Point { NoPoint, HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking, Walking };
 
 // Kernel disk counters whose I/O time grows as fast as the clock while busy
 // is set: a disk that is 100 % busy for the child's probes.
@@ -881,6 +884,46 @@ private slots:
         }
     }
 
+    // A folder download whose walk hangs at its first listing, until the
+    // service's faults are cleared.
+    void StartHangingWalk(const QString &folder)
+    {
+        const qint64 top = m_api->AddFolder(folder);
+        m_api->AddDiskFile(kFile,
+                           m_served.path() + QLatin1Char('/') + kFile,
+                           top,
+                           {{QStringLiteral("sha1"), m_source.sha1}});
+        m_api->Service().SetFault(QStringLiteral("GET"),
+                                  QString::fromLatin1(ServiceHosts::kApi),
+                                  "/pc/ufile/downfolders",
+                                  FakeFault::Hanging());
+        const QStringList args
+            = RunnerArgs(m_dest->path())
+              << QStringLiteral("--folder")
+              << QStringLiteral("%1:%2:0::%3").arg(top).arg(m_api->PickCode(top), folder);
+        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
+        QVERIFY(!m_store.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(WalkAsked(), kStepWaitMs);
+    }
+
+    bool WalkAsked() const
+    {
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.path.contains("/pc/ufile/downfolders"))
+                return true;
+        }
+        return false;
+    }
+
+    // Task and block rows left in the store.
+    int StoredRows() const
+    {
+        int rows = 0;
+        for (const char *table : {"file", "element", "block", "segment"})
+            rows += StoreFixture::Count(m_store, QString::fromLatin1(table));
+        return rows;
+    }
+
     // The block files under that folder, by their generated names.
     static QStringList BlockFiles(const QString &folder)
     {
@@ -967,6 +1010,73 @@ private slots:
         QCOMPARE(mine.readAll(), m_userBytes);
         const QString other = left.at(left.indexOf(longName) == 0 ? 1 : 0);
         QCOMPARE(FakeDriveHelpers::FileSha1(dest + QLatin1Char('/') + other), m_source.sha1);
+    }
+
+    // A removal the user confirmed while the task's manager was still in a
+    // step, then the exit (which does not wait for that step) or a kill:
+    // the next start completes it. Each step is held until the process ends.
+    void removalOutlivesExit_data()
+    {
+        QTest::addColumn<int>("point");
+        QTest::addColumn<bool>("kill");
+        QTest::addColumn<bool>("deleteLocal");
+        // Whether the download's own file is there when the removal comes.
+        QTest::addColumn<bool>("local");
+        QTest::newRow("walk, quit") << int(Walking) << false << false << false;
+        QTest::newRow("blocks, quit") << int(Renamed) << false << false << false;
+        QTest::newRow("blocks, quit, local files too") << int(Renamed) << false << true << false;
+        QTest::newRow("merge, quit") << int(Merging) << false << false << false;
+        QTest::newRow("merged, quit") << int(Merged) << false << false << true;
+        QTest::newRow("merged, quit, local files too") << int(Merged) << false << true << true;
+        QTest::newRow("check, quit") << int(Checking) << false << false << true;
+        QTest::newRow("check, quit, local files too") << int(Checking) << false << true << true;
+        QTest::newRow("walk, kill -9") << int(Walking) << true << false << false;
+        QTest::newRow("blocks, kill -9") << int(Renamed) << true << false << false;
+        QTest::newRow("check, kill -9") << int(Checking) << true << false << true;
+        QTest::newRow("check, kill -9, local files too") << int(Checking) << true << true << true;
+    }
+
+    void removalOutlivesExit()
+    {
+        QFETCH(int, point);
+        QFETCH(bool, kill);
+        QFETCH(bool, deleteLocal);
+        QFETCH(bool, local);
+        const QString folder = QStringLiteral("相册");
+        if (point == Walking) {
+            StartHangingWalk(folder);
+        } else {
+            StartRunner(true, Point(point));
+            ReachPoint(Point(point));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const QString item = point == Walking ? m_dest->filePath(folder) : Target();
+        QCOMPARE(QFileInfo::exists(item), local);
+        m_runner.Write(deleteLocal ? "remove local\n" : "remove\n");
+        QVERIFY(!WaitForLine([](const QString &line) {
+                     return line == QLatin1String("removing");
+                 }).isEmpty());
+        if (kill) {
+            Kill();
+        } else {
+            m_runner.Write("exit\n");
+            QVERIFY(m_runner.Finish(kStepWaitMs));
+            QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
+                     qPrintable(m_runner.Lines().join('\n')));
+        }
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        m_disk->busy = false;
+
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QStringList lines = m_runner.Lines();
+        QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^task "))), QStringList());
+        QCOMPARE(StoredRows(), 0);
+        QCOMPARE(BlockFiles(m_dest->path()), QStringList());
+        QCOMPARE(QFileInfo::exists(item), local && !deleteLocal);
     }
 };
 

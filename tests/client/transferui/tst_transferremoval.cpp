@@ -7,9 +7,13 @@
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TransferOperations.h"
+#include "client/transferui/CTransferItem.h"
+#include "client/transferui/CTransferListView.h"
 #include "client/transferui/FileTransferUI.h"
+#include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
 #include "testing/fakeservice/DriveRoutes.h"
+#include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
@@ -78,6 +82,21 @@ class TestTransferRemoval : public QObject
         return Downloads()->GetTaskState(taskId) < 0;
     }
 
+    // The download queue's own loop, as the program runs it.
+    static void StartQueueLoop()
+    {
+        ThreadManager::GetInstance()->StartThread(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"));
+    }
+
+    void StopQueueLoop()
+    {
+        ThreadManager *threads = ThreadManager::GetInstance();
+        threads->StopThread(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")), 30000);
+        Downloads()->ResumeSchedule();
+    }
+
     bool Stored(const QString &taskId)
     {
         TransferFileInfo task;
@@ -119,6 +138,8 @@ private slots:
     void cleanup()
     {
         m_release.release(100);
+        StopQueueLoop();
+        CTransferListView::SetTickPeriodForTest(CTransferListView::kTickMs);
         ResetQueues();
         m_api->Service().SetGate({});
         m_api.reset();
@@ -197,13 +218,69 @@ private slots:
         Downloads()->Turn();
         Downloads()->Turn();
         TransferOperations::Push(OPERATE_READY, TRANSFER_DOWNLOAD, id);
+        TransferOperations::Push(
+            OPERATE_READY, TRANSFER_DOWNLOAD, QString::fromLatin1(ALL_TASKS_ID));
+        Downloads()->Turn();
         Downloads()->Turn();
         Downloads()->Turn();
         QVERIFY(Downloads()->GetTaskState(id) != TASK_STATE_STARTED);
+        // Nor shown waiting for a start that never comes.
+        QCOMPARE(StoredStatus(TRANSFER_DOWNLOAD, id), TASK_STATUS_STOPPED);
         QVERIFY(Downloads()->GetRunningList().isEmpty());
         m_release.release();
         QTRY_VERIFY_WITH_TIMEOUT(TurnUntilGone(id), 30000);
         QCOMPARE(m_listings.load(), 1);
+    }
+
+    // ‖ then ▶ on the row a moment apart, over the queue's own loop: the
+    // second click starts the task whether or not the loop has applied the
+    // stop by then. The list ticks only where a row says so.
+    void quickStopThenStart_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("0.1 s") << 100 << false;
+        QTest::newRow("0.2 s") << 200 << false;
+        QTest::newRow("0.3 s") << 300 << false;
+        QTest::newRow("0.5 s") << 500 << false;
+        QTest::newRow("0.3 s, the list ticks between") << 300 << true;
+    }
+
+    void quickStopThenStart()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(bool, tick);
+        const QString id = QStringLiteral("quick-%1-%2").arg(pauseMs).arg(tick);
+        AddFolderTask(id);
+        Downloads()->Turn();
+        QTRY_COMPARE_WITH_TIMEOUT(m_listings.load(), 1, 30000);
+        CTransferListView::SetTickPeriodForTest(3600 * 1000);
+        QWidget page;
+        page.resize(1100, 600);
+        auto *view = new CTransferListView(&page, 64, 64, TRANSFER_DOWNLOAD);
+        view->setGeometry(0, 0, 1095, 580);
+        page.show();
+        view->UpdateLayout();
+        view->Refresh(true);
+        auto *row = static_cast<CTransferItem *>(view->GetItemById(id));
+        QVERIFY(row);
+        QCOMPARE(row->GetMode(), 0);
+        StartQueueLoop();
+
+        DialogTest::Click(row->GetAction());
+        QCOMPARE(row->GetMode(), 1);
+        QTest::qWait(pauseMs);
+        if (tick)
+            view->TickForTest();
+        DialogTest::Click(row->GetAction());
+        QCOMPARE(row->GetMode(), 0);
+        // The stopped run ends once its listing answers; the new run lists again.
+        m_release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_listings.load(), 2, 30000);
+        QCOMPARE(Downloads()->GetTaskState(id), TASK_STATE_STARTED);
+        QCOMPARE(StoredStatus(TRANSFER_DOWNLOAD, id), TASK_STATUS_TRANSFERRING);
+        view->TickForTest();
+        QCOMPARE(row->GetMode(), 0);
     }
 };
 

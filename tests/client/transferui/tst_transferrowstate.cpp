@@ -53,6 +53,8 @@ private slots:
     void runningDetails_data();
     void runningDetails();
     void folderLine();
+    void clickFollowsWhatWasAsked_data();
+    void clickFollowsWhatWasAsked();
 };
 
 void TestTransferRowState::phase_data()
@@ -389,6 +391,34 @@ void TestTransferRowState::folderLine()
     state = TransferRowState::Compute(task, {}, 0, 0);
     QVERIFY(state.countText.isEmpty());
     QVERIFY(state.currentText.isEmpty());
+}
+
+// ‖ then ▶ before the queue took the stop: the row shows the start look at
+// once and the second click starts, behind the stop; the reverse likewise.
+void TestTransferRowState::clickFollowsWhatWasAsked_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("operate");
+    QTest::newRow("running, nothing asked") << 1 << 0 << 0 << OPERATE_STOP;
+    QTest::newRow("running, stop not applied yet") << 1 << OPERATE_STOP << 1 << OPERATE_READY;
+    QTest::newRow("stopped, stop in hand") << 2 << OPERATE_STOP << 1 << OPERATE_READY;
+    QTest::newRow("stopped, nothing asked") << 2 << 0 << 1 << OPERATE_READY;
+    QTest::newRow("stopped, start not applied yet") << 2 << OPERATE_READY << 0 << OPERATE_STOP;
+    QTest::newRow("waiting, start applied") << 0 << OPERATE_READY << 0 << OPERATE_STOP;
+    QTest::newRow("finished, stop came too late") << 8 << OPERATE_STOP << 2 << 0;
+    QTest::newRow("folder finished, start asked") << 16 << OPERATE_READY << 2 << 0;
+}
+
+void TestTransferRowState::clickFollowsWhatWasAsked()
+{
+    QFETCH(int, status);
+    QFETCH(int, asked);
+    QFETCH(int, mode);
+    QFETCH(int, operate);
+    QCOMPARE(TransferRowState::ActionMode(status, asked), mode);
+    QCOMPARE(TransferRowState::ClickOperate(mode, status, asked), operate);
 }
 
 QTEST_GUILESS_MAIN(TestTransferRowState)
