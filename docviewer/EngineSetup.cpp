@@ -10,8 +10,12 @@ namespace docviewer {
 
 bool HasLogSwitch(const QStringList &arguments)
 {
+    // "--l=" and one character, as the main client reads it: 0, or a
+    // character that is no digit, turns logging off.
     for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments.at(i).startsWith(QLatin1String("--l")))
+        const QString &argument = arguments.at(i);
+        if (argument.size() == 5 && argument.startsWith(QLatin1String("--l="))
+            && argument.right(1).toInt() > 0)
             return true;
     }
     return false;

@@ -7,7 +7,7 @@ class QWebEngineUrlRequestInterceptor;
 namespace docviewer {
 
 // Whether the program's arguments (the program first) ask for logging: a
-// "--l" switch.
+// "--l=" switch with a level above 0.
 bool HasLogSwitch(const QStringList &arguments);
 
 // The web engine's command-line flags, set before the engine starts: GPU

@@ -14,10 +14,17 @@ void AbortHandle::Abort()
 
 bool AbortHandle::Attach(CRequestHttps *exchange)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_aborted)
-        return false;
-    m_exchange = exchange;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_aborted)
+            return false;
+        // Under the lock: no abort falls between taking the exchange and
+        // telling it that an abort from now on ends it at once.
+        exchange->EndAtOnceOnQuit();
+        m_exchange = exchange;
+    }
+    if (m_attachedForTest)
+        m_attachedForTest();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QMutex>
 
+#include <functional>
+
 class CRequestHttps;
 
 // Lets another thread end a Requester::Send exchange. Once aborted it stays
@@ -18,6 +20,10 @@ public:
     // Any thread.
     void Abort();
 
+    // Runs on the exchange's thread right after the handle took the exchange,
+    // before the exchange starts: a test aborts there.
+    void SetAttachedHookForTest(std::function<void()> hook) { m_attachedForTest = std::move(hook); }
+
 private:
     friend class Requester;
     // False when already aborted: the exchange must not start then.
@@ -29,4 +35,5 @@ private:
     QMutex m_mutex;
     bool m_aborted = false;
     CRequestHttps *m_exchange = nullptr;
+    std::function<void()> m_attachedForTest;
 };

@@ -56,7 +56,8 @@ void CRequestHttps::SetTimeoutMs(int ms)
 
 int CRequestHttps::Request(HttpRequestInfo info)
 {
-    m_abortedAtStart = m_aborted;
+    if (!BeginExchange())
+        return 1;
     m_maxReplyBytes = info.maxReplyBytes;
     const bool https = RewriteUrl(&info.url, info.rewriteUrl);
     Q_UNUSED(
@@ -179,7 +180,8 @@ bool CRequestHttps::DecodeReply(const QString &url, QByteArray *out)
 
 int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
 {
-    m_abortedAtStart = m_aborted;
+    if (!BeginExchange())
+        return 1;
     m_maxReplyBytes = info.maxReplyBytes;
     info.headers.insert(QStringLiteral("User-Agent"), DataCenter::GetInstance()->GetUserAgent());
     if (info.method == 1 && !info.parts)
@@ -210,6 +212,12 @@ int CRequestHttps::RequestMultipart(MultipartRequestInfo info)
     if (!Wait(reply, true))
         return 1;
     return GetReplyResult(reply, info.out);
+}
+
+bool CRequestHttps::BeginExchange()
+{
+    m_abortedAtStart = m_aborted && !m_endAtOnce;
+    return !m_aborted || m_abortedAtStart;
 }
 
 // Runs the local loop until the reply ends, the time-out fires or Quit is

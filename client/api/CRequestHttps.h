@@ -34,6 +34,10 @@ public:
     int RequestMultipart(MultipartRequestInfo info);
     // Thread-safe: ends the exchange another thread is waiting on.
     void Quit();
+    // On the exchange's thread, before the exchange: a Quit from now on ends
+    // the next exchange at once, also one that has not started yet. Without
+    // it a Quit before an exchange lets that exchange run to its end.
+    void EndAtOnceOnQuit() { m_endAtOnce = true; }
 
     QString GetETag() const { return m_etag; }
     QList<QNetworkCookie> GetCookies() const { return m_cookies; }
@@ -54,6 +58,8 @@ private:
     bool RewriteUrl(QString *url, bool rewrite);
     bool EncodeRequest(HttpRequestInfo *info);
     void SetRawHeaders(QMap<QString, QString> headers);
+    // False when the exchange must end before it is sent.
+    bool BeginExchange();
     bool Wait(QNetworkReply *reply, bool useTimeout);
     static bool HeadersAreSafe(const QMap<QString, QString> &headers, QByteArray *out);
     int GetReplyResult(QNetworkReply *reply, QByteArray *out);
@@ -72,6 +78,7 @@ private:
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_waiting{false};
     bool m_abortedAtStart = false;
+    bool m_endAtOnce = false;
     qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
     QPointer<ReplySizeWatch> m_sizeWatch;
     mutable QMutex m_urlMutex; // the address is logged from Quit on another thread

@@ -62,7 +62,7 @@ void FileSystemUI::Upload(QStringList paths, QString targetId, bool fromShellBac
     if (!view)
         return;
     const QString target
-        = UploadIntake::Target(view->GetDirId(), m_source.Position().scopeId, targetId);
+        = UploadIntake::Target(m_source, view->GetDirId(), m_source.Position().scopeId, targetId);
     const UploadIntake::Plan plan = intake.Take(paths, target, targetId, fromShellBackup);
     m_operations->HandOver(plan);
     if (!plan.stop.IsEmpty()) {

@@ -1,5 +1,6 @@
 #include "UploadIntake.h"
 
+#include "FolderSource.h"
 #include "client/browser/AddLimits.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -84,11 +85,13 @@ UploadIntake::Notice UploadIntake::CheckLimits(int count, int listedTasks) const
     return {};
 }
 
-QString
-UploadIntake::Target(const QString &shownFolder, const QString &scopeId, const QString &targetId)
+QString UploadIntake::Target(const FolderSource &source,
+                             const QString &shownFolder,
+                             const QString &scopeId,
+                             const QString &targetId)
 {
     QString target = shownFolder;
-    if (target.contains(QLatin1Char('_')))
+    if (source.IsSearchPage(target))
         target = scopeId;
     if (target.isEmpty()) {
         target = QStringLiteral("0");

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class FolderSource;
+
 // The files page's upload, worked out from values alone: the task limits, the
 // cloud folder to upload into, the local paths split into the items the
 // transfer engine takes, and the message that closes the upload. The page
@@ -55,9 +57,11 @@ public:
     // already in the upload list.
     Notice CheckLimits(int count, int listedTasks) const;
     // The cloud folder: the shown one, a search page's scope or the root;
-    // a given target id wins.
-    static QString
-    Target(const QString &shownFolder, const QString &scopeId, const QString &targetId);
+    // a given target id wins. The source tells a search page from a folder.
+    static QString Target(const FolderSource &source,
+                          const QString &shownFolder,
+                          const QString &scopeId,
+                          const QString &targetId);
     Plan Take(const QStringList &paths,
               const QString &target,
               const QString &targetId,

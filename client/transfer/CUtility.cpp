@@ -157,20 +157,34 @@ QString CUtility::PickedName(const QString &name, const QString &pick, int n, co
     return folder.isEmpty() ? LocalNames::Fit(base, tail) : FittingName(folder, base, tail);
 }
 
+QString CUtility::FreePickedName(const QString &folder, const QString &name, const QString &pick)
+{
+    for (int n = 0; n < kFreeNameTries; ++n) {
+        const QString candidate = PickedName(name, pick, n, folder);
+        if (candidate.isEmpty() || !QFileInfo::exists(folder + candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 QStringList CUtility::KeptNames(const QString &folder, const QString &name, const QString &pick)
 {
     QStringList names;
+    // The merge goes beside a file under the name its task took, whichever
+    // numbered name that was; after the last try that name is taken already.
     for (int n = 0; n <= kUniqueNameTries; ++n) {
         const QString numbered = NumberedName(name, n);
-        if (!QFileInfo::exists(folder + numbered))
+        const bool there = QFileInfo::exists(folder + numbered);
+        if (there)
+            names.append(numbered);
+        for (int m = 0; m < kFreeNameTries && !pick.isEmpty(); ++m) {
+            const QString picked = PickedName(numbered, pick, m, folder);
+            if (picked.isEmpty() || !QFileInfo::exists(folder + picked))
+                break;
+            names.append(picked);
+        }
+        if (!there)
             break;
-        names.append(numbered);
-    }
-    for (int n = 0; n < kFreeNameTries && !pick.isEmpty(); ++n) {
-        const QString picked = PickedName(name, pick, n, folder);
-        if (picked.isEmpty() || !QFileInfo::exists(folder + picked))
-            break;
-        names.append(picked);
     }
     return names;
 }

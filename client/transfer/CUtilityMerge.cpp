@@ -19,7 +19,6 @@ namespace {
 constexpr qint64 kCopyChunk = 2 * 1024 * 1024;
 constexpr int kBusyDisk = 90;
 constexpr int kBusyPauseMs = 30;
-constexpr int kFreeNameTries = 1000;
 // Names block 0's id on the merged file until its check has passed: the
 // proof, after a stop, that the file under the element's name is the one
 // its merge wrote.
@@ -30,18 +29,6 @@ std::function<void(const TransferElementInfo &)> s_mergedHook;
 void Log(int level, const char *text)
 {
     Logger::GetInstance()->Write(level, "%s", text);
-}
-
-// "a_<pick>.b.txt" beside "a.b.txt"; when that is taken too, "a_<pick>(n).b.txt".
-QString FreeAlternative(const TransferElementInfo &element)
-{
-    for (int n = 0; n < kFreeNameTries; ++n) {
-        const QString candidate
-            = CUtility::PickedName(element.localname, element.pick, n, element.path);
-        if (candidate.isEmpty() || !QFileInfo::exists(element.path + candidate))
-            return candidate;
-    }
-    return QString();
 }
 
 // Whether a file that was there before the merge is the element's file.
@@ -185,7 +172,7 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     if (QFileInfo::exists(element->path + element->localname)) {
         // Someone else's file of that name stays as it is; ours goes beside it.
         Log(LOG_INFO, "merge, find a same name file");
-        finalName = FreeAlternative(*element);
+        finalName = CUtility::FreePickedName(element->path, element->localname, element->pick);
         if (finalName.isEmpty())
             return false;
     }

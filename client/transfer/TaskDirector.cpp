@@ -14,6 +14,7 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -64,6 +65,21 @@ void TaskDirector::ShowLoadingNotice(int direction)
     WindowNotices::Call([text](WindowNotices &notices) { notices.ShowNotifyMessage(text, 0); });
 }
 
+void TaskDirector::TakeFreeName(int direction,
+                                const QString &path,
+                                const QString &pick,
+                                QString *localName)
+{
+    CUtility::MakeUniqueName(direction, path, localName);
+    if (direction != TRANSFER_DOWNLOAD || pick.isEmpty() || !QFileInfo::exists(path + *localName))
+        return;
+    // Past its last numbered name the merge would go beside the file there;
+    // the task takes that name now, so that it never names someone else's file.
+    const QString picked = CUtility::FreePickedName(path, *localName, pick);
+    if (!picked.isEmpty())
+        *localName = picked;
+}
+
 TransferFileInfo TaskDirector::BuildRecord(int direction,
                                            const QString &path,
                                            const CNode &item,
@@ -79,7 +95,7 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     record.localname = record.name;
     // A document preview too: it never takes the name of a file already there.
     if (!blob)
-        CUtility::MakeUniqueName(direction, path, &record.localname);
+        TakeFreeName(direction, path, item.GetPickCode(), &record.localname);
     record.type = item.GetType();
     record.taskid = QUuid::createUuid().toString();
     if (special)

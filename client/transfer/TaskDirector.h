@@ -39,6 +39,10 @@ public:
 
 private:
     TaskDirector();
+    // MakeUniqueName's name, or when that is taken still, the picked name
+    // beside it that the merge would take.
+    static void
+    TakeFreeName(int direction, const QString &path, const QString &pick, QString *localName);
     static TransferFileInfo BuildRecord(int direction,
                                         const QString &path,
                                         const CNode &item,

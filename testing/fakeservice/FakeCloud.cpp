@@ -20,6 +20,7 @@
 #include "FakeTorrentRoutes.h"
 #include "FakeUserInfoRoutes.h"
 #include "FakeWatchHistoryRoutes.h"
+#include "FakeWebPages.h"
 #include "UploadRoutes.h"
 #include "player/PlayKeys.h"
 
@@ -50,6 +51,8 @@ FakeCloud::FakeCloud()
     AddWatchHistoryRoutes(*m_service);
     m_play->AddRoutes(*m_service);
     FakeDocumentRoutes::Register(*m_service);
+    // After the document routes: the web host's root answers these pages too.
+    FakeWebPages::AddRoutes(*m_service);
     AddListingRoutes(*m_service);
     AddListRoutes(*m_service);
     AddShareListRoutes(*m_service);

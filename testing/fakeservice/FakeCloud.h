@@ -18,7 +18,8 @@
 // file information, file operations, user information, folder listings and
 // search, the special lists, offline tasks, countries, the message host's
 // server list, empty until set, the video player's play, subtitle, history
-// and transcoding routes, the update host) and the sign-in doubles
+// and transcoding routes, the update host, a plain page for each page of the
+// website the client's bars open) and the sign-in doubles
 // behind it (signing keys, passport, captcha, two-step check, QR codes), the
 // passport checking captcha answers with the captcha host. It speaks the real
 // body codec, as clients do by default, and is not started yet. The captcha

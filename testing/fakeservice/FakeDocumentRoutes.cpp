@@ -183,7 +183,14 @@ const char kReportScript[]
       "names.forEach(function(n){var li=document.createElement('li');li.textContent=n;"
       "list.appendChild(li);});document.title='举报 ('+names.length+')';}";
 
-void ServeReportPage(FakeReply &reply)
+} // namespace
+
+QString FakeDocumentRoutes::GeneratingMessage()
+{
+    return QStringLiteral("正在生成预览，请稍候...");
+}
+
+void FakeDocumentRoutes::ServeReportPage(FakeReply &reply)
 {
     HtmlReply(reply,
               QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>举报"
@@ -192,12 +199,6 @@ void ServeReportPage(FakeReply &reply)
                              "<div class=\"sheet\"><p>举报的文件：</p><ul id=\"list\"></ul></div>"
                              "<script>%2</script></body></html>")
                   .arg(QLatin1String(kPageStyle), QLatin1String(kReportScript)));
-}
-} // namespace
-
-QString FakeDocumentRoutes::GeneratingMessage()
-{
-    return QStringLiteral("正在生成预览，请稍候...");
 }
 
 QString FakeDocumentRoutes::ReportPageUrl()

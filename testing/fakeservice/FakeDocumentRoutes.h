@@ -4,6 +4,7 @@
 #include <QString>
 
 class FakeService;
+struct FakeReply;
 
 // Document previews: the API's preview address of a file by pick code, and
 // the web host's preview, PDF, download and report pages. An entry's fields
@@ -17,5 +18,7 @@ void Register(FakeService &service);
 QString GeneratingMessage();
 // The report page's address and the preview page's path.
 QString ReportPageUrl();
+// The report page, which the web host's root answers.
+void ServeReportPage(FakeReply &reply);
 QByteArray PreviewPath();
 } // namespace FakeDocumentRoutes

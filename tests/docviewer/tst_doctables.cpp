@@ -48,6 +48,7 @@ private slots:
         QTest::addColumn<bool>("logging");
         QTest::newRow("no arguments") << QStringList{"VynDocViewer"} << false;
         QTest::newRow("a log level") << QStringList{"VynDocViewer", "--l=5"} << true;
+        QTest::newRow("logging off") << QStringList{"VynDocViewer", "--l=0"} << false;
         QTest::newRow("another switch") << QStringList{"VynDocViewer", "--e=1"} << false;
         QTest::newRow("the program's own name") << QStringList{"--l=5"} << false;
     }

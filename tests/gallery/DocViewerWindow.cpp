@@ -1,7 +1,9 @@
 // Gallery entries of the document viewer: a preview page of the gallery's fake
-// service, and the toast while the service still produces a preview.
+// service, the toast while the service still produces a preview, and a page of
+// the website as the fake service answers it.
 #include "Gallery.h"
 #include "GalleryService.h"
+#include "client/shell/WebPages.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
 #include "common/LockFiles.h"
@@ -24,8 +26,8 @@ struct Sample
     QString name;
 };
 
-// The account's login and its sample documents, made once.
-Sample Document(bool ready)
+// The account's login, made once.
+QString Cookie()
 {
     static const QString cookie = [] {
         FakeService &service = GalleryService::Api().Service();
@@ -33,6 +35,13 @@ Sample Document(bool ready)
             service.Edit([](FakeState &state) { return state.SignIn(FakeApi::kUserId); })
                 .CookieText());
     }();
+    return cookie;
+}
+
+// The account's sample documents.
+Sample Document(bool ready)
+{
+    const QString cookie = Cookie();
     const QByteArray text = "项目周报\n\n一、本周完成：文档预览、脚本桥与弹出窗口。\n"
                             "二、下周计划：与主程序联调，补充测试。\n三、风险：无。\n";
     const QString name = ready ? QStringLiteral("项目周报.txt") : QStringLiteral("设计说明.txt");
@@ -51,7 +60,7 @@ void PumpUntil(const std::function<bool()> &done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-QWidget *Viewer(bool ready)
+docviewer::MainWindow *NewWindow()
 {
     // The viewer closes once the main client is gone; here the gallery stands in for it.
     static QLockFile *mainLock = [] {
@@ -62,9 +71,15 @@ QWidget *Viewer(bool ready)
     Q_UNUSED(mainLock)
     qputenv("QT_QUICK_BACKEND", "software");
     docviewer::CLoginData::GetInstance()->LoadImages();
-    const Sample sample = Document(ready);
     auto *window = new docviewer::MainWindow;
     window->show();
+    return window;
+}
+
+QWidget *Viewer(bool ready)
+{
+    const Sample sample = Document(ready);
+    docviewer::MainWindow *window = NewWindow();
     DocViewerInfo record;
     record.userId = QString::number(FakeApi::kUserId);
     record.cookie = sample.cookie;
@@ -86,6 +101,23 @@ QWidget *Viewer(bool ready)
     return window;
 }
 
+// The navigator's 最近浏览, as the main client hands it to the viewer.
+QWidget *WebPageViewer()
+{
+    docviewer::MainWindow *window = NewWindow();
+    DocViewerInfo record;
+    record.userId = QString::number(FakeApi::kUserId);
+    record.cookie = Cookie();
+    record.url = WebPageUrl(WebPage::Recently);
+    record.clientVersion = QStringLiteral("36.0.0");
+    window->onReadyRead(record.Encode());
+    PumpUntil([window] { return window->WebView()->title() == QStringLiteral("最近浏览"); }, 30000);
+    // The engine draws its first frame after the load.
+    PumpUntil([] { return false; }, 500);
+    return window;
+}
+
 VYN_GALLERY("docviewer_window", [] { return Viewer(true); });
 VYN_GALLERY("docviewer_generating", [] { return Viewer(false); });
+VYN_GALLERY("docviewer_web_page", [] { return WebPageViewer(); });
 } // namespace

@@ -170,8 +170,6 @@ void LayerCheck::CheckByNameCalls(const QString &relative,
                                   QList<LayerViolation> *out)
 {
     // A method named by a string fails silently once renamed.
-    if (!IsWithin(relative, QStringLiteral("client")))
-        return;
     for (const ByNameCall &call : FindByNameCalls(source)) {
         out->append({relative,
                      call.line,

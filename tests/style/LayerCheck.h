@@ -18,7 +18,7 @@ struct LayerViolation
 // Reads the #include lines of the product code under a source tree and
 // reports every include of a folder that is not beneath the including one,
 // every edge of the table that no include of a folder in the tree uses,
-// every invokeMethod by a string-literal name in client/, the shell included,
+// every invokeMethod by a string-literal name in product code,
 // every include of the client's HTTP exchange outside client/api, every
 // class a call rule keeps out of a file named in code there, and every
 // transfer element status set by hand outside client/records.
@@ -43,7 +43,7 @@ private:
                        const QString &source,
                        Uses *uses,
                        QList<LayerViolation> *out) const;
-    // A call of invokeMethod by a string-literal name in client/.
+    // A call of invokeMethod by a string-literal name.
     static void
     CheckByNameCalls(const QString &relative, const QString &source, QList<LayerViolation> *out);
     void

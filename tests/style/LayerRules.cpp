@@ -12,7 +12,7 @@
 // and installs (player/controls/PlayerWindow.h), or the owner connects a
 // signal; a hook installed at start-up (client/shell/StartupSequence) only
 // where that is simpler. Never a method called by its name: anywhere in the
-// client the check fails on an invokeMethod with a string for the method.
+// product code the check fails on an invokeMethod with a string for the method.
 const QList<LayerRule> &LayerRules()
 {
     static const QList<LayerRule> rules = {

@@ -209,9 +209,17 @@ private slots:
             << "QMetaObject::invokeMethod(w, \"Reload\");\n"
             << QStringList{"client/shell/A.cpp:1: invokeMethod names Reload by a string; call it "
                            "through a type"};
-        QTest::newRow("outside the client") << "player/A.cpp"
-                                            << "QMetaObject::invokeMethod(w, \"Reload\");\n"
-                                            << QStringList();
+        QTest::newRow("in common") << "common/A.cpp"
+                                   << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                   << QStringList{"common/A.cpp:1: invokeMethod names Reload by a "
+                                                  "string; call it through a type"};
+        QTest::newRow("in a companion") << "player/A.cpp"
+                                        << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                        << QStringList{"player/A.cpp:1: invokeMethod names Reload "
+                                                       "by a string; call it through a type"};
+        QTest::newRow("in test code") << "tests/A.cpp"
+                                      << "QMetaObject::invokeMethod(w, \"Reload\");\n"
+                                      << QStringList();
     }
 
     void byNameCall() { CheckPlantedFile(); }

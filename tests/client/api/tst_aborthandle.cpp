@@ -84,6 +84,35 @@ private slots:
         QVERIFY(m_api->RequestsTo("GET", kPath).isEmpty());
     }
 
+    // An abort that falls after the handle took the exchange but before the
+    // exchange began ends it at once: nothing is sent and the reply stays
+    // untouched, although the service would answer.
+    void abortBetweenAttachAndStart_data()
+    {
+        QTest::addColumn<bool>("bare");
+        QTest::newRow("with the service's rules") << false;
+        QTest::newRow("bare") << true;
+    }
+
+    void abortBetweenAttachAndStart()
+    {
+        QFETCH(bool, bare);
+        AbortHandle handle;
+        int aborts = 0;
+        handle.SetAttachedHookForTest([&handle, &aborts] {
+            ++aborts;
+            handle.Abort();
+        });
+        Requester::ApiCall call = Call();
+        call.bare = bare;
+        call.abort = &handle;
+        QByteArray reply = "untouched";
+        QCOMPARE(Requester::Send(call, &reply), 1);
+        QCOMPARE(aborts, 1);
+        QCOMPARE(reply, QByteArray("untouched"));
+        QVERIFY(m_api->RequestsTo("GET", kPath).isEmpty());
+    }
+
     void handleOfAFinishedExchangeStopsTheNext()
     {
         AbortHandle handle;

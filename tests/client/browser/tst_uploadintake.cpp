@@ -1,6 +1,7 @@
 // The upload's steps from values alone: the two task limits, the cloud folder
 // to upload into, the paths split into files and folders, the name filter,
 // the stop at the top of the local tree and the closing messages.
+#include "client/browser/CloudFolderSource.h"
 #include "client/browser/UploadIntake.h"
 #include "testing/support/TestMain.h"
 
@@ -101,7 +102,7 @@ private slots:
         QFETCH(QString, scope);
         QFETCH(QString, given);
         QFETCH(QString, target);
-        QCOMPARE(UploadIntake::Target(shown, scope, given), target);
+        QCOMPARE(UploadIntake::Target(CloudFolderSource(), shown, scope, given), target);
     }
 
     void paths_data()

@@ -6,9 +6,9 @@
 
 #include <QNetworkReply>
 
-// Rows named "(issue N mend)" show where the engine departs from the rule as
-// first written, for the reason that issue gave; "(open point)" marks a choice
-// the rule left to the engine.
+// "(issue N mend)" in a row's name marks a design decision of the engine made
+// in issue N, for the reason given there; "(open point)" marks a decision the
+// engine's design takes for a case nothing else settles.
 namespace {
 using Lifecycle = TransferLifecycle;
 

@@ -31,6 +31,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -90,7 +91,12 @@ bool AnyViewerRunning()
 }
 } // namespace
 
-enum PdfThere { NothingThere, CopyThere, OtherFileThere, SameSizeThere };
+enum PdfThere { NothingThere, CopyThere, OtherFileThere, SameSizeThere, NumberedThere };
+
+namespace {
+// MakeUniqueName's tries and the name itself: every numbered name taken.
+constexpr int kAllNumbered = 51;
+} // namespace
 
 class TestCloudFileOpener : public QObject
 {
@@ -443,6 +449,8 @@ private slots:
         QTest::newRow("a copy of the document") << int(CopyThere);
         QTest::newRow("the user's other file") << int(OtherFileThere);
         QTest::newRow("the user's other file of the same size") << int(SameSizeThere);
+        QTest::newRow("the user's 51 files of the same size under its numbered names")
+            << int(NumberedThere);
     }
 
     void pdfOpenedThreeTimes()
@@ -463,8 +471,15 @@ private slots:
             keptBytes = "the user's own notes";
         else if (there == SameSizeThere)
             keptBytes = QByteArray(bytes.size(), 'u');
-        if (there != NothingThere) {
-            QFile file(kept);
+        else if (there == NumberedThere)
+            keptBytes = QByteArray(bytes.size(), 'n');
+        QStringList users;
+        if (there != NothingThere)
+            users << kept;
+        for (int n = 1; there == NumberedThere && n < kAllNumbered; ++n)
+            users << m_downloads.filePath(CUtility::NumberedName(name, n));
+        for (const QString &path : qAsConst(users)) {
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(keptBytes), qint64(keptBytes.size()));
         }
@@ -487,9 +502,11 @@ private slots:
             const QString written = tasks[0].path + tasks[0].localname;
             QCOMPARE(shown, (QStringList{written, written, written}));
             QCOMPARE(written == kept, there == NothingThere);
+            // The download has not run: the name it writes is still free.
+            QVERIFY(!QFileInfo::exists(written));
         }
-        if (there != NothingThere) {
-            QFile file(kept);
+        for (const QString &path : qAsConst(users)) {
+            QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), keptBytes);
         }
@@ -498,18 +515,25 @@ private slots:
     // A copy kept in the download folder is hashed on a worker and shown
     // when that ends; a second open meanwhile starts nothing new. After a
     // restart (no task remembers it) a copy kept under a picked name beside
-    // the user's own file of the document's name is found as well.
+    // the user's own file of the document's name is found as well, and so is
+    // one beside the last numbered name, where a download goes once the
+    // user's files hold every numbered name.
     void keptCopyIsHashedOnAWorker_data()
     {
         QTest::addColumn<int>("picked"); // -1: under the document's own name
-        QTest::newRow("under its own name") << -1;
-        QTest::newRow("under its picked name") << 0;
-        QTest::newRow("under its second picked name") << 1;
+        // The user's files under the name and its first numbered names.
+        QTest::addColumn<int>("numbered");
+        QTest::newRow("under its own name") << -1 << 0;
+        QTest::newRow("under its picked name") << 0 << 1;
+        QTest::newRow("under its second picked name") << 1 << 1;
+        QTest::newRow("beside 51 numbered names, under the last one's picked name")
+            << 0 << kAllNumbered;
     }
 
     void keptCopyIsHashedOnAWorker()
     {
         QFETCH(int, picked);
+        QFETCH(int, numbered);
         static int rows = 0;
         const QString name = QStringLiteral("复本%1.pdf").arg(++rows);
         const QByteArray bytes = "%PDF-1.4 a kept copy of row " + QByteArray::number(rows);
@@ -523,12 +547,16 @@ private slots:
             QCOMPARE(out.write(content), qint64(content.size()));
         };
         // The user's own files are of another size: only the copy is hashed.
+        QString beside = name;
+        for (int n = 0; n < numbered; ++n) {
+            beside = CUtility::NumberedName(name, n);
+            write(beside, "the user's own notes");
+        }
         QString kept = name;
         if (picked >= 0) {
-            write(name, "the user's own notes");
             for (int n = 0; n < picked; ++n)
-                write(CUtility::PickedName(name, node.GetPickCode(), n), "another of the user's");
-            kept = CUtility::PickedName(name, node.GetPickCode(), picked);
+                write(CUtility::PickedName(beside, node.GetPickCode(), n), "another of the user's");
+            kept = CUtility::PickedName(beside, node.GetPickCode(), picked);
         }
         write(kept, bytes);
 
