@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QRect WindowCentring::Area(const QWidget *owner, const QScreen *screen)
 {
@@ -22,6 +23,12 @@ void WindowCentring::CentreIn(QWidget *window, const QRect &area)
 {
     if (area.isEmpty())
         return;
-    window->move(area.x() + (area.width() - window->width()) / 2,
-                 area.y() + (area.height() - window->height()) / 2);
+    const QPoint at(area.x() + (area.width() - window->width()) / 2,
+                    area.y() + (area.height() - window->height()) / 2);
+    window->move(at);
+    // A window shown before keeps its native window while hidden, which the
+    // widget's move does not reach until it shows; the window manager would
+    // then place it where it was.
+    if (window->isHidden() && window->windowHandle())
+        window->windowHandle()->setPosition(at);
 }

@@ -9,16 +9,13 @@
 #include "client/widgets/WidgetSetup.h"
 #include "resources/VynResources.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/PrivateScreen.h"
-#include "testing/support/TestHome.h"
+#include "testing/support/PrivateScreenMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "testing/support/WindowManager.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -40,6 +37,15 @@ class TestSubtitlePlacement : public QObject
 
     WindowManager m_manager;
     std::unique_ptr<FakeApi> m_api;
+
+    // Where the window lies once it has stopped moving: the manager may map
+    // it at its former place and move it a moment later. Empty while moving.
+    QRect Settled(WId id) const
+    {
+        const QRect first = m_manager.ScreenGeometry(id);
+        QTest::qWait(200);
+        return m_manager.ScreenGeometry(id) == first ? first : QRect();
+    }
 
 private slots:
     void initTestCase()
@@ -90,7 +96,9 @@ private slots:
         picker->move(40, 30);
         QTRY_COMPARE_WITH_TIMEOUT(m_manager.ScreenGeometry(id).topLeft(), QPoint(40, 30), kWaitMs);
         picker->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_manager.Viewable(id), kWaitMs);
+        // Let go by the manager, as between a user's requests: until then a
+        // move reaches the window inside the manager's frame.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_manager.Stacking().contains(id), kWaitMs);
         if (!ownerShown) {
             owner.hide();
             QTRY_VERIFY_WITH_TIMEOUT(!m_manager.Viewable(ownerId), kWaitMs);
@@ -100,26 +108,10 @@ private slots:
 
         page->SelectSubtitles(QStringLiteral("222"));
         QVERIFY(picker->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_manager.ScreenGeometry(id), Centred(area, picker->size()), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Settled(id), Centred(area, picker->size()), kWaitMs);
     }
 };
 
-int main(int argc, char **argv)
-{
-    PrivateScreen screen;
-    QString error;
-    if (!screen.Start(kScreen, &error)) {
-        std::fprintf(stderr, "tst_subtitleplacement: %s\n", qPrintable(error));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestHome::Isolate();
-    QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
-    QApplication app(argc, argv);
-    TestSubtitlePlacement test;
-    return QTest::qExec(&test, argc, argv);
-}
+VYN_PRIVATE_SCREEN_TEST_MAIN(TestSubtitlePlacement, kScreen)
 
 #include "tst_subtitleplacement.moc"
