@@ -354,8 +354,10 @@ void CFileView::OnFind(QString key, int direction)
 void CFileView::OpenSelected()
 {
     const QStringList selected = GetSelectedIds();
-    if (!selected.isEmpty())
-        OpenItem(selected.first());
+    // A find marks its match without selecting it; Return then opens it.
+    const QString id = selected.isEmpty() ? MarkedMatchId() : selected.first();
+    if (!id.isEmpty())
+        OpenItem(id);
 }
 
 void CFileView::OpenItem(QString id)

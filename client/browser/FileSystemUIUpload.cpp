@@ -12,6 +12,7 @@
 #include "client/core/WindowNotices.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/MyMenu.h"
+#include "client/widgets/WindowCentring.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/widgets/CLabelButton.h"
@@ -103,6 +104,12 @@ void FileSystemUI::SelectSubtitles(QString videoId)
         connect(m_subtitlePicker, &CNetPathWnd::selSubtitles, this, &FileSystemUI::OnSelSubtitles);
     }
     m_subtitlePicker->SetPid(videoId);
+    // Opened over the main window, or, while that is hidden (the player
+    // asked), in the middle of the screen the user works on.
+    if (m_subtitlePicker->isHidden()) {
+        WindowCentring::CentreIn(m_subtitlePicker,
+                                 WindowCentring::Area(window(), WindowCentring::PointerScreen()));
+    }
     m_subtitlePicker->show();
     m_subtitlePicker->activateWindow();
     m_subtitlePicker->raise();

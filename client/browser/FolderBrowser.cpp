@@ -5,6 +5,7 @@
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/FolderSource.h"
+#include "client/widgets/CFindWnd.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CPromptNothing.h"
@@ -52,6 +53,10 @@ FolderBrowser::FolderBrowser(QWidget *parent, FolderSource *source, const Option
     m_columnView->hide();
     if (!m_options.filterButton)
         m_filterButton->hide();
+    // Where Return confirms the window, a find bar's Return only finds.
+    m_listView->GetFindWnd()->SetKeepsReturn(m_options.returnGoesOn);
+    for (CFileView *column : m_columnView->GetColumns())
+        column->GetFindWnd()->SetKeepsReturn(m_options.returnGoesOn);
 }
 
 void FolderBrowser::ShowFirstView()

@@ -62,7 +62,8 @@ public:
         // The owner runs the keys (shortcutTaken) instead of the browser.
         bool ownerTakesKeys = false;
         // Return and Enter go on to the window around the browser (a picker
-        // confirms with them) instead of opening the selected row.
+        // confirms with them) instead of opening the selected row; in the
+        // find bar they only find.
         bool returnGoesOn = false;
         // Where the list area starts, and the top row when not the full width.
         int listLeft = 1;

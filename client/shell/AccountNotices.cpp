@@ -44,8 +44,10 @@ void AccountNotices::OnUserAbnormal()
                 this,
                 &AccountNotices::OnVerifyAnswer);
     }
-    if (m_verifyDialog->exec() == QDialog::Accepted)
-        DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
+    if (m_verifyDialog->exec() != QDialog::Accepted)
+        return;
+    DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
+    emit verified();
 }
 
 void AccountNotices::OnVerifyAnswer(QString code)

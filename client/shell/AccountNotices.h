@@ -33,6 +33,11 @@ public:
     void OnNetError(bool error);
     void ShowPasswordAgeTip();
 
+signals:
+    // The captcha passed: what the service refused while the account was
+    // flagged can be loaded now.
+    void verified();
+
 private:
     static bool PostVerify(const QString &code, const QString &sign, QString *error);
     static QString VerifyingUserId();

@@ -115,6 +115,7 @@ void MainWindow::InitAccount()
     connect(
         m_checks, &PeriodicChecks::userabnormal, m_accountNotices, &AccountNotices::OnUserAbnormal);
     connect(this, &MainWindow::neterror, m_accountNotices, &AccountNotices::OnNetError);
+    connect(m_accountNotices, &AccountNotices::verified, this, &MainWindow::ReloadRefusedPages);
     connect(this, &MainWindow::vipChanged, m_accountChanges, &AccountChanges::OnVipChanged);
 }
 
@@ -454,6 +455,16 @@ void MainWindow::RefreshFilePage()
     FileSystemUI *files = FilesPageWidget();
     if (files && files->isVisible())
         files->RefreshView(false);
+}
+
+// The folder shown and the labels, which the service refused while the
+// account was flagged; the folder's reload brings the labels along.
+void MainWindow::ReloadRefusedPages()
+{
+    if (FileSystemUI *files = FilesPageWidget())
+        files->RefreshView(false);
+    else
+        ReloadLabelList();
 }
 
 void MainWindow::RefreshFolder(QString folderId)

@@ -189,6 +189,7 @@ public slots:
     void OnShortcutActived(int id) override;
     void ontransferclicked();
     void RefreshFilePage() override;
+    void ReloadRefusedPages();
     // The viewers' records, handed to the companion hub.
     void onSendDataToPlayer(bool isPlayer, QByteArray ba);
     void onSendDataToPhotoViewer(QByteArray ba);

@@ -8,6 +8,7 @@
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FormChild.h"
 #include "client/widgets/TextMeasures.h"
+#include "client/widgets/WindowCentring.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 
@@ -97,15 +98,8 @@ void UpgradeDlg::SetLookSize(int width, int height)
 void UpgradeDlg::CentreOnOwner()
 {
     MainWindow *main = GetMainWindow();
-    QRect area;
-    if (main && main->isVisible() && !main->isMinimized()) {
-        area = main->frameGeometry();
-    } else if (QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    } else {
-        return;
-    }
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    WindowCentring::CentreIn(
+        this, WindowCentring::Area(main, main ? main->screen() : QGuiApplication::primaryScreen()));
 }
 
 void UpgradeDlg::showEvent(QShowEvent *event)

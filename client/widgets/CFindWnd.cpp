@@ -91,9 +91,10 @@ void CFindWnd::keyPressEvent(QKeyEvent *event)
             focused->clearFocus();
         if (!m_edit->text().isEmpty())
             emit find(m_edit->text(), 1);
-        // The bar's own: the window around it must not take it as well.
-        event->accept();
-        return;
+        if (m_keepsReturn) {
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -21,6 +21,9 @@ public:
     void UpdateLayout();
     // The find text takes the keyboard.
     void FocusEdit();
+    // Keeps Return and Enter to the bar, for a window around it that would
+    // take them as its own confirm key; otherwise they go on after the find.
+    void SetKeepsReturn(bool keeps) { m_keepsReturn = keeps; }
 
 signals:
     // direction: -1 backwards, 1 forwards.
@@ -43,4 +46,5 @@ private:
     CLabelButton *m_next = nullptr;
     CLabelButton *m_close = nullptr;
     bool m_compact = false;
+    bool m_keepsReturn = false;
 };

@@ -60,6 +60,9 @@ public:
     // Marks the next (direction 1) or previous match of key in the names and
     // returns its ordinal; counter gets "ordinal/total".
     int SerialFind(const QString &key, int direction, QString *counter);
+    // The match the last find marked while its mark shows and nothing is
+    // selected; empty otherwise.
+    QString MarkedMatchId() const;
 
     void Relayout();
     void RemoveItems(int count);

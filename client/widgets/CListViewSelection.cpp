@@ -326,6 +326,16 @@ int CListView::SerialFind(const QString &key, int direction, QString *counter)
     return m_serialFound;
 }
 
+QString CListView::MarkedMatchId() const
+{
+    if (m_findKey.isEmpty() || m_serialFound == 0 || !m_selectedIds.isEmpty()
+        || m_findPos >= m_entries.size())
+        return QString();
+    const QString id = m_entries.at(m_findPos)->GetId();
+    const CListItem *row = GetItemById(id);
+    return row && row->GetListItem()->isSelected() ? id : QString();
+}
+
 bool CListView::FindMatches(int index) const
 {
     return m_entries.at(index)->GetName().contains(m_findKey, Qt::CaseInsensitive);

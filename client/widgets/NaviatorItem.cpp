@@ -4,6 +4,7 @@
 #include "common/widgets/WidgetHooks.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -137,6 +138,29 @@ void NaviatorItem::DrawCaption(QPainter &painter)
     painter.drawText(QRect(x, 0, width() - x, height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      ElideTextWithFont(text(), font, Qt::ElideRight, available));
+}
+
+bool NaviatorItem::event(QEvent *event)
+{
+    // A window that opened over the row kept its leave event from it.
+    if (event->type() == QEvent::WindowActivate)
+        ReadHover();
+    return QLabel::event(event);
+}
+
+void NaviatorItem::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    ReadHover();
+}
+
+void NaviatorItem::ReadHover()
+{
+    const bool hovered = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
 }
 
 void NaviatorItem::enterEvent(QEvent *event)

@@ -46,6 +46,8 @@ public slots:
     void onChildItemSelected(NaviatorItem *item, bool isclicked);
 
 protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -56,6 +58,8 @@ private:
     QRect EditRect() const;
     QRect DeleteRect() const;
     bool Active() const { return m_selected || m_hovered; }
+    // The hover look from where the pointer is now.
+    void ReadHover();
     QString IconName() const;
     void DrawIcon(QPainter &painter);
     void DrawCaption(QPainter &painter);

@@ -16,7 +16,9 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
+#include <QCursor>
 #include <QMenu>
+#include <QScreen>
 
 using namespace FileViewFixture;
 
@@ -278,6 +280,49 @@ private slots:
         const int left = m_api->Service().Edit(
             [](FakeState &state) { return state.Record(FakeApi::kUserId).labels.size(); });
         QCOMPARE(left, which == QStringLiteral("real") ? 1 : 2);
+    }
+
+    // A hovered row whose leave never came, as when a window opened over it
+    // under X11: here the row gets its enter alone while the pointer lies
+    // outside every window. With the pointer elsewhere, the row shows neither
+    // the hover look nor its pencil and bin once its window is active again
+    // after the delete box, or once the row is shown again.
+    void hoverLookIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("the delete box closed over it") << true;
+        QTest::newRow("hidden and shown again") << false;
+    }
+
+    void hoverLookIsReadAgain()
+    {
+        QFETCH(bool, dialog);
+        CFileLabelWidget &panel = Panel(300);
+        m_window->resize(400, 400);
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        NaviatorItem *row = panel.GetRows()[0];
+        const QImage plain = row->grab().toImage();
+        // Outside every window: the pointer is known to no window.
+        const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight();
+        QCursor::setPos(away);
+        const QPoint over = row->mapToGlobal(row->rect().center());
+        QEnterEvent enter(row->rect().center(), row->rect().center(), over);
+        QApplication::sendEvent(row, &enter);
+        QVERIFY(row->grab().toImage() != plain);
+
+        if (dialog) {
+            DialogTest::WhenModal<MyMessageBox>([](MyMessageBox *box) { box->onCancel(); });
+            panel.DeleteLabel(row);
+            // As the window manager hands the activation back.
+            QApplication::setActiveWindow(nullptr);
+            QApplication::setActiveWindow(m_window.get());
+            QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
+        } else {
+            panel.SetItemsVisible(false);
+            panel.SetItemsVisible(true);
+        }
+        QCOMPARE(row->grab().toImage(), plain);
     }
 
     void cancelledDeleteSendsNothing()

@@ -39,6 +39,7 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -46,6 +47,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidgetAction>
@@ -966,6 +968,39 @@ private slots:
         QCOMPARE(page.GetSubtitlePicker(), picker);
         QVERIFY(picker->isVisible());
         QCOMPARE(page.GetSubtitleVideoId(), QStringLiteral("222"));
+    }
+
+    // The picker opens in the middle of the page's window while that shows,
+    // otherwise in the middle of the screen that holds the pointer; each
+    // request after a close places it again.
+    void subtitlePickerOpensCentred_data()
+    {
+        QTest::addColumn<bool>("ownerShown");
+        QTest::newRow("over the shown window") << true;
+        QTest::newRow("window hidden: on the pointer's screen") << false;
+    }
+
+    void subtitlePickerOpensCentred()
+    {
+        QFETCH(bool, ownerShown);
+        FileSystemUI &page = Page(false);
+        m_window->move(140, 60);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QCursor::setPos(screen->geometry().center());
+        if (!ownerShown)
+            m_window->hide();
+        const QRect area = ownerShown ? m_window->frameGeometry() : screen->availableGeometry();
+        for (const char *video : {"111", "222"}) {
+            page.SelectSubtitles(QString::fromLatin1(video));
+            CNetPathWnd *picker = page.GetSubtitlePicker();
+            QVERIFY(picker->isVisible());
+            const QSize size = picker->frameGeometry().size();
+            const QPoint centred(area.x() + (area.width() - size.width()) / 2,
+                                 area.y() + (area.height() - size.height()) / 2);
+            QCOMPARE(picker->frameGeometry().topLeft(), centred);
+            picker->move(0, 0);
+            picker->close();
+        }
     }
 
     void chosenSubtitleIsCopiedQuietly_data()

@@ -3,6 +3,10 @@
 // an old password, through the main window and, for the captcha's answers,
 // their owner alone.
 #include "client/api/Requester.h"
+#include "client/browser/CFileLabelWidget.h"
+#include "client/browser/CFileView.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderBrowser.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/login/CUserInfoThread.h"
@@ -15,6 +19,7 @@
 #include "client/shell/AccountNotices.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/PeriodicChecks.h"
+#include "client/widgets/NaviatorItem.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
@@ -23,11 +28,13 @@
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
 #include "testing/fakeservice/FakeCaptcha.h"
+#include "testing/fakeservice/FakeState.h"
 #include "testing/support/CaptchaClicks.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QDesktopServices>
@@ -65,6 +72,14 @@ bool ClientSeesAbnormal()
     AbnormalInfo info;
     DataCenter::GetInstance()->GetAbnormalInfo(&info);
     return info.abnormal;
+}
+
+QStringList LabelNames(CFileLabelWidget *panel)
+{
+    QStringList names;
+    for (NaviatorItem *row : panel->GetRows())
+        names.append(row->text());
+    return names;
 }
 
 QString ErrorTip(ChineseVerifyDialog *dialog)
@@ -199,6 +214,47 @@ private slots:
         QCOMPARE(abnormal.count(), 0);
         MeetSecurityCheck();
         QVERIFY(!ClientSeesAbnormal());
+    }
+
+    // The listing and the labels were refused while the account was flagged:
+    // once the captcha passes, the files page shows the folder's rows and the
+    // label panel the labels, with no refresh by the user.
+    void passedCaptchaShowsTheDrive()
+    {
+        const QString folder = QString::number(m_api->AddFolder(QStringLiteral("旅行照片")));
+        m_api->Service().Edit([](FakeState &state) {
+            FakeLabel label;
+            label.id = 765;
+            label.name = QStringLiteral("旅行");
+            label.color = QStringLiteral("#43BA80");
+            state.Record(FakeApi::kUserId).labels.append(label);
+            return 0;
+        });
+        FilesWindowFixture::Session session;
+        QVERIFY(session.Start());
+        MarkAbnormal(*m_api, true);
+        MeetSecurityCheck();
+        auto window = NewWindow();
+        CFileView *view = window->FilesPageWidget()->GetBrowser()->GetListView();
+        const auto refused = [this](const QByteArray &path) {
+            return !m_api->RequestsTo(QStringLiteral("GET"), path).isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(refused("/pc/ufile/files"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(refused("/pc/label/list"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->IsLoadTimerRunningForTest(), 15000);
+        QVERIFY(!view->GetItemById(folder));
+
+        WhenModal<ChineseVerifyDialog>([this](ChineseVerifyDialog *dialog) {
+            CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
+        });
+        window->Checks()->MainCheck();
+        QVERIFY(!ClientSeesAbnormal());
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(folder), 15000);
+        QCOMPARE(view->GetFolder().GetId(), QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(LabelNames(window->LabelPanel()).contains(QStringLiteral("旅行")),
+                                 15000);
+        window.reset();
+        session.Stop();
     }
 
     // Flagged before the sign-in: the user record's fetch meets the security

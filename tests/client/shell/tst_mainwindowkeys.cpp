@@ -4,8 +4,10 @@
 // upload paths, and a share link in the clipboard reaching the window's own
 // received-shares page.
 #include "client/browser/CFileView.h"
+#include "client/browser/CNetPathDlg.h"
 #include "client/browser/FileOperator.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderPickerPage.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/DataCenter.h"
 #include "client/share/CReceiveView.h"
@@ -42,6 +44,8 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -592,6 +596,81 @@ private slots:
         Key(window, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!view->GetFindWnd()->isHidden());
         QVERIFY(m_links->calls.isEmpty());
+    }
+
+    // Return where a find bar shows: on the files page it goes on to the
+    // window and the found folder opens; in the upload picker the bar only
+    // finds and the picker stays open, while Return in its list confirms it.
+    void returnInAFindBar_data()
+    {
+        QTest::addColumn<bool>("picker");
+        QTest::addColumn<bool>("inBar");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("confirms");
+        QTest::newRow("files page's find bar: the found folder opens")
+            << false << true << true << false;
+        QTest::newRow("picker's find bar: it finds, the picker stays")
+            << true << true << false << false;
+        QTest::newRow("picker's list: the picker confirms") << true << false << false << true;
+    }
+
+    void returnInAFindBar()
+    {
+        QFETCH(bool, picker);
+        QFETCH(bool, inBar);
+        QFETCH(bool, opens);
+        QFETCH(bool, confirms);
+        const QString name = QStringLiteral("目标甲");
+        QTemporaryDir disk;
+        QString shown;
+        QString target;
+        if (picker) {
+            QVERIFY(QDir(disk.path()).mkpath(name + QStringLiteral("/里面")));
+            QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("别的")));
+            shown = disk.path() + QLatin1Char('/');
+            target = shown + name + QLatin1Char('/');
+            DataCenter::GetInstance()->SetLocalRootPath(shown);
+        } else {
+            shown = Folder(QStringLiteral("外层"), 2);
+            target = Folder(name, 1, shown.toLongLong());
+            Folder(QStringLiteral("别的"), 0, shown.toLongLong());
+        }
+        MainWindow &window = Window();
+        std::unique_ptr<CNetPathDlg> dialog;
+        CFileView *view = nullptr;
+        if (picker) {
+            dialog = std::make_unique<CNetPathDlg>(&window, true, QStringList());
+            dialog->show();
+            view = dialog->GetPage()->GetCurrentView();
+        } else {
+            window.FilesPageWidget()->OpenDir(shown);
+            view = window.FilesPageWidget()->GetBrowser()->GetListView();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, shown), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(target), kWait);
+
+        if (inBar) {
+            view->ShowFindWnd();
+            auto *edit = view->GetFindWnd()->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+            QVERIFY(edit && edit->isVisible());
+            edit->setText(name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            view->SetItemSelected(target, true);
+            QTest::keyClick(view->findChild<QListWidget *>(), Qt::Key_Return);
+        }
+
+        if (opens) {
+            QCOMPARE(FileViewFixture::ModelRequest().cid, target);
+            QTRY_VERIFY_WITH_TIMEOUT(Shows(view, target), kWait);
+            return;
+        }
+        QCOMPARE(view->GetFolder().GetId(), shown);
+        // The bar marks its match; the list's tick is the choice.
+        QCOMPARE(inBar ? view->MarkedMatchId() : view->GetSelectedIds().value(0), target);
+        QCOMPARE(dialog->isHidden(), confirms);
+        QCOMPARE(dialog->result(), confirms ? int(QDialog::Accepted) : 0);
+        QCOMPARE(dialog->GetSelectedPath(), confirms ? QStringList{target} : QStringList());
     }
 
     void windowKeys_data()

@@ -6,15 +6,12 @@
 #include "client/widgets/WidgetSetup.h"
 #include "resources/VynResources.h"
 #include "testing/support/FakeApi.h"
-#include "testing/support/PrivateScreen.h"
-#include "testing/support/TestHome.h"
+#include "testing/support/PrivateScreenMain.h"
 #include "testing/support/WidgetFixture.h"
 #include "testing/support/WindowManager.h"
 
-#include <QApplication>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -76,21 +73,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    PrivateScreen screen;
-    QString error;
-    if (!screen.Start(kScreen, &error)) {
-        std::fprintf(stderr, "tst_upgradeplacement: %s\n", qPrintable(error));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestHome::Isolate();
-    QCoreApplication::setOrganizationName(QStringLiteral("Vyn"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vyn"));
-    QApplication app(argc, argv);
-    TestUpgradePlacement test;
-    return QTest::qExec(&test, argc, argv);
-}
+VYN_PRIVATE_SCREEN_TEST_MAIN(TestUpgradePlacement, kScreen)
 
 #include "tst_upgradeplacement.moc"
