@@ -19,14 +19,47 @@ QString RuntimeFolder()
     return QDir(folder).absolutePath() + QLatin1Char('/');
 }
 
-// Whether process pid has path open: the holder of a flock keeps its descriptor.
-bool HasOpen(const QByteArray &pid, const QString &path)
+// The descriptors by which process pid has path open: the holder of a flock
+// keeps its descriptor.
+QStringList OpenDescriptors(const QByteArray &pid, const QString &path)
 {
     const QDir descriptors(QStringLiteral("/proc/") + QLatin1String(pid) + QStringLiteral("/fd"));
     const QFileInfoList entries = descriptors.entryInfoList(QDir::AllEntries | QDir::System);
+    QStringList open;
     for (const QFileInfo &descriptor : entries) {
         if (descriptor.symLinkTarget() == path)
-            return true;
+            open.append(descriptor.fileName());
+    }
+    return open;
+}
+
+bool HasOpen(const QByteArray &pid, const QString &path)
+{
+    return !OpenDescriptors(pid, path).isEmpty();
+}
+
+// Whether the process the lock file names (QLockFile writes its pid on the
+// first line) holds its flock. A descriptor's lock lines are read whole at
+// once; the system's list is read in pages between which other programs'
+// locks come and go, and a line then moves across a page's end unread.
+bool NamedHolderLocks(const QString &file)
+{
+    QFile lockFile(file);
+    if (!lockFile.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 number = lockFile.readLine(32).trimmed().toLongLong();
+    if (number <= 0)
+        return false;
+    const QByteArray pid = QByteArray::number(number);
+    const QString info = QStringLiteral("/proc/") + QLatin1String(pid) + QStringLiteral("/fdinfo/");
+    for (const QString &descriptor : OpenDescriptors(pid, file)) {
+        QFile lines(info + descriptor);
+        if (!lines.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : lines.readAll().split('\n')) {
+            if (line.startsWith("lock:") && line.contains(" FLOCK "))
+                return true;
+        }
     }
     return false;
 }
@@ -59,6 +92,10 @@ bool IsLockHeld(const QString &path)
     struct stat info;
     if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &info) != 0)
         return false;
+    if (NamedHolderLocks(file))
+        return true;
+    // The file may name another process than its holder's (a peer told
+    // another pid): then only the system's list knows.
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
         return false;

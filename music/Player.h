@@ -42,6 +42,7 @@ public:
     QLabel *Tips() const { return m_tips; }
     QString OpenedTrackForTest() const { return m_openedId; }
     CFileUrlThread *UrlThreadForTest() const { return m_urlThread; }
+    void CheckMainClientForTest() { Watch(); }
     // Replaces how the window ends the process (at once, by default).
     static void SetExitForTest(std::function<void()> exit);
 

@@ -13,7 +13,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 // A stand-in for the main client that leaves a file named by its tag.
@@ -103,6 +106,46 @@ private slots:
                      qPrintable(QString::number(round)));
             QVERIFY(IsLockHeld(path));
         }
+    }
+
+    // As on a busy machine: other programs' locks come and go while a watch
+    // looks. The system's list of locks is read in pages, between which its
+    // lines move; the held lock must be seen at every look all the same.
+    void heldLockIsSeenWhileOtherLocksComeAndGo()
+    {
+        QTemporaryDir others;
+        QList<int> files;
+        for (int i = 0; i < 150; ++i) {
+            const int fd
+                = ::open(QFile::encodeName(others.filePath(QString::number(i))).constData(),
+                         O_RDWR | O_CREAT | O_CLOEXEC,
+                         0600);
+            QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0);
+            files.append(fd);
+        }
+        std::atomic<bool> done{false};
+        std::unique_ptr<QThread> churn(QThread::create([&] {
+            while (!done) {
+                for (int i = 0; i < files.size(); ++i) {
+                    ::flock(files.at(i), LOCK_UN);
+                    ::flock(files.at(i), LOCK_EX);
+                }
+            }
+        }));
+        churn->start();
+        const auto stop = qScopeGuard([&] {
+            done = true;
+            churn->wait();
+            for (const int fd : files)
+                ::close(fd);
+        });
+        // Taken last, its line stands among theirs.
+        MainLockHolder holder;
+        QVERIFY(holder.Hold());
+        int missed = 0;
+        for (int look = 0; look < 5000; ++look)
+            missed += !IsLockHeld(MainLockHolder::MainLockPath());
+        QCOMPARE(missed, 0);
     }
 
     void staleLockFileIsNotRunning()

@@ -17,6 +17,7 @@
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
 #include "testing/fakemain/FakeMain.h"
+#include "testing/fakemain/MainLockHolder.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
@@ -80,6 +81,9 @@ class TestMusicWindow : public QObject
     Media *m_media = Media::GetInstance();
     Player *m_window = nullptr;
     FakeMain *m_main = nullptr;
+    // The main client runs for the whole suite: the window's watch would
+    // otherwise close it at every tick of a run slower than one tick.
+    MainLockHolder m_mainLock;
     int m_exits = 0;
     QString m_cookie;
 
@@ -151,6 +155,7 @@ private slots:
         player::DataCenter::GetInstance()->GetLoginInfo(&cookies, &userId);
         m_cookie = cookies.value(QStringLiteral("cookie"));
         Player::SetExitForTest([this] { ++m_exits; });
+        QVERIFY(m_mainLock.Hold());
         m_window = new Player;
         m_window->resize(800, 600);
         m_window->show();
@@ -164,6 +169,13 @@ private slots:
         if (m_window)
             DestroyWindow();
         Player::SetExitForTest({});
+    }
+
+    // A row that lets the main client go brings it back for the next.
+    void cleanup()
+    {
+        if (m_mainLock.ChildPid() == 0)
+            QVERIFY(m_mainLock.Hold());
     }
 
     // Written in pieces, a record is still taken once.
@@ -425,6 +437,23 @@ private slots:
         const int exits = m_exits;
         m_main->SendRaw(exit.Encode());
         QTRY_COMPARE_WITH_TIMEOUT(m_exits, exits + 1, kWaitMs);
+    }
+
+    void closesWhenTheMainClientIsGone_data()
+    {
+        QTest::addColumn<bool>("mainRuns");
+        QTest::newRow("main client runs") << true;
+        QTest::newRow("lock free") << false;
+    }
+
+    void closesWhenTheMainClientIsGone()
+    {
+        QFETCH(bool, mainRuns);
+        if (!mainRuns)
+            m_mainLock.Release();
+        const int exits = m_exits;
+        m_window->CheckMainClientForTest();
+        QCOMPARE(m_exits, exits + (mainRuns ? 0 : 1));
     }
 
     // Last: the window goes while its track-address request hangs on the

@@ -49,6 +49,9 @@ class TestPhotoWindow : public QObject
     PhotoDataCenter *m_hub = PhotoDataCenter::GetInstance();
     MainWindow *m_window = nullptr;
     FakeMain *m_main = nullptr;
+    // The main client runs for the whole suite: the window's watch would
+    // otherwise close it at its first tick, before a slow row has ended.
+    MainLockHolder m_mainLock;
     QString m_cookie;
     qint64 m_folder = 0;
 
@@ -133,6 +136,7 @@ private slots:
         m_folder = m_api.AddFolder(QStringLiteral("照片"));
         CFileThumbThread::SetRetryPauseMsForTest(50);
         CTipWindow::SetTiming({10, 60000, 60000, 10, 10});
+        QVERIFY(m_mainLock.Hold());
     }
 
     void init()
@@ -148,6 +152,9 @@ private slots:
     {
         delete m_main;
         delete m_window;
+        // A row that lets the main client go brings it back for the next.
+        if (m_mainLock.ChildPid() == 0)
+            QVERIFY(m_mainLock.Hold());
     }
 
     void listArrivesInChunksInOrder()
@@ -478,9 +485,8 @@ private slots:
     void closesWhenTheMainClientIsGone()
     {
         QFETCH(bool, mainRuns);
-        MainLockHolder holder;
-        if (mainRuns)
-            QVERIFY(holder.Hold());
+        if (!mainRuns)
+            m_mainLock.Release();
         m_window->CheckMainClientForTest();
         QCOMPARE(m_window->isVisible(), mainRuns);
     }
