@@ -230,18 +230,31 @@ private:
         m_api->Service().ReleaseHolds();
     }
 
+    // Opens the store read-only, as a viewer of the file would, on a
+    // connection of its own for the length of read; false when it does not open.
+    bool ReadStore(const std::function<void(QSqlDatabase &)> &read)
+    {
+        const QString connection = QStringLiteral("readonly");
+        bool opened = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(m_store);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            opened = db.open();
+            if (opened)
+                read(db);
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return opened;
+    }
+
     // Read-only, as a viewer of the store file would: a finished task or
     // element is only ever beside the right bytes.
     void CheckStore()
     {
         bool finished = false;
         QString name = kFile;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(db.open());
+        QVERIFY(ReadStore([&](QSqlDatabase &db) {
             QSqlQuery tasks(QStringLiteral("select status, localname from file"), db);
             while (tasks.next()) {
                 const int status = tasks.value(0).toInt();
@@ -252,8 +265,7 @@ private:
             QSqlQuery elements(QStringLiteral("select status from element"), db);
             while (elements.next())
                 finished = finished || elements.value(0).toInt() == ELEMENT_STATUS_FINISHED;
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        }));
         if (finished)
             QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath(name)), m_source.sha1);
     }
@@ -273,12 +285,7 @@ private:
     // file or in the merged file under the element's stored name.
     void CheckLoadedOnDisk()
     {
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disk"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(db.open());
+        QVERIFY(ReadStore([&](QSqlDatabase &db) {
             QSqlQuery names(QStringLiteral("select localname from element"), db);
             QStringList targets;
             while (names.next())
@@ -293,8 +300,7 @@ private:
                     there = there || QFileInfo(target).size() == m_source.size;
                 QVERIFY2(there, qPrintable(base));
             }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("disk"));
+        }));
     }
 
     void ReachPoint(Point point)
@@ -419,12 +425,7 @@ private slots:
 
         QMap<QString, qint64> blockSizes;
         qint64 rest = 0;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rest"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(db.open());
+        QVERIFY(ReadStore([&](QSqlDatabase &db) {
             QSqlQuery blocks(QStringLiteral("select blockid, loaded, blocksize from block"), db);
             while (blocks.next()) {
                 const QString id = blocks.value(0).toString();
@@ -435,8 +436,7 @@ private slots:
                 if (QFileInfo(dat).size() != size)
                     rest += size - blocks.value(1).toLongLong();
             }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("rest"));
+        }));
         QCOMPARE(blockSizes.size(), 2);
         QVERIFY(rest > 0);
         m_api->Service().ClearRequests();
@@ -523,22 +523,16 @@ private slots:
     QStringList ElementFailures()
     {
         QStringList failures;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("failures"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ReadStore([&](QSqlDatabase &db) {
             QSqlQuery elements(db);
-            if (db.open()
-                && elements.exec(
+            if (elements.exec(
                     QStringLiteral("select error, message from element where type = 1"))) {
                 while (elements.next()) {
                     failures << elements.value(0).toString() + QLatin1Char(' ')
                                     + elements.value(1).toString();
                 }
             }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("failures"));
+        });
         return failures;
     }
 
@@ -630,20 +624,15 @@ private slots:
     QString BlockFile(int blockNo)
     {
         QString path;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blockfile"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ReadStore([&](QSqlDatabase &db) {
             QSqlQuery blocks(db);
-            if (db.open() && blocks.exec(QStringLiteral("select blockid, blockno from block"))) {
+            if (blocks.exec(QStringLiteral("select blockid, blockno from block"))) {
                 while (blocks.next()) {
                     if (blocks.value(1).toInt() == blockNo)
                         path = m_dest->filePath(blocks.value(0).toString() + ".dat");
                 }
             }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("blockfile"));
+        });
         return path;
     }
 
@@ -653,14 +642,9 @@ private slots:
     {
         bool first = false;
         bool second = false;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ReadStore([&](QSqlDatabase &db) {
             QSqlQuery blocks(db);
-            if (db.open()
-                && blocks.exec(
+            if (blocks.exec(
                     QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
                 while (blocks.next()) {
                     const qint64 size = blocks.value(3).toLongLong();
@@ -675,8 +659,7 @@ private slots:
                         second = second || !whole;
                 }
             }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("first"));
+        });
         return first && second;
     }
 
@@ -744,20 +727,16 @@ private slots:
 
         QString taskName;
         QString elementName;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(db.open());
+        QVERIFY(ReadStore([&](QSqlDatabase &db) {
             QSqlQuery task(QStringLiteral("select localname from file"), db);
             QVERIFY(task.next());
             taskName = task.value(0).toString();
             QSqlQuery element(QStringLiteral("select localname from element"), db);
             if (element.next())
                 elementName = element.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("names"));
+        }));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(taskName != kFile, qPrintable(taskName));
         if (!elementName.isEmpty())
             QCOMPARE(taskName, elementName);
