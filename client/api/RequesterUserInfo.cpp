@@ -99,6 +99,7 @@ int Requester::ParseUserInfor(QByteArray reply, UserInfo *info)
     // A number or a numeric text.
     info->vipExpire = qint64(data.value(QStringLiteral("expire")).toVariant().toULongLong());
     info->mobile = Text(data, "mobile");
+    info->mobileKnown = data.contains(QStringLiteral("mobile"));
     ReadSpace(data, info);
     Logger::GetInstance()->Write(LOG_DEBUG,
                                  "+++++ vip:%d expire:%lld",

@@ -34,8 +34,28 @@ const QList<WebPage> &Pages()
         {kFeedback, "/feedback/main", {}, {}, QStringLiteral("在线帮助")},
         {kWeb, "/", QStringLiteral("nav"), QStringLiteral("safe"), QStringLiteral("修改密码")},
         {kWeb, "/", QStringLiteral("mode"), QStringLiteral("my_set"), QStringLiteral("账号设置")},
-        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("note"), QStringLiteral("记录")},
+        // The left bar's 记录 and the toolbox's 记事本 open this one page.
+        {kWeb,
+         "/",
+         QStringLiteral("mode"),
+         QStringLiteral("note"),
+         QStringLiteral("记事本 · 记录")},
         {kWeb, "/", QStringLiteral("ct"), QStringLiteral("music"), QStringLiteral("音乐")},
+        // The toolbox's entries.
+        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("wangpan"), QStringLiteral("网盘")},
+        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("doc"), QStringLiteral("文档")},
+        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("contact"), QStringLiteral("联系人")},
+        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("favorite"), QStringLiteral("收藏夹")},
+        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("receive"), QStringLiteral("文件收集")},
+        {kWeb, "/", QStringLiteral("mode"), QStringLiteral("share"), QStringLiteral("分享记录")},
+        {kWeb, "/tools/", {}, {}, QStringLiteral("全部工具")},
+        {kWeb, "/download/", {}, {}, QStringLiteral("电脑版下载")},
+        {kWeb, "/download/mobile", {}, {}, QStringLiteral("手机版下载")},
+        {kWeb, "/help/", {}, {}, QStringLiteral("帮助中心")},
+        {kAlbum, "/", QStringLiteral("mode"), QStringLiteral("shared"), QStringLiteral("共享相册")},
+        {kVideo, "/", {}, {}, QStringLiteral("视频")},
+        {kLife, "/calendar", {}, {}, QStringLiteral("日历")},
+        {kOfflineTask, "/", {}, {}, QStringLiteral("离线下载")},
         // Every other query of the root: the share's report page.
         {kWeb, "/", {}, {}, {}, &FakeDocumentRoutes::ServeReportPage},
         {kWeb, "/home/", {}, {}, QStringLiteral("社交")},
@@ -44,12 +64,14 @@ const QList<WebPage> &Pages()
         {kWeb, "/agreement.html", {}, {}, QStringLiteral("Vyn用户服务协议")},
         {kWeb, "/privacy.html", {}, {}, QStringLiteral("Vyn隐私政策")},
         {kWeb, "/5/", {}, {}, QStringLiteral("关于我们")},
-        {kAlbum, "/", {}, {}, QStringLiteral("设备")},
+        // The toolbox's 相册 and the left bar's 设备.
+        {kAlbum, "/", {}, {}, QStringLiteral("相册 · 设备")},
         {kVault, "/", {}, {}, QStringLiteral("密档")},
         {kLife, "/lifetime", {}, {}, QStringLiteral("最近浏览")},
         {kVip, "/", QStringLiteral("ac"), QStringLiteral("buy"), QStringLiteral("升级会员")},
         {kVip, "/", QStringLiteral("ac"), QStringLiteral("privilege"), QStringLiteral("会员特权")},
-        {kVip, "/", {}, {}, QStringLiteral("扩容")},
+        // The toolbox's 会员中心 and the left panel's 扩容.
+        {kVip, "/", {}, {}, QStringLiteral("会员中心 · 扩容")},
     };
     return pages;
 }

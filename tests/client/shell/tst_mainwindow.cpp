@@ -53,6 +53,7 @@ qint64 InAYear()
     return QDateTime::currentSecsSinceEpoch() + 365 * 86400;
 }
 
+// The record as an information reply stores it, which tells the phone.
 void StoreUser(const QString &mobile)
 {
     UserInfo user;
@@ -61,6 +62,7 @@ void StoreUser(const QString &mobile)
     user.vipMark = 1;
     user.vipExpire = InAYear();
     user.mobile = mobile;
+    user.mobileKnown = true;
     user.spaceUsed = QStringLiteral("36.88GB");
     user.spaceTotal = QStringLiteral("2.19TB");
     DataCenter::GetInstance()->SetUserInfo(user, false, true);
@@ -499,6 +501,43 @@ private slots:
         bool later = false;
         QTimer::singleShot(200, this, [&later] { later = true; });
         QTRY_VERIFY(later);
+        QCOMPARE(counter.shown, 1);
+        qApp->removeEventFilter(&counter);
+    }
+
+    // The prompt reads the record again when its timer fires: a record that
+    // has since got a phone, or is a new sign-in's, which tells none, shows
+    // no prompt, and a later record without a phone offers it again.
+    void bindPromptLooksAgain_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("mobileKnown");
+        QTest::newRow("a phone bound meanwhile") << "13800000002" << true;
+        QTest::newRow("a new sign-in's record meanwhile") << "" << false;
+    }
+
+    void bindPromptLooksAgain()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(bool, mobileKnown);
+        auto window = NewWindow();
+        CTopCtrlBar *bar = window->TopBar();
+        BoxCounter counter;
+        qApp->installEventFilter(&counter);
+        AnswerNextBox([](MyMessageBox *box) { box->reject(); });
+        StoreUser(QString());
+        bar->UpdateUserInfo();
+        UserInfo changed;
+        DataCenter::GetInstance()->GetUserInfo(&changed);
+        changed.mobile = mobile;
+        changed.mobileKnown = mobileKnown;
+        DataCenter::GetInstance()->SetUserInfo(changed, false, false);
+        QVERIFY(bar->FireBindPromptForTest());
+        QCOMPARE(counter.shown, 0);
+
+        StoreUser(QString());
+        bar->UpdateUserInfo();
+        QVERIFY(bar->FireBindPromptForTest());
         QCOMPARE(counter.shown, 1);
         qApp->removeEventFilter(&counter);
     }

@@ -1,8 +1,10 @@
-// The website's pages that the main window's bars and panels open, as the
-// fake service answers them: each one a page of its own, whose title names
-// it, so that the demo shows a page for every entry.
+// The website's pages that the main window's bars, panels and toolbox open,
+// as the fake service answers them: each one a page whose title names the
+// entry that opens it, so that the demo shows a page for every entry.
+#include "client/shell/MoreToolWnd.h"
 #include "client/shell/WebPages.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/fakeservice/FakeDocumentRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -10,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -34,6 +37,8 @@ private slots:
 
     void cleanupTestCase() { m_api.reset(); }
 
+    // The title names the entry; where two entries open one address, it
+    // names both.
     void answersItsPage_data()
     {
         QTest::addColumn<QString>("url");
@@ -63,6 +68,18 @@ private slots:
         // The web host's root still answers the share's report page.
         QTest::newRow("the share's report page")
             << FakeDocumentRoutes::ReportPageUrl() << QStringLiteral("举报");
+        // Every entry of the toolbox, as its buttons open them.
+        MoreToolWnd toolbox(nullptr, nullptr);
+        int entries = 0;
+        for (CLabelButton *button : toolbox.findChildren<CLabelButton *>()) {
+            const QString page = toolbox.PageOf(button);
+            if (page.isEmpty())
+                continue;
+            ++entries;
+            QTest::newRow(qPrintable(QStringLiteral("toolbox: ") + button->text()))
+                << page << button->text();
+        }
+        QVERIFY(entries > 0);
     }
 
     void answersItsPage()
@@ -79,7 +96,10 @@ private slots:
                     .toString()
                     .startsWith(QLatin1String("text/html")));
         const QString page = QString::fromUtf8(reply->readAll());
-        QVERIFY2(page.contains(QStringLiteral("<title>%1</title>").arg(title)), qPrintable(page));
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("<title>([^<]+)</title>")).match(page);
+        QVERIFY2(match.hasMatch(), qPrintable(page));
+        QVERIFY2(match.captured(1).contains(title), qPrintable(match.captured(1)));
     }
 };
 
