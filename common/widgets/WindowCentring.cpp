@@ -76,7 +76,9 @@ void WindowCentring::CentreIn(QWidget *window, const QRect &area)
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
-    const QPoint at = Place(window->frameGeometry().size(), area, screens);
+    // The widget's own size: every window here is frameless, and the frame
+    // a window manager reports may be wrong while it takes the window over.
+    const QPoint at = Place(window->size(), area, screens);
     window->move(at);
     // A window shown before keeps its native window while hidden, which the
     // widget's move does not reach until it shows; the window manager would
