@@ -8,7 +8,7 @@
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FormChild.h"
 #include "client/widgets/TextMeasures.h"
-#include "client/widgets/WindowCentring.h"
+#include "common/widgets/WindowCentring.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
 

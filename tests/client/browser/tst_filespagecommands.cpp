@@ -1121,35 +1121,48 @@ private slots:
     }
 
     // The picker opens in the middle of the page's window while that shows,
-    // otherwise in the middle of the screen that holds the pointer; each
+    // otherwise in the middle of the screen that holds the pointer (here the
+    // one of 800x600), kept on that screen with its title bar first; each
     // request after a close places it again.
     void subtitlePickerOpensCentred_data()
     {
         QTest::addColumn<bool>("ownerShown");
-        QTest::newRow("over the shown window") << true;
-        QTest::newRow("window hidden: on the pointer's screen") << false;
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("over the shown window")
+            << true << QRect(50, 50, 600, 500) << QSize(600, 400) << QPoint(50, 100);
+        QTest::newRow("over a window near the top: kept on the screen")
+            << true << QRect(150, 0, 600, 200) << QSize(600, 400) << QPoint(150, 0);
+        QTest::newRow("window hidden: on the pointer's screen")
+            << false << QRect(50, 50, 600, 500) << QSize(600, 400) << QPoint(100, 100);
+        QTest::newRow("window hidden, taller than the screen: title bar on it")
+            << false << QRect(50, 50, 600, 500) << QSize(800, 700) << QPoint(0, 0);
     }
 
     void subtitlePickerOpensCentred()
     {
         QFETCH(bool, ownerShown);
+        QFETCH(QRect, owner);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, at);
         FileSystemUI &page = Page(false);
-        m_window->move(140, 60);
+        // The window's frame, two pixels wide here, keeps its middle.
+        m_window->setGeometry(owner);
         QScreen *screen = QGuiApplication::primaryScreen();
+        QCOMPARE(screen->availableGeometry(), QRect(0, 0, 800, 600));
         QCursor::setPos(screen->geometry().center());
+        page.SelectSubtitles(QStringLiteral("111"));
+        CNetPathWnd *picker = page.GetSubtitlePicker();
+        picker->resize(size);
         if (!ownerShown)
             m_window->hide();
-        const QRect area = ownerShown ? m_window->frameGeometry() : screen->availableGeometry();
-        for (const char *video : {"111", "222"}) {
-            page.SelectSubtitles(QString::fromLatin1(video));
-            CNetPathWnd *picker = page.GetSubtitlePicker();
-            QVERIFY(picker->isVisible());
-            const QSize size = picker->frameGeometry().size();
-            const QPoint centred(area.x() + (area.width() - size.width()) / 2,
-                                 area.y() + (area.height() - size.height()) / 2);
-            QCOMPARE(picker->frameGeometry().topLeft(), centred);
-            picker->move(0, 0);
+        for (const char *video : {"222", "333"}) {
+            picker->move(5, 5);
             picker->close();
+            page.SelectSubtitles(QString::fromLatin1(video));
+            QVERIFY(picker->isVisible());
+            QCOMPARE(picker->frameGeometry(), QRect(at, size));
         }
     }
 

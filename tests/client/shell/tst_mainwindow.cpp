@@ -240,13 +240,16 @@ private slots:
     {
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QRect>("geometry");
-        // The minimum width wins; the place uses the size before that limit.
-        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(448, 156, 1080, 728);
+        // The minimum width wins, and the window is centred as large as it is.
+        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(420, 156, 1080, 728);
         QTest::newRow("below a top panel")
-            << QRect(0, 32, 1920, 1040) << QRect(448, 188, 1080, 728);
-        QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2368, 156, 1080, 728);
-        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << QRect(768, 316, 1080, 768);
-        QTest::newRow("small screen") << QRect(0, 0, 1280, 720) << QRect(192, 108, 1080, 600);
+            << QRect(0, 32, 1920, 1040) << QRect(420, 188, 1080, 728);
+        QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2340, 156, 1080, 728);
+        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << QRect(740, 316, 1080, 768);
+        QTest::newRow("small screen") << QRect(0, 0, 1280, 720) << QRect(100, 60, 1080, 600);
+        // Larger than the screen: its top-left, the title bar, stays on it.
+        QTest::newRow("smaller than the minimum")
+            << QRect(0, 24, 1024, 576) << QRect(0, 24, 1080, 600);
     }
 
     void placement()
