@@ -110,6 +110,13 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
 {
     DataCenter *data = DataCenter::GetInstance();
     if (IsUpload()) {
+        if (CUtility::IsOwnStoreFile(element.fileid)) {
+            // Picked on its own: refused unread, the store keeps its locks.
+            Logger::GetInstance()->Write(
+                LOG_INFO, "own store file not uploaded: %s", qPrintable(element.fileid));
+            TransferLifecycle::Fail(&element, TRANSFER_ERROR_FILE_OPEN);
+            return false;
+        }
         if (element.filesize <= kFreeUploadLimit)
             return true;
         qint64 maxSize = 0;
