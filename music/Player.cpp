@@ -7,11 +7,11 @@
 #include "CMusicData.h"
 #include "CTopBar.h"
 #include "common/AppIds.h"
+#include "common/AppealLink.h"
 #include "common/Communication.h"
 #include "common/CompanionRecords.h"
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
@@ -151,11 +151,7 @@ void Player::OnHideTips()
 
 void Player::OnTipsLinkActivated(const QString &link)
 {
-    const QString address
-        = ServiceHosts::Url(ServiceHosts::kWeb,
-                            QStringLiteral("/?ct=public_share&ac=appeal&showType=preview"))
-          + link;
-    Reply(CMD_OPEN_URL, QStringLiteral("music"), address);
+    Reply(CMD_OPEN_URL, QStringLiteral("music"), PreviewAppealUrl(link));
 }
 
 void Player::Reply(int command, const QString &textA, const QString &textB)

@@ -1,8 +1,21 @@
-// The website's pages that the main window's bars, panels and toolbox open,
-// as the fake service answers them: each one a page whose title names the
-// entry that opens it, so that the demo shows a page for every entry.
+// The website's pages that the signed-in client opens, as the fake service
+// answers them: the main window's bars, panels and toolbox, and the help,
+// appeal, VIP and agreement pages of its other windows. Each one a page whose
+// title names the entry that opens it, so that the demo shows a page for
+// every entry.
+#include "client/api/Requester.h"
+#include "client/api/ShareRequests.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/login/CUpgrateVipDlg.h"
+#include "client/records/TransferCodes.h"
+#include "client/share/ShareFileDialog.h"
 #include "client/shell/MoreToolWnd.h"
 #include "client/shell/WebPages.h"
+#include "client/transferui/CLinkTaskListView.h"
+#include "client/transferui/CTransferDetailView.h"
+#include "client/transferui/QuotaDetailWidget.h"
+#include "client/widgets/CTipDialog.h"
+#include "common/AppealLink.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "testing/fakeservice/FakeDocumentRoutes.h"
@@ -80,6 +93,35 @@ private slots:
                 << page << button->text();
         }
         QVERIFY(entries > 0);
+        // The other windows' pages, as their own builders write them.
+        const auto other = [](const char *name, const QString &url, const char *title) {
+            QTest::newRow(name) << url << QString::fromUtf8(title);
+        };
+        other("offline quota help", QuotaDetailWidget::HelpUrl(), "离线下载配额");
+        other("upload appeal",
+              CTransferDetailView::AppealUrl(TRANSFER_UPLOAD, QStringLiteral("want_appeal_ids=12")),
+              "上传申诉");
+        other("download appeal",
+              CTransferDetailView::AppealUrl(TRANSFER_DOWNLOAD, QStringLiteral("&source_key=k9")),
+              "下载申诉");
+        other("offline task appeal",
+              CLinkTaskListView::AppealUrl(QStringLiteral("abc123")),
+              "离线任务申诉");
+        other("share appeal", ShareFileDialog::AppealUrl(QStringLiteral("snap_1")), "分享申诉");
+        other("share report",
+              ShareFileDialog::ReportUrl(QStringLiteral("77"), QStringLiteral("snap_1")),
+              "举报");
+        other("extract appeal", CTipDialog::AppealUrl(7), "在线解压申诉");
+        other("preview appeal",
+              PreviewAppealUrl(QStringLiteral("&file_id=f1&sha1=s1&appeal_unique_ids=u1&label=l")),
+              "预览申诉");
+        other("security key", FileSystemUI::SecurityKeyPage(), "设置安全密钥");
+        // The VIP box's 购买空间卡 and a transfer row's 扩容 open one page.
+        other("space card", CUpgrateVipDlg::SpaceCardPage(), "购买空间卡");
+        other("a transfer row's space link", CUpgrateVipDlg::SpaceCardPage(), "扩容");
+        other("trial VIP", CUpgrateVipDlg::TrialVipPage(), "购买体验VIP");
+        other("video preview privilege", Requester::VideoPrivilegePage(), "在线预览视频特权");
+        other("share agreement", ShareRequests::AgreementUrl(), "Vyn用户分享服务协议");
     }
 
     void answersItsPage()
