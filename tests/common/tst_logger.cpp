@@ -1,6 +1,7 @@
 #include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/LogOutput.h"
+#include "common/LogQuiet.h"
 #include "common/Logger.h"
 #include "testing/support/LogFolderFault.h"
 #include "testing/support/OrdinaryUser.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <thread>
 
 namespace {
 // A write that hangs fails its row when the row's child has not ended by then.
@@ -230,6 +233,30 @@ private slots:
         const QStringList lines = FileLines();
         QCOMPARE(Message(lines.value(1)), QStringLiteral("CDemo_CDemo::Run(7)----[Enter]"));
         QCOMPARE(Message(lines.value(2)), QStringLiteral("CDemo_CDemo::Run(7)----[Leave]"));
+    }
+
+    // A quiet thread's lines are dropped, other threads' kept; a line made
+    // heard inside it is written, and the thread is heard again after it.
+    void quietThreadDropsOnlyItsOwnLines()
+    {
+        Start(1);
+        Logger *log = Logger::GetInstance();
+        {
+            const LogQuiet quiet;
+            log->Write(LOG_ERROR, "dropped");
+            std::thread other([log] { log->Write(LOG_INFO, "other thread"); });
+            other.join();
+            {
+                const LogQuiet heard(false);
+                log->Write(LOG_ERROR, "heard inside");
+            }
+            log->Write(LOG_ERROR, "dropped again");
+        }
+        log->Write(LOG_INFO, "heard after");
+        QStringList messages;
+        for (const QString &line : FileLines().mid(1))
+            messages.append(Message(line));
+        QCOMPARE(messages, (QStringList{"other thread", "heard inside", "heard after"}));
     }
 
     void scopeTracerStartedWhileOff()
