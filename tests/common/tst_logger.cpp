@@ -302,6 +302,57 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    // A log folder or file of the user's own left at mode 000 is put right
+    // and written: otherwise every start would log nothing.
+    void ownFolderOrFileAtMode000IsPutRight_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::newRow("the log folder at mode 000") << false;
+        QTest::newRow("the log file at mode 000") << true;
+    }
+
+    void ownFolderOrFileAtMode000IsPutRight()
+    {
+        QFETCH(bool, file);
+        // As root every mode reads: the refused permission is the ordinary user's.
+        if (!RowChild::IsChild()) {
+            if (!OrdinaryUser::Available())
+                QSKIP("only root can start the row as the ordinary user");
+            QTemporaryDir base(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+            QVERIFY(base.isValid() && OrdinaryUser::Give(base.path()));
+            QProcessEnvironment extra;
+            extra.insert(QString::fromLatin1(kFolderVariable),
+                         base.filePath(QStringLiteral("Vynlog/")));
+            QVERIFY(OrdinaryUser::RunRow(extra, kWatchdogMs));
+            return;
+        }
+        const QString folder = qEnvironmentVariable(kFolderVariable);
+        // The name the file will take: the clock is fixed.
+        const qint64 now = QDateTime(QDate(2026, 3, 15), QTime(14, 22, 33)).toMSecsSinceEpoch();
+        Clock::SetSourceForTest([now] { return now; });
+        const QString path
+            = folder
+              + QStringLiteral("0315_142233_%1_Vyn.log").arg(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(folder));
+        if (file) {
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly) && left.write("1!!!\n") == 5);
+            left.close();
+            QVERIFY(left.setPermissions(QFileDevice::Permissions()));
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        }
+        StartIn(folder, 1);
+        Logger::GetInstance()->Write(LOG_INFO, "written after all");
+        QCOMPARE(QDir::cleanPath(Logger::GetInstance()->FileName()), QDir::cleanPath(path));
+        const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+        QCOMPARE(QFile::permissions(folder) & ownerGroupOther,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(QFile::permissions(path) & ownerGroupOther,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(Message(FileLines().value(file ? 2 : 1)), QStringLiteral("written after all"));
+    }
+
     // The settings behind the level may warn: the warning becomes a line of
     // the file still in use instead of waiting for the Init that asked.
     void warningWhileTheLevelIsAskedReturns()
