@@ -22,7 +22,9 @@ struct FakeRequest;
 // the client's signer. A part whose body ended before its Content-Length is
 // refused. Parts are kept on disk (zero runs stay holes) with ETag = MD5; a
 // completed object is assembled in part order and handed to
-// the drive by the broker's callback.
+// the drive by the broker's callback. A completion claims its upload id
+// first: as on a real store, a second completion of an id being completed,
+// or completed, answers NoSuchUpload, so no two ever write one object.
 class FakeObjectStore
 {
 public:
@@ -43,6 +45,12 @@ public:
     // Part uploads are answered 200 without an ETag and not kept, as by a
     // proxy that swallows them; until switched off.
     void SetPartsWithoutETag(bool on) { m_partsWithoutETag = on; }
+    // The next n completions stop once their object is assembled, before it
+    // is checked and handed to the broker, until the service's holds are
+    // released (FakeService::ReleaseHolds; counted in its HeldCount).
+    void HoldCompletions(int count) { m_heldCompletions = count; }
+    // Completions that claimed their upload id and have not answered yet.
+    int Completing() const { return m_completing; }
     // A stored part takes these bytes, listed with their size and MD5: a part
     // whose body was cut, as a store that took it would keep it, or one of
     // another client's. False when there is no such part.
@@ -63,6 +71,9 @@ private:
         QString object;
         QMap<int, QString> etags; // by part number
         QMap<int, qint64> sizes;
+        // Claimed by a completion: no other completion, part or abort of it
+        // is taken until that one failed (and gave it back) or ended it.
+        bool completing = false;
     };
 
     void Serve(const FakeRequest &request, FakeReply &reply);
@@ -71,6 +82,19 @@ private:
     void PutPart(const FakeRequest &request, FakeReply &reply);
     void ListParts(const FakeRequest &request, FakeReply &reply);
     void Complete(const FakeRequest &request, FakeReply &reply);
+    // Marks an open upload of that object completing; false when there is
+    // none to claim (unknown, ended, or completing already).
+    bool Claim(const QString &uploadId, const QString &object, Upload *upload);
+    // True once the upload id is used up, whatever the broker answered;
+    // false leaves it for the caller to give back.
+    bool CompleteClaimed(const FakeRequest &request,
+                         const QString &uploadId,
+                         const Upload &upload,
+                         FakeReply &reply);
+    bool ReadCompletedParts(const FakeRequest &request,
+                            const Upload &upload,
+                            QList<QPair<int, QString>> *parts,
+                            FakeReply &reply);
     void Abort(const FakeRequest &request, FakeReply &reply);
     QString PartPath(const QString &uploadId, int number) const;
     bool Assemble(const QString &uploadId,
@@ -86,4 +110,6 @@ private:
     std::atomic<int> m_lostParts{0};
     std::atomic<int> m_refusedCompletions{0};
     std::atomic_bool m_partsWithoutETag{false};
+    std::atomic<int> m_heldCompletions{0};
+    std::atomic<int> m_completing{0};
 };

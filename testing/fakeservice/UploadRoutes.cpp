@@ -363,7 +363,10 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
     const QString sha1 = FakeRouteHelpers::FileSha1Hex(objectFile);
     const qint64 size = QFileInfo(objectFile).size();
     QString pickCode;
+    bool held = false;
     const int code = service->Edit([&](FakeState &state) {
+        for (const FakeEntry &entry : state.Entries())
+            held = held || entry.sourceFile == objectFile;
         const FakePendingUpload *pending = state.PendingUpload(object);
         if (!pending)
             return 404;
@@ -381,7 +384,9 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
         return 0;
     });
     if (code != 0) {
-        QFile::remove(objectFile);
+        // A refused object goes; bytes an entry of the drive holds never do.
+        if (!held)
+            QFile::remove(objectFile);
         reply.SetJson(
             {{QStringLiteral("state"), false},
              {QStringLiteral("code"), code},
