@@ -2,6 +2,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "testing/fakeservice/FakeObjectStore.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
@@ -33,6 +34,8 @@ const QString kTwoBlocks = QStringLiteral("two.bin");
 const QString kThreeParts = QStringLiteral("three.bin");
 
 enum Point { Hashing, Initiated, PartHeld, PartBody, SomeParts, Completing };
+// How a file is resized under its upload.
+enum Resize { Half, Emptied, Grown, Shorter };
 // What the store does while no runner is there, before the next one starts.
 enum StoreChange { Nothing, CutLowestPart, OtherBytesInLowestPart, ForgetUpload };
 } // namespace
@@ -279,13 +282,32 @@ private:
     }
 
     // Other bytes in the second part, which is read only once the first one
-    // is answered, and grown bytes more at the end, as a save writes them.
-    bool ChangeSecondPart(int round, int grown)
+    // is answered, the size kept, as a save in place writes them.
+    bool ChangeSecondPart(int round)
     {
         QFile file(m_local.filePath(m_file));
         return file.open(QIODevice::ReadWrite) && file.seek(kSmallPart + 100)
-               && file.write(QByteArray(4096, char('A' + round))) == 4096 && file.seek(file.size())
-               && file.write(QByteArray(grown, 'g')) == grown;
+               && file.write(QByteArray(4096, char('A' + round))) == 4096;
+    }
+
+    bool ResizeFile(Resize resize)
+    {
+        QFile file(m_local.filePath(m_file));
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        const qint64 size = file.size();
+        const QByteArray more(int(kSmallPart) + 7, 'g');
+        switch (resize) {
+        case Half:
+            return file.resize(size / 2);
+        case Emptied:
+            return file.resize(0);
+        case Shorter:
+            return file.resize(size - 100 * 1024);
+        case Grown:
+            return file.seek(size) && file.write(more) == more.size();
+        }
+        return false;
     }
 
     // Drive files of the changing copy's name, each of the local file's bytes.
@@ -298,11 +320,77 @@ private:
         for (const FakeEntry &entry : entries) {
             if (entry.name != m_file)
                 continue;
-            if (FakeDriveHelpers::FileSha1(entry.sourceFile) != sha1)
+            // An empty file the broker held already is an entry of no bytes on disk.
+            const QString held = entry.sourceFile.isEmpty()
+                                     ? FakeRouteHelpers::Sha1Hex(entry.content)
+                                     : FakeDriveHelpers::FileSha1(entry.sourceFile);
+            if (held != sha1)
                 return -1;
             ++count;
         }
         return count;
+    }
+
+    // The sizes of the part uploads by upload id, the ids in the order of
+    // their first part.
+    QList<QPair<QString, QList<qint64>>> PartsByUpload()
+    {
+        QList<QPair<QString, QList<qint64>>> uploads;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.host != FakeObjectStore::Host() || request.method != "PUT")
+                continue;
+            const QString id = QUrlQuery(QString::fromLatin1(request.query))
+                                   .queryItemValue(QStringLiteral("uploadId"));
+            auto it = std::find_if(uploads.begin(), uploads.end(), [&](const auto &upload) {
+                return upload.first == id;
+            });
+            if (it == uploads.end())
+                it = uploads.insert(uploads.end(), {id, {}});
+            it->second.append(request.body.size());
+        }
+        return uploads;
+    }
+
+    // The part sizes a file of that size is cut into with the lowered
+    // limits, as the engine plans them.
+    static QList<qint64> PlannedParts(qint64 size)
+    {
+        const int blocks = size > kTwoBlockLimit ? 2 : 1;
+        const qint64 nominal = size / blocks + size % blocks;
+        QList<qint64> parts;
+        for (int b = 0; b < blocks; ++b) {
+            const qint64 block = b + 1 < blocks ? nominal : size - b * nominal;
+            const qint64 count = block / kSmallPart;
+            for (qint64 i = 1; i < count; ++i)
+                parts << kSmallPart;
+            parts << (count == 0 ? block : kSmallPart + block % kSmallPart);
+        }
+        return parts;
+    }
+
+    // The drive file downloaded back by the runner as the local file it
+    // should be: the SHA-1 of what came, empty when the download failed.
+    QString DownloadBack(const FakeEntry &entry)
+    {
+        QTemporaryDir dest;
+        const QStringList args{QStringLiteral("--proxy"),
+                               QString::number(m_api->Service().Port()),
+                               QStringLiteral("--user"),
+                               QString::number(FakeApi::kUserId),
+                               QStringLiteral("--dest"),
+                               dest.path(),
+                               QStringLiteral("--cycle-ms"),
+                               QStringLiteral("200"),
+                               QStringLiteral("--file"),
+                               QStringLiteral("%1:%2:%3:%4:%5")
+                                   .arg(entry.id)
+                                   .arg(m_api->PickCode(entry.id))
+                                   .arg(Source().size)
+                                   .arg(Source().sha1, entry.name)};
+        if (!dest.isValid() || m_runner.Start(args, m_home->path(), kStepWaitMs).isEmpty()
+            || !m_runner.Finish(kRunWaitMs) || !m_runner.Lines().contains(QStringLiteral("done 1")))
+            return QString();
+        return FakeDriveHelpers::FileSha1(dest.filePath(entry.name));
     }
 
     void ReachPoint(Point point)
@@ -558,21 +646,16 @@ private slots:
     // the upload starts over. Changed once, it ends with the new bytes in
     // the drive; changed before every completion, it ends failed, naming the
     // cause, once its retries are spent, however many parts were confirmed.
-    // A file saved a few bytes longer is planned again at its new size: the
-    // parts sent are the first run's and the new file's, nothing more.
+    // A file saved at another size is seen before its next part (below).
     void changedSourceEnds_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("always");
         QTest::addColumn<int>("parts");
-        QTest::addColumn<int>("grown"); // bytes the file is longer after each save
-        QTest::newRow("one block, changed once") << kThreeParts << false << 3 << 0;
-        QTest::newRow("one block, changed every time") << kThreeParts << true << 3 << 0;
-        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12 << 0;
-        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12 << 0;
-        QTest::newRow("one block, saved longer once") << kThreeParts << false << 3 << 7;
-        QTest::newRow("one block, saved longer every time") << kThreeParts << true << 3 << 7;
-        QTest::newRow("two blocks, saved longer once") << kTwoBlocks << false << 12 << 7;
+        QTest::newRow("one block, changed once") << kThreeParts << false << 3;
+        QTest::newRow("one block, changed every time") << kThreeParts << true << 3;
+        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12;
+        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12;
     }
 
     void changedSourceEnds()
@@ -580,7 +663,6 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, always);
         QFETCH(int, parts);
-        QFETCH(int, grown);
         m_file = ChangingCopy(file);
         QVERIFY(!m_file.isEmpty());
         // The store holds the first part's body, its bytes already read.
@@ -591,7 +673,7 @@ private slots:
         const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
         for (int round = 0; round < rounds; ++round) {
             QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round, kStepWaitMs);
-            QVERIFY(ChangeSecondPart(round, grown));
+            QVERIFY(ChangeSecondPart(round));
             m_api->Service().ReleaseHolds();
         }
         m_api->Service().ClearFaults();
@@ -609,6 +691,147 @@ private slots:
         } else {
             QCOMPARE(DriveCopies(), 1);
         }
+    }
+
+    // The file is cut, emptied or grown while its parts go (the store holds
+    // each block's first part in its body meanwhile) or while the runner is
+    // gone (each block's second part hanging when it went). No part of the
+    // old plan is sent once the change is seen: the upload id of the first
+    // plan gets only the parts sent before, and a new one exactly the parts
+    // of the file as it is now, which the drive then holds (an emptied file
+    // is held by the broker without a part). Resized in every run, the
+    // upload ends failed, naming the cause, once its retries are spent.
+    void resizedSourceEnds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("resize");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("always");
+        QTest::newRow("one block, cut to half while it uploads")
+            << kThreeParts << int(Half) << false << false;
+        QTest::newRow("one block, emptied while it uploads")
+            << kThreeParts << int(Emptied) << false << false;
+        QTest::newRow("one block, grown while it uploads")
+            << kThreeParts << int(Grown) << false << false;
+        QTest::newRow("two blocks, cut to half while they upload")
+            << kTwoBlocks << int(Half) << false << false;
+        QTest::newRow("two blocks, grown while they upload")
+            << kTwoBlocks << int(Grown) << false << false;
+        QTest::newRow("one block, cut to half while stopped")
+            << kThreeParts << int(Half) << true << false;
+        QTest::newRow("one block, emptied while stopped")
+            << kThreeParts << int(Emptied) << true << false;
+        QTest::newRow("one block, grown while stopped")
+            << kThreeParts << int(Grown) << true << false;
+        QTest::newRow("two blocks, cut to half while stopped")
+            << kTwoBlocks << int(Half) << true << false;
+        QTest::newRow("one block, cut shorter in every run")
+            << kThreeParts << int(Shorter) << false << true;
+        QTest::newRow("one block, grown in every run")
+            << kThreeParts << int(Grown) << false << true;
+    }
+
+    void resizedSourceEnds()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, resize);
+        QFETCH(bool, stopped);
+        QFETCH(bool, always);
+        m_file = ChangingCopy(file);
+        QVERIFY(!m_file.isEmpty());
+        const int blocks = file == kTwoBlocks ? 2 : 1;
+        const QString host = FakeObjectStore::Host();
+        const FakeFault held = FakeFault::HoldRequestAfter(4096);
+        if (stopped) {
+            m_api->Service().SetFault(QStringLiteral("PUT"),
+                                      host,
+                                      "/*",
+                                      FakeFault::Hanging().After(blocks).Times(blocks));
+        } else {
+            m_api->Service().SetFault(QStringLiteral("PUT"),
+                                      host,
+                                      "/*",
+                                      always ? held.Where("partNumber=1") : held.Times(blocks));
+        }
+        StartRunner(true);
+        const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
+        if (stopped) {
+            QTRY_VERIFY_WITH_TIMEOUT(StoreRequests(QStringLiteral("PUT")) >= 2 * blocks
+                                         && ConfirmedParts() >= blocks,
+                                     kStepWaitMs);
+            if (QTest::currentTestFailed())
+                return;
+            Kill();
+            m_api->Service().ClearFaults();
+            QVERIFY(ResizeFile(Resize(resize)));
+            StartRunner(false);
+        } else {
+            for (int round = 0; round < rounds; ++round) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= (round + 1) * blocks,
+                                         kStepWaitMs);
+                QVERIFY(ResizeFile(Resize(resize)));
+                m_api->Service().ReleaseHolds();
+            }
+            m_api->Service().ClearFaults();
+        }
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
+        QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
+        const QList<QPair<QString, QList<qint64>>> uploads = PartsByUpload();
+        const qint64 size = QFileInfo(m_local.filePath(m_file)).size();
+        if (always) {
+            QCOMPARE(ElementRow(),
+                     QStringLiteral("%1 %2").arg(ELEMENT_STATUS_FAILED).arg(TRANSFER_ERROR_MERGE));
+            QCOMPARE(ElementRow(true), QStringLiteral("文件在上传过程中被修改"));
+            QCOMPARE(DriveCopies(), 0);
+            QCOMPARE(Completions(), 0);
+            // Every run sent its held first part, nothing after it.
+            QCOMPARE(uploads.size(), rounds);
+            for (const auto &upload : uploads)
+                QCOMPARE(upload.second.size(), 1);
+            return;
+        }
+        QCOMPARE(DriveCopies(), 1);
+        QVERIFY(!uploads.isEmpty());
+        // The first plan's parts: those held, or those of the run that went.
+        QCOMPARE(uploads.first().second.size(), stopped ? 2 * blocks : blocks);
+        QCOMPARE(uploads.size(), size > 0 ? 2 : 1);
+        if (size > 0) {
+            QList<qint64> sent = uploads.last().second;
+            QList<qint64> planned = PlannedParts(size);
+            std::sort(sent.begin(), sent.end());
+            std::sort(planned.begin(), planned.end());
+            QCOMPARE(sent, planned);
+        }
+        QCOMPARE(Completions(), size > 0 ? 1 : 0);
+    }
+
+    // Killed while object storage assembles the completion (held once the
+    // object is whole, before it is checked and handed to the broker): the
+    // next run meets the upload id claimed by that completion and ends with
+    // the file in the drive. Once the first completion ends as well, every
+    // drive file of the name downloads back with the local bytes.
+    void killedWhileCompletionAssembles()
+    {
+        m_file = kThreeParts;
+        m_api->ObjectStore().HoldCompletions(1);
+        StartRunner(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+        if (QTest::currentTestFailed())
+            return;
+        Kill();
+        QCOMPARE(m_api->ObjectStore().Completing(), 1);
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        m_api->Service().ReleaseHolds();
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->ObjectStore().Completing(), 0, kStepWaitMs);
+        QVERIFY(DriveFiles() >= 1);
+        const QList<FakeEntry> entries = m_api->Service().Edit(
+            [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
+        for (const FakeEntry &entry : entries)
+            QCOMPARE(DownloadBack(entry), Source().sha1);
     }
 
     // Many kills in a row on one upload, each at another point: inside a
