@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -323,15 +324,11 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
         Fail(reply, 400, QStringLiteral("InvalidArgument"), QStringLiteral("bad part number"));
         return;
     }
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto it = m_uploads.constFind(uploadId);
-        // Parts of an upload being completed would change bytes it assembles.
-        if (it == m_uploads.constEnd() || it->object != ObjectOf(request) || it->completing) {
-            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
-            return;
-        }
+    if (!BeginWrite(uploadId, ObjectOf(request))) {
+        Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+        return;
     }
+    const auto written = qScopeGuard([this, &uploadId] { EndWrite(uploadId); });
     // A body that ended early is never a part, as on a real store.
     bool sized = false;
     const qint64 announced = request.Header("Content-Length").toLongLong(&sized);
@@ -342,6 +339,10 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
     if (m_partsWithoutETag) {
         reply.body.clear();
         reply.contentType = "application/xml";
+        return;
+    }
+    if (m_heldPartWrites.fetch_sub(1) > 0 && !m_service.HoldUntilReleased()) {
+        Fail(reply, 503, QStringLiteral("ServiceUnavailable"), QStringLiteral("stopped"));
         return;
     }
     const QString etag = Md5Hex(request.body);
@@ -367,6 +368,26 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
     reply.AddHeader("ETag", '"' + answered.toLatin1() + '"');
     reply.body.clear();
     reply.contentType = "application/xml";
+}
+
+bool FakeObjectStore::BeginWrite(const QString &uploadId, const QString &object)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uploads.find(uploadId);
+    // Parts of an upload being completed would change bytes it assembles.
+    if (it == m_uploads.end() || it->object != object || it->completing)
+        return false;
+    ++it->writing;
+    return true;
+}
+
+void FakeObjectStore::EndWrite(const QString &uploadId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uploads.find(uploadId);
+    if (it != m_uploads.end())
+        --it->writing;
+    m_written.wakeAll();
 }
 
 void FakeObjectStore::ListParts(const FakeRequest &request, FakeReply &reply)
@@ -436,7 +457,6 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
         Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
         return;
     }
-    ++m_completing;
     if (!CompleteClaimed(request, uploadId, upload, reply)) {
         // Refused before it ended: the upload stays open, as on a real store.
         QMutexLocker lock(&m_mutex);
@@ -450,10 +470,22 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
 bool FakeObjectStore::Claim(const QString &uploadId, const QString &object, Upload *upload)
 {
     QMutexLocker lock(&m_mutex);
-    const auto it = m_uploads.find(uploadId);
+    auto it = m_uploads.find(uploadId);
     if (it == m_uploads.end() || it->object != object || it->completing)
         return false;
     it->completing = true;
+    ++m_completing;
+    // A part that passed its check before the claim is stored first: the
+    // completion takes its ETag, and no part file changes while it
+    // assembles. Each such write ends: a local write, or a hold that ends
+    // when the service is released or stops.
+    while ((it = m_uploads.find(uploadId)) != m_uploads.end() && it->writing > 0)
+        m_written.wait(&m_mutex);
+    if (it == m_uploads.end()) {
+        // Forgotten meanwhile.
+        --m_completing;
+        return false;
+    }
     *upload = *it;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -49,7 +50,11 @@ public:
     // is checked and handed to the broker, until the service's holds are
     // released (FakeService::ReleaseHolds; counted in its HeldCount).
     void HoldCompletions(int count) { m_heldCompletions = count; }
-    // Completions that claimed their upload id and have not answered yet.
+    // The next n part uploads stop once they passed their check, before
+    // their bytes are stored, until the service's holds are released.
+    void HoldPartWrites(int count) { m_heldPartWrites = count; }
+    // Completions that claimed their upload id (those still waiting for the
+    // part writes that came before them too) and have not answered yet.
     int Completing() const { return m_completing; }
     // A stored part takes these bytes, listed with their size and MD5: a part
     // whose body was cut, as a store that took it would keep it, or one of
@@ -74,16 +79,23 @@ private:
         // Claimed by a completion: no other completion, part or abort of it
         // is taken until that one failed (and gave it back) or ended it.
         bool completing = false;
+        // Part writes that passed their check and have not ended.
+        int writing = 0;
     };
 
     void Serve(const FakeRequest &request, FakeReply &reply);
     bool Authorised(const FakeRequest &request, FakeReply &reply);
     void Initiate(const FakeRequest &request, FakeReply &reply);
     void PutPart(const FakeRequest &request, FakeReply &reply);
+    // A part write of an open upload that no completion claimed begins;
+    // false when there is none. Every begun write is ended.
+    bool BeginWrite(const QString &uploadId, const QString &object);
+    void EndWrite(const QString &uploadId);
     void ListParts(const FakeRequest &request, FakeReply &reply);
     void Complete(const FakeRequest &request, FakeReply &reply);
-    // Marks an open upload of that object completing; false when there is
-    // none to claim (unknown, ended, or completing already).
+    // Marks an open upload of that object completing and takes it once the
+    // part writes begun before the claim ended; false when there is none to
+    // claim (unknown, ended, or completing already).
     bool Claim(const QString &uploadId, const QString &object, Upload *upload);
     // True once the upload id is used up, whatever the broker answered;
     // false leaves it for the caller to give back.
@@ -105,11 +117,14 @@ private:
     FakeService &m_service;
     QTemporaryDir m_dir;
     QMutex m_mutex;
+    // Wakes claims waiting for part writes (with m_mutex).
+    QWaitCondition m_written;
     QMap<QString, Upload> m_uploads; // by upload id
     std::atomic<int> m_wrongETags{0};
     std::atomic<int> m_lostParts{0};
     std::atomic<int> m_refusedCompletions{0};
     std::atomic_bool m_partsWithoutETag{false};
     std::atomic<int> m_heldCompletions{0};
+    std::atomic<int> m_heldPartWrites{0};
     std::atomic<int> m_completing{0};
 };

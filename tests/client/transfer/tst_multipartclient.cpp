@@ -480,6 +480,65 @@ private slots:
         QCOMPARE(RootFiles().size(), 1);
     }
 
+    // A part write that passed its check before a completion claimed the id
+    // ends before the claim takes the parts: the completion meets the part's
+    // new ETag, and no part file changes while it assembles. When the
+    // service stops while the part is held, the part is not stored and the
+    // completion takes the parts as they were.
+    void partWrittenBeforeClaim_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the part is stored, then claimed") << false;
+        QTest::newRow("the service stops while the part is held") << true;
+    }
+
+    void partWrittenBeforeClaim()
+    {
+        QFETCH(bool, stopped);
+        const QByteArray before(70000, 'a');
+        const QByteArray after(70000, 'b');
+        TransferElementInfo element = Accepted(before, "raced.bin", 1);
+        QVERIFY(CUtility::InitMultipartUpload(element));
+        const QString first = PutPart(element, 1, before);
+        FakeObjectStore &store = m_api->ObjectStore();
+        const auto answers = WatchCompletions(m_api->Service());
+        store.HoldPartWrites(1);
+        QString resent;
+        std::unique_ptr<QThread> part(
+            QThread::create([&] { resent = PutPart(element, 1, after); }));
+        part->start();
+        QTRY_COMPARE(m_api->Service().HeldCount(), 1);
+        CompletionThread completion(element, BlockWith({first}));
+        // Claimed and waiting for the part; a store that does not wait ends.
+        QTRY_VERIFY(store.Completing() == 1 || completion.thread->isFinished());
+        if (stopped)
+            m_api->Service().Stop();
+        else
+            m_api->Service().ReleaseHolds();
+        QVERIFY(part->wait(kWaitMs));
+        QVERIFY(completion.thread->wait(kWaitMs));
+        QCOMPARE(store.Completing(), 0);
+        if (stopped) {
+            QVERIFY(resent.isEmpty());
+            const QList<FakeEntry> files = RootFiles();
+            QCOMPARE(files.size(), 1);
+            QFile stored(files.first().sourceFile);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QCOMPARE(stored.readAll(), before);
+            return;
+        }
+        QCOMPARE(resent, Md5(after));
+        QVERIFY(!completion.accepted);
+        QCOMPARE(answers->Sorted(), QStringList{"400"});
+        QVERIFY(RootFiles().isEmpty());
+        QList<UploadedPartInfo *> parts;
+        QCOMPARE(CUtility::ListUploadedParts(element, parts), 1);
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.first()->etag, Md5(after));
+        qDeleteAll(parts);
+        QVERIFY(QDir(store.Directory()).entryList({QStringLiteral("*.object")}).isEmpty());
+    }
+
     // The broker records the file only when the bytes are the ones it was told of.
     void completionOfOtherBytesRefused()
     {
