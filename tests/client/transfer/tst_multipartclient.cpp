@@ -539,6 +539,49 @@ private slots:
         QVERIFY(QDir(store.Directory()).entryList({QStringLiteral("*.object")}).isEmpty());
     }
 
+    // A second upload of a name its folder holds, initiated before the first
+    // one completed: of the same bytes it adds no entry and is answered as
+    // accepted (as its quick upload would be); of other bytes it goes beside.
+    void secondUploadOfAName_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("same bytes") << QByteArray("twice, same bytes") << 1;
+        QTest::newRow("other bytes") << QByteArray("twice, other bytes") << 2;
+    }
+
+    void secondUploadOfAName()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(int, entries);
+        const QByteArray content = "twice, same bytes";
+        TransferElementInfo one = Accepted(content, "twice.bin", 1);
+        TransferElementInfo two = Accepted(second, "twice.bin", 1);
+        QVERIFY(one.objectid != two.objectid);
+        for (TransferElementInfo *element : {&one, &two}) {
+            QVERIFY(CUtility::InitMultipartUpload(*element));
+            const QByteArray bytes = element == &one ? content : second;
+            TransferBlockInfo block = BlockWith({PutPart(*element, 1, bytes)});
+            QVERIFY(CUtility::CompleteUpload({&block}, *element));
+        }
+        const QList<FakeEntry> files = RootFiles();
+        QCOMPARE(files.size(), entries);
+        QStringList held;
+        for (const FakeEntry &file : files) {
+            QCOMPARE(file.name, QStringLiteral("twice.bin"));
+            QFile stored(file.sourceFile);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            held << QString::fromLatin1(stored.readAll());
+        }
+        held.sort();
+        QStringList expected{QString::fromLatin1(content)};
+        if (entries == 2)
+            expected << QString::fromLatin1(second);
+        expected.sort();
+        QCOMPARE(held, expected);
+        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+    }
+
     // The broker records the file only when the bytes are the ones it was told of.
     void completionOfOtherBytesRefused()
     {

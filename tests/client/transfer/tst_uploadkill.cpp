@@ -809,8 +809,9 @@ private slots:
     // Killed while object storage assembles the completion (held once the
     // object is whole, before it is checked and handed to the broker): the
     // next run meets the upload id claimed by that completion and ends with
-    // the file in the drive. Once the first completion ends as well, every
-    // drive file of the name downloads back with the local bytes.
+    // the file in the drive. Once the first completion ends as well, the
+    // drive still holds one file of the name (the broker adds no second entry
+    // of a name and SHA-1 its folder holds), which downloads back whole.
     void killedWhileCompletionAssembles()
     {
         m_file = kThreeParts;
@@ -825,13 +826,13 @@ private slots:
         QVERIFY(m_runner.Finish(kRunWaitMs));
         QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
                  qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(DriveFiles(), 1);
         m_api->Service().ReleaseHolds();
         QTRY_COMPARE_WITH_TIMEOUT(m_api->ObjectStore().Completing(), 0, kStepWaitMs);
-        QVERIFY(DriveFiles() >= 1);
+        QCOMPARE(DriveFiles(), 1);
         const QList<FakeEntry> entries = m_api->Service().Edit(
             [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
-        for (const FakeEntry &entry : entries)
-            QCOMPARE(DownloadBack(entry), Source().sha1);
+        QCOMPARE(DownloadBack(entries.first()), Source().sha1);
     }
 
     // Many kills in a row on one upload, each at another point: inside a
