@@ -3,6 +3,7 @@
 #include "client/transfer/CTransferManageThread.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/fakeservice/UploadRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
@@ -34,8 +35,9 @@ const QString kTwoBlocks = QStringLiteral("two.bin");
 const QString kThreeParts = QStringLiteral("three.bin");
 
 enum Point { Hashing, Initiated, PartHeld, PartBody, SomeParts, Completing };
-// How a file is resized under its upload.
+// How a file is resized under its upload, and when.
 enum Resize { Half, Emptied, Grown, Shorter };
+enum ResizedWhen { Uploading, Stopped, Hashed };
 // What the store does while no runner is there, before the next one starts.
 enum StoreChange { Nothing, CutLowestPart, OtherBytesInLowestPart, ForgetUpload };
 } // namespace
@@ -60,7 +62,7 @@ private:
     RunnerProcess m_runner;
     QString m_store;
 
-    void StartRunner(bool addTask)
+    void StartRunner(bool addTask, const QStringList &more = {})
     {
         QStringList args{QStringLiteral("--proxy"),
                          QString::number(m_api->Service().Port()),
@@ -79,6 +81,7 @@ private:
             args << QStringLiteral("--one-block-limit") << QString::number(kTwoBlockLimit)
                  << QStringLiteral("--part-size") << QString::number(kSmallPart);
         }
+        args << more;
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         // The download store's path names the folder of both stores.
@@ -349,6 +352,16 @@ private:
             it->second.append(request.body.size());
         }
         return uploads;
+    }
+
+    // The file sizes the broker was asked to plan uploads for.
+    QList<qint64> InitSizes()
+    {
+        QList<qint64> sizes;
+        for (const FakeRequest &request :
+             m_api->RequestsTo(QStringLiteral("POST"), UploadRoutes::kInitPath))
+            sizes << request.form.value(QStringLiteral("filesize")).toLongLong();
+        return sizes;
     }
 
     // The part sizes a file of that size is cut into with the lowered
@@ -694,68 +707,81 @@ private slots:
     }
 
     // The file is cut, emptied or grown while its parts go (the store holds
-    // each block's first part in its body meanwhile) or while the runner is
-    // gone (each block's second part hanging when it went). No part of the
-    // old plan is sent once the change is seen: the upload id of the first
-    // plan gets only the parts sent before, and a new one exactly the parts
-    // of the file as it is now, which the drive then holds (an emptied file
-    // is held by the broker without a part). Resized in every run, the
-    // upload ends failed, naming the cause, once its retries are spent.
+    // each block's first part in its body meanwhile), while the runner is
+    // gone (each block's second part hanging when it went), or while it is
+    // hashed (held after its first hash chunk). No part of the old plan is
+    // sent once the change is seen: the upload id of the first plan gets
+    // only the parts sent before (none when the hash saw the change, nor is
+    // the broker asked at the old size), and a new one exactly the parts of
+    // the file as it is now, which the drive then holds (an emptied file is
+    // held by the broker without a part). Resized in every run, the upload
+    // ends failed, naming the cause, once its retries are spent.
     void resizedSourceEnds_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("resize");
-        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("when");
         QTest::addColumn<bool>("always");
         QTest::newRow("one block, cut to half while it uploads")
-            << kThreeParts << int(Half) << false << false;
+            << kThreeParts << int(Half) << int(Uploading) << false;
         QTest::newRow("one block, emptied while it uploads")
-            << kThreeParts << int(Emptied) << false << false;
+            << kThreeParts << int(Emptied) << int(Uploading) << false;
         QTest::newRow("one block, grown while it uploads")
-            << kThreeParts << int(Grown) << false << false;
+            << kThreeParts << int(Grown) << int(Uploading) << false;
         QTest::newRow("two blocks, cut to half while they upload")
-            << kTwoBlocks << int(Half) << false << false;
+            << kTwoBlocks << int(Half) << int(Uploading) << false;
         QTest::newRow("two blocks, grown while they upload")
-            << kTwoBlocks << int(Grown) << false << false;
+            << kTwoBlocks << int(Grown) << int(Uploading) << false;
         QTest::newRow("one block, cut to half while stopped")
-            << kThreeParts << int(Half) << true << false;
+            << kThreeParts << int(Half) << int(Stopped) << false;
         QTest::newRow("one block, emptied while stopped")
-            << kThreeParts << int(Emptied) << true << false;
+            << kThreeParts << int(Emptied) << int(Stopped) << false;
         QTest::newRow("one block, grown while stopped")
-            << kThreeParts << int(Grown) << true << false;
+            << kThreeParts << int(Grown) << int(Stopped) << false;
         QTest::newRow("two blocks, cut to half while stopped")
-            << kTwoBlocks << int(Half) << true << false;
+            << kTwoBlocks << int(Half) << int(Stopped) << false;
+        // Two hash chunks: the hold comes between them.
+        QTest::newRow("two blocks, cut to half while hashed")
+            << kTwoBlocks << int(Half) << int(Hashed) << false;
+        QTest::newRow("two blocks, emptied while hashed")
+            << kTwoBlocks << int(Emptied) << int(Hashed) << false;
+        QTest::newRow("two blocks, grown while hashed")
+            << kTwoBlocks << int(Grown) << int(Hashed) << false;
         QTest::newRow("one block, cut shorter in every run")
-            << kThreeParts << int(Shorter) << false << true;
+            << kThreeParts << int(Shorter) << int(Uploading) << true;
         QTest::newRow("one block, grown in every run")
-            << kThreeParts << int(Grown) << false << true;
+            << kThreeParts << int(Grown) << int(Uploading) << true;
     }
 
     void resizedSourceEnds()
     {
         QFETCH(QString, file);
         QFETCH(int, resize);
-        QFETCH(bool, stopped);
+        QFETCH(int, when);
         QFETCH(bool, always);
         m_file = ChangingCopy(file);
         QVERIFY(!m_file.isEmpty());
         const int blocks = file == kTwoBlocks ? 2 : 1;
         const QString host = FakeObjectStore::Host();
         const FakeFault held = FakeFault::HoldRequestAfter(4096);
-        if (stopped) {
+        if (when == Stopped) {
             m_api->Service().SetFault(QStringLiteral("PUT"),
                                       host,
                                       "/*",
                                       FakeFault::Hanging().After(blocks).Times(blocks));
-        } else {
+        } else if (when == Uploading) {
             m_api->Service().SetFault(QStringLiteral("PUT"),
                                       host,
                                       "/*",
                                       always ? held.Where("partNumber=1") : held.Times(blocks));
         }
-        StartRunner(true);
+        const qint64 planned = QFileInfo(m_local.filePath(m_file)).size();
+        StartRunner(true,
+                    when == Hashed
+                        ? QStringList{QStringLiteral("--hold-progress"), QStringLiteral("hash")}
+                        : QStringList());
         const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
-        if (stopped) {
+        if (when == Stopped) {
             QTRY_VERIFY_WITH_TIMEOUT(StoreRequests(QStringLiteral("PUT")) >= 2 * blocks
                                          && ConfirmedParts() >= blocks,
                                      kStepWaitMs);
@@ -765,6 +791,12 @@ private slots:
             m_api->Service().ClearFaults();
             QVERIFY(ResizeFile(Resize(resize)));
             StartRunner(false);
+        } else if (when == Hashed) {
+            ReachPoint(Hashing);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(ResizeFile(Resize(resize)));
+            m_runner.Write("go\n");
         } else {
             for (int round = 0; round < rounds; ++round) {
                 QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= (round + 1) * blocks,
@@ -792,18 +824,25 @@ private slots:
             return;
         }
         QCOMPARE(DriveCopies(), 1);
-        QVERIFY(!uploads.isEmpty());
-        // The first plan's parts: those held, or those of the run that went.
-        QCOMPARE(uploads.first().second.size(), stopped ? 2 * blocks : blocks);
-        QCOMPARE(uploads.size(), size > 0 ? 2 : 1);
+        // The first plan's parts: those held, those of the run that went, or
+        // none when the hash saw the change first.
+        const int renewed = size > 0 ? 1 : 0;
+        if (when == Hashed) {
+            QCOMPARE(uploads.size(), renewed);
+            QVERIFY(!InitSizes().contains(planned));
+        } else {
+            QVERIFY(!uploads.isEmpty());
+            QCOMPARE(uploads.first().second.size(), when == Stopped ? 2 * blocks : blocks);
+            QCOMPARE(uploads.size(), 1 + renewed);
+        }
         if (size > 0) {
             QList<qint64> sent = uploads.last().second;
-            QList<qint64> planned = PlannedParts(size);
+            QList<qint64> parts = PlannedParts(size);
             std::sort(sent.begin(), sent.end());
-            std::sort(planned.begin(), planned.end());
-            QCOMPARE(sent, planned);
+            std::sort(parts.begin(), parts.end());
+            QCOMPARE(sent, parts);
         }
-        QCOMPARE(Completions(), size > 0 ? 1 : 0);
+        QCOMPARE(Completions(), renewed);
     }
 
     // Killed while object storage assembles the completion (held once the
