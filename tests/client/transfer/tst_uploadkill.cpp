@@ -293,6 +293,12 @@ private:
                && file.write(QByteArray(4096, char('A' + round))) == 4096;
     }
 
+    bool GrowFile(int bytes)
+    {
+        QFile file(m_local.filePath(m_file));
+        return file.open(QIODevice::Append) && file.write(QByteArray(bytes, 'g')) == bytes;
+    }
+
     bool ResizeFile(Resize resize)
     {
         QFile file(m_local.filePath(m_file));
@@ -659,16 +665,24 @@ private slots:
     // the upload starts over. Changed once, it ends with the new bytes in
     // the drive; changed before every completion, it ends failed, naming the
     // cause, once its retries are spent, however many parts were confirmed.
-    // A file saved at another size is seen before its next part (below).
+    // A file saved at another size is seen before its next part (below);
+    // saved a few bytes longer once its last part was read, it is seen by
+    // the refused completion and planned again at its new size: the parts
+    // sent are each plan's, nothing more.
     void changedSourceEnds_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("always");
         QTest::addColumn<int>("parts");
-        QTest::newRow("one block, changed once") << kThreeParts << false << 3;
-        QTest::newRow("one block, changed every time") << kThreeParts << true << 3;
-        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12;
-        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12;
+        QTest::addColumn<int>("grown"); // bytes more once the last part is read
+        QTest::newRow("one block, changed once") << kThreeParts << false << 3 << 0;
+        QTest::newRow("one block, changed every time") << kThreeParts << true << 3 << 0;
+        QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12 << 0;
+        QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12 << 0;
+        QTest::newRow("one block, saved longer after its last part once")
+            << kThreeParts << false << 3 << 7;
+        QTest::newRow("one block, saved longer after its last part every time")
+            << kThreeParts << true << 3 << 7;
     }
 
     void changedSourceEnds()
@@ -676,18 +690,32 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, always);
         QFETCH(int, parts);
+        QFETCH(int, grown);
         m_file = ChangingCopy(file);
         QVERIFY(!m_file.isEmpty());
-        // The store holds the first part's body, its bytes already read.
-        const FakeFault held = FakeFault::HoldRequestAfter(4096).Where("partNumber=1");
-        m_api->Service().SetFault(
-            QStringLiteral("PUT"), FakeObjectStore::Host(), "/*", always ? held : held.Times(1));
-        StartRunner(true);
+        const qint64 planned = QFileInfo(m_local.filePath(m_file)).size();
         const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
+        // The store holds the first part's body, its bytes already read; to
+        // grow the file after the last part, every part of the one block in
+        // turn.
+        const int holds = grown > 0 ? parts : 1;
+        const FakeFault held = grown > 0 ? FakeFault::HoldRequestAfter(4096)
+                                         : FakeFault::HoldRequestAfter(4096).Where("partNumber=1");
+        m_api->Service().SetFault(QStringLiteral("PUT"),
+                                  FakeObjectStore::Host(),
+                                  "/*",
+                                  always && grown == 0 ? held : held.Times(rounds * holds));
+        StartRunner(true);
         for (int round = 0; round < rounds; ++round) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round, kStepWaitMs);
-            QVERIFY(ChangeSecondPart(round));
-            m_api->Service().ReleaseHolds();
+            for (int hold = 0; hold < holds; ++hold) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round * holds + hold,
+                                         kStepWaitMs);
+                if (hold == 0)
+                    QVERIFY(ChangeSecondPart(round));
+                if (hold == parts - 1)
+                    QVERIFY(GrowFile(grown));
+                m_api->Service().ReleaseHolds();
+            }
         }
         m_api->Service().ClearFaults();
         QVERIFY(m_runner.Finish(kRunWaitMs));
@@ -695,7 +723,14 @@ private slots:
         QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
         QCOMPARE(Completions(), rounds + 1 - int(always));
         QCOMPARE(StoreRequests(QStringLiteral("PUT")), (rounds + 1 - int(always)) * parts);
-        QCOMPARE(m_api->Service().HeldCount(), rounds);
+        QCOMPARE(m_api->Service().HeldCount(), rounds * holds);
+        if (grown > 0) {
+            // Each plan at the size the file had when it was planned.
+            QList<qint64> sizes;
+            for (int run = 0; run < rounds + 1 - int(always); ++run)
+                sizes << planned + run * grown;
+            QCOMPARE(InitSizes(), sizes);
+        }
         if (always) {
             QCOMPARE(ElementRow(),
                      QStringLiteral("%1 %2").arg(ELEMENT_STATUS_FAILED).arg(TRANSFER_ERROR_MERGE));
