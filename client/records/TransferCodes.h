@@ -57,3 +57,7 @@ constexpr int UPLOAD_ERRORCODE_GONE = 404;
 // named: the broker's callback refuses it with this code, and object
 // storage's refusal of the announced digest is kept the same way.
 constexpr int UPLOAD_ERRORCODE_DIGEST = 409;
+// The errorcode beside TRANSFER_ERROR_MERGE of an upload whose file is no
+// longer the size its parts were planned for (cut, emptied or grown): no
+// part more is sent, and it is planned again at the file's new size.
+constexpr int UPLOAD_ERRORCODE_RESIZED = 412;

@@ -135,10 +135,12 @@ TransferLifecycle::RetryStep TransferLifecycle::RetryStepFor(const Failure &fail
     if (error == TRANSFER_ERROR_MERGE && failure.direction == TRANSFER_DOWNLOAD)
         return {Restart::KeepBlocks, turn * kMergeStepMs, "because of merging failed, retry:%d"};
     if (error == TRANSFER_ERROR_MERGE || gone) {
-        return {Restart::Afresh,
-                turn * kMergeStepMs,
-                gone ? "because of a forgotten upload, retry:%d"
-                     : "because of merging failed, retry:%d"};
+        const char *line = "because of merging failed, retry:%d";
+        if (gone)
+            line = "because of a forgotten upload, retry:%d";
+        else if (failure.errorcode == UPLOAD_ERRORCODE_RESIZED)
+            line = "because of a resized file, retry:%d";
+        return {Restart::Afresh, turn * kMergeStepMs, line};
     }
     if (error == TRANSFER_ERROR_TRANSFER) {
         return {

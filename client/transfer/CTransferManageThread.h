@@ -120,6 +120,9 @@ private:
     // A retried upload asks the broker again, without its blocks, for the
     // file as it is now.
     void StartAfresh(TransferElementInfo *element);
+    // Without its blocks and upload state, at the file's present size and
+    // time (hashed again when either changed); true when they changed.
+    bool RenewElement(TransferElementInfo *element);
     // The task's size follows a file that changed size between two attempts.
     void ResizeTask(qint64 delta);
     bool IsBlockThreadsFinished();
@@ -130,8 +133,9 @@ private:
     void DropElementBlocks(TransferElementInfo *element);
     // Keeps a download's blocks for a retry when there is still something to merge.
     void RecheckElementBlocks(TransferElementInfo *element);
-    // Counts a completion refused for its digest against the retry limit,
-    // whatever the parts did in between; names a changing file as the cause.
+    // Counts a completion refused for its digest, or parts stopped for a
+    // resized file, against the retry limit, whatever the parts did in
+    // between; names a changing file as the cause.
     void NoteRefusedDigest(TransferElementInfo *element);
 
     QList<TransferElementInfo> m_queue;

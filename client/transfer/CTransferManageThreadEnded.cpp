@@ -58,7 +58,7 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
     }
     bool retried = false;
     for (TransferElementInfo &element : failed) {
-        if (IsUpload() && CUtility::IsDigestRefused(element))
+        if (IsUpload() && CUtility::IsChangeRefused(element))
             NoteRefusedDigest(&element);
         if (IsRetried(element, m_transferType)) {
             RetryTransfer(&element);
@@ -107,6 +107,19 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
 
 void CTransferManageThread::StartAfresh(TransferElementInfo *element)
 {
+    // Bytes other than the SHA-1 named: the file is hashed again.
+    if (!RenewElement(element) && CUtility::IsDigestRefused(*element))
+        element->sha1.clear();
+    // The store's copy is the one the next start reads: it must not keep
+    // the old upload id. Without blocks and without a failure it is not
+    // handed back before it runs again.
+    TransferElementInfo waiting = *element;
+    TransferLifecycle::ClearForRetry(&waiting);
+    DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
+}
+
+bool CTransferManageThread::RenewElement(TransferElementInfo *element)
+{
     // The upload asks the broker again.
     CUtility::ClearUploadState(element);
     DropElementBlocks(element);
@@ -116,15 +129,9 @@ void CTransferManageThread::StartAfresh(TransferElementInfo *element)
     const bool changed = CUtility::RenewSource(element);
     if (element->filesize != before)
         ResizeTask(element->filesize - before);
-    // Bytes other than the SHA-1 named: the file is hashed again.
-    if (changed || CUtility::IsDigestRefused(*element))
+    if (changed)
         element->sha1.clear();
-    // The store's copy is the one the next start reads: it must not keep
-    // the old upload id. Without blocks and without a failure it is not
-    // handed back before it runs again.
-    TransferElementInfo waiting = *element;
-    TransferLifecycle::ClearForRetry(&waiting);
-    DataCenter::GetInstance()->AddPendingElement(IsUpload(), m_taskId, waiting);
+    return changed;
 }
 
 void CTransferManageThread::ResizeTask(qint64 delta)
@@ -140,7 +147,8 @@ void CTransferManageThread::ResizeTask(qint64 delta)
 void CTransferManageThread::NoteRefusedDigest(TransferElementInfo *element)
 {
     RefusedDigest &refused = m_refusedDigests[element->fileid];
-    refused.changed = refused.changed || (!refused.sha1.isEmpty() && refused.sha1 != element->sha1)
+    refused.changed = refused.changed || element->errorcode == UPLOAD_ERRORCODE_RESIZED
+                      || (!refused.sha1.isEmpty() && refused.sha1 != element->sha1)
                       || CUtility::IsSourceChanged(*element);
     refused.sha1 = element->sha1;
     element->retrycount

@@ -81,6 +81,13 @@ void CTransferManageThread::PrepareElement(TransferElementInfo &element)
         element = stored;
     element.retrycount = retries;
     CUtility::ResetElementState(&element, false);
+    // A file cut, emptied or grown since its parts were planned (while the
+    // upload stood) sends none of them: it is a new file.
+    if (IsUpload() && element.type == 1
+        && CUtility::IsSourceResized(element.fileid, element.filesize)) {
+        Logger::GetInstance()->Write(LOG_INFO, "upload file resized, planned again");
+        RenewElement(&element);
+    }
     // A file changed since it was hashed, or refused for its digest in this
     // run (a change inside the same second keeps its time), is hashed again.
     const bool stale

@@ -448,7 +448,7 @@ void CTransferThread::onError(QNetworkReply::NetworkError code)
     const bool gone
         = IsUpload() && m_reply
           && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404;
-    FailRequest(TransferLifecycle::RequestError(code), gone);
+    FailRequest(TransferLifecycle::RequestError(code), gone ? UPLOAD_ERRORCODE_GONE : 0);
     if (m_reply) {
         Log()->Write(
             LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
@@ -457,7 +457,7 @@ void CTransferThread::onError(QNetworkReply::NetworkError code)
     TerminateTransfer();
 }
 
-void CTransferThread::FailRequest(int error, bool uploadGone)
+void CTransferThread::FailRequest(int error, int errorcode)
 {
     TransferBlockInfo block;
     ReadBlock(&block);
@@ -470,8 +470,8 @@ void CTransferThread::FailRequest(int error, bool uploadGone)
         return;
     }
     TransferLifecycle::Fail(&element, error);
-    if (uploadGone)
-        element.errorcode = UPLOAD_ERRORCODE_GONE;
+    if (errorcode != 0)
+        element.errorcode = errorcode;
     data->SaveElementInfo(IsUpload(), m_blockId, element);
 }
 

@@ -80,8 +80,9 @@ private:
     void ReleaseNetwork();
     void HandleNetRequest(QString *etag);
     void TerminateTransfer();
-    // uploadGone: object storage answered that it no longer knows the upload.
-    void FailRequest(int error, bool uploadGone = false);
+    // errorcode, when not 0, names the cause beside the error: object
+    // storage no longer knows the upload, or the file was resized.
+    void FailRequest(int error, int errorcode = 0);
     bool LogNetError(int code);
     int EndTransfer(int error, bool elementFinished);
     // Stores the element finished (error 0) or failed after its merge and check.
@@ -108,6 +109,10 @@ private:
                        const ObjectStorageRequest &request,
                        QString *md5);
     void ForgetPartProgress(int index);
+    // Whether the source file is no longer the size the block was planned for.
+    bool SourceResized(const TransferBlockInfo &block);
+    // Stops the block and fails its element for a resized file: it is planned again.
+    void FailResized();
     void SetRequestHeaders(const QMap<QString, QString> &headers);
     Resume VerifyUploadBlock(TransferBlockInfo block, const TransferElementInfo &element);
     // Whether a part object storage lists holds the local bytes of the segment.

@@ -191,6 +191,10 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
     if (url.contains(QLatin1String("https://")))
         ApplySslConfiguration(m_request);
     const QString fileName = block.path + block.name;
+    if (SourceResized(block)) {
+        FailResized();
+        return;
+    }
     if (m_file.fileName() != fileName || !m_file.isOpen()) {
         m_file.close();
         m_file.setFileName(fileName);
@@ -205,15 +209,33 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
         Log()->Write(LOG_INFO, "upload position != offset!!!");
     }
     const QByteArray data = segment.segsize > 0 ? m_file.read(segment.segsize) : QByteArray();
-    if (data.isEmpty() || segment.segsize <= 0) {
+    // A part shorter than planned is never sent: it would only make an
+    // object the completion refuses.
+    if (data.size() != segment.segsize || segment.segsize <= 0) {
+        if (SourceResized(block)) {
+            FailResized();
+            return;
+        }
         Log()->Write(LOG_INFO, "upload read data failed!!!");
         SetBlockError(TRANSFER_ERROR_FILE_OPEN);
         return;
     }
     m_reply = m_manager->put(*m_request, data);
     *md5 = CUtility::Md5Upper(data);
-    if (data.size() != segment.segsize)
-        Log()->Write(LOG_INFO, "read size != real size");
+}
+
+bool CTransferThread::SourceResized(const TransferBlockInfo &block)
+{
+    // The name and the open file both: a save that replaces the file leaves
+    // the old one open, a cut in place shows on the open one too.
+    return CUtility::IsSourceResized(block.path + block.name, block.filesize)
+           || (m_file.isOpen() && m_file.size() != block.filesize);
+}
+
+void CTransferThread::FailResized()
+{
+    Log()->Write(LOG_INFO, "upload file resized, no part more sent");
+    FailRequest(TRANSFER_ERROR_MERGE, UPLOAD_ERRORCODE_RESIZED);
 }
 
 void CTransferThread::ForgetPartProgress(int index)
@@ -276,7 +298,7 @@ CTransferThread::Resume CTransferThread::VerifyUploadBlock(TransferBlockInfo blo
     if (listed == CUtility::kUploadGone) {
         // Parts sent to that id would all be refused: the upload starts anew.
         Log()->Write(LOG_INFO, "upload id is unknown to object storage");
-        FailRequest(TRANSFER_ERROR_TRANSFER, true);
+        FailRequest(TRANSFER_ERROR_TRANSFER, UPLOAD_ERRORCODE_GONE);
         return ResumeFailed;
     }
     if (listed == -2) {

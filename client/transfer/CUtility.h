@@ -248,6 +248,12 @@ public:
     static int CompletionError(const TransferElementInfo &element);
     // A completion refused because the bytes are not those the SHA-1 named.
     static bool IsDigestRefused(const TransferElementInfo &element);
+    // An upload given up for its file: refused for its digest, or stopped
+    // because the file is no longer the size its parts were planned for.
+    static bool IsChangeRefused(const TransferElementInfo &element);
+    // Whether the file at path is there with another size than size; a
+    // file that is gone is the upload's own failure to find, not a change.
+    static bool IsSourceResized(const QString &path, qint64 size);
     // Whether the element's source file is not the one its SHA-1 was taken
     // of: another size or modification time (0, a time not known, differs
     // from any).

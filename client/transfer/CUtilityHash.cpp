@@ -188,6 +188,12 @@ bool CUtility::IsSourceChanged(const TransferElementInfo &element)
     return RenewSource(&present);
 }
 
+bool CUtility::IsSourceResized(const QString &path, qint64 size)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() != size;
+}
+
 bool CUtility::RenewSource(TransferElementInfo *element)
 {
     const QFileInfo info(element->fileid);

@@ -232,6 +232,11 @@ bool CUtility::IsDigestRefused(const TransferElementInfo &element)
     return element.errorcode == UPLOAD_ERRORCODE_DIGEST;
 }
 
+bool CUtility::IsChangeRefused(const TransferElementInfo &element)
+{
+    return IsDigestRefused(element) || element.errorcode == UPLOAD_ERRORCODE_RESIZED;
+}
+
 bool CUtility::CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElementInfo &element)
 {
     // The callback fields live in memory only: after a restart that skipped

@@ -99,6 +99,43 @@ bool Accepted(const QString &taskId,
         taskId, chain, reply.target.split(QLatin1Char('/'), Qt::SkipEmptyParts), blockId);
     return true;
 }
+
+// The element's SHA-1, or its failure: stopped, the file resized since its
+// parts were planned (a short read, another size), or the file unreadable.
+bool HashElement(int direction,
+                 const QString &taskId,
+                 TransferElementInfo *element,
+                 const std::atomic_bool *stop)
+{
+    // Taken before the bytes are read: a change while they are read
+    // leaves a later time, which the next start sees.
+    if (const qint64 time = CUtility::LocalFileTime(element->fileid))
+        element->modifytime = time;
+    qint64 size = 0;
+    element->sha1 = CUtility::GetSha1(direction, taskId, element->fileid, &size, element, stop);
+    Log()->Write(LOG_INFO, "file sha1:%s", element->sha1.toUtf8().constData());
+    const bool stopped = stop && *stop;
+    // A hash of other bytes than the planned ones is never asked for: the
+    // upload is planned again at the file's present size.
+    const bool resized = CUtility::IsSourceResized(element->fileid, element->filesize)
+                         || (!element->sha1.isEmpty() && size != element->filesize);
+    if (stopped && element->sha1.isEmpty()) {
+        TransferLifecycle::FailStopped(element);
+    } else if (resized) {
+        element->sha1.clear();
+        TransferLifecycle::Fail(element, TRANSFER_ERROR_MERGE);
+        element->errorcode = UPLOAD_ERRORCODE_RESIZED;
+        Log()->Write(LOG_INFO, "upload file resized while hashed");
+    } else if (element->sha1.isEmpty()) {
+        TransferLifecycle::Fail(element, TRANSFER_ERROR_INIT);
+    } else {
+        DataCenter::GetInstance()->SaveTaskMd5(
+            taskId, CUtility::GetElementFingerprint(direction, *element), element->sha1);
+        return true;
+    }
+    Log()->Write(LOG_INFO, "failed to calc file hash");
+    return false;
+}
 } // namespace
 
 bool CUtility::QuickUpload(int direction,
@@ -107,25 +144,8 @@ bool CUtility::QuickUpload(int direction,
                            TransferElementInfo *element,
                            const std::atomic_bool *stop)
 {
-    if (element->sha1.isEmpty()) {
-        // Taken before the bytes are read: a change while they are read
-        // leaves a later time, which the next start sees.
-        if (const qint64 time = LocalFileTime(element->fileid))
-            element->modifytime = time;
-        qint64 size = 0;
-        element->sha1 = GetSha1(direction, taskId, element->fileid, &size, element, stop);
-        Log()->Write(LOG_INFO, "file sha1:%s", element->sha1.toUtf8().constData());
-        if (element->sha1.isEmpty()) {
-            if (stop && *stop)
-                TransferLifecycle::FailStopped(element);
-            else
-                TransferLifecycle::Fail(element, TRANSFER_ERROR_INIT);
-            Log()->Write(LOG_INFO, "failed to calc file hash");
-            return false;
-        }
-        DataCenter::GetInstance()->SaveTaskMd5(
-            taskId, GetElementFingerprint(direction, *element), element->sha1);
-    }
+    if (element->sha1.isEmpty() && !HashElement(direction, taskId, element, stop))
+        return false;
     UploadInitInfo reply;
     if (!InitUpload(taskId, blockId, element, &reply, stop)) {
         TransferLifecycle::Fail(element, TRANSFER_ERROR_NO_PARAMETERS);

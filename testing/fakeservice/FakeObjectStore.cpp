@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -323,14 +324,11 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
         Fail(reply, 400, QStringLiteral("InvalidArgument"), QStringLiteral("bad part number"));
         return;
     }
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto it = m_uploads.constFind(uploadId);
-        if (it == m_uploads.constEnd() || it->object != ObjectOf(request)) {
-            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
-            return;
-        }
+    if (!BeginWrite(uploadId, ObjectOf(request))) {
+        Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+        return;
     }
+    const auto written = qScopeGuard([this, &uploadId] { EndWrite(uploadId); });
     // A body that ended early is never a part, as on a real store.
     bool sized = false;
     const qint64 announced = request.Header("Content-Length").toLongLong(&sized);
@@ -341,6 +339,10 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
     if (m_partsWithoutETag) {
         reply.body.clear();
         reply.contentType = "application/xml";
+        return;
+    }
+    if (m_heldPartWrites.fetch_sub(1) > 0 && !m_service.HoldUntilReleased()) {
+        Fail(reply, 503, QStringLiteral("ServiceUnavailable"), QStringLiteral("stopped"));
         return;
     }
     const QString etag = Md5Hex(request.body);
@@ -366,6 +368,26 @@ void FakeObjectStore::PutPart(const FakeRequest &request, FakeReply &reply)
     reply.AddHeader("ETag", '"' + answered.toLatin1() + '"');
     reply.body.clear();
     reply.contentType = "application/xml";
+}
+
+bool FakeObjectStore::BeginWrite(const QString &uploadId, const QString &object)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uploads.find(uploadId);
+    // Parts of an upload being completed would change bytes it assembles.
+    if (it == m_uploads.end() || it->object != object || it->completing)
+        return false;
+    ++it->writing;
+    return true;
+}
+
+void FakeObjectStore::EndWrite(const QString &uploadId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uploads.find(uploadId);
+    if (it != m_uploads.end())
+        --it->writing;
+    m_written.wakeAll();
 }
 
 void FakeObjectStore::ListParts(const FakeRequest &request, FakeReply &reply)
@@ -431,16 +453,48 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
 {
     const QString uploadId = QueryValue(request, QStringLiteral("uploadId"));
     Upload upload;
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto it = m_uploads.constFind(uploadId);
-        if (it == m_uploads.constEnd() || it->object != ObjectOf(request)) {
-            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
-            return;
-        }
-        upload = *it;
+    if (!Claim(uploadId, ObjectOf(request), &upload)) {
+        Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+        return;
     }
-    QList<QPair<int, QString>> parts;
+    if (!CompleteClaimed(request, uploadId, upload, reply)) {
+        // Refused before it ended: the upload stays open, as on a real store.
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_uploads.find(uploadId);
+        if (it != m_uploads.end())
+            it->completing = false;
+    }
+    --m_completing;
+}
+
+bool FakeObjectStore::Claim(const QString &uploadId, const QString &object, Upload *upload)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_uploads.find(uploadId);
+    if (it == m_uploads.end() || it->object != object || it->completing)
+        return false;
+    it->completing = true;
+    ++m_completing;
+    // A part that passed its check before the claim is stored first: the
+    // completion takes its ETag, and no part file changes while it
+    // assembles. Each such write ends: a local write, or a hold that ends
+    // when the service is released or stops.
+    while ((it = m_uploads.find(uploadId)) != m_uploads.end() && it->writing > 0)
+        m_written.wait(&m_mutex);
+    if (it == m_uploads.end()) {
+        // Forgotten meanwhile.
+        --m_completing;
+        return false;
+    }
+    *upload = *it;
+    return true;
+}
+
+bool FakeObjectStore::ReadCompletedParts(const FakeRequest &request,
+                                         const Upload &upload,
+                                         QList<QPair<int, QString>> *parts,
+                                         FakeReply &reply)
+{
     QXmlStreamReader xml(request.body);
     if (xml.readNextStartElement() && xml.name() == QLatin1String("CompleteMultipartUpload")) {
         while (xml.readNextStartElement()) {
@@ -453,38 +507,54 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
                 else
                     xml.skipCurrentElement();
             }
-            parts.append(part);
+            parts->append(part);
         }
     }
-    if (xml.hasError() || parts.isEmpty()) {
+    if (xml.hasError() || parts->isEmpty()) {
         Fail(reply, 400, QStringLiteral("MalformedXML"), QStringLiteral("bad part list"));
-        return;
+        return false;
     }
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i > 0 && parts.at(i).first <= parts.at(i - 1).first) {
+    for (int i = 0; i < parts->size(); ++i) {
+        if (i > 0 && parts->at(i).first <= parts->at(i - 1).first) {
             Fail(reply,
                  400,
                  QStringLiteral("InvalidPartOrder"),
                  QStringLiteral("parts out of order"));
-            return;
+            return false;
         }
-        if (upload.etags.value(parts.at(i).first) != parts.at(i).second) {
+        if (upload.etags.value(parts->at(i).first) != parts->at(i).second) {
             Fail(reply,
                  400,
                  QStringLiteral("InvalidPart"),
                  QStringLiteral("part missing or changed"));
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
+                                      const QString &uploadId,
+                                      const Upload &upload,
+                                      FakeReply &reply)
+{
+    QList<QPair<int, QString>> parts;
+    if (!ReadCompletedParts(request, upload, &parts, reply))
+        return false;
     const QString target = m_dir.path() + QStringLiteral("/%1.object").arg(uploadId);
     if (!Assemble(uploadId, parts, target, reply))
-        return;
+        return false;
+    if (m_heldCompletions.fetch_sub(1) > 0 && !m_service.HoldUntilReleased()) {
+        QFile::remove(target);
+        Fail(reply, 503, QStringLiteral("ServiceUnavailable"), QStringLiteral("stopped"));
+        return false;
+    }
     const QByteArray announcedSha1 = request.Header("x-oss-hash-sha1");
     if (!announcedSha1.isEmpty()
         && FakeRouteHelpers::FileSha1Hex(target).toLatin1() != announcedSha1.toUpper()) {
         QFile::remove(target);
         Fail(reply, 400, QStringLiteral("InvalidDigest"), QStringLiteral("sha1 differs"));
-        return;
+        return false;
     }
     QJsonObject callback;
     QJsonObject vars;
@@ -510,16 +580,18 @@ void FakeObjectStore::Complete(const FakeRequest &request, FakeReply &reply)
         reply.SetJson({{QStringLiteral("state"), false},
                        {QStringLiteral("code"), 409},
                        {QStringLiteral("message"), QStringLiteral("文件校验失败")}});
-        return;
+        return true;
     }
     if (callback.value(QStringLiteral("callbackUrl")).toString().isEmpty()) {
         Xml(reply,
             QStringLiteral(
                 "<CompleteMultipartUploadResult><Key>%1</Key></CompleteMultipartUploadResult>\n")
                 .arg(upload.object.toHtmlEscaped()));
-        return;
+        return true;
     }
+    // The object is this completion's own: the claim kept every other away.
     UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, reply);
+    return true;
 }
 
 void FakeObjectStore::Abort(const FakeRequest &request, FakeReply &reply)
@@ -528,6 +600,11 @@ void FakeObjectStore::Abort(const FakeRequest &request, FakeReply &reply)
     Upload upload;
     {
         QMutexLocker lock(&m_mutex);
+        // Its completion reads the parts: they go with it, not before.
+        if (m_uploads.value(uploadId).completing) {
+            Fail(reply, 404, QStringLiteral("NoSuchUpload"), QStringLiteral("no such upload"));
+            return;
+        }
         upload = m_uploads.take(uploadId);
     }
     for (int number : upload.etags.keys())

@@ -45,6 +45,9 @@ public:
     // replies and requests that reached their hold so far.
     void ReleaseHolds();
     int HeldCount() const;
+    // A handler's own hold, counted and released as the faults' are: false
+    // when the service stopped first.
+    bool HoldUntilReleased() { return WaitForRelease(); }
     // Ends hanging and delayed requests, then waits for every handler.
     void Stop();
 

@@ -200,6 +200,21 @@ QJsonObject UploadFields(const InitRequest &init, const QString &target, const Q
                          {QStringLiteral("callback_var"), JsonText(vars)}}}};
 }
 
+// A file of that folder with that name and SHA-1: a second upload of it
+// adds no second entry, whether it comes as a quick upload or completed.
+const FakeEntry *SameFile(const FakeState &state,
+                          qint64 userId,
+                          qint64 folderId,
+                          const QString &name,
+                          const QString &sha1)
+{
+    for (const FakeEntry *child : state.ChildEntries(userId, folderId)) {
+        if (!child->folder && child->name == name && FakeRouteHelpers::Sha1Of(*child) == sha1)
+            return child;
+    }
+    return nullptr;
+}
+
 // Places the file (a quick upload when content is given) and answers status 1 or 2.
 void Accept(FakeService *service,
             const InitRequest &init,
@@ -214,13 +229,10 @@ void Accept(FakeService *service,
         if (!PlaceFolders(state, init, &targets, &folderId))
             return false;
         if (content) {
-            // The same bytes under the same name are already there: nothing to add.
-            for (const FakeEntry *child : state.ChildEntries(init.userId, folderId)) {
-                if (!child->folder && child->name == init.name
-                    && FakeRouteHelpers::Sha1Of(*child) == init.sha1) {
-                    pickCode = FakeRouteHelpers::PickCodeOf(*child);
-                    return true;
-                }
+            if (const FakeEntry *same
+                = SameFile(state, init.userId, folderId, init.name, init.sha1)) {
+                pickCode = FakeRouteHelpers::PickCodeOf(*same);
+                return true;
             }
             FakeEntry entry = *content;
             entry.id = 0;
@@ -363,12 +375,22 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
     const QString sha1 = FakeRouteHelpers::FileSha1Hex(objectFile);
     const qint64 size = QFileInfo(objectFile).size();
     QString pickCode;
+    bool held = false;
     const int code = service->Edit([&](FakeState &state) {
+        for (const FakeEntry &entry : state.Entries())
+            held = held || entry.sourceFile == objectFile;
         const FakePendingUpload *pending = state.PendingUpload(object);
         if (!pending)
             return 404;
         if (pending->sha1 != sha1 || pending->size != size)
             return 409;
+        if (const FakeEntry *same
+            = SameFile(state, pending->userId, pending->folderId, pending->name, sha1)) {
+            // Its bytes stay where they are, the object's too.
+            pickCode = FakeRouteHelpers::PickCodeOf(*same);
+            state.RemovePendingUpload(object);
+            return 0;
+        }
         FakeEntry entry;
         entry.userId = pending->userId;
         entry.parentId = pending->folderId;
@@ -381,7 +403,9 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
         return 0;
     });
     if (code != 0) {
-        QFile::remove(objectFile);
+        // A refused object goes; bytes an entry of the drive holds never do.
+        if (!held)
+            QFile::remove(objectFile);
         reply.SetJson(
             {{QStringLiteral("state"), false},
              {QStringLiteral("code"), code},

@@ -14,7 +14,9 @@ struct FakeReply;
 // by its SHA-1 and size first gets a proof request (701) over a byte range;
 // the proof's answer then completes it at once as a quick upload (status 2).
 // Any other file gets the bucket, object and callback of an object-storage
-// upload (status 1).
+// upload (status 1). A file whose folder holds one of its name and SHA-1
+// already, by a quick upload or a completion, adds no second entry; another
+// file of that name is added beside it.
 namespace UploadRoutes {
 struct Options
 {

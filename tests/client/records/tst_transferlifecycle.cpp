@@ -262,6 +262,8 @@ private slots:
             << TRANSFER_ERROR_MERGE << UPLOAD_ERRORCODE_DIGEST << 2 << kUpload << true;
         QTest::newRow("digest refused after three retries")
             << TRANSFER_ERROR_MERGE << UPLOAD_ERRORCODE_DIGEST << 3 << kUpload << false;
+        QTest::newRow("upload file resized while it uploads")
+            << TRANSFER_ERROR_MERGE << UPLOAD_ERRORCODE_RESIZED << 2 << kUpload << true;
         QTest::newRow("block fell short (issue 32 mend)")
             << TRANSFER_ERROR_SEGMENT_TRANSFER << 0 << 0 << kDownload << true;
         QTest::newRow("check failed") << TRANSFER_ERROR_INTEGRITY << 0 << 0 << kDownload << false;
@@ -367,6 +369,10 @@ private slots:
             << TRANSFER_ERROR_TRANSFER << UPLOAD_ERRORCODE_GONE << 0 << kUpload
             << int(Lifecycle::Restart::Afresh) << 500
             << QStringLiteral("because of a forgotten upload, retry:%d");
+        QTest::newRow("upload file resized is planned again")
+            << TRANSFER_ERROR_MERGE << UPLOAD_ERRORCODE_RESIZED << 0 << kUpload
+            << int(Lifecycle::Restart::Afresh) << 500
+            << QStringLiteral("because of a resized file, retry:%d");
         QTest::newRow("block fell short (issue 32 mend)")
             << TRANSFER_ERROR_SEGMENT_TRANSFER << 0 << 0 << kDownload
             << int(Lifecycle::Restart::Network) << 5000 << net;

@@ -14,16 +14,24 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace {
+constexpr unsigned long kWaitMs = 60000;
+
 QList<FakeRequest> StoreRequests(FakeApi &api)
 {
     QList<FakeRequest> found;
@@ -86,6 +94,56 @@ QString Md5(const QByteArray &bytes)
     return QString::fromLatin1(
         QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
+
+// The HTTP status of every completion the store answers, in the order of
+// its answers; the log runs on the service's threads.
+struct CompletionAnswers
+{
+    QMutex mutex;
+    QStringList statuses;
+
+    QStringList Sorted()
+    {
+        QMutexLocker lock(&mutex);
+        QStringList sorted = statuses;
+        sorted.sort();
+        return sorted;
+    }
+};
+
+std::shared_ptr<CompletionAnswers> WatchCompletions(FakeService &service)
+{
+    auto answers = std::make_shared<CompletionAnswers>();
+    const QString completion = QStringLiteral("POST ") + FakeObjectStore::Host();
+    service.SetRequestLog([answers, completion](const QString &line) {
+        if (!line.startsWith(completion) || !line.contains(QLatin1String("uploadId")))
+            return;
+        QMutexLocker lock(&answers->mutex);
+        answers->statuses
+            << line.section(QStringLiteral(" -> "), 1).section(QLatin1Char(' '), 0, 0);
+    });
+    return answers;
+}
+
+// Completes on a thread of its own, as a block thread does, while the test
+// sends more.
+struct CompletionThread
+{
+    TransferElementInfo element;
+    TransferBlockInfo block;
+    std::atomic_bool accepted{false};
+    std::unique_ptr<QThread> thread;
+
+    CompletionThread(const TransferElementInfo &of, const TransferBlockInfo &with)
+        : element(of)
+        , block(with)
+        , thread(
+              QThread::create([this] { accepted = CUtility::CompleteUpload({&block}, element); }))
+    {
+        thread->start();
+    }
+    ~CompletionThread() { thread->wait(kWaitMs); }
+};
 
 TransferBlockInfo BlockWith(const QStringList &etags)
 {
@@ -338,6 +396,189 @@ private slots:
         QFile stored(files.first().sourceFile);
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), content);
+        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+    }
+
+    // A completion claims its upload id: a second one, sent while the first
+    // is held with its object assembled or once the first ended, answers
+    // NoSuchUpload, and the drive file of the first keeps its bytes.
+    void secondCompletionRefused_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("while the first is held, its object assembled") << true;
+        QTest::newRow("after the first ended") << false;
+    }
+
+    void secondCompletionRefused()
+    {
+        QFETCH(bool, held);
+        const QByteArray content = QByteArray(70000, 'c') + "end";
+        TransferElementInfo element = Accepted(content, "once.bin", 1);
+        QVERIFY(CUtility::InitMultipartUpload(element));
+        const TransferBlockInfo block = BlockWith({PutPart(element, 1, content)});
+        const auto answers = WatchCompletions(m_api->Service());
+        m_api->ObjectStore().HoldCompletions(held ? 1 : 0);
+        CompletionThread first(element, block);
+        if (held)
+            QTRY_COMPARE(m_api->Service().HeldCount(), 1);
+        else
+            QVERIFY(first.thread->wait(kWaitMs));
+        QCOMPARE(m_api->ObjectStore().Completing(), held ? 1 : 0);
+        TransferElementInfo second = element;
+        TransferBlockInfo again = block;
+        QVERIFY(!CUtility::CompleteUpload({&again}, second));
+        m_api->Service().ReleaseHolds();
+        QVERIFY(first.thread->wait(kWaitMs));
+        QVERIFY(first.accepted);
+        QCOMPARE(answers->Sorted(), (QStringList{"200", "404"}));
+        QCOMPARE(m_api->ObjectStore().Completing(), 0);
+        const QList<FakeEntry> files = RootFiles();
+        QCOMPARE(files.size(), 1);
+        QFile stored(files.first().sourceFile);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), content);
+        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+    }
+
+    // A claim ends without the upload: a completion refused for its part
+    // list, or one whose service stops while it is held, gives the id back
+    // open with its parts, and leaves no object behind.
+    void claimGivenBack_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("part list refused") << false;
+        QTest::newRow("service stopped while held") << true;
+    }
+
+    void claimGivenBack()
+    {
+        QFETCH(bool, stopped);
+        const QByteArray content = "given back";
+        TransferElementInfo element = Accepted(content, "back.bin", 1);
+        QVERIFY(CUtility::InitMultipartUpload(element));
+        const QString etag = PutPart(element, 1, content);
+        FakeObjectStore &store = m_api->ObjectStore();
+        if (stopped) {
+            store.HoldCompletions(1);
+            CompletionThread first(element, BlockWith({etag}));
+            QTRY_COMPARE(m_api->Service().HeldCount(), 1);
+            m_api->Service().Stop();
+            QVERIFY(first.thread->wait(kWaitMs));
+            QVERIFY(!first.accepted);
+        } else {
+            TransferBlockInfo wrong = BlockWith({Md5("other")});
+            QVERIFY(!CUtility::CompleteUpload({&wrong}, element));
+        }
+        QCOMPARE(store.Completing(), 0);
+        QCOMPARE(store.UploadIds(), QStringList{element.uploadid});
+        QCOMPARE(store.PartNumbers(element.uploadid), QList<int>{1});
+        QVERIFY(QDir(store.Directory()).entryList({QStringLiteral("*.object")}).isEmpty());
+        if (stopped)
+            return;
+        TransferBlockInfo right = BlockWith({etag});
+        QVERIFY(CUtility::CompleteUpload({&right}, element));
+        QCOMPARE(RootFiles().size(), 1);
+    }
+
+    // A part write that passed its check before a completion claimed the id
+    // ends before the claim takes the parts: the completion meets the part's
+    // new ETag, and no part file changes while it assembles. When the
+    // service stops while the part is held, the part is not stored and the
+    // completion takes the parts as they were.
+    void partWrittenBeforeClaim_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the part is stored, then claimed") << false;
+        QTest::newRow("the service stops while the part is held") << true;
+    }
+
+    void partWrittenBeforeClaim()
+    {
+        QFETCH(bool, stopped);
+        const QByteArray before(70000, 'a');
+        const QByteArray after(70000, 'b');
+        TransferElementInfo element = Accepted(before, "raced.bin", 1);
+        QVERIFY(CUtility::InitMultipartUpload(element));
+        const QString first = PutPart(element, 1, before);
+        FakeObjectStore &store = m_api->ObjectStore();
+        const auto answers = WatchCompletions(m_api->Service());
+        store.HoldPartWrites(1);
+        QString resent;
+        std::unique_ptr<QThread> part(
+            QThread::create([&] { resent = PutPart(element, 1, after); }));
+        part->start();
+        QTRY_COMPARE(m_api->Service().HeldCount(), 1);
+        CompletionThread completion(element, BlockWith({first}));
+        // Claimed and waiting for the part; a store that does not wait ends.
+        QTRY_VERIFY(store.Completing() == 1 || completion.thread->isFinished());
+        if (stopped)
+            m_api->Service().Stop();
+        else
+            m_api->Service().ReleaseHolds();
+        QVERIFY(part->wait(kWaitMs));
+        QVERIFY(completion.thread->wait(kWaitMs));
+        QCOMPARE(store.Completing(), 0);
+        if (stopped) {
+            QVERIFY(resent.isEmpty());
+            const QList<FakeEntry> files = RootFiles();
+            QCOMPARE(files.size(), 1);
+            QFile stored(files.first().sourceFile);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QCOMPARE(stored.readAll(), before);
+            return;
+        }
+        QCOMPARE(resent, Md5(after));
+        QVERIFY(!completion.accepted);
+        QCOMPARE(answers->Sorted(), QStringList{"400"});
+        QVERIFY(RootFiles().isEmpty());
+        QList<UploadedPartInfo *> parts;
+        QCOMPARE(CUtility::ListUploadedParts(element, parts), 1);
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.first()->etag, Md5(after));
+        qDeleteAll(parts);
+        QVERIFY(QDir(store.Directory()).entryList({QStringLiteral("*.object")}).isEmpty());
+    }
+
+    // A second upload of a name its folder holds, initiated before the first
+    // one completed: of the same bytes it adds no entry and is answered as
+    // accepted (as its quick upload would be); of other bytes it goes beside.
+    void secondUploadOfAName_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("same bytes") << QByteArray("twice, same bytes") << 1;
+        QTest::newRow("other bytes") << QByteArray("twice, other bytes") << 2;
+    }
+
+    void secondUploadOfAName()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(int, entries);
+        const QByteArray content = "twice, same bytes";
+        TransferElementInfo one = Accepted(content, "twice.bin", 1);
+        TransferElementInfo two = Accepted(second, "twice.bin", 1);
+        QVERIFY(one.objectid != two.objectid);
+        for (TransferElementInfo *element : {&one, &two}) {
+            QVERIFY(CUtility::InitMultipartUpload(*element));
+            const QByteArray bytes = element == &one ? content : second;
+            TransferBlockInfo block = BlockWith({PutPart(*element, 1, bytes)});
+            QVERIFY(CUtility::CompleteUpload({&block}, *element));
+        }
+        const QList<FakeEntry> files = RootFiles();
+        QCOMPARE(files.size(), entries);
+        QStringList held;
+        for (const FakeEntry &file : files) {
+            QCOMPARE(file.name, QStringLiteral("twice.bin"));
+            QFile stored(file.sourceFile);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            held << QString::fromLatin1(stored.readAll());
+        }
+        held.sort();
+        QStringList expected{QString::fromLatin1(content)};
+        if (entries == 2)
+            expected << QString::fromLatin1(second);
+        expected.sort();
+        QCOMPARE(held, expected);
         QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
     }
 

@@ -321,6 +321,47 @@ private slots:
         QVERIFY(element.callbackvars.contains("x:user_id"));
     }
 
+    // A file no longer the size its upload was planned for, seen by the
+    // hash (cut or grown before it, cut between its chunks): no SHA-1 of it
+    // is kept and nothing is asked of the broker; the element fails for a
+    // resized file, which is planned again, not as unreadable.
+    void resizedFileFailsHashing_data()
+    {
+        QTest::addColumn<qint64>("before");  // bytes the file holds before the hash, -1 planned
+        QTest::addColumn<qint64>("between"); // bytes after its first chunk, -1 unchanged
+        QTest::newRow("cut before the hash") << qint64(1000) << qint64(-1);
+        QTest::newRow("grown before the hash") << qint64(5000) << qint64(-1);
+        QTest::newRow("cut between its chunks") << qint64(-1) << qint64(1000);
+        QTest::newRow("emptied between its chunks") << qint64(-1) << qint64(0);
+    }
+
+    void resizedFileFailsHashing()
+    {
+        QFETCH(qint64, before);
+        QFETCH(qint64, between);
+        // Two hash chunks when it is cut between them.
+        const QByteArray content(between >= 0 ? 10 * 1024 * 1024 + 1 : 3000, 'r');
+        TransferElementInfo element = Element(QStringLiteral("resized.bin"), content);
+        QFile file(element.fileid);
+        if (before >= 0)
+            QVERIFY(file.resize(before));
+        if (between >= 0) {
+            CUtility::SetChunkHookForTest([&](const TransferElementInfo &) {
+                if (file.size() == content.size())
+                    file.resize(between);
+            });
+        }
+        const bool asked = CUtility::QuickUpload(
+            TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr);
+        CUtility::SetChunkHookForTest({});
+        QVERIFY(!asked);
+        QCOMPARE(element.status, ELEMENT_STATUS_FAILED);
+        QCOMPARE(element.error, TRANSFER_ERROR_MERGE);
+        QCOMPARE(element.errorcode, UPLOAD_ERRORCODE_RESIZED);
+        QVERIFY(element.sha1.isEmpty());
+        QVERIFY(InitRequests(*m_api).isEmpty());
+    }
+
     void unreadableFileFailsHashing()
     {
         TransferElementInfo element = Element(QStringLiteral("gone.bin"), "gone");

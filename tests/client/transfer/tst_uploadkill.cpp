@@ -2,6 +2,8 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "testing/fakeservice/FakeObjectStore.h"
+#include "testing/fakeservice/FakeRouteHelpers.h"
+#include "testing/fakeservice/UploadRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
@@ -33,6 +35,9 @@ const QString kTwoBlocks = QStringLiteral("two.bin");
 const QString kThreeParts = QStringLiteral("three.bin");
 
 enum Point { Hashing, Initiated, PartHeld, PartBody, SomeParts, Completing };
+// How a file is resized under its upload, and when.
+enum Resize { Half, Emptied, Grown, Shorter };
+enum ResizedWhen { Uploading, Stopped, Hashed };
 // What the store does while no runner is there, before the next one starts.
 enum StoreChange { Nothing, CutLowestPart, OtherBytesInLowestPart, ForgetUpload };
 } // namespace
@@ -57,7 +62,7 @@ private:
     RunnerProcess m_runner;
     QString m_store;
 
-    void StartRunner(bool addTask)
+    void StartRunner(bool addTask, const QStringList &more = {})
     {
         QStringList args{QStringLiteral("--proxy"),
                          QString::number(m_api->Service().Port()),
@@ -76,6 +81,7 @@ private:
             args << QStringLiteral("--one-block-limit") << QString::number(kTwoBlockLimit)
                  << QStringLiteral("--part-size") << QString::number(kSmallPart);
         }
+        args << more;
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         // The download store's path names the folder of both stores.
@@ -279,13 +285,38 @@ private:
     }
 
     // Other bytes in the second part, which is read only once the first one
-    // is answered, and grown bytes more at the end, as a save writes them.
-    bool ChangeSecondPart(int round, int grown)
+    // is answered, the size kept, as a save in place writes them.
+    bool ChangeSecondPart(int round)
     {
         QFile file(m_local.filePath(m_file));
         return file.open(QIODevice::ReadWrite) && file.seek(kSmallPart + 100)
-               && file.write(QByteArray(4096, char('A' + round))) == 4096 && file.seek(file.size())
-               && file.write(QByteArray(grown, 'g')) == grown;
+               && file.write(QByteArray(4096, char('A' + round))) == 4096;
+    }
+
+    bool GrowFile(int bytes)
+    {
+        QFile file(m_local.filePath(m_file));
+        return file.open(QIODevice::Append) && file.write(QByteArray(bytes, 'g')) == bytes;
+    }
+
+    bool ResizeFile(Resize resize)
+    {
+        QFile file(m_local.filePath(m_file));
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        const qint64 size = file.size();
+        const QByteArray more(int(kSmallPart) + 7, 'g');
+        switch (resize) {
+        case Half:
+            return file.resize(size / 2);
+        case Emptied:
+            return file.resize(0);
+        case Shorter:
+            return file.resize(size - 100 * 1024);
+        case Grown:
+            return file.seek(size) && file.write(more) == more.size();
+        }
+        return false;
     }
 
     // Drive files of the changing copy's name, each of the local file's bytes.
@@ -298,11 +329,87 @@ private:
         for (const FakeEntry &entry : entries) {
             if (entry.name != m_file)
                 continue;
-            if (FakeDriveHelpers::FileSha1(entry.sourceFile) != sha1)
+            // An empty file the broker held already is an entry of no bytes on disk.
+            const QString held = entry.sourceFile.isEmpty()
+                                     ? FakeRouteHelpers::Sha1Hex(entry.content)
+                                     : FakeDriveHelpers::FileSha1(entry.sourceFile);
+            if (held != sha1)
                 return -1;
             ++count;
         }
         return count;
+    }
+
+    // The sizes of the part uploads by upload id, the ids in the order of
+    // their first part.
+    QList<QPair<QString, QList<qint64>>> PartsByUpload()
+    {
+        QList<QPair<QString, QList<qint64>>> uploads;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.host != FakeObjectStore::Host() || request.method != "PUT")
+                continue;
+            const QString id = QUrlQuery(QString::fromLatin1(request.query))
+                                   .queryItemValue(QStringLiteral("uploadId"));
+            auto it = std::find_if(uploads.begin(), uploads.end(), [&](const auto &upload) {
+                return upload.first == id;
+            });
+            if (it == uploads.end())
+                it = uploads.insert(uploads.end(), {id, {}});
+            it->second.append(request.body.size());
+        }
+        return uploads;
+    }
+
+    // The file sizes the broker was asked to plan uploads for.
+    QList<qint64> InitSizes()
+    {
+        QList<qint64> sizes;
+        for (const FakeRequest &request :
+             m_api->RequestsTo(QStringLiteral("POST"), UploadRoutes::kInitPath))
+            sizes << request.form.value(QStringLiteral("filesize")).toLongLong();
+        return sizes;
+    }
+
+    // The part sizes a file of that size is cut into with the lowered
+    // limits, as the engine plans them.
+    static QList<qint64> PlannedParts(qint64 size)
+    {
+        const int blocks = size > kTwoBlockLimit ? 2 : 1;
+        const qint64 nominal = size / blocks + size % blocks;
+        QList<qint64> parts;
+        for (int b = 0; b < blocks; ++b) {
+            const qint64 block = b + 1 < blocks ? nominal : size - b * nominal;
+            const qint64 count = block / kSmallPart;
+            for (qint64 i = 1; i < count; ++i)
+                parts << kSmallPart;
+            parts << (count == 0 ? block : kSmallPart + block % kSmallPart);
+        }
+        return parts;
+    }
+
+    // The drive file downloaded back by the runner as the local file it
+    // should be: the SHA-1 of what came, empty when the download failed.
+    QString DownloadBack(const FakeEntry &entry)
+    {
+        QTemporaryDir dest;
+        const QStringList args{QStringLiteral("--proxy"),
+                               QString::number(m_api->Service().Port()),
+                               QStringLiteral("--user"),
+                               QString::number(FakeApi::kUserId),
+                               QStringLiteral("--dest"),
+                               dest.path(),
+                               QStringLiteral("--cycle-ms"),
+                               QStringLiteral("200"),
+                               QStringLiteral("--file"),
+                               QStringLiteral("%1:%2:%3:%4:%5")
+                                   .arg(entry.id)
+                                   .arg(m_api->PickCode(entry.id))
+                                   .arg(Source().size)
+                                   .arg(Source().sha1, entry.name)};
+        if (!dest.isValid() || m_runner.Start(args, m_home->path(), kStepWaitMs).isEmpty()
+            || !m_runner.Finish(kRunWaitMs) || !m_runner.Lines().contains(QStringLiteral("done 1")))
+            return QString();
+        return FakeDriveHelpers::FileSha1(dest.filePath(entry.name));
     }
 
     void ReachPoint(Point point)
@@ -558,21 +665,24 @@ private slots:
     // the upload starts over. Changed once, it ends with the new bytes in
     // the drive; changed before every completion, it ends failed, naming the
     // cause, once its retries are spent, however many parts were confirmed.
-    // A file saved a few bytes longer is planned again at its new size: the
-    // parts sent are the first run's and the new file's, nothing more.
+    // A file saved at another size is seen before its next part (below);
+    // saved a few bytes longer once its last part was read, it is seen by
+    // the refused completion and planned again at its new size: the parts
+    // sent are each plan's, nothing more.
     void changedSourceEnds_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("always");
         QTest::addColumn<int>("parts");
-        QTest::addColumn<int>("grown"); // bytes the file is longer after each save
+        QTest::addColumn<int>("grown"); // bytes more once the last part is read
         QTest::newRow("one block, changed once") << kThreeParts << false << 3 << 0;
         QTest::newRow("one block, changed every time") << kThreeParts << true << 3 << 0;
         QTest::newRow("two blocks, changed once") << kTwoBlocks << false << 12 << 0;
         QTest::newRow("two blocks, changed every time") << kTwoBlocks << true << 12 << 0;
-        QTest::newRow("one block, saved longer once") << kThreeParts << false << 3 << 7;
-        QTest::newRow("one block, saved longer every time") << kThreeParts << true << 3 << 7;
-        QTest::newRow("two blocks, saved longer once") << kTwoBlocks << false << 12 << 7;
+        QTest::newRow("one block, saved longer after its last part once")
+            << kThreeParts << false << 3 << 7;
+        QTest::newRow("one block, saved longer after its last part every time")
+            << kThreeParts << true << 3 << 7;
     }
 
     void changedSourceEnds()
@@ -583,16 +693,29 @@ private slots:
         QFETCH(int, grown);
         m_file = ChangingCopy(file);
         QVERIFY(!m_file.isEmpty());
-        // The store holds the first part's body, its bytes already read.
-        const FakeFault held = FakeFault::HoldRequestAfter(4096).Where("partNumber=1");
-        m_api->Service().SetFault(
-            QStringLiteral("PUT"), FakeObjectStore::Host(), "/*", always ? held : held.Times(1));
-        StartRunner(true);
+        const qint64 planned = QFileInfo(m_local.filePath(m_file)).size();
         const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
+        // The store holds the first part's body, its bytes already read; to
+        // grow the file after the last part, every part of the one block in
+        // turn.
+        const int holds = grown > 0 ? parts : 1;
+        const FakeFault held = grown > 0 ? FakeFault::HoldRequestAfter(4096)
+                                         : FakeFault::HoldRequestAfter(4096).Where("partNumber=1");
+        m_api->Service().SetFault(QStringLiteral("PUT"),
+                                  FakeObjectStore::Host(),
+                                  "/*",
+                                  always && grown == 0 ? held : held.Times(rounds * holds));
+        StartRunner(true);
         for (int round = 0; round < rounds; ++round) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round, kStepWaitMs);
-            QVERIFY(ChangeSecondPart(round, grown));
-            m_api->Service().ReleaseHolds();
+            for (int hold = 0; hold < holds; ++hold) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round * holds + hold,
+                                         kStepWaitMs);
+                if (hold == 0)
+                    QVERIFY(ChangeSecondPart(round));
+                if (hold == parts - 1)
+                    QVERIFY(GrowFile(grown));
+                m_api->Service().ReleaseHolds();
+            }
         }
         m_api->Service().ClearFaults();
         QVERIFY(m_runner.Finish(kRunWaitMs));
@@ -600,7 +723,14 @@ private slots:
         QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
         QCOMPARE(Completions(), rounds + 1 - int(always));
         QCOMPARE(StoreRequests(QStringLiteral("PUT")), (rounds + 1 - int(always)) * parts);
-        QCOMPARE(m_api->Service().HeldCount(), rounds);
+        QCOMPARE(m_api->Service().HeldCount(), rounds * holds);
+        if (grown > 0) {
+            // Each plan at the size the file had when it was planned.
+            QList<qint64> sizes;
+            for (int run = 0; run < rounds + 1 - int(always); ++run)
+                sizes << planned + run * grown;
+            QCOMPARE(InitSizes(), sizes);
+        }
         if (always) {
             QCOMPARE(ElementRow(),
                      QStringLiteral("%1 %2").arg(ELEMENT_STATUS_FAILED).arg(TRANSFER_ERROR_MERGE));
@@ -609,6 +739,174 @@ private slots:
         } else {
             QCOMPARE(DriveCopies(), 1);
         }
+    }
+
+    // The file is cut, emptied or grown while its parts go (the store holds
+    // each block's first part in its body meanwhile), while the runner is
+    // gone (each block's second part hanging when it went), or while it is
+    // hashed (held after its first hash chunk). No part of the old plan is
+    // sent once the change is seen: the upload id of the first plan gets
+    // only the parts sent before (none when the hash saw the change, nor is
+    // the broker asked at the old size), and a new one exactly the parts of
+    // the file as it is now, which the drive then holds (an emptied file is
+    // held by the broker without a part). Resized in every run, the upload
+    // ends failed, naming the cause, once its retries are spent.
+    void resizedSourceEnds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("resize");
+        QTest::addColumn<int>("when");
+        QTest::addColumn<bool>("always");
+        QTest::newRow("one block, cut to half while it uploads")
+            << kThreeParts << int(Half) << int(Uploading) << false;
+        QTest::newRow("one block, emptied while it uploads")
+            << kThreeParts << int(Emptied) << int(Uploading) << false;
+        QTest::newRow("one block, grown while it uploads")
+            << kThreeParts << int(Grown) << int(Uploading) << false;
+        QTest::newRow("two blocks, cut to half while they upload")
+            << kTwoBlocks << int(Half) << int(Uploading) << false;
+        QTest::newRow("two blocks, grown while they upload")
+            << kTwoBlocks << int(Grown) << int(Uploading) << false;
+        QTest::newRow("one block, cut to half while stopped")
+            << kThreeParts << int(Half) << int(Stopped) << false;
+        QTest::newRow("one block, emptied while stopped")
+            << kThreeParts << int(Emptied) << int(Stopped) << false;
+        QTest::newRow("one block, grown while stopped")
+            << kThreeParts << int(Grown) << int(Stopped) << false;
+        QTest::newRow("two blocks, cut to half while stopped")
+            << kTwoBlocks << int(Half) << int(Stopped) << false;
+        // Two hash chunks: the hold comes between them.
+        QTest::newRow("two blocks, cut to half while hashed")
+            << kTwoBlocks << int(Half) << int(Hashed) << false;
+        QTest::newRow("two blocks, emptied while hashed")
+            << kTwoBlocks << int(Emptied) << int(Hashed) << false;
+        QTest::newRow("two blocks, grown while hashed")
+            << kTwoBlocks << int(Grown) << int(Hashed) << false;
+        QTest::newRow("one block, cut shorter in every run")
+            << kThreeParts << int(Shorter) << int(Uploading) << true;
+        QTest::newRow("one block, grown in every run")
+            << kThreeParts << int(Grown) << int(Uploading) << true;
+    }
+
+    void resizedSourceEnds()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, resize);
+        QFETCH(int, when);
+        QFETCH(bool, always);
+        m_file = ChangingCopy(file);
+        QVERIFY(!m_file.isEmpty());
+        const int blocks = file == kTwoBlocks ? 2 : 1;
+        const QString host = FakeObjectStore::Host();
+        const FakeFault held = FakeFault::HoldRequestAfter(4096);
+        if (when == Stopped) {
+            m_api->Service().SetFault(QStringLiteral("PUT"),
+                                      host,
+                                      "/*",
+                                      FakeFault::Hanging().After(blocks).Times(blocks));
+        } else if (when == Uploading) {
+            m_api->Service().SetFault(QStringLiteral("PUT"),
+                                      host,
+                                      "/*",
+                                      always ? held.Where("partNumber=1") : held.Times(blocks));
+        }
+        const qint64 planned = QFileInfo(m_local.filePath(m_file)).size();
+        StartRunner(true,
+                    when == Hashed
+                        ? QStringList{QStringLiteral("--hold-progress"), QStringLiteral("hash")}
+                        : QStringList());
+        const int rounds = always ? 1 + CTransferManageThread::kMaxRetries : 1;
+        if (when == Stopped) {
+            QTRY_VERIFY_WITH_TIMEOUT(StoreRequests(QStringLiteral("PUT")) >= 2 * blocks
+                                         && ConfirmedParts() >= blocks,
+                                     kStepWaitMs);
+            if (QTest::currentTestFailed())
+                return;
+            Kill();
+            m_api->Service().ClearFaults();
+            QVERIFY(ResizeFile(Resize(resize)));
+            StartRunner(false);
+        } else if (when == Hashed) {
+            ReachPoint(Hashing);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(ResizeFile(Resize(resize)));
+            m_runner.Write("go\n");
+        } else {
+            for (int round = 0; round < rounds; ++round) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= (round + 1) * blocks,
+                                         kStepWaitMs);
+                QVERIFY(ResizeFile(Resize(resize)));
+                m_api->Service().ReleaseHolds();
+            }
+            m_api->Service().ClearFaults();
+        }
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
+        QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
+        const QList<QPair<QString, QList<qint64>>> uploads = PartsByUpload();
+        const qint64 size = QFileInfo(m_local.filePath(m_file)).size();
+        if (always) {
+            QCOMPARE(ElementRow(),
+                     QStringLiteral("%1 %2").arg(ELEMENT_STATUS_FAILED).arg(TRANSFER_ERROR_MERGE));
+            QCOMPARE(ElementRow(true), QStringLiteral("文件在上传过程中被修改"));
+            QCOMPARE(DriveCopies(), 0);
+            QCOMPARE(Completions(), 0);
+            // Every run sent its held first part, nothing after it.
+            QCOMPARE(uploads.size(), rounds);
+            for (const auto &upload : uploads)
+                QCOMPARE(upload.second.size(), 1);
+            return;
+        }
+        QCOMPARE(DriveCopies(), 1);
+        // The first plan's parts: those held, those of the run that went, or
+        // none when the hash saw the change first.
+        const int renewed = size > 0 ? 1 : 0;
+        if (when == Hashed) {
+            QCOMPARE(uploads.size(), renewed);
+            QVERIFY(!InitSizes().contains(planned));
+        } else {
+            QVERIFY(!uploads.isEmpty());
+            QCOMPARE(uploads.first().second.size(), when == Stopped ? 2 * blocks : blocks);
+            QCOMPARE(uploads.size(), 1 + renewed);
+        }
+        if (size > 0) {
+            QList<qint64> sent = uploads.last().second;
+            QList<qint64> parts = PlannedParts(size);
+            std::sort(sent.begin(), sent.end());
+            std::sort(parts.begin(), parts.end());
+            QCOMPARE(sent, parts);
+        }
+        QCOMPARE(Completions(), renewed);
+    }
+
+    // Killed while object storage assembles the completion (held once the
+    // object is whole, before it is checked and handed to the broker): the
+    // next run meets the upload id claimed by that completion and ends with
+    // the file in the drive. Once the first completion ends as well, the
+    // drive still holds one file of the name (the broker adds no second entry
+    // of a name and SHA-1 its folder holds), which downloads back whole.
+    void killedWhileCompletionAssembles()
+    {
+        m_file = kThreeParts;
+        m_api->ObjectStore().HoldCompletions(1);
+        StartRunner(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+        if (QTest::currentTestFailed())
+            return;
+        Kill();
+        QCOMPARE(m_api->ObjectStore().Completing(), 1);
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        QCOMPARE(DriveFiles(), 1);
+        m_api->Service().ReleaseHolds();
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->ObjectStore().Completing(), 0, kStepWaitMs);
+        QCOMPARE(DriveFiles(), 1);
+        const QList<FakeEntry> entries = m_api->Service().Edit(
+            [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
+        QCOMPARE(DownloadBack(entries.first()), Source().sha1);
     }
 
     // Many kills in a row on one upload, each at another point: inside a
