@@ -86,6 +86,9 @@ public:
     ~MainWindow() override;
 
     static MainWindowEnvironment &Environment();
+    // The state to show the window in again: the one it had when the tray
+    // took it, which the window manager may erase while it is hidden.
+    Qt::WindowStates FormerState() const;
     // Forgets that the exit sequence ran and that the notices were shown.
     static void ResetProcessStateForTest();
 
@@ -254,6 +257,8 @@ private:
     ClipboardShareLinks *m_clipboard = nullptr;
     std::unique_ptr<ExitSequence> m_exit;
     bool m_exitOnClose = false;
+    bool m_inTray = false;
+    Qt::WindowStates m_trayState;
     bool m_layoutReady = false;
 };
 

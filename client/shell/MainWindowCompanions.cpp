@@ -24,7 +24,9 @@ void MainWindow::InitCompanionChannels()
     connect(m_companions, &CompanionHub::neterror, this, &MainWindow::neterror);
     connect(m_companions, &CompanionHub::vipChanged, this, &MainWindow::vipChanged);
     connect(m_companions, &CompanionHub::userFaceChanged, this, &MainWindow::userFaceChanged);
-    connect(m_companions, &CompanionHub::activateRequested, this, [this] { BringToFront(this); });
+    connect(m_companions, &CompanionHub::activateRequested, this, [this] {
+        BringToFront(this, FormerState());
+    });
     connect(m_companions, &CompanionHub::subtitlesRequested, this, &MainWindow::SelectSubtitles);
     connect(m_companions, &CompanionHub::notice, this, &MainWindow::ShowNotifyMessage);
 }

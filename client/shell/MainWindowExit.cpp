@@ -135,12 +135,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
         showMinimized();
         return;
     }
+    m_inTray = true;
+    m_trayState = windowState();
     hide();
     // The first close would look like an exit while the program runs on.
     if (State().trayNoticeDue && m_notification) {
         State().trayNoticeDue = false;
         m_notification->ShowMessage(QStringLiteral("Vyn运行在托盘"));
     }
+}
+
+Qt::WindowStates MainWindow::FormerState() const
+{
+    return m_inTray && isHidden() ? m_trayState : windowState();
 }
 
 void MainWindow::OnSessionEnd()

@@ -89,14 +89,14 @@ void MySystemTray::RestoreMainWindow(int shortcutId)
     if (!main)
         return;
     if (shortcutId != kSettingsShortcut) {
-        BringToFront(main);
+        BringToFront(main, main->FormerState());
         main->ActivateShortcut(shortcutId);
         return;
     }
     // Only the settings window asks for the focus, and only once the window
     // manager has put the main window back: a window it maps later comes
     // over the settings window or takes the focus from it.
-    ShowInFormerState(main);
+    ShowInFormerState(main, main->FormerState());
     main->raise();
     delete m_settingsWaiter;
     m_settingsWaiter

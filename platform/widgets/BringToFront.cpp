@@ -2,11 +2,10 @@
 
 #include <QWidget>
 
-void ShowInFormerState(QWidget *window)
+void ShowInFormerState(QWidget *window, Qt::WindowStates state)
 {
     // A minimised window keeps the state it had before, as a restore from the
     // task bar brings it back.
-    const Qt::WindowStates state = window->windowState();
     if (state & Qt::WindowFullScreen)
         window->showFullScreen();
     else if (state & Qt::WindowMaximized)
@@ -17,7 +16,12 @@ void ShowInFormerState(QWidget *window)
 
 void BringToFront(QWidget *window)
 {
-    ShowInFormerState(window);
+    BringToFront(window, window->windowState());
+}
+
+void BringToFront(QWidget *window, Qt::WindowStates former)
+{
+    ShowInFormerState(window, former);
     window->raise();
     window->activateWindow();
 }

@@ -185,16 +185,21 @@ private slots:
     {
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QString>("away");
-        QTest::newRow("maximised, hidden") << true << "hidden";
-        QTest::newRow("maximised, minimised") << true << "minimised";
-        QTest::newRow("normal, hidden") << false << "hidden";
-        QTest::newRow("normal, minimised") << false << "minimised";
+        QTest::addColumn<bool>("erased");
+        QTest::newRow("maximised, hidden") << true << "hidden" << false;
+        QTest::newRow("maximised, minimised") << true << "minimised" << false;
+        QTest::newRow("normal, hidden") << false << "hidden" << false;
+        QTest::newRow("normal, minimised") << false << "minimised" << false;
+        // The program may read the manager's erased states as normal before
+        // it sees the window withdrawn; this row makes that happen each time.
+        QTest::newRow("maximised, hidden, erased state read") << true << "hidden" << true;
     }
 
     void restoreKeepsTheState()
     {
         QFETCH(bool, maximised);
         QFETCH(QString, away);
+        QFETCH(bool, erased);
         auto window = NewWindow();
         QVERIFY(window);
         const WId id = window->winId();
@@ -205,6 +210,8 @@ private slots:
             QGuiApplication::sync();
         }
         QVERIFY(PutAway(window.get(), away));
+        if (erased)
+            window->setWindowState(Qt::WindowNoState);
 
         window->Tray()->OnActivated(QSystemTrayIcon::Trigger);
         QTRY_VERIFY_WITH_TIMEOUT(m_manager.Viewable(id) && m_manager.ActiveWindow() == id, kWaitMs);
