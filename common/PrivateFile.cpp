@@ -12,24 +12,21 @@
 
 namespace {
 // Opens without following a final symbolic link and changes the mode only
-// when the object opened is of the wanted type and ours.
+// when the object opened is of the wanted type and ours. Opened as a path
+// only: closing any other descriptor of a file drops every lock this
+// process holds on it, such as SQLite's on a store that is open on other
+// threads; a path-only one drops none. It also puts right a file of ours
+// that we may not read (mode 000).
 bool RestrictExisting(const QByteArray &name, int flags, mode_t type, mode_t mode)
 {
-    int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    // A file of ours that we may not read (mode 000) is still ours to put
-    // right: it is opened as a path only and its mode set through that.
-    const bool pathOnly = fd < 0 && errno == EACCES;
-    if (pathOnly)
-        fd = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(name.constData(), flags | O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status = {};
-    bool ok = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
-              && status.st_uid == ::geteuid();
-    if (ok && pathOnly)
-        ok = ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode) == 0;
-    else if (ok)
-        ok = ::fchmod(fd, mode) == 0;
+    const bool ok
+        = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
+          && status.st_uid == ::geteuid()
+          && ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode) == 0;
     ::close(fd);
     return ok;
 }
@@ -50,7 +47,7 @@ bool PrivateFile::Restrict(const QString &path)
         ::close(fd);
         return true;
     }
-    return errno == EEXIST && RestrictExisting(name, O_RDONLY, S_IFREG, 0600);
+    return errno == EEXIST && RestrictExisting(name, 0, S_IFREG, 0600);
 }
 
 bool PrivateFile::MakeFolder(const QString &path)
@@ -66,6 +63,6 @@ bool PrivateFile::MakeFolder(const QString &path)
         if (::mkdir(QFile::encodeName(at).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    RestrictExisting(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY, S_IFDIR, 0700);
+    RestrictExisting(QFile::encodeName(folder), O_DIRECTORY, S_IFDIR, 0700);
     return QFileInfo(folder).isDir();
 }
