@@ -38,8 +38,11 @@ void TransferOperations::Remove(const QStringList &ids, int direction, bool dele
                                      qPrintable(ids.join(QLatin1Char(' '))));
     }
     Push(OPERATE_STOP, direction, QString(), ids);
+    // The managers alone: each stops its block threads itself, and so does
+    // the stop pushed above on the queue's thread. Finding them here would
+    // wait for the store on the window's thread.
     ThreadManager *threads = ThreadManager::GetInstance();
     for (const QString &id : ids)
-        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
+        threads->QuitThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
     Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal);
 }
