@@ -54,7 +54,7 @@ TransferRemovals::Look Finding(const QList<LocalItem> &items)
 } // namespace
 
 // The removals the user confirmed, as the store keeps them between runs.
-class TestTransferRemovals : public QObject
+class TestStoredRemovals : public QObject
 {
     Q_OBJECT
 
@@ -310,5 +310,5 @@ private slots:
     }
 };
 
-VYN_TEST_MAIN(TestTransferRemovals)
-#include "tst_transferremovals.moc"
+VYN_TEST_MAIN(TestStoredRemovals)
+#include "tst_storedremovals.moc"
