@@ -1,5 +1,7 @@
 #include "AppealLink.h"
 
+#include "ServiceHosts.h"
+
 #include <QUrl>
 
 namespace {
@@ -20,4 +22,11 @@ QString AppealLink(const QString &fileId,
     return QStringLiteral("<a href=\"%1\" style=\"color:rgb(153,217,234);"
                           "text-decoration:none;\">申诉</a>")
         .arg(href.toHtmlEscaped());
+}
+
+QString PreviewAppealUrl(const QString &href)
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb,
+                             QStringLiteral("/?ct=public_share&ac=appeal&showType=preview"))
+           + href;
 }

@@ -8,3 +8,7 @@ QString AppealLink(const QString &fileId,
                    const QString &sha1,
                    const QString &uniqueIds,
                    const QString &label);
+// The appeal page that such an anchor opens in a previewing window: the
+// web host's preview appeal, followed by the anchor's href (which starts
+// with "&").
+QString PreviewAppealUrl(const QString &href);

@@ -11,22 +11,21 @@
 #include <unistd.h>
 
 namespace {
-// Opens without following a final symbolic link and changes the mode only
-// when the object opened is of the wanted type and ours. Opened as a path
-// only: closing any other descriptor of a file drops every lock this
-// process holds on it, such as SQLite's on a store that is open on other
-// threads; a path-only one drops none. It also puts right a file of ours
-// that we may not read (mode 000).
+// Looks at the object through a path-only descriptor and changes the mode
+// only when it is of the wanted type and ours. A path-only descriptor reads
+// nothing: closing it keeps the locks this process holds on the file (closing
+// any other descriptor of a file drops them all, SQLite's on a store among
+// them). It also reaches a file of ours that we may not read (mode 000).
 bool RestrictExisting(const QByteArray &name, int flags, mode_t type, mode_t mode)
 {
     const int fd = ::open(name.constData(), flags | O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status = {};
-    const bool ok
-        = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
-          && status.st_uid == ::geteuid()
-          && ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode) == 0;
+    bool ok = ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == type
+              && status.st_uid == ::geteuid();
+    if (ok && (status.st_mode & 07777) != mode)
+        ok = ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), mode) == 0;
     ::close(fd);
     return ok;
 }

@@ -13,13 +13,13 @@
 #include "common/CompanionStartup.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWebChannel>
@@ -99,13 +99,9 @@ void MainWindow::SetWindowGeometry()
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::Window);
     setMinimumSize(500, 400);
-    QSize size(1400, 768);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size());
-        move((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
-    }
-    resize(size);
+    const QRect available = WindowCentring::ScreenArea(this);
+    resize(available.isEmpty() ? QSize(1400, 768) : QSize(1400, 768).boundedTo(available.size()));
+    WindowCentring::CentreIn(this, available);
     setWindowTitle(QStringLiteral("Vyn"));
     setWindowIcon(QIcon(QStringLiteral(":img/icns/win/app.ico")));
     setStyleSheet(QStringLiteral(

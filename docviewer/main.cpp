@@ -1,5 +1,5 @@
 // VynDocViewer: shows the cloud drive's documents and the service's pages for the main client.
-#include "CLoginData.h"
+#include "DocViewerResources.h"
 #include "MainWindow.h"
 #include "common/AppIds.h"
 #include "common/CompanionLog.h"
@@ -7,7 +7,6 @@
 #include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
-#include "resources/VynResources.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -33,8 +32,7 @@ int main(int argc, char *argv[])
         QProcess mainApp;
         StartMainApp(mainApp);
     }
-    InitVynResources();
-    docviewer::CLoginData::GetInstance()->LoadImages();
+    docviewer::InitDocViewerResources();
     ApplyCompanionLocale(app);
 
     // Before the channel listens: SIGTERM, SIGINT or SIGHUP from then on closes

@@ -7,11 +7,12 @@
 #include "CMusicData.h"
 #include "CTopBar.h"
 #include "common/AppIds.h"
+#include "common/AppealLink.h"
 #include "common/Communication.h"
 #include "common/CompanionRecords.h"
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
+#include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
 #include "player/engine/InputPacketQueue.h"
@@ -23,7 +24,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QTimerEvent>
 
 namespace music {
@@ -111,15 +111,10 @@ void Player::SetWindowGeometry()
     m_style->SetToggle([this] { m_topBar->ToggleMaximize(true); });
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::Window);
     setMinimumSize(600, 400);
-    QSize size(800, 600);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() * 0.7);
-        resize(size);
-        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
-    } else {
-        resize(size);
-    }
+    const QRect available = WindowCentring::ScreenArea(this);
+    resize(available.isEmpty() ? QSize(800, 600)
+                               : QSize(800, 600).boundedTo(available.size() * 0.7));
+    WindowCentring::CentreIn(this, available);
 }
 
 void Player::resizeEvent(QResizeEvent *event)
@@ -156,11 +151,7 @@ void Player::OnHideTips()
 
 void Player::OnTipsLinkActivated(const QString &link)
 {
-    const QString address
-        = ServiceHosts::Url(ServiceHosts::kWeb,
-                            QStringLiteral("/?ct=public_share&ac=appeal&showType=preview"))
-          + link;
-    Reply(CMD_OPEN_URL, QStringLiteral("music"), address);
+    Reply(CMD_OPEN_URL, QStringLiteral("music"), PreviewAppealUrl(link));
 }
 
 void Player::Reply(int command, const QString &textA, const QString &textB)

@@ -12,7 +12,6 @@
 #include "player/engine/Media.h"
 #include "player/engine/OutAudioFrameQueue.h"
 #include "player/engine/OutVideoFrameQueue.h"
-#include "resources/VynResources.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -40,7 +39,6 @@ int main(int argc, char *argv[])
     player::OutAudioFrameQueue::GetInstance();
     // On the GUI thread, before the URL thread first asks for a detail.
     player::Requester::GetInstance();
-    InitVynResources();
     InitMusicResources();
     ApplyCompanionLocale(app);
 

@@ -13,13 +13,12 @@
 #include "common/CompanionStartup.h"
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/WidgetHooks.h"
+#include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 namespace photo {
@@ -123,11 +122,10 @@ QSize MainWindow::InitialSize(const QSize &available)
 void MainWindow::SetWindowGeometry()
 {
     setMinimumSize(470, 350);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const QSize size = InitialSize(available.size());
-    resize(size);
-    move((available.width() - size.width()) / 2, (available.height() - size.height()) / 2);
+    const QRect screen = WindowCentring::ScreenArea(this);
+    const QRect available = screen.isEmpty() ? QRect(0, 0, 1920, 1080) : screen;
+    resize(InitialSize(available.size()));
+    WindowCentring::CentreIn(this, available);
 }
 
 void MainWindow::LayoutChildren()

@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the photo viewer's own pictures: the panel's and title strip's
-// buttons, the warning mark, the refused-picture placeholder and the loading
-// animation.
+// The photo viewer's pictures: registers the ones every program compiles in
+// and its own (the panel's and title strip's buttons, the warning mark, the
+// refused-picture placeholder and the loading animation), and points the
+// shared widgets at them. main calls it before the first window.
 void InitPhotoResources();

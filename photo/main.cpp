@@ -7,7 +7,6 @@
 #include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
-#include "resources/VynResources.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -29,7 +28,6 @@ int main(int argc, char *argv[])
     QProcess mainApp;
     StartMainApp(mainApp);
     photo::InstallPhotoHooks();
-    InitVynResources();
     InitPhotoResources();
     ApplyCompanionLocale(app);
 

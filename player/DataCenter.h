@@ -34,7 +34,8 @@ public:
     DataCenter();
     ~DataCenter() override;
 
-    // The primary screen's pixel ratio and the file-type icons of ":/img/".
+    // The primary screen's pixel ratio and the file-type icons: each scale's
+    // folder of the compiled-in pictures (":/img/x1/" to ":/img/x3/"), then ":/img/".
     void Init();
     // The same from another folder and ratio, for tests.
     void InitForTest(const QString &iconFolder, double pixelRatio);

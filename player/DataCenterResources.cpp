@@ -50,7 +50,14 @@ int TableIndex(double pixelRatio, bool large)
 void DataCenter::Init()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    InitForTest(QStringLiteral(":/img/"), screen ? screen->devicePixelRatio() : 1.0);
+    m_pixelRatio = screen ? screen->devicePixelRatio() : 1.0;
+    // The file-type and definition badges are among the pictures every program
+    // compiles in, one folder per scale; the player's own pictures come after.
+    const char *const scales[] = {":/img/x1/", ":/img/x2/", ":/img/x3/"};
+    for (int i = 0; i < 3; ++i) {
+        FillIcons(QString::fromLatin1(scales[i]), &m_icons[i]);
+        FillIcons(QStringLiteral(":/img/"), &m_icons[i]);
+    }
 }
 
 void DataCenter::InitForTest(const QString &iconFolder, double pixelRatio)

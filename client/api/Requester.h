@@ -221,6 +221,8 @@ public:
     // False when the account has no VIP level and the upgrade dialog was shown.
     bool ShowArchiveVipTip(QWidget *parent);
     bool ShowVideoVipTip(QWidget *parent);
+    // The page that the video tip's 《在线预览视频特权》 opens.
+    static QString VideoPrivilegePage();
 
     // The upgrade-VIP dialog, run modally; set by the dialog's own code.
     using UpgradeVipDialog = void (*)(

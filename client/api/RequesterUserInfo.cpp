@@ -99,6 +99,7 @@ int Requester::ParseUserInfor(QByteArray reply, UserInfo *info)
     // A number or a numeric text.
     info->vipExpire = qint64(data.value(QStringLiteral("expire")).toVariant().toULongLong());
     info->mobile = Text(data, "mobile");
+    info->mobileKnown = data.contains(QStringLiteral("mobile"));
     ReadSpace(data, info);
     Logger::GetInstance()->Write(LOG_DEBUG,
                                  "+++++ vip:%d expire:%lld",
@@ -202,17 +203,21 @@ bool Requester::ShowArchiveVipTip(QWidget *parent)
     return ShowVipTip(parent, QStringLiteral("升级月费或以上VIP，可享在线预览解压15GB内压缩包"));
 }
 
+QString Requester::VideoPrivilegePage()
+{
+    return ServiceHosts::Url(ServiceHosts::kVip,
+                             QStringLiteral("/?ct=info&ac=information&tab=review"));
+}
+
 bool Requester::ShowVideoVipTip(QWidget *parent)
 {
-    const QString page = ServiceHosts::Url(ServiceHosts::kVip,
-                                           QStringLiteral("/?ct=info&ac=information&tab=review"));
     return ShowVipTip(
         parent,
         QStringLiteral("在线预览视频时，可能需要进行视频转码，根据VIP等级享受不同级别的转码速度，"
                        "购买/升级前请详细阅读<a href=\"%1\" "
                        "style=\"color:rgb(36,173,255);text-decoration:none;\">"
                        "《在线预览视频特权》</a>介绍")
-            .arg(page));
+            .arg(VideoPrivilegePage()));
 }
 
 bool Requester::ShowVipTip(QWidget *parent, const QString &text)

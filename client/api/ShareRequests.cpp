@@ -200,12 +200,15 @@ bool ShareRequests::FetchPicture(const QString &address, QByteArray *bytes)
     return Requester::PublicGet(address, bytes, kMaxPictureBytes);
 }
 
+QString ShareRequests::AgreementUrl()
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb,
+                             QStringLiteral("/static/plug/public_share/protocol_share.html"));
+}
+
 bool ShareRequests::FetchAgreement(QByteArray *page)
 {
-    return Requester::PublicGet(
-        ServiceHosts::Url(ServiceHosts::kWeb,
-                          QStringLiteral("/static/plug/public_share/protocol_share.html")),
-        page);
+    return Requester::PublicGet(AgreementUrl(), page);
 }
 
 QByteArray ShareRequests::ExtractTerms(const QByteArray &page)

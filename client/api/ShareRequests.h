@@ -59,6 +59,9 @@ ShareReply ParseReceiveCodeReply(int result, const QByteArray &reply);
 // false when the host did not answer.
 bool FetchPicture(const QString &address, QByteArray *bytes);
 
+// The address of the web host's share agreement page, which the share
+// questions link to.
+QString AgreementUrl();
 // The agreement page of the web host into *page; false without an answer.
 bool FetchAgreement(QByteArray *page);
 // The page's terms: from the contents marker (or the page's start) to the

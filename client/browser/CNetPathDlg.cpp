@@ -57,10 +57,14 @@ void CNetPathDlg::keyPressEvent(QKeyEvent *event)
 {
     switch (NetPathForm::HandleKey(m_page, event)) {
     case NetPathForm::Confirm:
+        // A key uploads only what is ticked: the folder shown may well be
+        // the whole home folder.
+        if (m_local && NetPathForm::SelectedIds(m_page).isEmpty())
+            break;
         OnBtnClick();
         CBaseDialog::keyPressEvent(event);
         break;
-    case NetPathForm::Forwarded:
+    case NetPathForm::Handled:
         break;
     case NetPathForm::Unhandled:
         CBaseDialog::keyPressEvent(event);

@@ -20,13 +20,14 @@ public:
     ~CNetPathDlg() override;
 
     // The chosen folder ids, or local paths in local mode; empty when nothing
-    // was chosen (Return accepts even then).
+    // was chosen (Return accepts even then, outside local mode).
     QStringList GetSelectedPath() const { return m_selected; }
     FolderPickerPage *GetPage() const { return m_page; }
 
 public slots:
     // The confirm action: a selected row, else the folder shown (for a search
-    // page the folder searched in); accepts when something was chosen.
+    // page the folder searched in); accepts when something was chosen. Return
+    // in local mode confirms ticked rows only.
     void OnBtnClick();
 
 protected:

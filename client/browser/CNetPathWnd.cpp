@@ -79,7 +79,7 @@ void CNetPathWnd::keyPressEvent(QKeyEvent *event)
         OnBtnClick();
         CBaseWnd::keyPressEvent(event);
         break;
-    case NetPathForm::Forwarded:
+    case NetPathForm::Handled:
         break;
     case NetPathForm::Unhandled:
         CBaseWnd::keyPressEvent(event);

@@ -102,6 +102,8 @@ public:
     // The confirmations, not yet shown.
     MyMessageBox *BuildShareConfirm(const QString &warning);
     MyMessageBox *BuildNoKeyNotice();
+    // Where the no-key notice's 立即设置 goes: the account's security key page.
+    static QString SecurityKeyPage();
 
     // Uploads and the subtitle picker (FileSystemUIUpload.cpp).
     void Upload(QStringList paths, QString targetId, bool fromShellBackup);

@@ -3,6 +3,7 @@
 // directory-tree export and hidden mode, each checked against the selection
 // and shown once FilesPageOperations has made its requests.
 #include "FileSystemUI.h"
+#include "client/api/ShareRequests.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CloudFolderPicker.h"
@@ -233,10 +234,7 @@ MyMessageBox *FileSystemUI::BuildShareConfirm(const QString &warning)
         = new MyMessageBox(this, QStringLiteral("信息提示"), QStringLiteral("确定分享文件吗？"));
     if (!warning.isEmpty())
         box->SetTipText(warning);
-    box->SetAgreement(
-        QStringLiteral("《Vyn用户分享服务协议》"),
-        ServiceHosts::Url(ServiceHosts::kWeb,
-                          QStringLiteral("/static/plug/public_share/protocol_share.html")));
+    box->SetAgreement(QStringLiteral("《Vyn用户分享服务协议》"), ShareRequests::AgreementUrl());
     return box;
 }
 
@@ -286,11 +284,14 @@ void FileSystemUI::ToggleHiddenMode()
         return;
     }
     QScopedPointer<MyMessageBox> box(BuildNoKeyNotice());
-    if (box->exec() == QDialog::Accepted) {
-        OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb,
-                                  QStringLiteral("/?nav=safe&open=superpwd&mode=my_set")),
-                QString());
-    }
+    if (box->exec() == QDialog::Accepted)
+        OpenUrl(SecurityKeyPage(), QString());
+}
+
+QString FileSystemUI::SecurityKeyPage()
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb,
+                             QStringLiteral("/?nav=safe&open=superpwd&mode=my_set"));
 }
 
 MyMessageBox *FileSystemUI::BuildNoKeyNotice()

@@ -12,10 +12,10 @@
 #include "client/core/WindowNotices.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/MyMenu.h"
-#include "client/widgets/WindowCentring.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "common/widgets/CLabelButton.h"
+#include "common/widgets/WindowCentring.h"
 
 namespace {
 UploadIntake Intake()

@@ -298,6 +298,10 @@ void FolderBrowser::OnShortcutActived(QKeyEvent *event, int id)
     case 12:
         ChangeView(m_viewMode == kColumnMode ? kListMode : m_viewMode + 1);
         break;
+    case 14:
+        if (CFileView *view = GetCurrentView())
+            view->ShowFindWnd();
+        break;
     case 17:
         SelectAll();
         break;

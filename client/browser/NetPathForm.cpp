@@ -83,12 +83,24 @@ QStringList NetPathForm::SelectedIds(FolderPickerPage *page)
 NetPathForm::KeyAction NetPathForm::HandleKey(FolderPickerPage *page, QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return Confirm;
+        return TickMarkedMatch(page) ? Handled : Confirm;
     // The keypad flag says where a key sits, not what was held with it.
     const int modifiers = int(event->modifiers() & ~Qt::KeypadModifier);
     const int id = ShortcutManager::GetInstance()->GetShortcutId(modifiers, event->key());
     if (id == 0)
         return Unhandled;
     page->GetBrowser()->OnShortcutActived(event, id);
-    return Forwarded;
+    return Handled;
+}
+
+// A find marks its match without ticking it: Return ticks it first, so that
+// the next Return confirms the match and not the folder shown.
+bool NetPathForm::TickMarkedMatch(FolderPickerPage *page)
+{
+    CFileView *view = page->GetCurrentView();
+    const QString match = view ? view->MarkedMatchId() : QString();
+    if (match.isEmpty())
+        return false;
+    view->SetItemSelected(match, true);
+    return true;
 }

@@ -13,7 +13,7 @@ class QWidget;
 class NetPathForm
 {
 public:
-    enum KeyAction { Confirm, Forwarded, Unhandled };
+    enum KeyAction { Confirm, Handled, Unhandled };
 
     // Names, sizes and styles the window; its white face and grey border
     // come from the style sheet the object name selects.
@@ -23,10 +23,12 @@ public:
     static FolderPickerPage *CreatePage(QWidget *window, bool local, const QStringList &extensions);
     // The ids of the page's selected rows, in selection order.
     static QStringList SelectedIds(FolderPickerPage *page);
-    // Return and Enter confirm; a shortcut goes to the page.
+    // Return and Enter tick the match a find marked, else confirm; a
+    // shortcut goes to the page.
     static KeyAction HandleKey(FolderPickerPage *page, QKeyEvent *event);
     static FileListRequest CurrentRequest();
 
 private:
     static QString RestoreLastFolder();
+    static bool TickMarkedMatch(FolderPickerPage *page);
 };

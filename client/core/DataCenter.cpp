@@ -260,6 +260,11 @@ int DataCenter::InitTransferData()
     return 0;
 }
 
+QString DataCenter::GetTransferStorePath(bool isUpload)
+{
+    return Store(isUpload).GetDatabasePath();
+}
+
 bool DataCenter::IsTransferLoaded(bool isUpload)
 {
     return Store(isUpload).IsLoaded();

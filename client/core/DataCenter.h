@@ -118,6 +118,8 @@ public:
 
     // Transfer stores: isUpload false selects downloads, true uploads.
     int InitTransferData();
+    // The store's database file; its journal files take its name and a suffix.
+    QString GetTransferStorePath(bool isUpload);
     bool IsTransferLoaded(bool isUpload);
     // The store's last load failed on a file that was kept as it is.
     bool IsTransferUnreadable(bool isUpload);

@@ -109,13 +109,21 @@ void CUpgrateVipDlg::onUpgrate()
 {
     QString page;
     if (sender() == m_secondButton) {
-        page = m_secondButton->text().contains(QStringLiteral("体验VIP"))
-                   ? VipPage(QStringLiteral(
-                       "/?ct=order&ac=buyspace&bus_type=privilege_card&card_type=104"))
-                   : VipPage(QStringLiteral("/order/mycoupon/?t=space"));
+        page = m_secondButton->text().contains(QStringLiteral("体验VIP")) ? TrialVipPage()
+                                                                          : SpaceCardPage();
     } else if (sender() == m_upgradeButton) {
         page = VipPage(QStringLiteral("/"));
     }
     if (!page.isEmpty())
         OpenUrl(page, QString());
+}
+
+QString CUpgrateVipDlg::TrialVipPage()
+{
+    return VipPage(QStringLiteral("/?ct=order&ac=buyspace&bus_type=privilege_card&card_type=104"));
+}
+
+QString CUpgrateVipDlg::SpaceCardPage()
+{
+    return VipPage(QStringLiteral("/order/mycoupon/?t=space"));
 }

@@ -19,6 +19,10 @@ public:
     // Shows the dialog modally; the VIP tips of the API facade run it.
     static void
     Run(QWidget *parent, QString heading, QString text, bool showSecond, QString secondText);
+    // The purchase pages of the second button: the trial VIP card, and the
+    // space card (where a transfer's 扩容 goes as well).
+    static QString TrialVipPage();
+    static QString SpaceCardPage();
 
     void LayoutTitleBar() override;
 

@@ -20,14 +20,13 @@
 #include "common/Logger.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CheckButton.h"
+#include "common/widgets/WindowCentring.h"
 #include "platform/widgets/BringToFront.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -49,10 +48,7 @@ LoginDialog::LoginDialog(QWidget *parent)
 {
     m_form->setupUi(this);
     setFixedSize(kWidth, kHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move((area.width() - kWidth) / 2, (area.height() - kHeight) / 2);
-    }
+    WindowCentring::CentreIn(this, WindowCentring::ScreenArea(this));
     setWindowTitle(QStringLiteral("登录"));
     HideTitleButtons(false, true, false);
     SetBackgroundStyle(m_form->centralwidget);

@@ -11,6 +11,10 @@ struct UserInfo
     int vipMark = 0;
     qint64 vipExpire = 0;
     QString mobile;
+    // Set once an information reply has told the phone: before that (the
+    // sign-in's record, a refused or unanswered read) an empty mobile says
+    // nothing about it.
+    bool mobileKnown = false;
     // True until the login reply says the account has bound a phone.
     bool bindMobile = true;
     QString spaceTotal;

@@ -9,7 +9,6 @@
 #include "client/widgets/CustomListWidget.h"
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FolderPageWaiter.h"
-#include "common/ServiceHosts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -161,10 +160,7 @@ void CShareView::AppealSelected()
     const CNode *entry = Entry(ids.first());
     if (!entry)
         return;
-    OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
-                + QStringLiteral("?ct=public_share&ac=appeal&source=4&source_key=%1")
-                      .arg(entry->GetSnapId()),
-            QString());
+    OpenUrl(ShareFileDialog::AppealUrl(entry->GetSnapId()), QString());
 }
 
 void CShareView::OpenItem(QString id)

@@ -1,19 +1,16 @@
 // CShareView: renewing expired shares through the share dialog.
 #include "CShareView.h"
 #include "ShareFileWnd.h"
+#include "client/api/ShareRequests.h"
 #include "client/core/DataCenter.h"
 #include "client/records/LoginInfo.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/MyMessageBox.h"
 
 bool CShareView::RenewShares(const QStringList &ids)
 {
     MyMessageBox box(this, QStringLiteral("信息提示"), QStringLiteral("确定续期分享？"));
     box.SetTipText(QStringLiteral("分享的内容带有BT文件将会被过滤！"));
-    box.SetAgreement(
-        QStringLiteral("《Vyn用户分享服务协议》"),
-        ServiceHosts::Url(ServiceHosts::kWeb,
-                          QStringLiteral("/static/plug/public_share/protocol_share.html")));
+    box.SetAgreement(QStringLiteral("《Vyn用户分享服务协议》"), ShareRequests::AgreementUrl());
     if (box.exec() != QDialog::Accepted)
         return false;
     LoginInfo login;

@@ -293,10 +293,7 @@ void ShareFileDialog::OnBtnClick()
     } else if (button == m_refresh) {
         Refresh();
     } else if (button == m_appeal) {
-        OpenUrl(
-            WebPage(
-                QStringLiteral("?ct=public_share&ac=appeal&source=4&source_key=%1").arg(snap_id)),
-            QString());
+        OpenUrl(AppealUrl(snap_id), QString());
     } else if (button == m_report) {
         Report();
     } else {
@@ -309,10 +306,19 @@ void ShareFileDialog::Report()
     const QString files = m_view->GetSelectedFilesJson();
     if (files.isEmpty())
         return;
-    OpenUrl(WebPage(QStringLiteral("?ct=public_report&ac=report_H5&channel=shareFile"
-                                   "&be_report_uid=%1&snap_id=%2")
-                        .arg(sharerId, snap_id)),
-            files);
+    OpenUrl(ReportUrl(sharerId, snap_id), files);
+}
+
+QString ShareFileDialog::AppealUrl(const QString &snapId)
+{
+    return WebPage(QStringLiteral("?ct=public_share&ac=appeal&source=4&source_key=%1").arg(snapId));
+}
+
+QString ShareFileDialog::ReportUrl(const QString &sharerId, const QString &snapId)
+{
+    return WebPage(QStringLiteral("?ct=public_report&ac=report_H5&channel=shareFile"
+                                  "&be_report_uid=%1&snap_id=%2")
+                       .arg(sharerId, snapId));
 }
 
 void ShareFileDialog::Refresh()

@@ -33,6 +33,10 @@ public:
     void SetShareCode(QString share_code, QString receive_code);
     void SaveSelected();
     void Refresh();
+    // The web host's pages for a share: the appeal of one's own blocked
+    // share, and the report of another's.
+    static QString AppealUrl(const QString &snapId);
+    static QString ReportUrl(const QString &sharerId, const QString &snapId);
 
     // The folder the selection was saved into, set just before accepting.
     QString targetCid;

@@ -39,6 +39,13 @@ const char *const kHeadImage = ":img/head.png";
 
 bool s_bindPromptScheduled = false;
 
+// Only an information reply tells: the sign-in's record holds no phone, and a
+// refused or unanswered read leaves that record as it was.
+bool LacksPhone(const UserInfo &user)
+{
+    return user.mobileKnown && user.mobile.isEmpty();
+}
+
 QFont NameFont()
 {
     QFont font = QApplication::font();
@@ -55,6 +62,10 @@ CTopCtrlBar::CTopCtrlBar(QWidget *parent)
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &CTopCtrlBar::OnSearch);
     connect(this, qOverload<uint8_t, QString>(&CTopCtrlBar::logout), this, &CTopCtrlBar::onlogout);
     connect(m_headimg, &ImageButton::clicked, this, &CTopCtrlBar::on_headimg_clicked);
+    m_bindPromptTimer = new QTimer(this);
+    m_bindPromptTimer->setSingleShot(true);
+    m_bindPromptTimer->setInterval(kBindPromptDelayMs);
+    connect(m_bindPromptTimer, &QTimer::timeout, this, &CTopCtrlBar::ShowBindMobilePrompt);
 
     UserInfo user;
     DataCenter::GetInstance()->GetUserInfo(&user);
@@ -338,9 +349,9 @@ bool CTopCtrlBar::UpdateUserInfo()
     const QString face = GetHeadImagePath(user.userId);
     const bool missing = !QFileInfo::exists(face);
     m_headimg->setPixmap(QPixmap(missing ? QString::fromLatin1(kHeadImage) : face));
-    if (user.mobile.isEmpty() && !s_bindPromptScheduled) {
+    if (LacksPhone(user) && !s_bindPromptScheduled) {
         s_bindPromptScheduled = true;
-        QTimer::singleShot(kBindPromptDelayMs, this, &CTopCtrlBar::ShowBindMobilePrompt);
+        m_bindPromptTimer->start();
     }
     if (MainWindow *main = GetMainWindow())
         main->UpdateUserSpace();
@@ -350,6 +361,15 @@ bool CTopCtrlBar::UpdateUserInfo()
 void CTopCtrlBar::ResetBindPromptForTest()
 {
     s_bindPromptScheduled = false;
+}
+
+bool CTopCtrlBar::FireBindPromptForTest()
+{
+    if (!m_bindPromptTimer->isActive())
+        return false;
+    m_bindPromptTimer->stop();
+    ShowBindMobilePrompt();
+    return true;
 }
 
 void CTopCtrlBar::RestartHeadTimer(int intervalMs)
@@ -393,9 +413,12 @@ void CTopCtrlBar::SetUserFace(QString face)
 
 void CTopCtrlBar::ShowBindMobilePrompt()
 {
+    UserInfo user;
+    DataCenter::GetInstance()->GetUserInfo(&user);
     // The main window may still be on its way (its construction waits for the
-    // service); the next update offers the prompt again.
-    if (!isVisible()) {
+    // service), or the record changed while the prompt waited (a new sign-in,
+    // a bound phone); the next update offers the prompt again if still due.
+    if (!isVisible() || !LacksPhone(user)) {
         s_bindPromptScheduled = false;
         return;
     }

@@ -9,6 +9,7 @@ class CLabelButton;
 class CLabelImage;
 class QLabel;
 class QMenu;
+class QTimer;
 class UserVipLevel;
 class myLineEdit;
 
@@ -36,6 +37,9 @@ public:
     int HeadTimerIntervalForTest() const { return m_headTimerInterval; }
     // The bind prompt is offered once per process.
     static void ResetBindPromptForTest();
+    // Runs a pending bind prompt at once, as its timer would; false when none
+    // is pending.
+    bool FireBindPromptForTest();
 
 signals:
     void logout(uint8_t passive, QString msg);
@@ -70,6 +74,7 @@ private:
     QWidget *MainWnd() const;
 
     QPointer<QMenu> m_menu;
+    QTimer *m_bindPromptTimer = nullptr;
     int m_headTimerId = 0;
     int m_headTimerInterval = 0;
     CLabelButton *m_btnLogo = nullptr;

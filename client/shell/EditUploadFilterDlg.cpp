@@ -46,7 +46,8 @@ void EditUploadFilterDlg::BuildForm()
     m_text = MakeFormChild<QTextEdit>(this, "textEdit", QRect(15, 40, 275, 231));
     m_text->setStyleSheet(QStringLiteral("border:1px solid #eeeeee;\ntext-align:left;"));
     m_text->setAcceptRichText(false);
-    auto *hint = MakeFormChild<QLabel>(this, "label_2", QRect(16, 280, 191, 20));
+    // As wide as the text box above: 191 pixels cut the hint in the program's font.
+    auto *hint = MakeFormChild<QLabel>(this, "label_2", QRect(16, 280, 274, 20));
     hint->setText(QStringLiteral("*输入自定义，一行表示一个类型"));
     hint->setStyleSheet(QStringLiteral("color:#2777f8;"));
     MakeButton(this, "ok", 206, QStringLiteral("确定"), kOkStyle);

@@ -29,6 +29,7 @@
 #include "client/widgets/NoticeTarget.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 
 #include <QApplication>
@@ -169,10 +170,10 @@ void MainWindow::PlaceOnScreen()
         width = int(0.7 * available.width());
     if (0.7 * available.height() < kBaseHeight)
         height = int(0.7 * available.height());
+    // The minimum size may make it larger than asked; the place is that of
+    // the size it has.
     resize(width, height);
-    // The area's own origin counts: a panel at the top or a second screen.
-    move(available.x() + (available.width() - width) / 2,
-         available.y() + (available.height() - height) / 2);
+    move(WindowCentring::Place(size(), available, {available}));
 }
 
 void MainWindow::ConnectSignals()

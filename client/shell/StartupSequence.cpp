@@ -83,6 +83,13 @@ bool RunStartupUpgrade()
 }
 } // namespace
 
+void InitClientResources()
+{
+    InitVynResources();
+    DataCenter::GetInstance()->InitPixmaps();
+    InstallWidgetHooks();
+}
+
 void InstallLayerHooks()
 {
     InstallWidgetHooks();
@@ -115,11 +122,11 @@ bool InitProcessServices(QApplication &app, SettingManager *settings)
     Logger::GetInstance()->Init();
     InstallCrashFilter(settings);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    InitVynResources();
+    // Before the start-up upgrade offer, the first window.
+    InitClientResources();
     LoadTranslations(app);
 
     DataCenter *dataCenter = DataCenter::GetInstance();
-    dataCenter->InitPixmaps();
     dataCenter->InitLabelColors();
 
     // The codec first: the update check's request is encoded like any other.

@@ -10,6 +10,12 @@ class SettingManager;
 // the upgrade, and the program then ends.
 bool InitProcessServices(QApplication &app, SettingManager *settings);
 
+// The client's pictures, style sheets and translations registered, the state
+// holder's picture tables filled and the shared widgets pointed at them (and
+// at the client's page opener). Part of InitProcessServices, before the first
+// window; tests call it alone.
+void InitClientResources();
+
 // What lower layers reach of the ones above them, installed once: widget
 // images and links, the upgrade offer, object-storage credentials, the
 // shutdown manager, the worker threads' classes, the share dialogs, the

@@ -8,9 +8,9 @@
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FormChild.h"
 #include "client/widgets/TextMeasures.h"
-#include "client/widgets/WindowCentring.h"
 #include "common/Clock.h"
 #include "common/Logger.h"
+#include "common/widgets/WindowCentring.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -111,6 +111,13 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
 {
     DataCenter *data = DataCenter::GetInstance();
     if (IsUpload()) {
+        if (CUtility::IsOwnStoreFile(element.fileid)) {
+            // Picked on its own: refused unread, the store keeps its locks.
+            Logger::GetInstance()->Write(
+                LOG_INFO, "own store file not uploaded: %s", qPrintable(element.fileid));
+            TransferLifecycle::Fail(&element, TRANSFER_ERROR_FILE_OPEN);
+            return false;
+        }
         if (element.filesize <= kFreeUploadLimit)
             return true;
         qint64 maxSize = 0;
@@ -151,11 +158,17 @@ bool CTransferManageThread::CreateFolder(TransferElementInfo element)
         const QString relative = element.parentid.isEmpty() || at < 0
                                      ? element.name
                                      : element.fileid.mid(at + element.parentid.size());
-        while (DataCenter::GetInstance()->GetPendingElementCount(IsUpload(), m_taskId) != 0
-               && !m_quit) {
-            Logger::GetInstance()->Write(LOG_INFO, "still have transfering files");
+        // Only files in flight hold the folder back. The pending list also
+        // holds elements that wait in the queue behind this folder (one
+        // started afresh after a refused completion, one left pending by an
+        // earlier run): waiting for those would never end.
+        for (;;) {
+            const bool idle = IsBlockThreadsFinished();
             qint64 freed = 0;
             HandleEndedElements(&freed);
+            if (idle || m_quit)
+                break;
+            Logger::GetInstance()->Write(LOG_INFO, "still have transfering files");
             CUtility::Pause(kFolderPollMs);
         }
         LoginInfo login;

@@ -69,6 +69,13 @@ public:
     // Whether the user's upload filter leaves the file out: an entry starting
     // with "." matches name endings, any other the whole name, case-sensitively.
     static bool IsUploadFiltered(QString fileName);
+    // Whether both paths name one file or folder (device and inode), however
+    // they are spelt; false when either is missing.
+    static bool IsSameFile(const QString &path, const QString &other);
+    // Whether the path names a transfer store of this client or one of its
+    // journal files. An upload never reads them: closing any descriptor of a
+    // file drops every lock this process holds on it, SQLite's among them.
+    static bool IsOwnStoreFile(const QString &path);
 
     // Sizes of the volume that holds path (the download folder when empty),
     // free being what this user may still write; all 0 when the query fails.

@@ -1,6 +1,7 @@
 // CUtility: the folder walks that turn a task's root into its elements.
 #include "CUtility.h"
 #include "client/api/Requester.h"
+#include "client/core/SettingManager.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 
@@ -38,6 +39,54 @@ LocalElement(const TransferElementInfo &root, const QString &folder, const QFile
         element.modifytime = entry.lastModified().toSecsSinceEpoch();
     }
     return element;
+}
+
+// The walk of one local folder; ownData is the client's own data folder.
+int WalkLocal(const TransferElementInfo &root,
+              QList<TransferElementInfo> *files,
+              QList<TransferElementInfo> *folders,
+              qint64 *total,
+              const std::atomic_bool *quit,
+              const QString &ownData)
+{
+    if (Quitting(quit, "quit in GetUploadAllChild"))
+        return 0;
+    if (root.type == 1) {
+        files->append(root);
+        *total += root.filesize;
+        return 1;
+    }
+    const QString folder = AsFolder(root.fileid);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot);
+    int count = 0;
+    int taken = 0;
+    for (const QFileInfo &entry : entries) {
+        if (quit && quit->load())
+            return 0;
+        TransferElementInfo element = LocalElement(root, folder, entry);
+        if (element.type == 0) {
+            if (CUtility::IsSameFile(element.fileid, ownData)) {
+                Logger::GetInstance()->Write(
+                    LOG_INFO, "own data folder left out: %s", qPrintable(element.fileid));
+                continue;
+            }
+            count += WalkLocal(element, files, folders, total, quit, ownData);
+        } else if (CUtility::IsUploadFiltered(entry.fileName())) {
+            continue;
+        } else {
+            files->append(element);
+            *total += element.filesize;
+            ++count;
+        }
+        ++taken;
+    }
+    if (taken == 0) {
+        folders->append(root);
+        *total += root.filesize;
+        return 0;
+    }
+    return count;
 }
 } // namespace
 
@@ -91,37 +140,9 @@ int CUtility::GetUploadAllChild(TransferElementInfo root,
                                 qint64 *total,
                                 const std::atomic_bool *quit)
 {
-    if (Quitting(quit, "quit in GetUploadAllChild"))
-        return 0;
-    if (root.type == 1) {
-        files->append(root);
-        *total += root.filesize;
-        return 1;
-    }
-    const QString folder = AsFolder(root.fileid);
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot);
-    int count = 0;
-    int taken = 0;
-    for (const QFileInfo &entry : entries) {
-        if (quit && quit->load())
-            return 0;
-        TransferElementInfo element = LocalElement(root, folder, entry);
-        if (element.type == 0) {
-            count += GetUploadAllChild(element, files, folders, total, quit);
-        } else if (IsUploadFiltered(entry.fileName())) {
-            continue;
-        } else {
-            files->append(element);
-            *total += element.filesize;
-            ++count;
-        }
-        ++taken;
-    }
-    if (taken == 0) {
-        folders->append(root);
-        *total += root.filesize;
-        return 0;
-    }
-    return count;
+    // Below the root the client's own data folder is left out: its stores
+    // change while they upload, and reading them would drop SQLite's locks.
+    // A root inside it is the user's own pick.
+    return WalkLocal(
+        root, files, folders, total, quit, SettingManager::GetInstance()->GetUserDataPath());
 }

@@ -35,6 +35,8 @@ public:
     // The clear menu's text of a kind (0 finished, 1 failed, 2 unfinished,
     // 3 all); empty for another kind.
     static QString GetClearKindText(int kind, bool *offerDeleteSource);
+    // The appeal page of a blocked task, by its info hash.
+    static QString AppealUrl(const QString &infoHash);
 
     const CDirNode &GetNode() const;
     FolderPageWaiter *GetWaiter() const { return m_waiter; }

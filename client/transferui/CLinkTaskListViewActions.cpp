@@ -221,10 +221,13 @@ void CLinkTaskListView::OnViewDetail()
     const auto *label = qobject_cast<QStatusLabel *>(sender());
     if (!label || label->GetLinkText() != QStringLiteral("申诉"))
         return;
-    const QString id = label->GetData().toString();
-    OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb,
-                              QStringLiteral("/?ct=public_share&ac=appeal&showType=offlineDownload"
-                                             "&info_hash=")
-                                  + QString::fromLatin1(QUrl::toPercentEncoding(id))),
-            QString());
+    OpenUrl(AppealUrl(label->GetData().toString()), QString());
+}
+
+QString CLinkTaskListView::AppealUrl(const QString &infoHash)
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb,
+                             QStringLiteral("/?ct=public_share&ac=appeal&showType=offlineDownload"
+                                            "&info_hash=")
+                                 + QString::fromLatin1(QUrl::toPercentEncoding(infoHash)));
 }

@@ -27,6 +27,9 @@ public:
     QString GetTaskId() const { return m_taskId; }
     // The appeal page of one blocked item, from the appeal data of its row.
     QString ItemAppealUrl(const QString &appealData) const;
+    // The appeal page of a direction's blocked items with the appeal data
+    // (a download's starts with its own "&").
+    static QString AppealUrl(int direction, const QString &appealData);
     // Where the export writes: a plain name inside the download folder, so a
     // task name from the service can never point elsewhere.
     static QString ErrorListPath(const QString &folder, QString taskName);

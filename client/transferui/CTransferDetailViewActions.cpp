@@ -28,10 +28,12 @@ QString AppealPage(const char *path)
 
 QString CTransferDetailView::ItemAppealUrl(const QString &appealData) const
 {
-    if (appealData.isEmpty())
-        return QString();
-    // A download's data starts with its own "&".
-    if (m_direction != TRANSFER_DOWNLOAD)
+    return appealData.isEmpty() ? QString() : AppealUrl(m_direction, appealData);
+}
+
+QString CTransferDetailView::AppealUrl(int direction, const QString &appealData)
+{
+    if (direction != TRANSFER_DOWNLOAD)
         return AppealPage(kUploadAppealPath) + QLatin1Char('&') + appealData;
     return AppealPage(kDownloadAppealPath) + appealData;
 }
@@ -68,8 +70,7 @@ void CTransferDetailView::AppealSelected()
     if (m_direction == TRANSFER_DOWNLOAD)
         return;
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(collected));
-    OpenUrl(AppealPage(kUploadAppealPath) + QStringLiteral("&want_appeal_ids=") + encoded,
-            QString());
+    OpenUrl(AppealUrl(TRANSFER_UPLOAD, QStringLiteral("want_appeal_ids=") + encoded), QString());
 }
 
 QString CTransferDetailView::CollectAppealIds(const QStringList &ids) const

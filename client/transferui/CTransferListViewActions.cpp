@@ -1,10 +1,12 @@
 // CTransferListView: the rows' buttons and status links.
+#include "CTransferDetailView.h"
 #include "CTransferItem.h"
 #include "CTransferListView.h"
 #include "TranfersDetailWnd.h"
 #include "TransferDeleteQuestion.h"
 #include "TransferRowState.h"
 #include "client/core/DataCenter.h"
+#include "client/login/CUpgrateVipDlg.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transfer/TransferOperations.h"
@@ -15,12 +17,6 @@
 #include "common/widgets/CLabelButton.h"
 
 #include <QDateTime>
-
-namespace {
-const char *const kUploadAppealPath = "/?ct=public_share&ac=appeal&showType=uploadBatch";
-const char *const kDownloadAppealPath = "/?ct=public_share&ac=appeal&source=3";
-const char *const kSpacePath = "/order/mycoupon/?t=space";
-} // namespace
 
 void CTransferListView::OnStop()
 {
@@ -83,7 +79,7 @@ void CTransferListView::OnViewDetail()
 void CTransferListView::OpenDetailLink(const QString &id, const QString &link)
 {
     if (link == QStringLiteral("扩容")) {
-        OpenUrl(ServiceHosts::Url(ServiceHosts::kVip, QString::fromLatin1(kSpacePath)), QString());
+        OpenUrl(CUpgrateVipDlg::SpaceCardPage(), QString());
     } else if (link == QStringLiteral("立即升级")) {
         OpenUrl(ServiceHosts::Url(ServiceHosts::kVip), QString());
     } else if (link == QStringLiteral("申诉")) {
@@ -105,16 +101,8 @@ void CTransferListView::OpenAppeal(const QString &id)
     const QStringList parts = task.failed.first().message.split(QStringLiteral("@@@"));
     if (parts.size() < 2)
         return;
-    if (m_direction == TRANSFER_UPLOAD) {
-        OpenUrl(
-            QStringLiteral("%1&%2&time=%3")
-                .arg(ServiceHosts::Url(ServiceHosts::kWeb, QString::fromLatin1(kUploadAppealPath)),
-                     parts.at(1))
-                .arg(QDateTime::currentSecsSinceEpoch()),
-            QString());
-    } else {
-        OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QString::fromLatin1(kDownloadAppealPath))
-                    + parts.at(1),
-                QString());
-    }
+    QString page = CTransferDetailView::AppealUrl(m_direction, parts.at(1));
+    if (m_direction == TRANSFER_UPLOAD)
+        page += QStringLiteral("&time=%1").arg(QDateTime::currentSecsSinceEpoch());
+    OpenUrl(page, QString());
 }

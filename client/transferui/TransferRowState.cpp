@@ -293,6 +293,5 @@ TransferRowState TransferRowState::Compute(const TransferFileInfo &task,
         state.detail = state.detail.section(kAppealMark, 0, 0);
     state.barValue = state.phase == PHASE_FINISHED ? 100 : percent;
     FolderLine(&state, task);
-    state.actionMode = ActionMode(task.status);
     return state;
 }

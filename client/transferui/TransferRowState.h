@@ -23,7 +23,9 @@ enum TransferDisplayPhase {
 };
 
 // Everything a transfer list row shows for one task record, computed apart
-// from the widgets so that the texts can be checked on plain records.
+// from the widgets so that the texts can be checked on plain records. The
+// action button's look follows the user's last click as well (ActionMode
+// with what was asked), so it is not part of the record's state.
 struct TransferRowState
 {
     int phase = PHASE_OTHER;
@@ -42,8 +44,6 @@ struct TransferRowState
     QString countText;
     QString currentText;
     QString currentTip;
-    // 0 pause look, 1 start look, 2 view look.
-    int actionMode = 0;
 
     // blocks: those of the task's single pending element, when it has exactly
     // one; limit: the direction's speed limit in bytes per second, 0 for none.
@@ -57,6 +57,7 @@ struct TransferRowState
     static float CappedSpeed(float speed, qint64 limit);
     static QString SpeedText(float speed);
     static QString RemainText(qint64 left, float speed);
+    // The action button's look by the task's status: 0 pause, 1 start, 2 view.
     static int ActionMode(int status);
     // The look while the user's last stop or start (asked, 0 none) waits for
     // the queue: the click's result shows at once, so that the next click

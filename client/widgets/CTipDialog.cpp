@@ -57,10 +57,14 @@ void CTipDialog::OnCloseBtnClick()
 
 void CTipDialog::OnViewDetail()
 {
-    WidgetHooks::OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
-                             + QStringLiteral("?ct=public_share&ac=appeal&showType=yunUnzip")
-                             + QStringLiteral("&extract_id=%1").arg(m_extractId),
-                         QString());
+    WidgetHooks::OpenUrl(AppealUrl(m_extractId), QString());
+}
+
+QString CTipDialog::AppealUrl(int extractId)
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
+           + QStringLiteral("?ct=public_share&ac=appeal&showType=yunUnzip")
+           + QStringLiteral("&extract_id=%1").arg(extractId);
 }
 
 void CTipDialog::CentreBar()

@@ -19,6 +19,9 @@ public:
     // Hides the tip after 500 ms (slow) or 200 ms; a pending hide is not restarted.
     void HideLater(bool slow);
     void SetExtractId(int id);
+    // The appeal page of an extraction refused for its contents, which the
+    // bar's 查看 opens.
+    static QString AppealUrl(int extractId);
     CTipMain *GetBar() const { return m_main; }
     bool IsHidePending() const;
 

@@ -1,11 +1,10 @@
 #include "CBaseDialog.h"
 
 #include "CLabelButton.h"
+#include "WindowCentring.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QScreen>
 
 CBaseDialog::CBaseDialog(QWidget *parent)
     : QDialog(parent,
@@ -45,11 +44,7 @@ void CBaseDialog::HideTitleButtons(bool min, bool max, bool close)
 
 void CBaseDialog::MoveToScreenCenter()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    WindowCentring::CentreIn(this, WindowCentring::ScreenArea(this));
 }
 
 void CBaseDialog::LayoutTitleBar()

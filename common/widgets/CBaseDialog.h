@@ -16,6 +16,7 @@ public:
     void SetBackgroundImage(const QString &name);
     void SetCloseButtonStyle(bool popup, bool white);
     void HideTitleButtons(bool min, bool max, bool close);
+    // Centred on the free area of its owner's screen (WindowCentring).
     void MoveToScreenCenter();
 
     // Dialogs call this themselves after fixing their size.

@@ -1,9 +1,7 @@
 #include "CBaseWnd.h"
 
 #include "CLabelButton.h"
-
-#include <QApplication>
-#include <QDesktopWidget>
+#include "WindowCentring.h"
 
 CBaseWnd::CBaseWnd()
     : QWidget(nullptr,
@@ -41,8 +39,7 @@ void CBaseWnd::HideTitleButtons(bool min, bool max, bool close)
 
 void CBaseWnd::MoveToScreenCenter()
 {
-    const QRect area = QApplication::desktop()->geometry();
-    move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    WindowCentring::CentreIn(this, WindowCentring::ScreenArea(this));
 }
 
 void CBaseWnd::LayoutTitleBar()

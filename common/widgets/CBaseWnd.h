@@ -15,7 +15,7 @@ public:
     void SetBackgroundImage(const QString &name);
     void SetCloseButtonStyle(bool popup, bool white);
     void HideTitleButtons(bool min, bool max, bool close);
-    // Centred on the whole desktop, which spans all screens.
+    // Centred on the free area of its screen (WindowCentring).
     void MoveToScreenCenter();
 
     virtual void LayoutTitleBar();

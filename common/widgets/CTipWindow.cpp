@@ -3,7 +3,6 @@
 #include "WidgetHooks.h"
 #include "common/AppealLink.h"
 #include "common/DelayTimer.h"
-#include "common/ServiceHosts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -123,9 +122,7 @@ QString CTipWindow::AppealLink() const
 
 void CTipWindow::OnLinkActivated(const QString &link)
 {
-    WidgetHooks::OpenUrl(ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
-                             + QStringLiteral("?ct=public_share&ac=appeal&showType=preview") + link,
-                         QString());
+    WidgetHooks::OpenUrl(PreviewAppealUrl(link), QString());
 }
 
 void CTipWindow::SetTipSize(int width, int height)

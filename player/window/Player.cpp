@@ -6,6 +6,7 @@
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
 #include "player/SettingManager.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
-#include <QScreen>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -55,8 +55,8 @@ Player::Player(QWidget *parent)
     m_style->Attach(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::Window);
     setMinimumSize(750, 400);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    setGeometry(InitialGeometry(screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080)));
+    const QRect screen = WindowCentring::ScreenArea(this);
+    setGeometry(InitialGeometry(screen.isEmpty() ? QRect(0, 0, 1920, 1080) : screen));
     CreateChildren();
     m_childrenReady = true;
     m_labelTips->hide();
@@ -93,10 +93,8 @@ QRect Player::InitialGeometry(const QRect &available)
         width = int(0.7 * available.width());
     if (0.7 * available.height() < height)
         height = int(0.7 * available.height());
-    return QRect(available.x() + (available.width() - width) / 2,
-                 available.y() + (available.height() - height) / 2,
-                 width,
-                 height);
+    const QSize size(width, height);
+    return QRect(WindowCentring::Place(size, available, {available}), size);
 }
 
 void Player::BuildForm()

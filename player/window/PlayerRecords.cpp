@@ -2,12 +2,12 @@
 #include "CFileUrlThread.h"
 #include "Player.h"
 #include "common/AppIds.h"
+#include "common/AppealLink.h"
 #include "common/Communication.h"
 #include "common/CompanionPrograms.h"
 #include "common/CompanionRecords.h"
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "platform/widgets/BringToFront.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
@@ -194,9 +194,7 @@ void Player::SendOpenUrl(const QString &address)
 
 void Player::OpenAppealPage(const QString &link)
 {
-    SendOpenUrl(ServiceHosts::Url(ServiceHosts::kWeb,
-                                  QStringLiteral("/?ct=public_share&ac=appeal&showType=preview"))
-                + link);
+    SendOpenUrl(PreviewAppealUrl(link));
 }
 
 void Player::RelayAccountNotices()

@@ -7,14 +7,12 @@
 #include "common/LogOutput.h"
 #include "common/TerminationSignal.h"
 #include "common/widgets/CompanionLocale.h"
-#include "player/DataCenter.h"
 #include "player/Lyrics.h"
 #include "player/Requester.h"
 #include "player/engine/InputPacketQueue.h"
 #include "player/engine/Media.h"
 #include "player/engine/OutAudioFrameQueue.h"
 #include "player/engine/OutVideoFrameQueue.h"
-#include "resources/VynResources.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -35,9 +33,7 @@ int main(int argc, char *argv[])
         return 0;
     QProcess mainApp;
     StartMainApp(mainApp);
-    InitVynResources();
     InitPlayerResources();
-    player::DataCenter::GetInstance()->Init();
     player::Media::GetInstance();
     player::InputPacketQueue::GetInstance();
     player::OutVideoFrameQueue::GetInstance();

@@ -101,3 +101,27 @@ QString FakeDriveHelpers::PickCode(FakeService &service, qint64 entryId)
     return service.Edit(
         [&](FakeState &state) { return FakeRouteHelpers::PickCodeOf(*state.Entry(entryId)); });
 }
+
+QMap<QString, FakeEntry>
+FakeDriveHelpers::Tree(FakeService &service, qint64 userId, qint64 folderId)
+{
+    QMap<QString, FakeEntry> entries;
+    const QList<FakeEntry> children
+        = service.Edit([&](FakeState &state) { return state.Children(userId, folderId); });
+    for (const FakeEntry &child : children) {
+        const QString name = child.name + (child.folder ? "/" : "");
+        entries.insert(name, child);
+        if (!child.folder)
+            continue;
+        const QMap<QString, FakeEntry> below = Tree(service, userId, child.id);
+        for (auto it = below.cbegin(); it != below.cend(); ++it)
+            entries.insert(name + it.key(), it.value());
+    }
+    return entries;
+}
+
+QString FakeDriveHelpers::EntrySha1(const FakeEntry &entry)
+{
+    return entry.sourceFile.isEmpty() ? FakeRouteHelpers::Sha1Hex(entry.content)
+                                      : FileSha1(entry.sourceFile);
+}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -41,5 +42,10 @@ qint64 AddDiskFile(FakeService &service,
                    const QVariantMap &fields);
 // Upper-case hex SHA-1 of a file on disk; empty when it cannot be read.
 QString FileSha1(const QString &path);
+// The user's entries below a folder by their path under it ("a/b.txt"; a
+// folder's ends in "/").
+QMap<QString, FakeEntry> Tree(FakeService &service, qint64 userId, qint64 folderId);
+// Upper-case hex SHA-1 of a file entry's bytes.
+QString EntrySha1(const FakeEntry &entry);
 QString PickCode(FakeService &service, qint64 entryId);
 } // namespace FakeDriveHelpers

@@ -2,10 +2,14 @@
 
 #include "RowChild.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +17,25 @@ bool Own(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     return ::lchown(name.constData(), OrdinaryUser::kId, OrdinaryUser::kId) == 0;
+}
+
+// Whether the ordinary user may search every folder from the root down to path.
+bool Passable(const QString &path)
+{
+    QString folder = QDir(path).absolutePath();
+    while (true) {
+        struct stat info;
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+            return false;
+        const bool passes = (info.st_mode & S_IXOTH)
+                            || (info.st_uid == OrdinaryUser::kId && (info.st_mode & S_IXUSR))
+                            || (info.st_gid == OrdinaryUser::kId && (info.st_mode & S_IXGRP));
+        if (!passes)
+            return false;
+        if (folder == QDir::rootPath())
+            return true;
+        folder = QFileInfo(folder).path();
+    }
 }
 } // namespace
 
@@ -30,6 +53,16 @@ bool OrdinaryUser::Give(const QString &path)
     while (it.hasNext())
         ok = Own(it.next()) && ok;
     return ok;
+}
+
+QString OrdinaryUser::TempPath()
+{
+    for (const QString &folder :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QCoreApplication::applicationDirPath()}) {
+        if (Passable(folder))
+            return folder;
+    }
+    return QDir::tempPath();
 }
 
 void OrdinaryUser::Start(QProcess &process, const QString &program, const QStringList &arguments)

@@ -16,6 +16,10 @@ constexpr unsigned kId = 65534;
 bool Available();
 // Hands path and everything below it to the ordinary user.
 bool Give(const QString &path);
+// Where a row makes the temporary folders its ordinary-user child reaches: the
+// runner's temporary folder when she can pass through it (a TMPDIR may be
+// root's own), else /tmp, else the test program's folder, which she runs from.
+QString TempPath();
 // Starts program as the ordinary user with the process's environment (or the
 // one the process was given).
 void Start(QProcess &process, const QString &program, const QStringList &arguments);

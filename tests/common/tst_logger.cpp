@@ -62,23 +62,29 @@ private:
     }
 
     // Runs the row in a child, with the fault planted in a folder of its own:
-    // as the ordinary user where the fault is another user's folder.
+    // as the ordinary user where the fault is another user's folder, with a
+    // temporary folder of hers, which the runner's may not be.
     void RunFaultRow(LogFolderFault::Fault fault)
     {
         const bool ordinary = LogFolderFault::NeedsOrdinaryUser(fault);
         if (ordinary && !OrdinaryUser::Available())
             QSKIP("only root can start the row as the ordinary user");
-        QTemporaryDir base;
+        QTemporaryDir base(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+        QVERIFY(base.isValid());
         QVERIFY(
             QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ExeOther));
         const QString folder = base.filePath(QStringLiteral("Documents/Vynlog/"));
         QVERIFY(LogFolderFault::Plant(folder, fault));
         QProcessEnvironment extra;
         extra.insert(QString::fromLatin1(kFolderVariable), folder);
-        if (ordinary)
+        if (ordinary) {
+            const QString temporary = base.filePath(QStringLiteral("tmp"));
+            QVERIFY(QDir().mkpath(temporary) && OrdinaryUser::Give(temporary));
+            extra.insert(QStringLiteral("TMPDIR"), temporary);
             QVERIFY(OrdinaryUser::RunRow(extra, kWatchdogMs));
-        else
+        } else {
             QVERIFY(RowChild::Run(extra, kWatchdogMs));
+        }
     }
 
     // In the row's child, with Qt's messages routed into the log: a write to

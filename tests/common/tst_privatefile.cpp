@@ -1,33 +1,25 @@
+// Putting a file of ours right: owner-only afterwards, and the locks this
+// process holds on it kept (SQLite holds its store's that way; closing any
+// other descriptor of the file would drop them all). What is not ours, or not
+// a file, is left as it is.
 #include "common/PrivateFile.h"
+#include "testing/support/ProcessLocks.h"
 #include "testing/support/TestMain.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// Whether another process finds a lock on the file. Asked from a child:
-// any descriptor of the file this process closed would itself drop the
-// process's locks.
-bool LockedForOthers(const QString &path)
+constexpr uid_t kNobody = 65534;
+
+mode_t ModeOf(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        ::_exit(locked ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
-           && WEXITSTATUS(status) == 0;
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
+                                                                      : mode_t(-1);
 }
 } // namespace
 
@@ -36,29 +28,72 @@ class TestPrivateFile : public QObject
     Q_OBJECT
 
 private slots:
-    // A file this process holds locked (as SQLite holds a store open on
-    // other threads) keeps the lock when it is made owner-only: closing any
-    // descriptor of it would drop every lock the process holds on it, and
-    // another program would then take the store for unused.
-    void restrictKeepsTheLocksHeld()
+    void restrictKeepsTheLocks_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("already owner-only") << 0600;
+        QTest::newRow("readable by others") << 0644;
+        QTest::newRow("unreadable by its owner") << 0;
+    }
+
+    void restrictKeepsTheLocks()
+    {
+        QFETCH(int, mode);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("download.db"));
-        const int fd
-            = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
         struct flock lock = {};
         lock.l_type = F_RDLCK;
         lock.l_whence = SEEK_SET;
+        lock.l_start = 128;
+        lock.l_len = 1;
         QCOMPARE(::fcntl(fd, F_SETLK, &lock), 0);
-        QVERIFY(LockedForOthers(path));
-
+        QCOMPARE(::fchmod(fd, mode_t(mode)), 0);
+        QCOMPARE(ProcessLocks::Held({path}), QStringList({"store.db"}));
         QVERIFY(PrivateFile::Restrict(path));
-        QVERIFY(LockedForOthers(path));
-        QCOMPARE(QFileInfo(path).permissions() & 0x7777,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                     | QFileDevice::WriteUser);
+        QCOMPARE(ModeOf(path), mode_t(0600));
+        QCOMPARE(ProcessLocks::Held({path}), QStringList({"store.db"}));
         ::close(fd);
+    }
+
+    void restrictLeavesWhatIsNotOurFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to our file") << QStringLiteral("link");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("another user's file") << QStringLiteral("foreign");
+    }
+
+    void restrictLeavesWhatIsNotOurFile()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("only root gives a file to another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        QString path = target;
+        if (kind == QLatin1String("link")) {
+            path = dir.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("folder"));
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        } else {
+            QVERIFY(::chown(QFile::encodeName(target).constData(), kNobody, kNobody) == 0);
+        }
+        const mode_t before = ModeOf(path);
+        QVERIFY(!PrivateFile::Restrict(path));
+        QCOMPARE(ModeOf(path), before);
+        QCOMPARE(ModeOf(target), mode_t(0644));
     }
 };
 

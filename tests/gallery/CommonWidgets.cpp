@@ -241,14 +241,17 @@ VYN_GALLERY("toast_appeal", [] {
     return Toast(QStringLiteral("该文件涉嫌违规，已限制分享@@@2003@@@f123@@@a1b2@@@u9@@@违规"),
                  CTipWindow::Error);
 });
-VYN_GALLERY("toast_docviewer", [] {
-    QWidget *panel = Gallery::Panel(620, 140);
-    auto *tip = new CTipWindow(panel);
-    tip->UsePlainTexts();
-    tip->UpdatePosition();
-    tip->ShowTip();
-    return panel;
-});
+VYN_GALLERY(
+    "toast_docviewer",
+    [] {
+        QWidget *panel = Gallery::Panel(620, 140);
+        auto *tip = new CTipWindow(panel);
+        tip->UsePlainTexts();
+        tip->UpdatePosition();
+        tip->ShowTip();
+        return panel;
+    },
+    Gallery::Program::DocViewer);
 VYN_GALLERY("toast_elided", [] {
     return Toast(
         QStringLiteral("以下文件未能上传：季度报告.docx、会议记录.docx、项目计划.xlsx、")

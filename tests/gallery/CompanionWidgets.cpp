@@ -22,4 +22,4 @@ QWidget *MusicFace()
 }
 } // namespace
 
-VYN_GALLERY("music_labelimage", MusicFace);
+VYN_GALLERY("music_labelimage", MusicFace, Gallery::Program::Music);

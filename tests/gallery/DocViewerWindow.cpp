@@ -8,7 +8,6 @@
 #include "common/CompanionRecords.h"
 #include "common/LockFiles.h"
 #include "common/widgets/CTipWindow.h"
-#include "docviewer/CLoginData.h"
 #include "docviewer/MainWindow.h"
 #include "docviewer/MyWebEngineView.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
@@ -70,7 +69,6 @@ docviewer::MainWindow *NewWindow()
     }();
     Q_UNUSED(mainLock)
     qputenv("QT_QUICK_BACKEND", "software");
-    docviewer::CLoginData::GetInstance()->LoadImages();
     auto *window = new docviewer::MainWindow;
     window->show();
     return window;
@@ -117,7 +115,10 @@ QWidget *WebPageViewer()
     return window;
 }
 
-VYN_GALLERY("docviewer_window", [] { return Viewer(true); });
-VYN_GALLERY("docviewer_generating", [] { return Viewer(false); });
-VYN_GALLERY("docviewer_web_page", [] { return WebPageViewer(); });
+VYN_GALLERY(
+    "docviewer_window", [] { return Viewer(true); }, Gallery::Program::DocViewer);
+VYN_GALLERY(
+    "docviewer_generating", [] { return Viewer(false); }, Gallery::Program::DocViewer);
+VYN_GALLERY(
+    "docviewer_web_page", [] { return WebPageViewer(); }, Gallery::Program::DocViewer);
 } // namespace

@@ -11,9 +11,9 @@ QVector<Gallery::Entry> &Registry()
 }
 } // namespace
 
-bool Gallery::Add(const char *name, Factory build)
+bool Gallery::Add(const char *name, Factory build, Program program)
 {
-    Registry().append({QString::fromUtf8(name), std::move(build)});
+    Registry().append({QString::fromUtf8(name), std::move(build), program});
     return true;
 }
 

@@ -11,16 +11,23 @@
 // any source file of this folder:
 //     VYN_GALLERY("upload_dialog", [] { return new UploadDialog; });
 // The gallery owns and deletes the top-level widget the function returns.
+// An entry of a companion names its program, whose pictures it then shows:
+//     VYN_GALLERY("player_window", PlayerWindow, Gallery::Program::Player);
 namespace Gallery {
 using Factory = std::function<QWidget *()>;
+
+// The program that shows an entry: its pictures are the ones that program's
+// main sets up.
+enum class Program { Client, Player, Music, Photo, DocViewer };
 
 struct Entry
 {
     QString name;
     Factory build;
+    Program program;
 };
 
-bool Add(const char *name, Factory build);
+bool Add(const char *name, Factory build, Program program = Program::Client);
 const QVector<Entry> &Entries();
 
 // Sample states: the pointer over a widget.

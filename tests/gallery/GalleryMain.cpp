@@ -1,10 +1,15 @@
 // Saves a picture of every gallery entry into the folder given on the command
-// line and fails when one could not be written or came out blank.
+// line and fails when one could not be written, came out blank or asked for a
+// picture its program does not have.
 #include "Gallery.h"
 #include "client/core/DataCenter.h"
-#include "client/widgets/WidgetSetup.h"
+#include "client/shell/StartupSequence.h"
 #include "common/widgets/CTipWindow.h"
-#include "resources/VynResources.h"
+#include "docviewer/DocViewerResources.h"
+#include "music/MusicResources.h"
+#include "photo/PhotoResources.h"
+#include "player/window/PlayerResources.h"
+#include "testing/support/ImageRecorder.h"
 #include "testing/support/TestHome.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -14,6 +19,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 bool IsBlank(const QImage &image)
@@ -28,14 +34,49 @@ bool IsBlank(const QImage &image)
     return true;
 }
 
+// What the entry's program sets up in its main, when the entry before was another's.
+void UsePicturesOf(Gallery::Program program)
+{
+    static std::optional<Gallery::Program> current;
+    if (current == program)
+        return;
+    current = program;
+    switch (program) {
+    case Gallery::Program::Client:
+        InitClientResources();
+        break;
+    case Gallery::Program::Player:
+        InitPlayerResources();
+        break;
+    case Gallery::Program::Music:
+        InitMusicResources();
+        break;
+    case Gallery::Program::Photo:
+        InitPhotoResources();
+        break;
+    case Gallery::Program::DocViewer:
+        docviewer::InitDocViewerResources();
+        break;
+    }
+}
+
 bool Save(const Gallery::Entry &entry, const QDir &out)
 {
+    UsePicturesOf(entry.program);
+    ImageRecorder recorder;
     QWidget *widget = entry.build();
     widget->show();
     QApplication::processEvents();
     const QString path = out.filePath(entry.name + QStringLiteral(".png"));
     const bool saved = widget->grab().save(path, "PNG");
     delete widget;
+    if (!recorder.Blank().isEmpty()) {
+        std::fprintf(stderr,
+                     "gallery: %s finds no picture for %s\n",
+                     qPrintable(entry.name),
+                     qPrintable(recorder.Blank().join(QLatin1String(", "))));
+        return false;
+    }
     const QImage written(path);
     if (!saved || written.isNull()) {
         std::fprintf(stderr, "gallery: %s was not written\n", qPrintable(entry.name));
@@ -67,10 +108,7 @@ int main(int argc, char **argv)
         return 1;
     }
     WidgetFixture::UseFixedFont();
-    InitVynResources();
     DataCenter::GetInstance()->InitLabelColors();
-    DataCenter::GetInstance()->InitPixmaps();
-    InstallWidgetHooks();
     // Toasts sit at rest at once and stay.
     CTipWindow::SetTiming({0, 600000, 600000, 0, 0});
 

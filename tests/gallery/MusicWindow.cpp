@@ -3,7 +3,6 @@
 #include "Gallery.h"
 #include "music/CBottomBar.h"
 #include "music/CMusicData.h"
-#include "music/MusicResources.h"
 #include "music/Player.h"
 #include "player/CFileNode.h"
 
@@ -44,7 +43,6 @@ void FillHub()
 
 QWidget *MusicPlayer()
 {
-    InitMusicResources();
     // The gallery stands in for the main client: the window must not end the process.
     music::Player::SetExitForTest([] {});
     FillHub();
@@ -62,4 +60,4 @@ QWidget *MusicPlayer()
 }
 } // namespace
 
-VYN_GALLERY("music_player", MusicPlayer);
+VYN_GALLERY("music_player", MusicPlayer, Gallery::Program::Music);

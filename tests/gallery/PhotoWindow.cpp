@@ -5,7 +5,6 @@
 #include "photo/MainWindow.h"
 #include "photo/MyMessageBox.h"
 #include "photo/PhotoDataCenter.h"
-#include "photo/PhotoResources.h"
 #include "testing/support/TestPictures.h"
 
 #include <QFile>
@@ -17,7 +16,6 @@ const char *const kNames[] = {"西湖日落.jpg", "外滩夜景.png", "黄山云
 // so what it shows is what the entry puts into the cache.
 photo::MainWindow *Window()
 {
-    InitPhotoResources();
     PhotoListInfo record;
     record.userId = QStringLiteral("gallery");
     record.folderId = QStringLiteral("album");
@@ -68,7 +66,6 @@ QWidget *RefusedWindow()
 
 QWidget *RemoveBox()
 {
-    InitPhotoResources();
     auto *box = new photo::MyMessageBox(QStringLiteral("信息提示"),
                                         QStringLiteral("确认要删除选中的文件到回收站？"));
     box->SetDetailText(QStringLiteral("删除的文件可在15天内从回收站还原，回收站不占云空间哦。"));
@@ -76,7 +73,7 @@ QWidget *RemoveBox()
 }
 } // namespace
 
-VYN_GALLERY("photo_window", PictureWindow);
-VYN_GALLERY("photo_loading", LoadingWindow);
-VYN_GALLERY("photo_refused", RefusedWindow);
-VYN_GALLERY("photo_remove_box", RemoveBox);
+VYN_GALLERY("photo_window", PictureWindow, Gallery::Program::Photo);
+VYN_GALLERY("photo_loading", LoadingWindow, Gallery::Program::Photo);
+VYN_GALLERY("photo_refused", RefusedWindow, Gallery::Program::Photo);
+VYN_GALLERY("photo_remove_box", RemoveBox, Gallery::Program::Photo);

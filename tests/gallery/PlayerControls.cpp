@@ -1,5 +1,6 @@
 #include "Gallery.h"
 #include "StillMedia.h"
+#include "common/widgets/MyMessageBox.h"
 #include "player/CDirNode.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
@@ -172,6 +173,15 @@ QWidget *History()
     return panel;
 }
 
+// The question a history row's delete button asks.
+QWidget *HistoryDelete()
+{
+    auto *box = new MyMessageBox(
+        nullptr, QStringLiteral("删除提示"), QStringLiteral("确定删除选中记录？"));
+    box->SetCheckText(QStringLiteral("同时删除源文件"));
+    return box;
+}
+
 QWidget *SideBar()
 {
     UseCloudFile(true);
@@ -203,14 +213,20 @@ QWidget *TwoLineSubtitle()
 }
 } // namespace
 
-VYN_GALLERY("player_bottombar_cloud", [] { return BottomBar(true); });
-VYN_GALLERY("player_bottombar_local", [] { return BottomBar(false); });
-VYN_GALLERY("player_speed_menu", [] { return BarMenu(0); });
-VYN_GALLERY("player_definition_menu", [] { return BarMenu(1); });
-VYN_GALLERY("player_subtitle_menu", [] { return BarMenu(2); });
-VYN_GALLERY("player_volume_popup", VolumePopup);
-VYN_GALLERY("player_audiotrack_popup", AudioTrackPopup);
-VYN_GALLERY("player_history", History);
-VYN_GALLERY("player_sidebar", SideBar);
-VYN_GALLERY("player_titlebar_menu", TitleBarWithMenu);
-VYN_GALLERY("player_subtitle_two_lines", TwoLineSubtitle);
+VYN_GALLERY(
+    "player_bottombar_cloud", [] { return BottomBar(true); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_bottombar_local", [] { return BottomBar(false); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_speed_menu", [] { return BarMenu(0); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_definition_menu", [] { return BarMenu(1); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_subtitle_menu", [] { return BarMenu(2); }, Gallery::Program::Player);
+VYN_GALLERY("player_volume_popup", VolumePopup, Gallery::Program::Player);
+VYN_GALLERY("player_audiotrack_popup", AudioTrackPopup, Gallery::Program::Player);
+VYN_GALLERY("player_history", History, Gallery::Program::Player);
+VYN_GALLERY("player_history_delete", HistoryDelete, Gallery::Program::Player);
+VYN_GALLERY("player_sidebar", SideBar, Gallery::Program::Player);
+VYN_GALLERY("player_titlebar_menu", TitleBarWithMenu, Gallery::Program::Player);
+VYN_GALLERY("player_subtitle_two_lines", TwoLineSubtitle, Gallery::Program::Player);

@@ -12,7 +12,6 @@
 #include "player/engine/XVideoWidget.h"
 #include "player/window/CUpgrateVipDlg.h"
 #include "player/window/Player.h"
-#include "player/window/PlayerResources.h"
 #include "player/window/SubtitleSetWnd.h"
 #include "testing/media/TestClips.h"
 
@@ -85,7 +84,6 @@ AVFrame *DecodeFrame(const QString &path)
 
 QWidget *PlayerWindow()
 {
-    InitPlayerResources();
     // The gallery stands in for the main client: the window must not end the process.
     player::Player::SetExitForTest([] {});
     player::MediaControl::SetInstance(&s_stillMedia);
@@ -131,9 +129,13 @@ QWidget *SubtitleSettings()
 }
 } // namespace
 
-VYN_GALLERY("player_window", PlayerWindow);
-VYN_GALLERY("player_transcode_queued", [] { return Prompt(3, 125, 0, 1, 12); });
-VYN_GALLERY("player_transcode_speeding", [] { return Prompt(1, 60, 1, 3, 0); });
-VYN_GALLERY("player_transcode_failed", [] { return Prompt(0, 0, 0, 127, 0); });
-VYN_GALLERY("player_transcode_too_large", [] { return Prompt(0, 0, 0, 125, 0); });
-VYN_GALLERY("player_subtitle_settings", SubtitleSettings);
+VYN_GALLERY("player_window", PlayerWindow, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_transcode_queued", [] { return Prompt(3, 125, 0, 1, 12); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_transcode_speeding", [] { return Prompt(1, 60, 1, 3, 0); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_transcode_failed", [] { return Prompt(0, 0, 0, 127, 0); }, Gallery::Program::Player);
+VYN_GALLERY(
+    "player_transcode_too_large", [] { return Prompt(0, 0, 0, 125, 0); }, Gallery::Program::Player);
+VYN_GALLERY("player_subtitle_settings", SubtitleSettings, Gallery::Program::Player);

@@ -1,5 +1,6 @@
 #include "platform/FileTag.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/UserAttributes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,6 +42,8 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, tagged);
+        if (UserAttributes::Unsupported(m_dir.path()))
+            QSKIP("the file system of the test's folder keeps no user extended attributes");
         const QString mine = Path("mine.bin");
         const QString other = Path("other.bin");
         QFile::remove(mine);

@@ -12,7 +12,12 @@ struct ElementStatusWrite
 };
 
 // In a C++ source: every ELEMENT_STATUS_ value outside a comparison or a case
-// label, and every number assigned to the status of a name holding "element".
+// label, and every other value assigned to the status of an element: a name
+// holding "element", a name the source (or its class's header, given as
+// declarations) declares a TransferElementInfo, or a member of a list of
+// them (a task's pending, failed and finished lists, a declared list).
 // Comments and literals are not read as code. A status copied from another
-// record (a stored row, the lifecycle's own result) is not a choice and is not found.
-QList<ElementStatusWrite> FindElementStatusWrites(const QString &source);
+// record (a stored row's column, another record's status, the lifecycle's
+// own result) is not a choice and is not found.
+QList<ElementStatusWrite> FindElementStatusWrites(const QString &source,
+                                                  const QString &declarations = QString());

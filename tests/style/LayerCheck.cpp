@@ -202,11 +202,18 @@ void LayerCheck::CheckCalls(const QString &relative,
 
 void LayerCheck::CheckStatusWrites(const QString &relative,
                                    const QString &source,
-                                   QList<LayerViolation> *out)
+                                   QList<LayerViolation> *out) const
 {
     if (IsWithin(relative, kRecordsLayer))
         return;
-    for (const ElementStatusWrite &write : FindElementStatusWrites(source)) {
+    QString header;
+    if (!relative.endsWith(QLatin1String(".h"))) {
+        QFile file(m_root + QLatin1Char('/') + relative.section(QLatin1Char('.'), 0, -2)
+                   + QStringLiteral(".h"));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            header = QString::fromUtf8(file.readAll());
+    }
+    for (const ElementStatusWrite &write : FindElementStatusWrites(source, header)) {
         out->append({relative,
                      write.line,
                      QStringLiteral("%1 sets an element status by hand; move it through "

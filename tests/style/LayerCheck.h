@@ -48,8 +48,11 @@ private:
     CheckByNameCalls(const QString &relative, const QString &source, QList<LayerViolation> *out);
     void
     CheckCalls(const QString &relative, const QString &source, QList<LayerViolation> *out) const;
-    static void
-    CheckStatusWrites(const QString &relative, const QString &source, QList<LayerViolation> *out);
+    // An element status set by hand; a source's members are read from its
+    // class's header beside it.
+    void CheckStatusWrites(const QString &relative,
+                           const QString &source,
+                           QList<LayerViolation> *out) const;
     void CheckEdges(const Uses &uses, QList<LayerViolation> *out) const;
     // The include's path from the root, or empty for a header outside the tree.
     QString Resolve(const QString &fileFolder, QChar quote, const QString &path) const;

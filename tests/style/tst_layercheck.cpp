@@ -271,6 +271,30 @@ private slots:
             << "client/core/A.cpp"
             << "pendingElements[index].status = 2;\n"
             << QStringList{"client/core/A.cpp:1: pendingElements[index].status = 2" + fault};
+        QTest::newRow("a number into a declared element")
+            << engine << "TransferElementInfo root;\nroot.status = 8;\n"
+            << QStringList{engine + ":2: root.status = 8" + fault};
+        QTest::newRow("a number through a pointer")
+            << engine << "void F(TransferElementInfo *e)\n{\n    e->status = 2;\n}\n"
+            << QStringList{engine + ":3: e->status = 2" + fault};
+        QTest::newRow("another kind's constant")
+            << engine << "element.status = TASK_STATUS_FINISHED;\n"
+            << QStringList{engine + ":1: element.status = TASK_STATUS_FINISHED" + fault};
+        QTest::newRow("a computed value")
+            << engine
+            << "void F(const TransferElementInfo &src, TransferElementInfo &dst)\n"
+               "{\n    dst.status = src.error ? 2 : 8;\n}\n"
+            << QStringList{engine + ":3: dst.status = src.error ? 2 : 8" + fault};
+        QTest::newRow("members of a task's lists")
+            << engine
+            << "task.pending[0].status = 3;\nfor (auto &e : task->failed)\n    e.status = 5;\n"
+               "auto &first = task.finished.first();\nfirst.status = 1;\n"
+            << QStringList{engine + ":1: pending[0].status = 3" + fault,
+                           engine + ":3: e.status = 5" + fault,
+                           engine + ":5: first.status = 1" + fault};
+        QTest::newRow("a member of a declared list")
+            << engine << "QList<TransferElementInfo> queue;\nqueue.last().status = 2;\n"
+            << QStringList{engine + ":2: queue.last().status = 2" + fault};
         QTest::newRow("a status handed on, or streamed")
             << engine << "Save(ELEMENT_STATUS_FAILED);\nout << ELEMENT_STATUS_RESET;\n"
             << QStringList{engine + ":1: ELEMENT_STATUS_FAILED" + fault,
@@ -293,6 +317,17 @@ private slots:
                                                 << "element->status = row.Int(13);\n"
                                                 << QStringList();
         QTest::newRow("a task's status") << engine << "task.status = 8;\n" << QStringList();
+        QTest::newRow("the status of a block, a reply, a row's look")
+            << engine
+            << "TransferBlockInfo block;\nblock.status = BLOCK_STATUS_FAILED;\n"
+               "info->status = -3;\nstate->status = QStringLiteral(\"x\");\n"
+            << QStringList();
+        QTest::newRow("copied from another record")
+            << engine
+            << "void F(TransferElementInfo *e, const TransferElementInfo &other)\n{\n"
+               "    e->status = other.status;\n"
+               "    e->status = TransferLifecycle::StatusAfter(e->status, 2);\n}\n"
+            << QStringList();
         QTest::newRow("the lifecycle's own folder")
             << "client/records/A.cpp"
             << "element->status = ELEMENT_STATUS_FAILED;\nelement->status = 2;\n"
@@ -303,6 +338,19 @@ private slots:
     }
 
     void statusWrite() { CheckPlantedFile(); }
+
+    // A member declared in the class's header is an element as well.
+    void statusWriteThroughAMember()
+    {
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(Plant(
+            tree, "client/transfer/A.h", "struct A\n{\n    TransferElementInfo m_root;\n};\n"));
+        QVERIFY(Plant(tree, "client/transfer/A.cpp", "#include \"A.h\"\nm_root.status = 8;\n"));
+        QCOMPARE(Texts(FileFaults(LayerCheck(tree.path()).Run())),
+                 QStringList{"client/transfer/A.cpp:2: m_root.status = 8 sets an element status by "
+                             "hand; move it through TransferLifecycle"});
+    }
 
     void table_data()
     {

@@ -29,6 +29,7 @@ QString Described(const UserInfo &info)
                         QString::number(info.vipMark),
                         QString::number(info.vipExpire),
                         info.mobile,
+                        QString::number(int(info.mobileKnown)),
                         info.spaceTotal,
                         info.spaceUsed,
                         QString::number(info.spaceRemain),
@@ -111,26 +112,29 @@ private slots:
             << Json("{'state':true,'data':{'user_name':'n','face':'http://f/1','mark':1023,"
                     "'expire':1800000000,'mobile':'138',"
                     + space + "}}")
-            << 200 << 1 << "10001|n|http://f/1|1023|1800000000|138|2TB|1TB|1099511627776|0.125";
+            << 200 << 1 << "10001|n|http://f/1|1023|1800000000|138|1|2TB|1TB|1099511627776|0.125";
+        QTest::newRow("no phone") << Json("{'state':true,'data':{'mobile':''}}") << 200 << 1
+                                  << "10001|||0|0||1|||0|0";
         QTest::newRow("mark3 wins over mark") << Json("{'state':true,'data':{'mark':0,'mark3':5}}")
-                                              << 200 << 1 << "10001|||5|0||||0|0";
+                                              << 200 << 1 << "10001|||5|0||0|||0|0";
         QTest::newRow("mark as text")
-            << Json("{'state':true,'data':{'mark':'3'}}") << 200 << 1 << "10001|||3|0||||0|0";
+            << Json("{'state':true,'data':{'mark':'3'}}") << 200 << 1 << "10001|||3|0||0|||0|0";
         QTest::newRow("expire as text") << Json("{'state':true,'data':{'expire':'1800000000'}}")
-                                        << 200 << 1 << "10001|||0|1800000000||||0|0";
+                                        << 200 << 1 << "10001|||0|1800000000||0|||0|0";
         QTest::newRow("wrong-typed space figures")
             << Json("{'state':true,'data':{'sapce':{'1':{'size_total':2,'byte_size_remain':'5',"
                     "'size_used_percent':12.5}}}}")
-            << 200 << 1 << "10001|||0|0||||0|0";
+            << 200 << 1 << "10001|||0|0||0|||0|0";
         QTest::newRow("remaining bytes past 2^41")
             << Json("{'state':true,'data':{'sapce':{'1':{'byte_size_remain':3298534883329}}}}")
-            << 200 << 1 << "10001|||0|0||||3298534883329|0";
+            << 200 << 1 << "10001|||0|0||0|||3298534883329|0";
         QTest::newRow("state false")
             << Json("{'state':false,'message':'x','data':{'user_name':'n'}}") << 200 << -1
-            << "10001|keep||0|0||||0|0";
-        QTest::newRow("not json") << QByteArray("<html>") << 200 << -1 << "10001|keep||0|0||||0|0";
+            << "10001|keep||0|0||0|||0|0";
+        QTest::newRow("not json") << QByteArray("<html>") << 200 << -1
+                                  << "10001|keep||0|0||0|||0|0";
         QTest::newRow("service error") << Json("{'state':true,'data':{'user_name':'n'}}") << 500
-                                       << -1 << "10001|keep||0|0||||0|0";
+                                       << -1 << "10001|keep||0|0||0|||0|0";
     }
 
     void readsUserRecords()
@@ -167,7 +171,7 @@ private slots:
         QCOMPARE(m_requester->GetUserInfor(&info), 1);
         QVERIFY(m_api->LastRequest().encoded);
         QCOMPARE(Described(info),
-                 QStringLiteral("10001|tester||1023|1700086400|13800000000|4.00 TB|1.00 TB|"
+                 QStringLiteral("10001|tester||1023|1700086400|13800000000|1|4.00 TB|1.00 TB|"
                                 "3298534882228|0.25"));
     }
 

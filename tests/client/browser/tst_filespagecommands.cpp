@@ -8,6 +8,7 @@
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderBrowser.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/browser/ShareDialogs.h"
 #include "client/core/SettingManager.h"
@@ -17,6 +18,7 @@
 #include "client/records/TransferFileInfo.h"
 #include "client/shell/CompanionStarter.h"
 #include "client/transfer/CTransferQueue.h"
+#include "client/widgets/CFindWnd.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CTipDialog.h"
@@ -47,6 +49,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -213,6 +216,59 @@ class TestFilesPageCommands : public QObject
         view->ClearSelection();
         for (const QString &id : ids)
             view->SetItemSelected(id, true);
+    }
+
+    // A key where a user's key goes: the focused widget, else the window.
+    static void
+    Press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(
+            focused && window->isAncestorOf(focused) ? focused : window, key, modifiers);
+    }
+
+    // The keys of pickerKeys inside the modal picker; a picker the row leaves
+    // open is closed.
+    static void RunPickerKeys(CNetPathDlg *picker,
+                              int mode,
+                              bool bar,
+                              const QString &typed,
+                              const QString &shown,
+                              const QString &match)
+    {
+        const auto closeAnyway = qScopeGuard([picker] {
+            if (picker->isVisible())
+                picker->reject();
+        });
+        FolderBrowser *browser = picker->GetPage()->GetBrowser();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(browser->GetCurrentView(), shown), kWait);
+        browser->ChangeView(mode);
+        CFileView *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Shows(view = browser->GetCurrentView(), shown) && view->GetItemById(match), kWait);
+        QApplication::setActiveWindow(picker);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        auto *list = view->findChild<QListWidget *>();
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        if (bar) {
+            Press(picker, Qt::Key_F, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            QVERIFY(view->GetFindWnd()->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         view->GetFindWnd()->findChild<QLineEdit *>(QStringLiteral("lineEdit")));
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            Press(picker, Qt::Key_Return);
+            QVERIFY(picker->isVisible());
+            QCOMPARE(view->MarkedMatchId(), typed.isEmpty() ? QString() : match);
+            QCOMPARE(view->GetSelectedIds(), QStringList());
+        }
+        if (!typed.isEmpty()) {
+            Press(picker, Qt::Key_Return);
+            QVERIFY(picker->isVisible());
+            QCOMPARE(view->GetSelectedIds(), QStringList{match});
+        }
+        Press(picker, Qt::Key_Return);
     }
 
 private slots:
@@ -887,6 +943,100 @@ private slots:
         Center()->SetLocalRootPath(QStringLiteral("root/"));
     }
 
+    // Keys in the upload and move pickers, pressed where the focus is: Ctrl+F
+    // opens the find bar of the list or the current column; Return there
+    // finds and marks, the next Return ticks the match, the one after
+    // confirms it. With nothing ticked Return uploads nothing, while the
+    // move picker takes the folder shown.
+    void pickerKeys_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        const int list = FolderBrowser::kListMode;
+        const int columns = FolderBrowser::kColumnMode;
+        QTest::newRow("upload, list: Ctrl+F, Return, Return uploads nothing")
+            << true << list << true << QString() << QString();
+        QTest::newRow("upload, list: Return with nothing ticked uploads nothing")
+            << true << list << false << QString() << QString();
+        QTest::newRow("upload, list: found, ticked, uploaded")
+            << true << list << true << QStringLiteral("arch") << QStringLiteral("match");
+        QTest::newRow("upload, column: Return with nothing ticked uploads nothing")
+            << true << columns << false << QString() << QString();
+        QTest::newRow("upload, column: found, ticked, uploaded")
+            << true << columns << true << QStringLiteral("arch") << QStringLiteral("match");
+        QTest::newRow("move, list: Ctrl+F, Return, Return takes the folder shown")
+            << false << list << true << QString() << QStringLiteral("shown");
+        QTest::newRow("move, list: found, ticked, moved there")
+            << false << list << true << QStringLiteral("arch") << QStringLiteral("match");
+        QTest::newRow("move, column: Return with nothing ticked takes the folder shown")
+            << false << columns << false << QString() << QStringLiteral("shown");
+        QTest::newRow("move, column: found, ticked, moved there")
+            << false << columns << true << QStringLiteral("arch") << QStringLiteral("match");
+    }
+
+    void pickerKeys()
+    {
+        QFETCH(bool, upload);
+        QFETCH(int, mode);
+        QFETCH(bool, bar);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            Center()->SetLocalRootPath(QStringLiteral("root/"));
+        });
+        QString shown;
+        QString match;
+        QString source;
+        QString file;
+        if (upload) {
+            qputenv("HOME", home.path().toUtf8());
+            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("archive/inner")));
+            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("other")));
+            shown = home.path() + QLatin1Char('/');
+            match = shown + QStringLiteral("archive/");
+            Center()->SetLocalRootPath(shown);
+        } else {
+            source = Folder(QStringLiteral("来源"));
+            file = File(QStringLiteral("旧.txt"), source);
+            shown = Folder(QStringLiteral("收件"));
+            match = Folder(QStringLiteral("archive"), shown);
+            Folder(QStringLiteral("other"), shown);
+            SettingManager::GetInstance()->SetLastSelectedCid(shown);
+        }
+        FileSystemUI &page = Page();
+        if (!upload) {
+            CFileView *view = Open(page, source);
+            QVERIFY(view);
+            Select(view, {file});
+        }
+        const auto pick = WatchModal<CNetPathDlg>(
+            [&](CNetPathDlg *picker) { RunPickerKeys(picker, mode, bar, typed, shown, match); });
+        if (upload)
+            QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
+        else
+            page.MoveTo();
+        if (QTest::currentTestFailed())
+            return;
+        const QString target = chosen == QLatin1String("match")   ? match
+                               : chosen == QLatin1String("shown") ? shown
+                                                                  : QString();
+        if (upload) {
+            QStringList uploaded;
+            for (const TransferFileInfo &task : Uploads())
+                uploaded.append(task.fileid);
+            QCOMPARE(uploaded, target.isEmpty() ? QStringList() : QStringList{target});
+        } else {
+            QVERIFY2(DriveNames(target).contains(QStringLiteral("旧.txt")), qPrintable(target));
+            QCOMPARE(DriveNames(source), QStringList());
+        }
+    }
+
     void uploadSkipsFilteredNames()
     {
         FileSystemUI &page = Page();
@@ -971,35 +1121,48 @@ private slots:
     }
 
     // The picker opens in the middle of the page's window while that shows,
-    // otherwise in the middle of the screen that holds the pointer; each
+    // otherwise in the middle of the screen that holds the pointer (here the
+    // one of 800x600), kept on that screen with its title bar first; each
     // request after a close places it again.
     void subtitlePickerOpensCentred_data()
     {
         QTest::addColumn<bool>("ownerShown");
-        QTest::newRow("over the shown window") << true;
-        QTest::newRow("window hidden: on the pointer's screen") << false;
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("over the shown window")
+            << true << QRect(50, 50, 600, 500) << QSize(600, 400) << QPoint(50, 100);
+        QTest::newRow("over a window near the top: kept on the screen")
+            << true << QRect(150, 0, 600, 200) << QSize(600, 400) << QPoint(150, 0);
+        QTest::newRow("window hidden: on the pointer's screen")
+            << false << QRect(50, 50, 600, 500) << QSize(600, 400) << QPoint(100, 100);
+        QTest::newRow("window hidden, taller than the screen: title bar on it")
+            << false << QRect(50, 50, 600, 500) << QSize(800, 700) << QPoint(0, 0);
     }
 
     void subtitlePickerOpensCentred()
     {
         QFETCH(bool, ownerShown);
+        QFETCH(QRect, owner);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, at);
         FileSystemUI &page = Page(false);
-        m_window->move(140, 60);
+        // The window's frame, two pixels wide here, keeps its middle.
+        m_window->setGeometry(owner);
         QScreen *screen = QGuiApplication::primaryScreen();
+        QCOMPARE(screen->availableGeometry(), QRect(0, 0, 800, 600));
         QCursor::setPos(screen->geometry().center());
+        page.SelectSubtitles(QStringLiteral("111"));
+        CNetPathWnd *picker = page.GetSubtitlePicker();
+        picker->resize(size);
         if (!ownerShown)
             m_window->hide();
-        const QRect area = ownerShown ? m_window->frameGeometry() : screen->availableGeometry();
-        for (const char *video : {"111", "222"}) {
-            page.SelectSubtitles(QString::fromLatin1(video));
-            CNetPathWnd *picker = page.GetSubtitlePicker();
-            QVERIFY(picker->isVisible());
-            const QSize size = picker->frameGeometry().size();
-            const QPoint centred(area.x() + (area.width() - size.width()) / 2,
-                                 area.y() + (area.height() - size.height()) / 2);
-            QCOMPARE(picker->frameGeometry().topLeft(), centred);
-            picker->move(0, 0);
+        for (const char *video : {"222", "333"}) {
+            picker->move(5, 5);
             picker->close();
+            page.SelectSubtitles(QString::fromLatin1(video));
+            QVERIFY(picker->isVisible());
+            QCOMPARE(picker->frameGeometry(), QRect(at, size));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "client/records/CNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CEdit.h"
+#include "client/widgets/CFindWnd.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomButton.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -760,6 +762,39 @@ private slots:
         QCOMPARE(chosen.size(), 0);
         QVERIFY(window.isVisible());
         QCOMPARE(ToastText(window.GetPage()), QStringLiteral("请选择一个字幕文件"));
+    }
+
+    // The subtitle window's keys: Ctrl+F opens the find bar, Return there
+    // marks the match, the next Return ticks it and the one after chooses it.
+    void subtitleWindowFindsByKeys()
+    {
+        const QString file = File(QStringLiteral("movie.srt"), "s");
+        File(QStringLiteral("other.ass"), "a");
+        CNetPathWnd window(nullptr, false, {".srt", ".ass", ".saa"});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CFileView *view = View(window.GetPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, "0") && view->GetItemById(file), kWait);
+        auto *list = view->findChild<QListWidget *>();
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QSignalSpy chosen(&window, &CNetPathWnd::selSubtitles);
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     view->GetFindWnd()->findChild<QLineEdit *>(QStringLiteral("lineEdit")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("movie"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view->MarkedMatchId(), file);
+        // The bar gave the focus up: the keys go to the window.
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(view->GetSelectedIds(), QStringList{file});
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), file);
+        QVERIFY(window.isHidden());
     }
 
     void subtitleWindowHidesAndKeepsItsPage()

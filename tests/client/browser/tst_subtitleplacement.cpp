@@ -1,7 +1,8 @@
 // The player's subtitle picker on a 1920x1080 screen of the test's own under
 // a real window manager: every request opens it in the middle of the files
 // page's window while that shows, and in the middle of the screen while it
-// is hidden (the player asked from the tray), as the X server places it.
+// is hidden (the player asked from the tray), kept on the screen, as the X
+// server places it.
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/core/DataCenter.h"
@@ -70,16 +71,24 @@ private slots:
     void pickerIsCentred_data()
     {
         QTest::addColumn<bool>("ownerShown");
-        QTest::newRow("over the shown window") << true;
-        QTest::newRow("window hidden: in the middle of the screen") << false;
+        QTest::addColumn<QRect>("ownerGeometry");
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("over the shown window") << true << QRect(120, 90, 1235, 764) << false;
+        QTest::newRow("window hidden: in the middle of the screen")
+            << false << QRect(120, 90, 1235, 764) << false;
+        // Centred over it, the picker's title bar would lie above the screen.
+        QTest::newRow("over a window near the top: at the top of the screen")
+            << true << QRect(120, 0, 1235, 300) << true;
     }
 
     void pickerIsCentred()
     {
         QFETCH(bool, ownerShown);
+        QFETCH(QRect, ownerGeometry);
+        QFETCH(bool, atTop);
         // Frameless, as the main window: its area on the screen is all of it.
         QWidget owner(nullptr, Qt::FramelessWindowHint);
-        owner.setGeometry(120, 90, 1235, 764);
+        owner.setGeometry(ownerGeometry);
         auto *page = new FileSystemUI(&owner);
         page->UpdateLayout();
         owner.show();
@@ -106,9 +115,13 @@ private slots:
         QCursor::setPos(kScreen.width() / 2, kScreen.height() / 2);
         const QRect area = ownerShown ? ownerArea : m_manager.WorkArea();
 
+        QRect expected = Centred(area, picker->size());
+        if (atTop)
+            expected.moveTop(m_manager.WorkArea().top());
+
         page->SelectSubtitles(QStringLiteral("222"));
         QVERIFY(picker->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(Settled(id), Centred(area, picker->size()), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Settled(id), expected, kWaitMs);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "client/records/LoginInfo.h"
 #include "client/records/UserInfo.h"
 #include "client/shell/AccountNotices.h"
+#include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/PeriodicChecks.h"
 #include "client/widgets/NaviatorItem.h"
@@ -46,6 +47,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 using namespace DialogTest;
@@ -59,12 +61,17 @@ bool ServiceMarksAbnormal(FakeApi &api)
         [](FakeState &state) { return state.Record(FakeApi::kUserId).profile.abnormal; });
 }
 
-void MarkAbnormal(FakeApi &api, bool abnormal)
+void EditProfile(FakeApi &api, const std::function<void(FakeProfile &)> &edit)
 {
-    api.Service().Edit([abnormal](FakeState &state) {
-        state.Record(FakeApi::kUserId).profile.abnormal = abnormal;
+    api.Service().Edit([&edit](FakeState &state) {
+        edit(state.Record(FakeApi::kUserId).profile);
         return 0;
     });
+}
+
+void MarkAbnormal(FakeApi &api, bool abnormal)
+{
+    EditProfile(api, [abnormal](FakeProfile &profile) { profile.abnormal = abnormal; });
 }
 
 bool ClientSeesAbnormal()
@@ -87,6 +94,44 @@ QString ErrorTip(ChineseVerifyDialog *dialog)
     QLabel *tip = Child<QLabel>(dialog, "error_tip");
     return tip->isVisible() ? tip->text() : QString();
 }
+
+// What the account's information replies say of its phone.
+void SetServiceMobile(FakeApi &api, const QString &mobile)
+{
+    EditProfile(api, [&mobile](FakeProfile &profile) { profile.mobile = mobile; });
+}
+
+QString StoredUserId()
+{
+    UserInfo user;
+    DataCenter::GetInstance()->GetUserInfo(&user);
+    return user.userId;
+}
+
+// Counts the bind-phone prompts as they show, and dismisses each.
+class BindPrompts : public QObject
+{
+public:
+    BindPrompts() { qApp->installEventFilter(this); }
+    ~BindPrompts() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<MyMessageBox *>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("为了确保你的账号安全，请绑定手机号。")) {
+                ++shown;
+                QTimer::singleShot(0, box, [box] { box->reject(); });
+                break;
+            }
+        }
+        return false;
+    }
+};
 } // namespace
 
 class TestAccountNotices : public QObject
@@ -101,6 +146,21 @@ class TestAccountNotices : public QObject
         auto window = std::make_unique<MainWindow>();
         window->show();
         return window;
+    }
+
+    // The account's sign-in through the login window, from a client without
+    // a login or a record; wait for the window to close.
+    static std::unique_ptr<LoginDialog> StartSignIn()
+    {
+        FakeApi::SignOutClient();
+        DataCenter::GetInstance()->SetUserInfo(UserInfo(), false, true);
+        auto login = std::make_unique<LoginDialog>();
+        login->show();
+        Child<QLineEdit>(login.get(), "lineEdit_user")->setText(QString::number(FakeApi::kUserId));
+        Child<QLineEdit>(login.get(), "lineEdit_password")->setText(QStringLiteral("secret"));
+        Child<CheckButton>(login.get(), "check_protocol")->SetChecked(true);
+        Click(Child<QPushButton>(login.get(), "signin"));
+        return login;
     }
 
     QList<FakeRequest> SignRequests() const
@@ -155,6 +215,9 @@ private slots:
         user.mobile = QStringLiteral("13800000001"); // no phone-binding prompt
         DataCenter::GetInstance()->SetUserInfo(user, false, true);
         MainWindow::ResetProcessStateForTest();
+        CTopCtrlBar::ResetBindPromptForTest();
+        // The user-information thread of a sign-in reads a phone: no prompt.
+        SetServiceMobile(*m_api, QStringLiteral("13800000001"));
         MarkAbnormal(*m_api, false);
         DataCenter::GetInstance()->SetAbnormalInfo(false, QString());
         m_api->Service().ClearFaults();
@@ -165,6 +228,8 @@ private slots:
     // The sign-in's user-information thread, where a test signed in.
     void cleanup()
     {
+        // A read a failed test left held would keep the thread in its exchange.
+        m_api->Service().ReleaseHolds();
         ThreadManager *threads = ThreadManager::GetInstance();
         threads->StopThread(THREAD_TYPE_USERINFO, QStringLiteral("userinfo"));
         QTRY_VERIFY(threads->IsThreadFinished(THREAD_TYPE_USERINFO, QStringLiteral("userinfo")));
@@ -261,22 +326,11 @@ private slots:
     // check and stays empty, so the answer goes with the login's user id.
     void abnormalAtSignInSolvesTheCaptcha()
     {
-        FakeApi::SignOutClient();
-        DataCenter::GetInstance()->SetUserInfo(UserInfo(), false, true);
         MarkAbnormal(*m_api, true);
-        auto login = std::make_unique<LoginDialog>();
-        login->show();
-        Child<QLineEdit>(login.get(), "lineEdit_user")->setText(QString::number(FakeApi::kUserId));
-        Child<QLineEdit>(login.get(), "lineEdit_password")->setText(QStringLiteral("secret"));
-        Child<CheckButton>(login.get(), "check_protocol")->SetChecked(true);
-        Click(Child<QPushButton>(login.get(), "signin"));
+        const std::unique_ptr<LoginDialog> login = StartSignIn();
         QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(ClientSeesAbnormal(), 15000);
-        UserInfo user;
-        DataCenter::GetInstance()->GetUserInfo(&user);
-        QVERIFY(user.userId.isEmpty());
-        user.mobile = QStringLiteral("13800000001"); // no phone-binding prompt in the way
-        DataCenter::GetInstance()->SetUserInfo(user, false, true);
+        QVERIFY(StoredUserId().isEmpty());
 
         auto window = NewWindow();
         QString refusal;
@@ -295,12 +349,77 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(verifications.first().plainBody).object();
         QCOMPARE(body.value("user_id").toString(), QString::number(FakeApi::kUserId));
         // The session goes on: the user record comes now.
-        const auto fetchedUserId = [] {
-            UserInfo fetched;
-            DataCenter::GetInstance()->GetUserInfo(&fetched);
-            return fetched.userId;
+        QTRY_COMPARE_WITH_TIMEOUT(StoredUserId(), QString::number(FakeApi::kUserId), 15000);
+    }
+
+    // The sign-in's record holds no phone; the bind prompt waits for an
+    // information reply that says the account has none: not while the read
+    // is refused (a flagged account, until its captcha passes) or held past
+    // the prompt's timer.
+    void bindPromptWaitsForTheAnswer_data()
+    {
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<int>("promptsAfter");
+        QTest::newRow("flagged: read refused through sign-in and captcha")
+            << true << "13800000001" << 0;
+        QTest::newRow("phone: read held") << false << "13800000001" << 0;
+        QTest::newRow("no phone: read held, then answered") << false << "" << 1;
+    }
+
+    void bindPromptWaitsForTheAnswer()
+    {
+        QFETCH(bool, flagged);
+        QFETCH(QString, mobile);
+        QFETCH(int, promptsAfter);
+        SetServiceMobile(*m_api, mobile);
+        MarkAbnormal(*m_api, flagged);
+        FakeService &service = m_api->Service();
+        const int heldBefore = service.HeldCount();
+        if (!flagged) {
+            service.SetFault(QStringLiteral("GET"),
+                             ServiceHosts::kApi,
+                             "/pc/user/login_info",
+                             FakeFault::HoldAfter(0).Times(1));
+        }
+        BindPrompts prompts;
+        const std::unique_ptr<LoginDialog> login = StartSignIn();
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isVisible(), 15000);
+        if (flagged) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !m_api->RequestsTo(QStringLiteral("GET"), "/pc/user/login_info").isEmpty(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(ClientSeesAbnormal(), 15000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(service.HeldCount() > heldBefore, 15000);
+        }
+        QVERIFY(StoredUserId().isEmpty());
+
+        auto window = NewWindow();
+        CTopCtrlBar *bar = window->TopBar();
+        // A tick of the bar's own timer, then the prompt's timer, if it runs.
+        const auto promptsNow = [bar, &prompts] {
+            bar->UpdateUserInfo();
+            bar->FireBindPromptForTest();
+            return prompts.shown;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(fetchedUserId(), QString::number(FakeApi::kUserId), 15000);
+        QCOMPARE(promptsNow(), 0);
+        if (flagged) {
+            int promptsInCaptcha = -1;
+            WhenModal<ChineseVerifyDialog>([&](ChineseVerifyDialog *dialog) {
+                promptsInCaptcha = promptsNow();
+                CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
+                if (dialog->isVisible())
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            window->Checks()->MainCheck();
+            QCOMPARE(promptsInCaptcha, 0);
+            QVERIFY(!ClientSeesAbnormal());
+        } else {
+            QCOMPARE(StoredUserId(), QString());
+            service.ReleaseHolds();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(StoredUserId(), QString::number(FakeApi::kUserId), 15000);
+        QCOMPARE(promptsNow(), promptsAfter);
     }
 
     void failedAnswers_data()

@@ -333,8 +333,9 @@ private slots:
         std::unique_ptr<MainWindow> main;
         if (mainWindow != QLatin1String("none")) {
             main = std::make_unique<MainWindow>();
-            // Away from the screen's middle, so that the two differ.
-            main->move(37, 23);
+            // Away from the screen's middle, so that the two differ, with the
+            // dialog's place over it still on the screen.
+            main->move(-200, 23);
             main->show();
             if (mainWindow == QLatin1String("minimised"))
                 main->showMinimized();

@@ -53,6 +53,7 @@ qint64 InAYear()
     return QDateTime::currentSecsSinceEpoch() + 365 * 86400;
 }
 
+// The record as an information reply stores it, which tells the phone.
 void StoreUser(const QString &mobile)
 {
     UserInfo user;
@@ -61,6 +62,7 @@ void StoreUser(const QString &mobile)
     user.vipMark = 1;
     user.vipExpire = InAYear();
     user.mobile = mobile;
+    user.mobileKnown = true;
     user.spaceUsed = QStringLiteral("36.88GB");
     user.spaceTotal = QStringLiteral("2.19TB");
     DataCenter::GetInstance()->SetUserInfo(user, false, true);
@@ -238,13 +240,16 @@ private slots:
     {
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<QRect>("geometry");
-        // The minimum width wins; the place uses the size before that limit.
-        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(448, 156, 1080, 728);
+        // The minimum width wins, and the window is centred as large as it is.
+        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(420, 156, 1080, 728);
         QTest::newRow("below a top panel")
-            << QRect(0, 32, 1920, 1040) << QRect(448, 188, 1080, 728);
-        QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2368, 156, 1080, 728);
-        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << QRect(768, 316, 1080, 768);
-        QTest::newRow("small screen") << QRect(0, 0, 1280, 720) << QRect(192, 108, 1080, 600);
+            << QRect(0, 32, 1920, 1040) << QRect(420, 188, 1080, 728);
+        QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2340, 156, 1080, 728);
+        QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << QRect(740, 316, 1080, 768);
+        QTest::newRow("small screen") << QRect(0, 0, 1280, 720) << QRect(100, 60, 1080, 600);
+        // Larger than the screen: its top-left, the title bar, stays on it.
+        QTest::newRow("smaller than the minimum")
+            << QRect(0, 24, 1024, 576) << QRect(0, 24, 1080, 600);
     }
 
     void placement()
@@ -499,6 +504,43 @@ private slots:
         bool later = false;
         QTimer::singleShot(200, this, [&later] { later = true; });
         QTRY_VERIFY(later);
+        QCOMPARE(counter.shown, 1);
+        qApp->removeEventFilter(&counter);
+    }
+
+    // The prompt reads the record again when its timer fires: a record that
+    // has since got a phone, or is a new sign-in's, which tells none, shows
+    // no prompt, and a later record without a phone offers it again.
+    void bindPromptLooksAgain_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<bool>("mobileKnown");
+        QTest::newRow("a phone bound meanwhile") << "13800000002" << true;
+        QTest::newRow("a new sign-in's record meanwhile") << "" << false;
+    }
+
+    void bindPromptLooksAgain()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(bool, mobileKnown);
+        auto window = NewWindow();
+        CTopCtrlBar *bar = window->TopBar();
+        BoxCounter counter;
+        qApp->installEventFilter(&counter);
+        AnswerNextBox([](MyMessageBox *box) { box->reject(); });
+        StoreUser(QString());
+        bar->UpdateUserInfo();
+        UserInfo changed;
+        DataCenter::GetInstance()->GetUserInfo(&changed);
+        changed.mobile = mobile;
+        changed.mobileKnown = mobileKnown;
+        DataCenter::GetInstance()->SetUserInfo(changed, false, false);
+        QVERIFY(bar->FireBindPromptForTest());
+        QCOMPARE(counter.shown, 0);
+
+        StoreUser(QString());
+        bar->UpdateUserInfo();
+        QVERIFY(bar->FireBindPromptForTest());
         QCOMPARE(counter.shown, 1);
         qApp->removeEventFilter(&counter);
     }

@@ -650,7 +650,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->GetItemById(target), kWait);
 
         if (inBar) {
-            view->ShowFindWnd();
+            // Ctrl+F where the focus is, in the list; one press leaves the bar shown.
+            QTest::keyClick(view->findChild<QListWidget *>(), Qt::Key_F, Qt::ControlModifier);
+            QCoreApplication::processEvents();
             auto *edit = view->GetFindWnd()->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
             QVERIFY(edit && edit->isVisible());
             edit->setText(name);

@@ -13,6 +13,7 @@
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
 #include "client/widgets/WidgetSetup.h"
+#include "common/widgets/AppFont.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -264,6 +266,24 @@ private slots:
         QCOMPARE(SettingManager::GetInstance()->GetUploadFilter(), list);
         QCOMPARE(Child<QLabel>(window.get(), "labelUploadFilter")->text(),
                  list.join(QLatin1Char(';')));
+    }
+
+    void theFilterHintShowsWhole()
+    {
+        SetApplicationFont();
+        const auto restore = qScopeGuard([] { WidgetFixture::UseFixedFont(); });
+        auto window = Window();
+        int room = 0;
+        int needed = 0;
+        WhenModal<EditUploadFilterDlg>([&](EditUploadFilterDlg *editor) {
+            const auto *hint = Child<QLabel>(editor, "label_2");
+            room = hint->contentsRect().width();
+            needed = hint->fontMetrics().horizontalAdvance(hint->text());
+            Click(Child<QPushButton>(editor, "cancel"));
+        });
+        Click(Child<QPushButton>(window.get(), "btnEditUploadFilter"));
+        QVERIFY(needed > 0);
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
     }
 
     void restoreTheDefaultFilter_data()

@@ -1,8 +1,23 @@
-// The website's pages that the main window's bars and panels open, as the
-// fake service answers them: each one a page of its own, whose title names
-// it, so that the demo shows a page for every entry.
+// The website's pages that the signed-in client opens, as the fake service
+// answers them: the main window's bars, panels and toolbox, and the help,
+// appeal, VIP and agreement pages of its other windows. Each one a page whose
+// title names the entry that opens it, so that the demo shows a page for
+// every entry.
+#include "client/api/Requester.h"
+#include "client/api/ShareRequests.h"
+#include "client/browser/FileSystemUI.h"
+#include "client/login/CUpgrateVipDlg.h"
+#include "client/records/TransferCodes.h"
+#include "client/share/ShareFileDialog.h"
+#include "client/shell/MoreToolWnd.h"
 #include "client/shell/WebPages.h"
+#include "client/transferui/CLinkTaskListView.h"
+#include "client/transferui/CTransferDetailView.h"
+#include "client/transferui/QuotaDetailWidget.h"
+#include "client/widgets/CTipDialog.h"
+#include "common/AppealLink.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 #include "testing/fakeservice/FakeDocumentRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
@@ -10,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -34,6 +50,8 @@ private slots:
 
     void cleanupTestCase() { m_api.reset(); }
 
+    // The title names the entry; where two entries open one address, it
+    // names both.
     void answersItsPage_data()
     {
         QTest::addColumn<QString>("url");
@@ -63,6 +81,47 @@ private slots:
         // The web host's root still answers the share's report page.
         QTest::newRow("the share's report page")
             << FakeDocumentRoutes::ReportPageUrl() << QStringLiteral("举报");
+        // Every entry of the toolbox, as its buttons open them.
+        MoreToolWnd toolbox(nullptr, nullptr);
+        int entries = 0;
+        for (CLabelButton *button : toolbox.findChildren<CLabelButton *>()) {
+            const QString page = toolbox.PageOf(button);
+            if (page.isEmpty())
+                continue;
+            ++entries;
+            QTest::newRow(qPrintable(QStringLiteral("toolbox: ") + button->text()))
+                << page << button->text();
+        }
+        QVERIFY(entries > 0);
+        // The other windows' pages, as their own builders write them.
+        const auto other = [](const char *name, const QString &url, const char *title) {
+            QTest::newRow(name) << url << QString::fromUtf8(title);
+        };
+        other("offline quota help", QuotaDetailWidget::HelpUrl(), "离线下载配额");
+        other("upload appeal",
+              CTransferDetailView::AppealUrl(TRANSFER_UPLOAD, QStringLiteral("want_appeal_ids=12")),
+              "上传申诉");
+        other("download appeal",
+              CTransferDetailView::AppealUrl(TRANSFER_DOWNLOAD, QStringLiteral("&source_key=k9")),
+              "下载申诉");
+        other("offline task appeal",
+              CLinkTaskListView::AppealUrl(QStringLiteral("abc123")),
+              "离线任务申诉");
+        other("share appeal", ShareFileDialog::AppealUrl(QStringLiteral("snap_1")), "分享申诉");
+        other("share report",
+              ShareFileDialog::ReportUrl(QStringLiteral("77"), QStringLiteral("snap_1")),
+              "举报");
+        other("extract appeal", CTipDialog::AppealUrl(7), "在线解压申诉");
+        other("preview appeal",
+              PreviewAppealUrl(QStringLiteral("&file_id=f1&sha1=s1&appeal_unique_ids=u1&label=l")),
+              "预览申诉");
+        other("security key", FileSystemUI::SecurityKeyPage(), "设置安全密钥");
+        // The VIP box's 购买空间卡 and a transfer row's 扩容 open one page.
+        other("space card", CUpgrateVipDlg::SpaceCardPage(), "购买空间卡");
+        other("a transfer row's space link", CUpgrateVipDlg::SpaceCardPage(), "扩容");
+        other("trial VIP", CUpgrateVipDlg::TrialVipPage(), "购买体验VIP");
+        other("video preview privilege", Requester::VideoPrivilegePage(), "在线预览视频特权");
+        other("share agreement", ShareRequests::AgreementUrl(), "Vyn用户分享服务协议");
     }
 
     void answersItsPage()
@@ -79,7 +138,10 @@ private slots:
                     .toString()
                     .startsWith(QLatin1String("text/html")));
         const QString page = QString::fromUtf8(reply->readAll());
-        QVERIFY2(page.contains(QStringLiteral("<title>%1</title>").arg(title)), qPrintable(page));
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("<title>([^<]+)</title>")).match(page);
+        QVERIFY2(match.hasMatch(), qPrintable(page));
+        QVERIFY2(match.captured(1).contains(title), qPrintable(match.captured(1)));
     }
 };
 

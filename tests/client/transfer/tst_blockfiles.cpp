@@ -6,6 +6,7 @@
 #include "client/transfer/DownloadedItems.h"
 #include "platform/RangeCopy.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/UserAttributes.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
@@ -452,7 +453,8 @@ private slots:
     // the next run's merge finds block 0's file gone. The file its merge
     // wrote goes on to the check, which takes it away when it fails; a file
     // someone else put there (here a copy of the same bytes) is taken only
-    // when it is the cloud file, and never touched.
+    // when it is the cloud file, and never touched. Its own file of other
+    // bytes is known by its tag alone, which some file systems cannot keep.
     void stoppedMergeIsCheckedAgain_data()
     {
         QTest::addColumn<bool>("replaced");
@@ -471,6 +473,8 @@ private slots:
         QFETCH(bool, replaced);
         QFETCH(bool, rightSha1);
         QFETCH(bool, checkStopped);
+        if (!replaced && !rightSha1 && UserAttributes::Unsupported(m_dir.path()))
+            QSKIP("the file system of the test's folder keeps no user extended attributes");
         QList<TransferBlockInfo> blocks;
         TransferElementInfo element = TwoBlocks(QStringLiteral("m.bin"), kMiB, &blocks);
         const QString target = Folder() + QStringLiteral("m.bin");

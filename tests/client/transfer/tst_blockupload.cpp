@@ -11,7 +11,6 @@
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
 #include "testing/fakeservice/FakeObjectStore.h"
-#include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
@@ -97,29 +96,13 @@ private:
         return found;
     }
 
-    // Drive entries below a folder by path ("a/b.txt", folders ending in "/").
-    QMap<QString, FakeEntry> Drive(qint64 folder = 0, const QString &prefix = QString())
+    // Drive entries by path ("a/b.txt", folders ending in "/").
+    QMap<QString, FakeEntry> Drive()
     {
-        QMap<QString, FakeEntry> entries;
-        const QList<FakeEntry> children = m_api->Service().Edit(
-            [&](FakeState &state) { return state.Children(FakeApi::kUserId, folder); });
-        for (const FakeEntry &child : children) {
-            const QString name = prefix + child.name + (child.folder ? "/" : "");
-            entries.insert(name, child);
-            if (child.folder) {
-                const QMap<QString, FakeEntry> below = Drive(child.id, name);
-                for (auto it = below.cbegin(); it != below.cend(); ++it)
-                    entries.insert(it.key(), it.value());
-            }
-        }
-        return entries;
+        return FakeDriveHelpers::Tree(m_api->Service(), FakeApi::kUserId, 0);
     }
 
-    QString DriveSha1(const FakeEntry &entry)
-    {
-        return entry.sourceFile.isEmpty() ? FakeRouteHelpers::Sha1Hex(entry.content)
-                                          : FakeDriveHelpers::FileSha1(entry.sourceFile);
-    }
+    static QString DriveSha1(const FakeEntry &entry) { return FakeDriveHelpers::EntrySha1(entry); }
 
     void CheckNoCookieToStore()
     {

@@ -7,6 +7,7 @@
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/UserAttributes.h"
 #include "testing/transferrunner/RunnerProcess.h"
 #include "tests/client/core/StoreFixture.h"
 
@@ -807,24 +808,30 @@ private slots:
     // does: nothing of the download's name is left, nor a copy beside it.
     // A file the download did not write stays: block 0's file went, and
     // the user's own file of the download's name and size is there.
+    // tagged: once renamed, the file is known as the download's own by its
+    // tag alone, which a file system without user attributes cannot keep.
     void failedCheckLeavesNoFile_data()
     {
         QTest::addColumn<int>("point");
         QTest::addColumn<bool>("quit");
-        QTest::newRow("kill during the merge") << int(Merging) << false;
-        QTest::newRow("quit during the merge") << int(Merging) << true;
-        QTest::newRow("kill after the merge's rename") << int(Merged) << false;
-        QTest::newRow("quit after the merge's rename") << int(Merged) << true;
-        QTest::newRow("kill during the check") << int(Checking) << false;
-        QTest::newRow("quit during the check") << int(Checking) << true;
+        QTest::addColumn<bool>("tagged");
+        QTest::newRow("kill during the merge") << int(Merging) << false << false;
+        QTest::newRow("quit during the merge") << int(Merging) << true << false;
+        QTest::newRow("kill after the merge's rename") << int(Merged) << false << true;
+        QTest::newRow("quit after the merge's rename") << int(Merged) << true << true;
+        QTest::newRow("kill during the check") << int(Checking) << false << true;
+        QTest::newRow("quit during the check") << int(Checking) << true << true;
         QTest::newRow("block 0's file gone, the user's file in its place")
-            << int(HoldBlock0) << false;
+            << int(HoldBlock0) << false << false;
     }
 
     void failedCheckLeavesNoFile()
     {
         QFETCH(int, point);
         QFETCH(bool, quit);
+        QFETCH(bool, tagged);
+        if (tagged && UserAttributes::Unsupported(m_dest->path()))
+            QSKIP("the file system of the download folder keeps no user extended attributes");
         m_listedSha1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
         const bool userFile = point == HoldBlock0;
         if (userFile) {

@@ -6,6 +6,7 @@
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/TestHome.h"
 #include "testing/support/TestMain.h"
 
 #include <QJsonDocument>
@@ -224,6 +225,55 @@ private slots:
         QCOMPARE(CUtility::GetUploadAllChild(root, &found, &folders, &total, nullptr), 1);
         QCOMPARE(Paths(found, base + "/"), QStringList{"real"});
         QVERIFY(folders.isEmpty());
+    }
+
+    // The client's own data folder is known by what it is, not by its name:
+    // met below the root, however the root was reached, it is left out; a
+    // folder of the same name elsewhere is the user's; the data folder picked
+    // itself is walked.
+    void uploadWalkLeavesTheOwnDataFolderOut_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("leftOut");
+        QTest::newRow("the home folder") << QStringLiteral("home") << true;
+        QTest::newRow("the home folder through a link") << QStringLiteral("link") << true;
+        QTest::newRow("the data folder itself") << QStringLiteral("data") << false;
+    }
+
+    void uploadWalkLeavesTheOwnDataFolderOut()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, leftOut);
+        const QString home = TestHome::Path() + QLatin1Char('/');
+        const QString data = SettingManager::GetInstance()->GetUserDataPath();
+        QVERIFY(data.startsWith(home));
+        QVERIFY(Touch(data + QStringLiteral("probe")));
+        QVERIFY(Touch(home + QStringLiteral("mine.txt")));
+        QVERIFY(Touch(home + QStringLiteral("copy/User Data/probe")));
+        QString base = root == QLatin1String("data") ? data : home;
+        if (root == QLatin1String("link")) {
+            base = Folder() + QStringLiteral("home link/");
+            QVERIFY(QFile::link(TestHome::Path(), base.chopped(1)));
+        }
+        TransferElementInfo element;
+        element.type = 0;
+        element.fileid = base;
+        QList<TransferElementInfo> found;
+        QList<TransferElementInfo> folders;
+        qint64 total = 0;
+        CUtility::GetUploadAllChild(element, &found, &folders, &total, nullptr);
+        const QStringList files = Paths(found, base);
+        const QString probe = data.mid(home.size()) + QStringLiteral("probe");
+        if (leftOut) {
+            QVERIFY2(files.contains(QStringLiteral("mine.txt"))
+                         && files.contains(QStringLiteral("copy/User Data/probe"))
+                         && !files.contains(probe),
+                     qPrintable(files.join(QLatin1Char(','))));
+            for (const TransferElementInfo &folder : folders)
+                QVERIFY(!CUtility::IsSameFile(folder.fileid, data));
+        } else {
+            QVERIFY2(files.contains(QStringLiteral("probe")), qPrintable(files.join(',')));
+        }
     }
 
     void blockCountFromUrl_data()

@@ -240,7 +240,6 @@ void TestTransferRowState::stoppedDetails()
     QCOMPARE(state.problem, problem);
     QCOMPARE(state.linkShown, link);
     QCOMPARE(state.linkText, linkText);
-    QCOMPARE(state.actionMode, 1);
     QCOMPARE(state.barValue, 25);
     QVERIFY(state.currentText.isEmpty());
 }
@@ -287,7 +286,7 @@ void TestTransferRowState::sizeBarAndAction()
     QCOMPARE(state.barShown, bar);
     QCOMPARE(state.barValue, barValue);
     QCOMPARE(state.status, status2);
-    QCOMPARE(state.actionMode, mode);
+    QCOMPARE(TransferRowState::ActionMode(task.status, 0), mode);
 }
 
 void TestTransferRowState::runningDetails_data()

@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 
 using DialogTest::Child;
 using DialogTest::Click;
@@ -168,6 +169,41 @@ private slots:
         Send(&dialog, QEvent::MouseButtonPress, start + QPoint(50, 20), Qt::RightButton);
         Send(&dialog, QEvent::MouseMove, start + QPoint(90, 60));
         QCOMPARE(dialog.pos(), start);
+    }
+
+    // On the test's one screen of 800x600: in its middle, and a window larger
+    // than the screen keeps its title bar on it.
+    void movedToTheMiddleOfTheScreen_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("a dialog") << true << QSize(400, 300) << QPoint(200, 150);
+        QTest::newRow("a dialog taller than the screen")
+            << true << QSize(500, 700) << QPoint(150, 0);
+        QTest::newRow("a window") << false << QSize(400, 300) << QPoint(200, 150);
+        QTest::newRow("a window wider than the screen")
+            << false << QSize(1000, 400) << QPoint(0, 100);
+    }
+
+    void movedToTheMiddleOfTheScreen()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QSize, size);
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+        CBaseDialog baseDialog;
+        CBaseWnd baseWindow;
+        QWidget *window = dialog ? static_cast<QWidget *>(&baseDialog) : &baseWindow;
+        window->resize(size);
+        window->move(5, 5);
+        if (dialog)
+            baseDialog.MoveToScreenCenter();
+        else
+            baseWindow.MoveToScreenCenter();
+        QTEST(window->pos(), "at");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTEST(window->frameGeometry().topLeft(), "at");
     }
 
     void keys_data()
