@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LogOutput.h"
+#include "LogQuiet.h"
 #include "PrivateFile.h"
 #include "ScopedFlag.h"
 
@@ -106,7 +107,7 @@ QString Logger::FileName() const
 void Logger::Write(int level, const char *format, ...)
 {
     const int threshold = Threshold();
-    if (threshold == 0 || level < threshold)
+    if (threshold == 0 || level < threshold || LogQuiet::IsQuiet())
         return;
     va_list args;
     va_start(args, format);

@@ -49,6 +49,11 @@ bool PrivateFile::Restrict(const QString &path)
     return errno == EEXIST && RestrictExisting(name, 0, S_IFREG, 0600);
 }
 
+bool PrivateFile::RestrictPresent(const QString &path)
+{
+    return RestrictExisting(QFile::encodeName(path), 0, S_IFREG, 0600);
+}
+
 bool PrivateFile::MakeFolder(const QString &path)
 {
     const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());

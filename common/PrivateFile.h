@@ -10,6 +10,10 @@ namespace PrivateFile {
 // Creates the file empty and owner-only when nothing stands at the path, or
 // makes an existing regular file of ours owner-only. False otherwise.
 bool Restrict(const QString &path);
+// Makes an existing regular file of ours owner-only and creates nothing:
+// for the files another program makes beside ours. False when no file of
+// ours stands at the path.
+bool RestrictPresent(const QString &path);
 // Creates the folder with its missing parents, each owner-only, and makes an
 // existing folder of ours at the path owner-only. False when no folder
 // stands at the path afterwards.

@@ -328,8 +328,19 @@ void CTransferData::ResumeTask(QString taskId)
         task->Append(ELEMENT_LIST_PENDING, element);
         SaveElement(element, taskId, ELEMENT_LIST_PENDING);
     }
-    task->EditAll(ELEMENT_LIST_PENDING,
-                  [](TransferElementInfo *element) { element->retrycount = 0; });
+    // One that a stop or an exit left failed before the manager took it over
+    // gets its new attempt too: given up at the run's first hand-over, it
+    // would stay failed while the walk took it again beside it.
+    QList<TransferElementInfo> cutShort;
+    task->EditAll(ELEMENT_LIST_PENDING, [&cutShort](TransferElementInfo *element) {
+        element->retrycount = 0;
+        if (element->status == ELEMENT_STATUS_FAILED) {
+            RecordUtility::ResetElementState(element, true);
+            cutShort.append(*element);
+        }
+    });
+    for (const TransferElementInfo &element : qAsConst(cutShort))
+        SaveElement(element, taskId, ELEMENT_LIST_PENDING);
     TransferFileInfo &fields = task->Fields();
     fields.loaded = TaskBlocksLoaded(taskId);
     if (fields.loaded != 0)

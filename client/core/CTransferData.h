@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoreLoadFailure.h"
 #include "StoredTask.h"
 #include "TransferDatabase.h"
 #include "TransferRemovals.h"
@@ -12,11 +13,13 @@
 
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QPair>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QSqlQuery;
 
@@ -24,7 +27,8 @@ class QSqlQuery;
 // memory and mirrored in the direction's SQLite file. Until Load has finished
 // every operation does nothing and gives its nothing value. Each operation
 // holds the store's mutex for its whole run, row writes included; the store
-// never takes any other lock but the two map locks that Load hands its rows to.
+// never takes any other lock but the two map locks that Load hands its rows to
+// and the lock of its load failure, under which nothing else is taken.
 class CTransferData : public CData, public UploadRowMirror
 {
     Q_OBJECT
@@ -36,13 +40,17 @@ public:
     void Init(int direction, QString databasePath);
     // Creates what is missing and reads every table. A damaged file (no
     // database, corrupt, or a folder in its place) is kept aside and a new
-    // store made. A table that cannot be read for another reason fails the
-    // load and leaves the store unloaded and unreadable, so a later load can
-    // try again; nothing is deleted either way.
+    // store made; a folder where a journal file belongs is moved aside alone.
+    // A table that cannot be read for another reason fails the load and
+    // leaves the store unloaded and unreadable, so a later load can try
+    // again; a damaged store that could not be moved is tried again only once
+    // its files or folder changed. Nothing is deleted either way.
     bool Load(const RowsSink &sink = RowsSink());
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
     // The last load failed on a file that stays as it is.
     bool IsUnreadable() const { return m_unreadable.load(std::memory_order_acquire); }
+    // Why the last load failed; kind None after a good one. Safe during a load.
+    StoreLoadFailure LoadFailure() const;
     int GetDirection() const { return m_direction; }
     QString GetDatabasePath() const { return m_database.Path(); }
 
@@ -114,6 +122,9 @@ public:
     bool SaveRunningTasks(bool checkpoint = false);
     // The name a damaged store was kept under by the load, once; then empty.
     QString TakeSetAside();
+    // The folders the load moved out of journal files' places, old path to
+    // new, once; then empty.
+    QMap<QString, QString> TakeMovedFolders();
     // Without keepTask the task's recorded removal and written items go with its rows.
     bool RemoveTask(QStringList taskIds, bool keepTask);
 
@@ -149,6 +160,15 @@ public:
     void CleanMd5(QString taskId) override;
 
 private:
+    // One load, under the store's mutex: its outcome when that differs from
+    // the last one; nothing when it is the same or none was tried.
+    std::optional<StoreLoadFailure> Attempt(const RowsSink &sink);
+    // Reads the store, putting right what the load may (a folder in a
+    // journal's place, a damaged store); why it failed, kind None when read.
+    StoreLoadFailure ReadOrRecover(const std::function<bool(int *failure)> &read);
+    // Tells a new outcome of the load in the log.
+    void LogLoadFailure(const StoreLoadFailure &failure);
+
     // Lookups; the caller holds the mutex.
     int TaskIndex(const QString &taskId) const;
     StoredTask *FindTask(const QString &taskId);
@@ -195,4 +215,10 @@ private:
     // with its row, found the download's own.
     QHash<QString, QList<LocalItem>> m_removalItems;
     bool m_strayWrittenDropped = false;
+    QMap<QString, QString> m_movedFolders;
+    // The files as a damaged store that could not be moved left them.
+    QByteArray m_failedDisk;
+    // Its own lock: the window reads it while a load holds the store's mutex.
+    mutable QMutex m_failureMutex;
+    StoreLoadFailure m_failure;
 };

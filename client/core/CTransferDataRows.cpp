@@ -6,25 +6,41 @@
 #include "TransferWritten.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
+#include "common/LogQuiet.h"
 #include "common/Logger.h"
 
 #include <QSqlQuery>
 
 bool CTransferData::Load(const RowsSink &sink)
 {
+    const std::optional<StoreLoadFailure> changed = Attempt(sink);
+    if (changed)
+        LogLoadFailure(*changed);
+    return IsLoaded();
+}
+
+std::optional<StoreLoadFailure> CTransferData::Attempt(const RowsSink &sink)
+{
+    // A retry of a store that did not load says only what it changed on disk,
+    // and after it whether its outcome changed.
+    const LogQuiet quiet(LoadFailure().kind != StoreLoadFailure::None);
     Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_CTransferData::Load");
     StoreLock lock(&m_mutex);
     // The maps are handed over once: a second load would take their locks
     // while writers that passed the loaded test wait for this mutex.
     if (IsLoaded())
-        return true;
+        return std::nullopt;
+    // The same files would fail the same way: a damaged store that could not
+    // be moved is tried again once the user changed something there.
+    if (LoadFailure().kind == StoreLoadFailure::DamagedNotMoved
+        && m_database.DiskState() == m_failedDisk)
+        return std::nullopt;
     QList<TransferSegmentInfo> segments;
     QList<TransferBlockInfo> blocks;
     QList<TransferFileInfo> tasks;
     QMap<QString, QPair<QString, QString>> targets;
     QMap<QString, QString> md5s;
-    int failure = 0;
-    const auto read = [&] {
+    const auto read = [&](int *failure) {
         // Nothing of a file read in part is kept.
         segments.clear();
         blocks.clear();
@@ -40,25 +56,27 @@ bool CTransferData::Load(const RowsSink &sink)
                    && TransferTables::LoadTargets(query, &targets)
                    && TransferTables::LoadMd5s(query, &md5s);
             if (!done)
-                failure = TransferDatabase::FailureCode(query);
+                *failure = TransferDatabase::FailureCode(query);
         });
         if (!opened)
-            failure = m_database.OpenFailureCode();
+            *failure = m_database.OpenFailureCode();
         return opened && done;
     };
-    // A damaged store is kept under another name and started anew; one that
-    // only could not be read stays as it is, unloaded, for a later load.
-    bool loaded = read();
-    if (!loaded && m_database.SetAsideIfDamaged(failure, &m_setAside))
-        loaded = read();
-    m_unreadable.store(!loaded, std::memory_order_release);
-    if (!loaded) {
-        Logger::GetInstance()->Write(LOG_ERROR,
-                                     "transfer store %d not loaded (%d): %s",
-                                     m_direction,
-                                     failure,
-                                     qPrintable(m_database.Path()));
-        return false;
+    const StoreLoadFailure failure = ReadOrRecover(read);
+    StoreLoadFailure previous;
+    {
+        // The cause before the state: the window tells why once it sees the store unloaded.
+        QMutexLocker failureLock(&m_failureMutex);
+        previous = m_failure;
+        m_failure = failure;
+    }
+    const std::optional<StoreLoadFailure> changed
+        = failure == previous ? std::nullopt : std::make_optional(failure);
+    m_unreadable.store(failure.kind != StoreLoadFailure::None, std::memory_order_release);
+    if (failure.kind != StoreLoadFailure::None) {
+        if (failure.kind == StoreLoadFailure::DamagedNotMoved)
+            m_failedDisk = m_database.DiskState();
+        return changed;
     }
     // What the log holds goes into the file now: a lost log costs nothing loaded.
     m_database.Checkpoint();
@@ -70,7 +88,83 @@ bool CTransferData::Load(const RowsSink &sink)
     if (sink)
         sink(targets, md5s);
     m_loaded.store(true, std::memory_order_release);
-    return true;
+    return changed;
+}
+
+StoreLoadFailure CTransferData::ReadOrRecover(const std::function<bool(int *failure)> &read)
+{
+    int failure = 0;
+    if (read(&failure))
+        return StoreLoadFailure();
+    QString notMoved;
+    bool moved = false;
+    TransferDatabase::Damage damage = TransferDatabase::Damage::None;
+    {
+        // What is moved is told each time: it happens once.
+        const LogQuiet heard(false);
+        // A folder where a journal file belongs keeps SQLite from the store
+        // itself: it goes aside alone and the store is read again.
+        moved = m_database.MoveAsideJournalFolders(&m_movedFolders, &notMoved);
+    }
+    if (moved && read(&failure))
+        return StoreLoadFailure();
+    {
+        const LogQuiet heard(false);
+        // A damaged store is kept under another name and started anew; one
+        // that only could not be read stays as it is, unloaded, for a later load.
+        damage = m_database.SetAsideIfDamaged(failure, &m_setAside);
+    }
+    if (damage == TransferDatabase::Damage::SetAside && read(&failure))
+        return StoreLoadFailure();
+    StoreLoadFailure failed;
+    failed.code = failure;
+    if (damage == TransferDatabase::Damage::NotMoved || !notMoved.isEmpty()) {
+        failed.kind = StoreLoadFailure::DamagedNotMoved;
+        failed.file = notMoved.isEmpty() ? m_database.Path() : notMoved;
+        return failed;
+    }
+    failed.file = m_database.ForeignFile();
+    failed.kind
+        = failed.file.isEmpty() ? StoreLoadFailure::Unreadable : StoreLoadFailure::ForeignOwner;
+    return failed;
+}
+
+void CTransferData::LogLoadFailure(const StoreLoadFailure &failure)
+{
+    Logger *log = Logger::GetInstance();
+    const QByteArray path = m_database.Path().toUtf8();
+    const QByteArray file = failure.file.toUtf8();
+    switch (failure.kind) {
+    case StoreLoadFailure::None:
+        log->Write(LOG_INFO, "transfer store %d loaded: %s", m_direction, path.constData());
+        break;
+    case StoreLoadFailure::Unreadable:
+        log->Write(LOG_ERROR,
+                   "transfer store %d not loaded (%d): %s",
+                   m_direction,
+                   failure.code,
+                   path.constData());
+        break;
+    case StoreLoadFailure::ForeignOwner:
+        log->Write(LOG_ERROR,
+                   "transfer store %d not loaded (%d): %s belongs to another user",
+                   m_direction,
+                   failure.code,
+                   file.constData());
+        break;
+    case StoreLoadFailure::DamagedNotMoved:
+        log->Write(LOG_ERROR,
+                   "transfer store %d not loaded: damaged and could not be set aside: %s",
+                   m_direction,
+                   file.constData());
+        break;
+    }
+}
+
+StoreLoadFailure CTransferData::LoadFailure() const
+{
+    QMutexLocker lock(&m_failureMutex);
+    return m_failure;
 }
 
 bool CTransferData::Write(const std::function<void(QSqlQuery &)> &work)
@@ -158,6 +252,14 @@ QString CTransferData::TakeSetAside()
     const QString aside = m_setAside;
     m_setAside.clear();
     return aside;
+}
+
+QMap<QString, QString> CTransferData::TakeMovedFolders()
+{
+    StoreLock lock(&m_mutex);
+    const QMap<QString, QString> moved = m_movedFolders;
+    m_movedFolders.clear();
+    return moved;
 }
 
 bool CTransferData::SaveRunningTasks(bool checkpoint)

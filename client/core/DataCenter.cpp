@@ -451,6 +451,16 @@ QString DataCenter::TakeTransferSetAside(bool isUpload)
     return Store(isUpload).TakeSetAside();
 }
 
+QMap<QString, QString> DataCenter::TakeTransferMovedFolders(bool isUpload)
+{
+    return Store(isUpload).TakeMovedFolders();
+}
+
+StoreLoadFailure DataCenter::GetTransferLoadFailure(bool isUpload)
+{
+    return Store(isUpload).LoadFailure();
+}
+
 int DataCenter::GetPendingElementCount(bool isUpload, QString taskId)
 {
     return Store(isUpload).GetPendingElementCount(taskId);

@@ -20,6 +20,7 @@ struct LogoutInfo;
 struct OssCredentials;
 struct QrcodeInfo;
 struct ShortcutInfo;
+struct StoreLoadFailure;
 struct TransferBlockInfo;
 struct TransferElementInfo;
 struct TransferFileInfo;
@@ -176,6 +177,11 @@ public:
     bool SaveRunningBlocks(bool isUpload, bool checkpoint = false);
     // Where the load kept that direction's damaged store, once; then empty.
     QString TakeTransferSetAside(bool isUpload);
+    // The folders the load moved out of the store's journal files' places,
+    // old path to new, once; then empty.
+    QMap<QString, QString> TakeTransferMovedFolders(bool isUpload);
+    // Why the store's last load failed; kind None after a good one.
+    StoreLoadFailure GetTransferLoadFailure(bool isUpload);
     int GetPendingElementCount(bool isUpload, QString taskId);
     int GetFinishedElementCount(bool isUpload, QString taskId);
     int GetElementInfo(bool isUpload, QString blockId, TransferElementInfo *out);

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The connections a thread opened; they go when the thread ends.
@@ -97,6 +98,21 @@ bool Taken(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
 }
 
+// The files SQLite keeps beside a store: the write-ahead log, its index and
+// the rollback journal.
+const char *const kJournals[] = {"-wal", "-shm", "-journal"};
+
+bool TakenWithJournals(const QString &path)
+{
+    if (Taken(path))
+        return true;
+    for (const char *journal : kJournals) {
+        if (Taken(path + QLatin1String(journal)))
+            return true;
+    }
+    return false;
+}
+
 // Two stores set aside within one second each keep their own name.
 QString FreeAsideName(const QString &path)
 {
@@ -104,9 +120,33 @@ QString FreeAsideName(const QString &path)
                          + QDateTime::fromMSecsSinceEpoch(Clock::NowMs())
                                .toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString name = stem;
-    for (int n = 2; Taken(name) || Taken(name + QStringLiteral("-wal")); ++n)
+    for (int n = 2; TakenWithJournals(name); ++n)
         name = stem + QLatin1Char('-') + QString::number(n);
     return name;
+}
+
+bool Status(const QString &path, struct stat *status)
+{
+    return ::lstat(QFile::encodeName(path).constData(), status) == 0;
+}
+
+void AppendState(QByteArray *state, const QString &path)
+{
+    struct stat status = {};
+    if (!Status(path, &status)) {
+        state->append('-');
+        return;
+    }
+    const qint64 fields[] = {qint64(status.st_dev),
+                             qint64(status.st_ino),
+                             qint64(status.st_mode),
+                             qint64(status.st_uid),
+                             qint64(status.st_size),
+                             qint64(status.st_mtim.tv_sec),
+                             qint64(status.st_mtim.tv_nsec),
+                             qint64(status.st_ctim.tv_sec),
+                             qint64(status.st_ctim.tv_nsec)};
+    state->append(reinterpret_cast<const char *>(fields), sizeof fields);
 }
 } // namespace
 
@@ -159,8 +199,12 @@ bool TransferDatabase::Open(QSqlDatabase *db, int busyMs)
         return true;
     db->close();
     // The store tells what the user transfers: owner-only, as SQLite's
-    // journal files beside it take the store's own permissions.
+    // journal files beside it take the store's own permissions. Journal
+    // files left by a crash are put right too, never made: one of ours that
+    // we may not read would keep the store from opening.
     PrivateFile::Restrict(m_path);
+    for (const char *journal : kJournals)
+        PrivateFile::RestrictPresent(m_path + QLatin1String(journal));
     db->setDatabaseName(m_path);
     // The open's own statements wait no longer than the caller would.
     db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
@@ -234,23 +278,69 @@ int TransferDatabase::FailureCode(const QSqlQuery &query)
     return db ? sqlite3_extended_errcode(db) : 0;
 }
 
-bool TransferDatabase::SetAsideIfDamaged(int sqliteCode, QString *aside)
+TransferDatabase::Damage TransferDatabase::SetAsideIfDamaged(int sqliteCode, QString *aside)
 {
     const QFileInfo info(m_path);
     if (!info.exists() || (!info.isDir() && !HasForeignHeader(m_path) && !IsDamageCode(sqliteCode)))
-        return false;
+        return Damage::None;
     const QString name = ConnectionName();
     if (QSqlDatabase::contains(name))
         QSqlDatabase::database(name, false).close();
     const QString moved = FreeAsideName(m_path);
     if (!QDir().rename(m_path, moved)) {
         Logger::GetInstance()->Write(LOG_ERROR, "could not set aside %s", qPrintable(m_path));
-        return false;
+        return Damage::NotMoved;
     }
-    // A log of the old file must not be read into the new one.
-    for (const char *journal : {"-wal", "-shm"})
+    // A log or journal of the old file must not be read into the new one.
+    for (const char *journal : kJournals)
         QDir().rename(m_path + QLatin1String(journal), moved + QLatin1String(journal));
     Logger::GetInstance()->Write(LOG_ERROR, "damaged store set aside as %s", qPrintable(moved));
     *aside = moved;
-    return true;
+    return Damage::SetAside;
+}
+
+bool TransferDatabase::MoveAsideJournalFolders(QMap<QString, QString> *moved, QString *notMoved)
+{
+    bool any = false;
+    for (const char *journal : kJournals) {
+        const QString path = m_path + QLatin1String(journal);
+        struct stat status = {};
+        if (!Status(path, &status) || !S_ISDIR(status.st_mode))
+            continue;
+        const QString aside = FreeAsideName(path);
+        if (!QDir().rename(path, aside)) {
+            Logger::GetInstance()->Write(
+                LOG_ERROR, "could not move the folder %s aside", qPrintable(path));
+            *notMoved = path;
+            continue;
+        }
+        Logger::GetInstance()->Write(
+            LOG_ERROR, "folder in a journal's place moved to %s", qPrintable(aside));
+        moved->insert(path, aside);
+        any = true;
+    }
+    return any;
+}
+
+QString TransferDatabase::ForeignFile() const
+{
+    QStringList paths{m_path};
+    for (const char *journal : kJournals)
+        paths.append(m_path + QLatin1String(journal));
+    for (const QString &path : qAsConst(paths)) {
+        struct stat status = {};
+        if (Status(path, &status) && status.st_uid != ::geteuid())
+            return path;
+    }
+    return QString();
+}
+
+QByteArray TransferDatabase::DiskState() const
+{
+    QByteArray state;
+    AppendState(&state, QFileInfo(m_path).path());
+    AppendState(&state, m_path);
+    for (const char *journal : kJournals)
+        AppendState(&state, m_path + QLatin1String(journal));
+    return state;
 }

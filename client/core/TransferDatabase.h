@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -37,13 +38,30 @@ public:
     // Folds the write-ahead log into the file, so that losing the log later
     // loses nothing written before.
     void Checkpoint();
+    enum class Damage {
+        None,
+        SetAside,
+        // Damaged, and the rename was refused (a folder we may not write).
+        NotMoved,
+    };
     // Renames a damaged store with the time (its journal files too) under a
-    // name not yet taken, so that a new store can be made: true with the new
-    // name in *aside. Damage shows as a folder in the store's place, a header
-    // that was read and is not SQLite's, or sqliteCode saying the file is
-    // corrupt or no database. A file that only could not be read (another
+    // name not yet taken, so that a new store can be made: SetAside with the
+    // new name in *aside. Damage shows as a folder in the store's place, a
+    // header that was read and is not SQLite's, or sqliteCode saying the file
+    // is corrupt or no database. A file that only could not be read (another
     // owner's, held by another process, an I/O error) is no evidence: it stays.
-    bool SetAsideIfDamaged(int sqliteCode, QString *aside);
+    Damage SetAsideIfDamaged(int sqliteCode, QString *aside);
+    // Renames each folder that stands where one of the store's journal files
+    // belongs, alone, under a name not yet taken: SQLite cannot open the store
+    // past it. True when one was moved, with its old path mapped to its new
+    // one; *notMoved names one whose rename was refused.
+    bool MoveAsideJournalFolders(QMap<QString, QString> *moved, QString *notMoved);
+    // The first of the store and its journal files that belongs to another
+    // user; empty when none does.
+    QString ForeignFile() const;
+    // Owner, mode, size and times of the store, its journal files and its
+    // folder: whatever a user does to them to put them right changes it.
+    QByteArray DiskState() const;
     // SQLite's result code of the last failure on the query's connection;
     // read it right after the failing statement.
     static int FailureCode(const QSqlQuery &query);

@@ -12,6 +12,8 @@
 namespace {
 constexpr int kCycleMs = 5000;
 std::atomic<int> s_cycleMs{kCycleMs};
+std::function<void(int direction)> s_loadedHook;
+std::function<void()> s_cycleHook;
 } // namespace
 
 CSaveDBThread::CSaveDBThread() = default;
@@ -19,6 +21,16 @@ CSaveDBThread::CSaveDBThread() = default;
 void CSaveDBThread::SetCycleMsForTest(int ms)
 {
     s_cycleMs = ms > 0 ? ms : kCycleMs;
+}
+
+void CSaveDBThread::SetLoadedHookForTest(std::function<void(int direction)> hook)
+{
+    s_loadedHook = std::move(hook);
+}
+
+void CSaveDBThread::SetCycleHookForTest(std::function<void()> hook)
+{
+    s_cycleHook = std::move(hook);
 }
 
 void CSaveDBThread::Quit()
@@ -36,6 +48,8 @@ void CSaveDBThread::run()
     while (!m_stop) {
         LoadStores();
         Cycle();
+        if (s_cycleHook)
+            s_cycleHook();
         if (!m_stop)
             m_wake.tryAcquire(1, s_cycleMs);
     }
@@ -47,9 +61,19 @@ void CSaveDBThread::LoadStores()
     for (int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
         const bool isUpload = direction == TRANSFER_UPLOAD;
         // A store that could not be read is tried again every cycle, here
-        // and never on the window's thread, until it loads.
-        if (!m_stop && !data->IsTransferLoaded(isUpload) && data->LoadTransfer(isUpload))
-            TaskDirector::GetInstance()->RestoreTasks(direction);
+        // and never on the window's thread, until it loads (a damaged one
+        // that could not be moved only once its files or folder changed).
+        if (m_stop || data->IsTransferLoaded(isUpload))
+            continue;
+        TaskDirector *director = TaskDirector::GetInstance();
+        director->HoldNewTransfers(direction);
+        if (!data->LoadTransfer(isUpload)) {
+            director->ReleaseNewTransfers(direction);
+            continue;
+        }
+        if (s_loadedHook)
+            s_loadedHook(direction);
+        director->RestoreTasks(direction);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 // Opens and loads both transfer stores and has their tasks queued, then
 // every cycle loads a store that could not be read before, trims the rows of
@@ -23,6 +24,10 @@ public:
     void CleanFinishedTasks(int direction);
     // The pause between cycles; 0 restores 5 s.
     static void SetCycleMsForTest(int ms);
+    // Called on this thread once a store has loaded, before its tasks are queued.
+    static void SetLoadedHookForTest(std::function<void(int direction)> hook);
+    // Called on this thread at the end of each cycle.
+    static void SetCycleHookForTest(std::function<void()> hook);
 
 protected:
     void run() override;

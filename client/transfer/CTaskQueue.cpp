@@ -9,6 +9,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 constexpr int kUnlimitedPriority = 4;
 
@@ -239,6 +241,13 @@ int CTaskQueue::GetTaskState(QString id)
     int state = -1;
     WithTask(id, [&state](CTask *task) { state = StateOf(task).state; });
     return state;
+}
+
+int CTaskQueue::TaskCountForTest(const QString &id)
+{
+    QMutexLocker lock(&m_mutex);
+    return int(std::count_if(
+        m_tasks.cbegin(), m_tasks.cend(), [&id](CTask *task) { return task->GetId() == id; }));
 }
 
 void CTaskQueue::FinishTask(QString id)

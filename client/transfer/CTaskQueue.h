@@ -46,6 +46,8 @@ public:
 
     // The task's state, or -1 when the queue does not hold it.
     int GetTaskState(QString id);
+    // How many tasks of that id the queue holds.
+    int TaskCountForTest(const QString &id);
     // Finishes the task of that id, when there is one.
     void FinishTask(QString id);
     // Finishes the task only while that run of it is the started one: an

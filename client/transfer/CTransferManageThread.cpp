@@ -8,6 +8,7 @@
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/records/RecordUtility.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/records/TransferLifecycle.h"
@@ -15,6 +16,7 @@
 #include "common/Logger.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <atomic>
 
@@ -170,6 +172,9 @@ void CTransferManageThread::TakeElement()
     } else {
         if (data->IsElementFinished(IsUpload(), m_taskId, element)) {
             TransferLifecycle::Finish(&element);
+            // A copy still pending beside it (an older resume left such
+            // copies) would keep the task from ever ending: it goes.
+            data->SetElementFinished(IsUpload(), m_taskId, element);
         } else {
             const bool passed = CheckSize(element);
             data->AddPendingElement(IsUpload(), m_taskId, element);
@@ -367,6 +372,7 @@ qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
     }
     for (const TransferElementInfo &element : qAsConst(elements))
         AddToQueue(element);
+    QueueLeftPending(elements);
     DataCenter::GetInstance()->SetTaskSize(IsUpload(), m_taskId, files, folders, total);
     Logger::GetInstance()->Write(LOG_DEBUG,
                                  "total size:%lld  files:%d dirs:%d",
@@ -374,6 +380,27 @@ qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
                                  files,
                                  folders);
     return total;
+}
+
+void CTransferManageThread::QueueLeftPending(const QList<TransferElementInfo> &walked)
+{
+    TransferFileInfo task;
+    DataCenter::GetInstance()->GetTaskInfo(IsUpload(), m_taskId, &task);
+    if (task.pending.isEmpty())
+        return;
+    QSet<QString> keys;
+    for (const TransferElementInfo &element : walked)
+        keys.insert(RecordUtility::ElementKey(element, m_transferType));
+    // An element an earlier run left pending that the walk no longer finds
+    // (its file deleted since) would wait there for ever, and the task could
+    // never end: it is taken as well, and its start tells what became of it.
+    for (const TransferElementInfo &element : qAsConst(task.pending)) {
+        const QString key = RecordUtility::ElementKey(element, m_transferType);
+        if (keys.contains(key))
+            continue;
+        Logger::GetInstance()->Write(LOG_INFO, "pending, not walked: %s", Utf8(key).constData());
+        AddToQueue(element);
+    }
 }
 
 void CTransferManageThread::FinishTransfer()

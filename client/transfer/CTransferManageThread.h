@@ -88,6 +88,8 @@ private:
     void FillRootElement(TransferElementInfo &root);
     bool AddToQueue(TransferElementInfo element);
     qint64 GetFileDetail(TransferElementInfo &root);
+    // Queues the task's pending elements that the walk did not list.
+    void QueueLeftPending(const QList<TransferElementInfo> &walked);
     void TransferLoop(const TransferElementInfo &root);
     void StartElements(int maxFiles);
     void TakeElement();
@@ -103,6 +105,8 @@ private:
     // Starting one element (CTransferManageThreadStart.cpp).
     void PrepareElement(TransferElementInfo &element);
     bool CheckSize(TransferElementInfo &element);
+    // Fails an upload element whose file may not or cannot be read.
+    bool IsSourceReadable(TransferElementInfo &element);
     bool CreateFolder(TransferElementInfo element);
     void BootTransfer(TransferElementInfo &element);
     void CreateBlocks(TransferElementInfo element, QList<TransferBlockInfo> *blocks);

@@ -111,13 +111,8 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
 {
     DataCenter *data = DataCenter::GetInstance();
     if (IsUpload()) {
-        if (CUtility::IsOwnStoreFile(element.fileid)) {
-            // Picked on its own: refused unread, the store keeps its locks.
-            Logger::GetInstance()->Write(
-                LOG_INFO, "own store file not uploaded: %s", qPrintable(element.fileid));
-            TransferLifecycle::Fail(&element, TRANSFER_ERROR_FILE_OPEN);
+        if (!IsSourceReadable(element))
             return false;
-        }
         if (element.filesize <= kFreeUploadLimit)
             return true;
         qint64 maxSize = 0;
@@ -148,6 +143,24 @@ bool CTransferManageThread::CheckSize(TransferElementInfo &element)
         return false;
     }
     return true;
+}
+
+bool CTransferManageThread::IsSourceReadable(TransferElementInfo &element)
+{
+    // A store file picked on its own is refused unread: the store keeps its
+    // locks. A file deleted since the walk or since an earlier run says so
+    // at once, rather than as a failed hash.
+    if (CUtility::IsOwnStoreFile(element.fileid)) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "own store file not uploaded: %s", qPrintable(element.fileid));
+        TransferLifecycle::Fail(&element, TRANSFER_ERROR_FILE_OPEN);
+        return false;
+    }
+    if (QFileInfo(element.fileid).isFile())
+        return true;
+    Logger::GetInstance()->Write(LOG_INFO, "upload file is gone: %s", qPrintable(element.fileid));
+    TransferLifecycle::Fail(&element, TRANSFER_ERROR_FILE_MISSING);
+    return false;
 }
 
 bool CTransferManageThread::CreateFolder(TransferElementInfo element)

@@ -7,6 +7,7 @@
 #include "UploadQueue.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
+#include "client/core/StoreLoadFailure.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
@@ -14,11 +15,27 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <atomic>
+
 namespace {
+// Queuing the stored tasks takes moments; a new transfer asked for longer
+// before they are queued is told the list is loading.
+constexpr int kRestoreWaitMs = 2000;
+std::atomic<int> s_restoreWaitMs{kRestoreWaitMs};
+
+std::function<void(int direction)> s_restoreWaitHook;
+
+int DirectionIndex(int direction)
+{
+    return direction == TRANSFER_UPLOAD ? 1 : 0;
+}
+
 CTransferQueue *QueueOf(int direction)
 {
     if (direction == TRANSFER_UPLOAD)
@@ -51,8 +68,60 @@ TaskDirector::TaskDirector() = default;
 
 QString TaskDirector::UnreadableStoreText(int direction)
 {
+    const QString kind
+        = direction == TRANSFER_UPLOAD ? QStringLiteral("上传") : QStringLiteral("下载");
+    const StoreLoadFailure failure
+        = DataCenter::GetInstance()->GetTransferLoadFailure(direction == TRANSFER_UPLOAD);
+    if (failure.kind == StoreLoadFailure::ForeignOwner)
+        return QStringLiteral("%1列表文件暂时无法读取（%2属于其他用户），将自动重试")
+            .arg(kind, QDir::toNativeSeparators(failure.file));
+    if (failure.kind == StoreLoadFailure::DamagedNotMoved)
+        return QStringLiteral("%1列表文件已损坏，且无法移到一旁（所在文件夹不可写）：%2")
+            .arg(kind, QDir::toNativeSeparators(failure.file));
     return QStringLiteral("%1列表文件暂时无法读取（可能被其他程序占用或没有读取权限），将自动重试")
-        .arg(direction == TRANSFER_UPLOAD ? QStringLiteral("上传") : QStringLiteral("下载"));
+        .arg(kind);
+}
+
+void TaskDirector::SetRestoreWaitHookForTest(std::function<void(int direction)> hook)
+{
+    s_restoreWaitHook = std::move(hook);
+}
+
+void TaskDirector::SetRestoreWaitMsForTest(int ms)
+{
+    s_restoreWaitMs = ms > 0 ? ms : kRestoreWaitMs;
+}
+
+void TaskDirector::HoldNewTransfers(int direction)
+{
+    QMutexLocker lock(&m_restoreMutex);
+    m_restoring[DirectionIndex(direction)] = true;
+}
+
+void TaskDirector::ReleaseNewTransfers(int direction)
+{
+    {
+        QMutexLocker lock(&m_restoreMutex);
+        m_restoring[DirectionIndex(direction)] = false;
+    }
+    m_restored.wakeAll();
+}
+
+bool TaskDirector::WaitForRestore(int direction)
+{
+    const int index = DirectionIndex(direction);
+    QMutexLocker lock(&m_restoreMutex);
+    if (!m_restoring[index])
+        return true;
+    if (s_restoreWaitHook) {
+        lock.unlock();
+        s_restoreWaitHook(direction);
+        lock.relock();
+    }
+    const QDeadlineTimer deadline(s_restoreWaitMs.load());
+    while (m_restoring[index] && m_restored.wait(&m_restoreMutex, deadline)) {
+    }
+    return !m_restoring[index];
 }
 
 void TaskDirector::ShowLoadingNotice(int direction)
@@ -147,7 +216,9 @@ bool TaskDirector::NewTransfer(int direction,
     Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_TaskDirector::NewTransfer");
     DataCenter *data = DataCenter::GetInstance();
     const bool isUpload = direction == TRANSFER_UPLOAD;
-    if (!data->IsTransferLoaded(isUpload)) {
+    // Taken only once the stored tasks are queued: the restore would queue a
+    // record stored before it a second time.
+    if (!data->IsTransferLoaded(isUpload) || !WaitForRestore(direction)) {
         ShowLoadingNotice(direction);
         return false;
     }
@@ -196,6 +267,7 @@ void TaskDirector::RestoreTasks(int direction)
             task->SetPriority(0);
         QueueOf(direction)->AddTask(task);
     }
+    ReleaseNewTransfers(direction);
     for (const bool deleteLocal : {false, true}) {
         const QStringList ids = removals.keys(deleteLocal);
         if (!ids.isEmpty())

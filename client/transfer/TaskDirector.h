@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QWaitCondition>
+
+#include <functional>
 
 class CNode;
 struct TransferFileInfo;
@@ -20,9 +24,11 @@ public:
     // cloud folder; 1: path is the local item, parentid the same text, and the
     // item's parent id the cloud folder to upload into. special marks a
     // document preview or an upload the main window follows; a non-empty
-    // name replaces the item's. False only while the store is still loading or
-    // cannot be read; *same tells whether an active task of the same file took
-    // the call, and *localFile (downloads) names the file that task writes.
+    // name replaces the item's. A store takes new transfers once its stored
+    // tasks are queued: a call in the moment between waits for that. False
+    // only while the store is still loading or cannot be read; *same tells
+    // whether an active task of the same file took the call, and *localFile
+    // (downloads) names the file that task writes.
     bool NewTransfer(int direction,
                      QString path,
                      const CNode &item,
@@ -31,14 +37,28 @@ public:
                      QString name,
                      bool *same = nullptr,
                      QString *localFile = nullptr);
-    // Queues one stopped task per record the direction's store loaded.
+    // Queues one stopped task per record the direction's store loaded; from
+    // then on the store takes new transfers.
     void RestoreTasks(int direction);
-    // What the user is told while the direction's store file is kept unread
-    // (another owner's, held by another program, an I/O error).
+    // Called before the direction's store is loaded by the thread that will
+    // restore its tasks: a new transfer asked for once the store is loaded
+    // waits until RestoreTasks, or ReleaseNewTransfers after a failed load,
+    // for the restore would queue a record saved meanwhile a second time.
+    void HoldNewTransfers(int direction);
+    void ReleaseNewTransfers(int direction);
+    // What the user is told while the direction's store did not load: kept
+    // unread (held by another program, an I/O error, a file of another user,
+    // which is named), or damaged where it could not be moved aside.
     static QString UnreadableStoreText(int direction);
+    // Called when a new transfer starts to wait for the stored tasks.
+    static void SetRestoreWaitHookForTest(std::function<void(int direction)> hook);
+    // How long a new transfer waits for them; 0 restores 2 s.
+    static void SetRestoreWaitMsForTest(int ms);
 
 private:
     TaskDirector();
+    // False when a restore under way did not end within a short while.
+    bool WaitForRestore(int direction);
     // MakeUniqueName's name, or when that is taken still, the picked name
     // beside it that the merge would take.
     static void
@@ -51,4 +71,9 @@ private:
                                         const QString &name);
     static void ShowLoadingNotice(int direction);
     static void Queue(int direction, const TransferFileInfo &record, bool special);
+
+    QMutex m_restoreMutex;
+    QWaitCondition m_restored;
+    // Per direction: a load whose tasks are not queued yet is under way.
+    bool m_restoring[2] = {false, false};
 };

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QMetaObject>
 #include <QShowEvent>
 #include <QTimerEvent>
@@ -331,12 +332,21 @@ void FileTransferUI::ShowStoreNotices()
     }
     // Taken once loaded only: during the load the store's mutex is the
     // load's, and the notice is told once.
+    QStringList notices;
+    const QMap<QString, QString> moved = center->TakeTransferMovedFolders(IsUpload());
+    for (auto folder = moved.cbegin(); folder != moved.cend(); ++folder) {
+        notices.append(QStringLiteral("%1列表文件旁的文件夹%2妨碍读取，已改名为%3")
+                           .arg(DirectionText(),
+                                QFileInfo(folder.key()).fileName(),
+                                QFileInfo(folder.value()).fileName()));
+    }
     const QString aside = center->TakeTransferSetAside(IsUpload());
     if (!aside.isEmpty()) {
-        Toast(QStringLiteral("%1列表文件已损坏，已另存为%2，列表已重建")
-                  .arg(DirectionText(), QFileInfo(aside).fileName()),
-              1);
+        notices.append(QStringLiteral("%1列表文件已损坏，已另存为%2，列表已重建")
+                           .arg(DirectionText(), QFileInfo(aside).fileName()));
     }
+    if (!notices.isEmpty())
+        Toast(notices.join(QStringLiteral("；")), 1);
 }
 
 void FileTransferUI::OnTransferSuccess(int count)

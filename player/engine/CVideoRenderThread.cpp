@@ -4,11 +4,11 @@
 #include "EngineValues.h"
 #include "Media.h"
 #include "OutVideoFrameQueue.h"
-#include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "player/CPowerSaveBlocker.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -23,10 +23,17 @@ QMutex s_testMutex;
 std::function<qint64()> s_nowMs;
 std::function<void(qint64)> s_sleep;
 
+// The time spent on a frame comes from a steady clock: a step of the wall
+// clock (a time sync, the user setting the time) must not freeze the picture.
 qint64 NowMs()
 {
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
     QMutexLocker lock(&s_testMutex);
-    return s_nowMs ? s_nowMs() : Clock::NowMs();
+    return s_nowMs ? s_nowMs() : steady.elapsed();
 }
 } // namespace
 

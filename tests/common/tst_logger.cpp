@@ -1,6 +1,7 @@
 #include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/LogOutput.h"
+#include "common/LogQuiet.h"
 #include "common/Logger.h"
 #include "testing/support/LogFolderFault.h"
 #include "testing/support/OrdinaryUser.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <thread>
 
 namespace {
 // A write that hangs fails its row when the row's child has not ended by then.
@@ -232,6 +235,30 @@ private slots:
         QCOMPARE(Message(lines.value(2)), QStringLiteral("CDemo_CDemo::Run(7)----[Leave]"));
     }
 
+    // A quiet thread's lines are dropped, other threads' kept; a line made
+    // heard inside it is written, and the thread is heard again after it.
+    void quietThreadDropsOnlyItsOwnLines()
+    {
+        Start(1);
+        Logger *log = Logger::GetInstance();
+        {
+            const LogQuiet quiet;
+            log->Write(LOG_ERROR, "dropped");
+            std::thread other([log] { log->Write(LOG_INFO, "other thread"); });
+            other.join();
+            {
+                const LogQuiet heard(false);
+                log->Write(LOG_ERROR, "heard inside");
+            }
+            log->Write(LOG_ERROR, "dropped again");
+        }
+        log->Write(LOG_INFO, "heard after");
+        QStringList messages;
+        for (const QString &line : FileLines().mid(1))
+            messages.append(Message(line));
+        QCOMPARE(messages, (QStringList{"other thread", "heard inside", "heard after"}));
+    }
+
     void scopeTracerStartedWhileOff()
     {
         Start(0);
@@ -273,6 +300,57 @@ private slots:
         QVERIFY(QFile::link(target, folder + name));
         CheckFileLogOffIn(folder);
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A log folder or file of the user's own left at mode 000 is put right
+    // and written: otherwise every start would log nothing.
+    void ownFolderOrFileAtMode000IsPutRight_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::newRow("the log folder at mode 000") << false;
+        QTest::newRow("the log file at mode 000") << true;
+    }
+
+    void ownFolderOrFileAtMode000IsPutRight()
+    {
+        QFETCH(bool, file);
+        // As root every mode reads: the refused permission is the ordinary user's.
+        if (!RowChild::IsChild()) {
+            if (!OrdinaryUser::Available())
+                QSKIP("only root can start the row as the ordinary user");
+            QTemporaryDir base(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+            QVERIFY(base.isValid() && OrdinaryUser::Give(base.path()));
+            QProcessEnvironment extra;
+            extra.insert(QString::fromLatin1(kFolderVariable),
+                         base.filePath(QStringLiteral("Vynlog/")));
+            QVERIFY(OrdinaryUser::RunRow(extra, kWatchdogMs));
+            return;
+        }
+        const QString folder = qEnvironmentVariable(kFolderVariable);
+        // The name the file will take: the clock is fixed.
+        const qint64 now = QDateTime(QDate(2026, 3, 15), QTime(14, 22, 33)).toMSecsSinceEpoch();
+        Clock::SetSourceForTest([now] { return now; });
+        const QString path
+            = folder
+              + QStringLiteral("0315_142233_%1_Vyn.log").arg(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(folder));
+        if (file) {
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly) && left.write("1!!!\n") == 5);
+            left.close();
+            QVERIFY(left.setPermissions(QFileDevice::Permissions()));
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        }
+        StartIn(folder, 1);
+        Logger::GetInstance()->Write(LOG_INFO, "written after all");
+        QCOMPARE(QDir::cleanPath(Logger::GetInstance()->FileName()), QDir::cleanPath(path));
+        const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+        QCOMPARE(QFile::permissions(folder) & ownerGroupOther,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(QFile::permissions(path) & ownerGroupOther,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(Message(FileLines().value(file ? 2 : 1)), QStringLiteral("written after all"));
     }
 
     // The settings behind the level may warn: the warning becomes a line of

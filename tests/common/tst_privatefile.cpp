@@ -28,17 +28,22 @@ class TestPrivateFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Restrict, and RestrictPresent for the journal files SQLite makes beside a store.
     void restrictKeepsTheLocks_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("already owner-only") << 0600;
-        QTest::newRow("readable by others") << 0644;
-        QTest::newRow("unreadable by its owner") << 0;
+        QTest::addColumn<bool>("present");
+        QTest::newRow("already owner-only") << 0600 << false;
+        QTest::newRow("readable by others") << 0644 << false;
+        QTest::newRow("unreadable by its owner") << 0 << false;
+        QTest::newRow("a journal readable by others") << 0644 << true;
+        QTest::newRow("a journal unreadable by its owner") << 0 << true;
     }
 
     void restrictKeepsTheLocks()
     {
         QFETCH(int, mode);
+        QFETCH(bool, present);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("store.db"));
@@ -53,7 +58,7 @@ private slots:
         QCOMPARE(::fcntl(fd, F_SETLK, &lock), 0);
         QCOMPARE(::fchmod(fd, mode_t(mode)), 0);
         QCOMPARE(ProcessLocks::Held({path}), QStringList({"store.db"}));
-        QVERIFY(PrivateFile::Restrict(path));
+        QVERIFY(present ? PrivateFile::RestrictPresent(path) : PrivateFile::Restrict(path));
         QCOMPARE(ModeOf(path), mode_t(0600));
         QCOMPARE(ProcessLocks::Held({path}), QStringList({"store.db"}));
         ::close(fd);
@@ -62,14 +67,22 @@ private slots:
     void restrictLeavesWhatIsNotOurFile_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a link to our file") << QStringLiteral("link");
-        QTest::newRow("a folder") << QStringLiteral("folder");
-        QTest::newRow("another user's file") << QStringLiteral("foreign");
+        QTest::addColumn<bool>("present");
+        for (const bool present : {false, true}) {
+            const char *call = present ? "RestrictPresent: " : "Restrict: ";
+            QTest::newRow(QByteArray(call).append("a link to our file").constData())
+                << QStringLiteral("link") << present;
+            QTest::newRow(QByteArray(call).append("a folder").constData())
+                << QStringLiteral("folder") << present;
+            QTest::newRow(QByteArray(call).append("another user's file").constData())
+                << QStringLiteral("foreign") << present;
+        }
     }
 
     void restrictLeavesWhatIsNotOurFile()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, present);
         if (kind == QLatin1String("foreign") && ::geteuid() != 0)
             QSKIP("only root gives a file to another user");
         QTemporaryDir dir;
@@ -91,9 +104,19 @@ private slots:
             QVERIFY(::chown(QFile::encodeName(target).constData(), kNobody, kNobody) == 0);
         }
         const mode_t before = ModeOf(path);
-        QVERIFY(!PrivateFile::Restrict(path));
+        QVERIFY(present ? !PrivateFile::RestrictPresent(path) : !PrivateFile::Restrict(path));
         QCOMPARE(ModeOf(path), before);
         QCOMPARE(ModeOf(target), mode_t(0644));
+    }
+
+    // A journal file is SQLite's to make: where none stands, none is made.
+    void restrictPresentMakesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString missing = dir.filePath(QStringLiteral("download.db-journal"));
+        QVERIFY(!PrivateFile::RestrictPresent(missing));
+        QVERIFY(!QFile::exists(missing));
     }
 };
 

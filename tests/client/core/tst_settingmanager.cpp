@@ -1,6 +1,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/SettingManagerObserver.h"
+#include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -154,6 +155,28 @@ private slots:
         QVERIFY(permissions & QFile::ReadOwner);
         QVERIFY(!(permissions
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    // The user's own settings file left at mode 000 is put right: the saved
+    // sign-in is read and later choices are kept.
+    void ownSettingsFileAtMode000IsPutRight()
+    {
+        // As root every mode reads: the refused permission is the ordinary user's.
+        if (!OrdinaryUser::IsChild()) {
+            if (!OrdinaryUser::Available())
+                QSKIP("Only root can run the test as an ordinary user.");
+            QVERIFY(OrdinaryUser::RunRow());
+            return;
+        }
+        WriteRaw(QStringLiteral("login_info"), QStringLiteral("saved-sign-in"));
+        QVERIFY(QFile::setPermissions(SettingsFile(), QFileDevice::Permissions()));
+        SettingManager settings;
+        QCOMPARE(settings.GetLoginInfo(), QStringLiteral("saved-sign-in"));
+        settings.SetLoginTime(1234567);
+        QCOMPARE(QFile::permissions(SettingsFile()) & QFileDevice::Permissions(0x7077),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QSettings(SettingsFile(), QSettings::IniFormat).value("login_time").toLongLong(),
+                 qint64(1234567));
     }
 
     // The per-user folder holds the transfer stores: owner-only, even when

@@ -639,6 +639,38 @@ private slots:
                                 .join(" "));
                })
             << "1 7 0 0 | 3,3 1";
+        // A stop or an exit came between a file's failure and its hand-over:
+        // it gets its new attempt as a failed one does; a finished one stays.
+        QTest::newRow("resume gives a pending element left failed a new attempt")
+            << 1 << Scenario([](CTransferData &store, const QString &path) {
+                   store.UpdateTask("t1", StoreFixture::Task("t1", 1));
+                   TransferElementInfo cut = StoreFixture::Element("/cut", 1);
+                   cut.status = ELEMENT_STATUS_FAILED;
+                   cut.error = 0x8;
+                   cut.retrycount = 2;
+                   TransferElementInfo done = StoreFixture::Element("/done", 1);
+                   done.status = ELEMENT_STATUS_FINISHED;
+                   store.AddPendingElement("t1", cut);
+                   store.AddPendingElement("t1", done);
+                   store.ResumeTask("t1");
+                   TransferFileInfo task;
+                   store.GetTask("t1", &task);
+                   QStringList shown;
+                   for (const TransferElementInfo &element : task.pending)
+                       shown << QStringLiteral("%1 %2 %3 %4")
+                                    .arg(element.fileid)
+                                    .arg(element.status)
+                                    .arg(element.error)
+                                    .arg(element.retrycount);
+                   const QStringList rows
+                       = StoreFixture::Rows(path,
+                                            "select group_concat(fileid || ' ' || status || ' ' || "
+                                            "error || ' ' || "
+                                            "elementtype) from element")
+                             .first();
+                   return shown.join(", ") + " | " + rows.join(" ");
+               })
+            << "/cut 1 0 0, /done 8 0 0 | /cut 1 0 3,/done 8 0 3";
         // The stop read the task before its manager finished it.
         QTest::newRow("a stop's late write leaves a finished task finished")
             << 1 << Scenario([](CTransferData &store, const QString &path) {

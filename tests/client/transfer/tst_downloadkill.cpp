@@ -509,6 +509,72 @@ private slots:
         CheckStoppedWithError(lines);
     }
 
+    // A folder download whose big file the last run left unfinished (the run
+    // killed in its blocks, or the file failed its check) is started again
+    // after that file was deleted from the cloud: each start ends the task
+    // stopped, the file failed as the service refused it ("文件不存在"),
+    // the folder's other file downloaded and nothing left waiting.
+    void goneFolderFileEndsFailed_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed in its blocks") << true;
+        QTest::newRow("failed its check") << false;
+    }
+
+    void goneFolderFileEndsFailed()
+    {
+        QFETCH(bool, killed);
+        const QString folder = QStringLiteral("R");
+        const qint64 top = m_api->AddFolder(folder);
+        const QString sha1 = killed ? m_source.sha1 : QString(40, QLatin1Char('F'));
+        const qint64 big = m_api->AddDiskFile(kFile,
+                                              m_served.path() + QLatin1Char('/') + kFile,
+                                              top,
+                                              {{QStringLiteral("sha1"), sha1}});
+        m_api->AddFile(QStringLiteral("kept.txt"), "kept", top);
+        const QStringList args
+            = RunnerArgs(m_dest->path())
+              << QStringLiteral("--folder")
+              << QStringLiteral("%1:%2:0::%3").arg(top).arg(m_api->PickCode(top), folder);
+        if (killed) {
+            m_api->Service().SetFault(QStringLiteral("GET"),
+                                      QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                      "/file/" + m_api->PickCode(big).toLatin1(),
+                                      FakeFault::HoldAfter(kHoldAfter).Times(1));
+        }
+        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
+        QVERIFY(!m_store.isEmpty());
+        if (killed) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            Kill();
+            m_api->Service().ClearFaults();
+            m_api->Service().ReleaseHolds();
+        } else {
+            QVERIFY(m_runner.Finish(kRunWaitMs));
+            CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_INTEGRITY);
+        }
+        m_api->Service().Edit([big](FakeState &state) { state.RemoveEntry(big); });
+        const QString refused = QStringLiteral("%1 2 %2 50028 文件不存在")
+                                    .arg(kFile)
+                                    .arg(TRANSFER_ERROR_NO_PARAMETERS);
+        for (int start = 0; start < 2; ++start) {
+            m_store = m_runner.Start(RunnerArgs(m_dest->path()), m_home->path(), kStepWaitMs);
+            QVERIFY(!m_store.isEmpty());
+            QVERIFY(m_runner.Finish(kRunWaitMs));
+            CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_NO_PARAMETERS);
+            QStringList elements;
+            for (const QStringList &row :
+                 StoreFixture::Rows(m_store,
+                                    QStringLiteral("select name, elementtype, error, errorcode, "
+                                                   "message from element order by name")))
+                elements << row.join(QLatin1Char(' '));
+            QCOMPARE(elements, QStringList({refused, QStringLiteral("kept.txt 1 0 0 ")}));
+            QFile kept(m_dest->path() + QStringLiteral("/R/kept.txt"));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("kept"));
+        }
+    }
+
     // A folder below the destination whose path takes bytes bytes.
     QString DeepFolder(int bytes)
     {

@@ -177,6 +177,12 @@ private:
 
     void StartFolderDownload(const QString &taskId, qint64 folderId, const QString &path)
     {
+        SaveFolderDownload(taskId, folderId, path);
+        Start(TRANSFER_DOWNLOAD, taskId);
+    }
+
+    void SaveFolderDownload(const QString &taskId, qint64 folderId, const QString &path)
+    {
         TransferFileInfo task;
         task.taskid = taskId;
         task.type = 0;
@@ -186,7 +192,6 @@ private:
         task.localname = task.name;
         task.path = path;
         QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(false, taskId, task));
-        Start(TRANSFER_DOWNLOAD, taskId);
     }
 
     // An upload task of one local file (sparse, of that size), started.
@@ -728,6 +733,64 @@ private slots:
         QVERIFY(task.pending.isEmpty());
         QCOMPARE(ReadAll(Folder() + "R/after.txt"), QByteArray("after"));
         QVERIFY(!QFileInfo::exists(Folder() + "R/half.bin"));
+    }
+
+    void failedFileGoneFromTheCloud()
+    {
+        // The file that failed in the first run is deleted from the cloud
+        // before the next: the walk no longer lists it, yet it is started
+        // again and ends with its block's error; the task ends with it
+        // failed and the rest done, not with an element left pending.
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        AddCloudFile(QStringLiteral("kept.txt"), "kept", root);
+        const qint64 gone = AddCloudFile(QStringLiteral("gone.txt"), "gone", root);
+        const QString key = m_api->PickCode(gone);
+        BlockScript::Get().Set(key, {"fail:0x10"});
+        StartFolderDownload("cloudgone", root, Folder());
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "cloudgone"), 30000);
+        QCOMPARE(Record(0, "cloudgone").failed.size(), 1);
+        m_api->Service().Edit([gone](FakeState &state) { state.RemoveEntry(gone); });
+        ThreadManager::GetInstance()->ClearFinishedThreads();
+        Start(TRANSFER_DOWNLOAD, "cloudgone");
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "cloudgone"), 30000);
+        const TransferFileInfo task = Record(0, "cloudgone");
+        QCOMPARE(task.status, TASK_STATUS_STOPPED);
+        QCOMPARE(task.subfiles, 1);
+        QVERIFY(task.pending.isEmpty());
+        QCOMPARE(task.finished.size(), 1);
+        QCOMPARE(task.failed.size(), 1);
+        QCOMPARE(task.failed.first().pick, key);
+        QCOMPARE(task.failed.first().error, TRANSFER_ERROR_FILE_OPEN);
+        QCOMPARE(BlockScript::Get().StartsOf(key), 2);
+    }
+
+    void finishedFileAlsoLeftPending()
+    {
+        // An earlier version's resume could leave a finished file's copy in
+        // the pending list as well: the run that finds it finished drops the
+        // copy and the task ends finished.
+        const qint64 root = m_api->AddFolder(QStringLiteral("R"));
+        const qint64 file = AddCloudFile(QStringLiteral("done.txt"), "done", root);
+        SaveFolderDownload("twice", root, Folder());
+        TransferElementInfo element;
+        element.type = 1;
+        element.pick = m_api->PickCode(file);
+        element.name = QStringLiteral("done.txt");
+        element.localname = element.name;
+        element.path = Folder() + QStringLiteral("R/");
+        element.filesize = 4;
+        DataCenter *data = DataCenter::GetInstance();
+        data->AddPendingElement(false, "twice", element);
+        data->SetElementFinished(false, "twice", element);
+        data->AddPendingElement(false, "twice", element);
+        QCOMPARE(Record(0, "twice").pending.size(), 1);
+        Start(TRANSFER_DOWNLOAD, "twice");
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, "twice"), 30000);
+        const TransferFileInfo task = Record(0, "twice");
+        QCOMPARE(task.status, TASK_STATUS_FOLDER_FINISHED);
+        QVERIFY(task.pending.isEmpty());
+        QCOMPARE(task.finished.size(), 1);
+        QCOMPARE(BlockScript::Get().StartsOf(element.pick), 0);
     }
 
     void uploadFolderMakesEmptyCloudFolders()

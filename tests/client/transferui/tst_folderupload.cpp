@@ -11,6 +11,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/records/TransferLifecycle.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
@@ -33,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -50,6 +52,8 @@ constexpr int kStandMs = 30000;
 constexpr int kRunMs = 120000;
 constexpr int kTickMs = 50;
 const QString kChanging = QStringLiteral("draft.txt");
+// One byte more than a piece of the hash: a file hashed in two pieces.
+constexpr qint64 kTwoHashPieces = 10 * 1024 * 1024 + 1;
 
 // What the row shows, all its texts in one line.
 QString Shown(CTransferItem *row)
@@ -88,18 +92,35 @@ class TestFolderUpload : public QObject
     // follows right after each store file is hashed, where in the window one
     // follows by chance.
     std::atomic<bool> m_writeStoreAfterHash{false};
+    // When set, the next piece of the changing file's hash waits for the
+    // row's stop: hashed tells the test, stopped lets the hash go on.
+    std::atomic<bool> m_holdAtHash{false};
+    QSemaphore m_hashed;
+    QSemaphore m_stopped;
     QStringList m_managers;
 
     static QString Store() { return DataCenter::GetInstance()->GetTransferStorePath(true); }
 
     static QStringList StoreFiles() { return {Store(), Store() + QStringLiteral("-shm")}; }
 
+    // The changing file's text, version a digit; it names the file, so that
+    // no other row's upload holds the same bytes for a quick upload to find.
+    QByteArray Version(int digit) const
+    {
+        return m_changing.toUtf8() + " version " + QByteArray::number(digit) + "\n";
+    }
+
     void OnHashed(const TransferElementInfo &element)
     {
+        if (element.fileid == m_changing && m_holdAtHash.exchange(false)) {
+            m_hashed.release();
+            m_stopped.tryAcquire(1, kRunMs);
+        }
         if (element.fileid == m_changing && m_changesLeft.fetch_sub(1) > 0) {
-            // Another text of the same length, saved a second later.
+            // Another text of the same length, saved a second later: never
+            // the first one (version 0), nor the one before.
             const int n = ++m_changes;
-            Write(m_changing, QByteArray("version ") + QByteArray::number(n % 10) + "\n");
+            Write(m_changing, Version(1 + n % 9));
             QFile(m_changing)
                 .setFileTime(QDateTime::currentDateTime().addSecs(n),
                              QFileDevice::FileModificationTime);
@@ -178,6 +199,48 @@ class TestFolderUpload : public QObject
         return false;
     }
 
+    // Clicks the row's stop while the changing file's hash waits, and lets
+    // the hash go on once the stop has reached the task.
+    bool StopWhileHashed(const QString &taskId)
+    {
+        QElapsedTimer run;
+        run.start();
+        while (!m_hashed.tryAcquire()) {
+            if (run.elapsed() > kRunMs)
+                return false;
+            QTest::qWait(kTickMs);
+        }
+        m_view->TickForTest();
+        if (!Row(taskId))
+            return false;
+        DialogTest::Click(Row(taskId)->GetAction());
+        int status = TASK_STATUS_TRANSFERRING;
+        while (status != TASK_STATUS_STOPPED && run.elapsed() < kRunMs) {
+            QTest::qWait(kTickMs);
+            DataCenter::GetInstance()->GetTaskStatus(true, taskId, &status);
+        }
+        m_stopped.release();
+        return status == TASK_STATUS_STOPPED;
+    }
+
+    // Clicks the row's start once the row offers it: the row shows a start
+    // or stop the queue has in hand as done until the queue's next turn.
+    bool ClickStart(const QString &taskId)
+    {
+        QElapsedTimer run;
+        run.start();
+        for (;;) {
+            m_view->TickForTest();
+            if (Row(taskId) && Row(taskId)->GetMode() == 1) {
+                DialogTest::Click(Row(taskId)->GetAction());
+                return true;
+            }
+            if (run.elapsed() > kRunMs)
+                return false;
+            QTest::qWait(kTickMs);
+        }
+    }
+
     QMap<QString, FakeEntry> Drive()
     {
         return FakeDriveHelpers::Tree(m_api->Service(), FakeApi::kUserId, 0);
@@ -221,10 +284,15 @@ private slots:
         m_changing.clear();
         m_changesLeft = 0;
         m_writeStoreAfterHash = false;
+        m_holdAtHash = false;
+        m_hashed.tryAcquire(m_hashed.available());
+        m_stopped.tryAcquire(m_stopped.available());
     }
 
     void cleanup()
     {
+        // A hash a failed row left waiting goes on.
+        m_stopped.release();
         CUtility::WaitAllTransferQuit(m_managers);
         m_managers.clear();
         ResetQueues();
@@ -313,7 +381,7 @@ private slots:
         QVERIFY(QDir().mkpath(root + QStringLiteral("/empty")));
         QVERIFY(Write(root + QStringLiteral("/docs/plain.txt"), "plain\n"));
         m_changing = root + QStringLiteral("/docs/") + kChanging;
-        QVERIFY(Write(m_changing, "version 0\n"));
+        QVERIFY(Write(m_changing, Version(0)));
         m_changesLeft = changes;
         const QString taskId = Upload(root + QLatin1Char('/'));
         QVERIFY(!taskId.isEmpty());
@@ -342,33 +410,83 @@ private slots:
         }
     }
 
-    // A file that failed in the last run and is gone when the user starts the
-    // task again with the row's button: its record waits in the pending list
-    // for a file the walk no longer finds; an empty folder made meanwhile is
-    // created all the same and the run ends.
-    void failedFileGoneBeforeTheStart()
+    // A task whose last run left a file unfinished, started again with the
+    // row's button: the file failed in that run (it kept changing) or the
+    // user stopped the task while the file was hashed, and it is kept or
+    // deleted before the start. A kept file is sent; a deleted one fails
+    // as missing and the rest of the folder is done, at this start and at
+    // the next alike. An empty folder made meanwhile is created, so
+    // each run is known by its folder in the drive.
+    void startAgainAfterTheLastRun_data()
     {
-        const QString root = m_dir.filePath(QStringLiteral("gone"));
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("failed, then kept") << false << false;
+        QTest::newRow("failed, then gone") << false << true;
+        QTest::newRow("stopped while hashed, then kept") << true << false;
+        QTest::newRow("stopped while hashed, then gone") << true << true;
+    }
+
+    void startAgainAfterTheLastRun()
+    {
+        QFETCH(bool, stopped);
+        QFETCH(bool, gone);
+        const QString name = QString::fromLatin1(QTest::currentDataTag())
+                                 .remove(QLatin1Char(','))
+                                 .replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString root = m_dir.filePath(name);
         QVERIFY(QDir().mkpath(root));
         QVERIFY(Write(root + QStringLiteral("/plain.txt"), "plain\n"));
         m_changing = root + QLatin1Char('/') + kChanging;
-        QVERIFY(Write(m_changing, "version 0\n"));
-        m_changesLeft = 100;
+        if (stopped) {
+            // Two pieces to hash: the stop is seen before the second.
+            QFile file(m_changing);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kTwoHashPieces));
+            m_holdAtHash = true;
+        } else {
+            QVERIFY(Write(m_changing, Version(0)));
+            m_changesLeft = 100;
+        }
         const QString taskId = Upload(root + QLatin1Char('/'));
         QVERIFY(!taskId.isEmpty());
+        if (stopped)
+            QVERIFY(StopWhileHashed(taskId));
         QString shown;
         QVERIFY2(Ended(taskId, &shown), qPrintable(shown));
-        QCOMPARE(Row(taskId)->GetSecondLine()->GetDetailText(), QStringLiteral("部分未完成"));
-        QVERIFY(QFile::remove(m_changing));
-        QVERIFY(QDir().mkpath(root + QStringLiteral("/empty")));
-        DialogTest::Click(Row(taskId)->GetAction());
-        // The new run may end between two ticks: it is known by its folder.
-        QVERIFY2(Ended(taskId,
-                       &shown,
-                       [this] { return Drive().contains(QStringLiteral("gone/empty/")); }),
-                 qPrintable(shown));
-        QVERIFY2(Drive().contains(QStringLiteral("gone/plain.txt")),
-                 qPrintable(Drive().keys().join(QLatin1Char(','))));
+        QCOMPARE(Row(taskId)->GetSecondLine()->GetStatusText(), QStringLiteral("已停止"));
+        m_changesLeft = 0;
+        if (gone)
+            QVERIFY(QFile::remove(m_changing));
+        const QString top = name + QLatin1Char('/');
+        // A deleted file's task is started twice: the second start ends as the first.
+        const QStringList folders = gone ? QStringList{"empty", "again"} : QStringList{"empty"};
+        for (const QString &folder : folders) {
+            QVERIFY(QDir().mkpath(root + QLatin1Char('/') + folder));
+            QVERIFY(ClickStart(taskId));
+            // The new run may end between two ticks: it is known by its folder.
+            const QString made = top + folder + QLatin1Char('/');
+            QVERIFY2(Ended(taskId, &shown, [this, made] { return Drive().contains(made); }),
+                     qPrintable(shown));
+            const QMap<QString, FakeEntry> drive = Drive();
+            QVERIFY2(drive.contains(top + QStringLiteral("plain.txt")),
+                     qPrintable(drive.keys().join(QLatin1Char(','))));
+            TransferFileInfo task;
+            DataCenter::GetInstance()->GetTaskInfo(true, taskId, &task);
+            if (!gone) {
+                QCOMPARE(Row(taskId)->GetSecondLine()->GetStatusText(), QStringLiteral("已完成"));
+                QVERIFY(task.failed.isEmpty() && task.pending.isEmpty());
+                QCOMPARE(FakeDriveHelpers::EntrySha1(drive.value(top + kChanging)),
+                         FakeDriveHelpers::FileSha1(m_changing));
+                continue;
+            }
+            QCOMPARE(Row(taskId)->GetSecondLine()->GetStatusText(), QStringLiteral("已停止"));
+            QCOMPARE(Row(taskId)->GetSecondLine()->GetDetailText(), QStringLiteral("部分未完成"));
+            QVERIFY(task.pending.isEmpty());
+            QCOMPARE(task.failed.size(), 1);
+            QCOMPARE(task.failed.first().fileid, m_changing);
+            QCOMPARE(task.failed.first().error, TRANSFER_ERROR_FILE_MISSING);
+            QVERIFY(!drive.contains(top + kChanging));
+        }
     }
 };
 

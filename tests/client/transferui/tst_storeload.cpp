@@ -1,8 +1,9 @@
 // The download store as the first start finds it, through the save thread's
 // load, the download page and the task director's refusal: a damaged store
 // is set aside and told once and downloads work on a new one; a sound store
-// that cannot be read is kept as it is, told, and loaded once it can be.
-// Every row runs as an ordinary user, so that none passes only as root.
+// that cannot be read is kept as it is, told, and loaded once it can be; the
+// user's own files beside it are put right. Every row runs as an ordinary
+// user, so that none passes only as root.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -10,27 +11,38 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferQueue.h"
+#include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transferui/FileTransferUI.h"
 #include "client/widgets/CPromptNothing.h"
 #include "common/widgets/CTipWindow.h"
+#include "testing/fakeservice/DriveRoutes.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WindowNoticesStandIn.h"
 #include "tests/client/core/StoreFixture.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,17 +58,48 @@ enum Fault {
     OwnWithoutPermission,
     OthersWithoutPermission,
     HeldByAnother,
+    // A crash's log and its index, both the user's, at mode 000.
+    OwnJournalsWithoutPermission,
+    FolderInLogsPlace,
+    // A crash's log, given to another user.
+    OthersLog,
+    // Not SQLite's first bytes, in a folder of another user's that the user
+    // may read and not write.
+    ForeignHeaderInUnwritableFolder,
+    // A folder in the log's place, in a folder the user may read and not write.
+    FolderInLogsPlaceInUnwritableFolder,
+    // Not SQLite's first bytes, beside a rollback journal of another user's.
+    ForeignHeaderWithOthersJournal,
 };
-enum Outcome { SetAside, Loaded, KeptUntilReadable };
+enum Outcome {
+    SetAside,
+    Loaded,
+    KeptUntilReadable,
+    FolderMoved,
+    DamagedUntilWritable,
+    FolderMovedOnceWritable,
+};
 
-QString UserFolder(const QString &home)
+// The store stays unloaded until the user puts something right.
+bool WaitsForTheUser(Outcome outcome)
 {
-    return home + QStringLiteral("/Vyn/Vyn/User Data/") + kUserId;
+    return outcome == KeptUntilReadable || outcome == DamagedUntilWritable
+           || outcome == FolderMovedOnceWritable;
 }
 
-QString Store(const QString &home)
+bool Unwritable(Fault fault)
 {
-    return UserFolder(home) + QStringLiteral("/download.db");
+    return fault == ForeignHeaderInUnwritableFolder || fault == FolderInLogsPlaceInUnwritableFolder;
+}
+
+QString UserFolder(const QString &home, const QString &userId = kUserId)
+{
+    return home + QStringLiteral("/Vyn/Vyn/User Data/") + userId;
+}
+
+QString Store(const QString &home, const QString &userId = kUserId)
+{
+    return UserFolder(home, userId) + QStringLiteral("/download.db");
 }
 
 // The child tells the parent that it saw the store kept, so the parent can
@@ -66,18 +109,29 @@ QString ToldMark(const QString &home)
     return home + QStringLiteral("/told");
 }
 
+QStringList Entries(const QString &home, const QString &pattern)
+{
+    return QDir(UserFolder(home)).entryList({pattern}, QDir::AllEntries | QDir::System);
+}
+
 // The stores set aside, without their journal files.
 QStringList Asides(const QString &home)
 {
     QStringList asides;
-    for (const QString &name : QDir(UserFolder(home))
-                                   .entryList({QStringLiteral("download.db.damaged-*")},
-                                              QDir::AllEntries | QDir::System)) {
-        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")))
+    for (const QString &name : Entries(home, QStringLiteral("download.db.damaged-*"))) {
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm"))
+            && !name.endsWith(QLatin1String("-journal")))
             asides.append(name);
     }
     return asides;
 }
+
+QFileDevice::Permissions OwnerGroupOther(const QString &path)
+{
+    return QFile::permissions(path) & QFileDevice::Permissions(0x7077);
+}
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // A store of several pages, as a client wrote it: one stopped task with
 // enough elements to spread its tables over the file.
@@ -97,11 +151,51 @@ bool WriteStore(const QString &path)
     return StoreFixture::Exec(path, statements);
 }
 
+// Leaves the store as a process killed after one more task leaves it: that
+// task only in the log, the log's index beside it.
+bool LeaveLogOfCrash(const QString &path)
+{
+    const QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    bool copied = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "crash");
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        copied = db.open() && query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"))
+                 && query.exec(QStringLiteral(
+                     "insert into file(taskid, type, fileid, name, localname, path, pick, status) "
+                     "values('t2', 1, 'f2', 'b.bin', 'b.bin', '/tmp/', 'p2', 2)"));
+        for (const QString &file : files)
+            copied = copied && QFile::copy(file, file + QStringLiteral(".crash"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("crash");
+    for (const QString &file : files) {
+        QFile::remove(file);
+        copied = copied && QFile::rename(file + QStringLiteral(".crash"), file);
+    }
+    return copied;
+}
+
+// Holds the store as another program's exclusive transaction does.
+bool HoldExclusively(QSqlDatabase &holder, const QString &path)
+{
+    holder.setDatabaseName(path);
+    if (!holder.open())
+        return false;
+    QSqlQuery lock(holder);
+    return lock.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))
+           && lock.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+}
+
 bool Damage(const QString &path, Fault fault)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
+    if (fault == ForeignHeaderInUnwritableFolder || fault == ForeignHeaderWithOthersJournal)
+        return file.write("NOT A DATABASE!!") == 16;
     const qint64 size = file.size();
     if (fault == CutInHalf)
         return file.resize(size / 2);
@@ -136,11 +230,67 @@ CFileNode File(const QString &id)
     return file;
 }
 
+// What the user is told while the row's store stays unloaded.
+QString RefusalText(Fault fault, const QString &home)
+{
+    if (fault == OthersWithoutPermission)
+        return QStringLiteral("下载列表文件暂时无法读取（%1属于其他用户），将自动重试")
+            .arg(Store(home));
+    if (fault == OthersLog)
+        return QStringLiteral("下载列表文件暂时无法读取（%1-wal属于其他用户），将自动重试")
+            .arg(Store(home));
+    if (Unwritable(fault))
+        return QStringLiteral("下载列表文件已损坏，且无法移到一旁（所在文件夹不可写）：%1%2")
+            .arg(Store(home),
+                 fault == FolderInLogsPlaceInUnwritableFolder ? QStringLiteral("-wal") : QString());
+    return QStringLiteral(
+        "下载列表文件暂时无法读取（可能被其他程序占用或没有读取权限），将自动重试");
+}
+
 class RecordingWindow : public WindowNoticesStandIn
 {
 public:
     void ShowNotifyMessage(QString msg, int) override { notices.append(msg); }
     QStringList notices;
+};
+
+// Counts the opens of a file, by anyone, from its making on.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching
+            = m_fd >= 0
+              && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool IsWatching() const { return m_watching; }
+    int Opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+    int m_opens = 0;
 };
 } // namespace
 
@@ -148,48 +298,79 @@ class TestStoreLoad : public QObject
 {
     Q_OBJECT
 
+    // The row's fault, planted once the home is the ordinary user's.
+    static bool Plant(Fault fault, const QString &home)
+    {
+        const QString store = Store(home);
+        const QByteArray root = QFile::encodeName(UserFolder(home));
+        switch (fault) {
+        case OwnWithoutPermission:
+            return QFile::setPermissions(store, QFileDevice::Permissions());
+        case OwnJournalsWithoutPermission:
+            return QFile::setPermissions(store + "-wal", QFileDevice::Permissions())
+                   && QFile::setPermissions(store + "-shm", QFileDevice::Permissions());
+        case OthersWithoutPermission:
+            return ::chown(QFile::encodeName(store).constData(), 0, 0) == 0
+                   && QFile::setPermissions(store, kOwnerOnly);
+        case OthersLog:
+            return ::chown(QFile::encodeName(store + "-wal").constData(), 0, 0) == 0
+                   && QFile::setPermissions(store + "-wal", kOwnerOnly);
+        case ForeignHeaderInUnwritableFolder:
+        case FolderInLogsPlaceInUnwritableFolder:
+            return ::chown(root.constData(), 0, 0) == 0 && ::chmod(root.constData(), 0755) == 0;
+        case ForeignHeaderWithOthersJournal:
+            return ::chown(QFile::encodeName(store + "-journal").constData(), 0, 0) == 0
+                   && QFile::setPermissions(store + "-journal", kOwnerOnly);
+        default:
+            return true;
+        }
+    }
+
     // The parent's side: prepares the store as root, runs the row as the
-    // ordinary user, makes a kept store readable once the child told it.
+    // ordinary user, puts a kept store right once the child told it.
     void RunAsOrdinaryUser(Fault fault, Outcome outcome)
     {
         QTemporaryDir home;
         QVERIFY(QDir().mkpath(UserFolder(home.path())));
         const QString store = Store(home.path());
         QVERIFY(WriteStore(store));
-        if (outcome == SetAside)
+        if (fault == OwnJournalsWithoutPermission || fault == OthersLog)
+            QVERIFY(LeaveLogOfCrash(store));
+        if (fault == FolderInLogsPlace || fault == FolderInLogsPlaceInUnwritableFolder)
+            QVERIFY(QDir().mkpath(store + QStringLiteral("-wal/inside")));
+        if (outcome == SetAside || outcome == DamagedUntilWritable)
             QVERIFY(Damage(store, fault));
+        QFile journal(store + QStringLiteral("-journal"));
+        if (fault == ForeignHeaderWithOthersJournal)
+            QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write("journal") == 7);
+        journal.close();
         const QByteArray before = [&] {
             QFile file(store);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
         QVERIFY(OrdinaryUser::Give(home.path()));
-        if (fault == OwnWithoutPermission)
-            QVERIFY(QFile::setPermissions(store, QFileDevice::Permissions()));
-        if (fault == OthersWithoutPermission) {
-            QCOMPARE(::chown(QFile::encodeName(store).constData(), 0, 0), 0);
-            QVERIFY(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        }
+        QVERIFY(Plant(fault, home.path()));
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
-        if (fault == HeldByAnother) {
-            holder.setDatabaseName(store);
-            QVERIFY(holder.open());
-            QSqlQuery lock(holder);
-            QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
-            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        }
+        if (fault == HeldByAnother)
+            QVERIFY(HoldExclusively(holder, store));
         QProcessEnvironment extra;
         extra.insert(QString::fromLatin1(kHomeVariable), home.path());
         bool passed = false;
         std::unique_ptr<QThread> child(
             QThread::create([&] { passed = OrdinaryUser::RunRow(extra); }));
         child->start();
-        if (outcome == KeptUntilReadable) {
+        if (WaitsForTheUser(outcome)) {
             for (int waited = 0; !QFile::exists(ToldMark(home.path())) && waited < 2 * kWait;
                  waited += 50)
                 QThread::msleep(50);
-            // Readable again: the owner given back, or the other program done.
+            // Put right: the owner given back, the other program done, the
+            // folder made writable.
             if (fault == OthersWithoutPermission)
                 OrdinaryUser::Give(store);
+            if (fault == OthersLog)
+                OrdinaryUser::Give(store + QStringLiteral("-wal"));
+            if (Unwritable(fault))
+                OrdinaryUser::Give(UserFolder(home.path()));
             holder.close();
         }
         child->wait();
@@ -197,49 +378,84 @@ class TestStoreLoad : public QObject
         QSqlDatabase::removeDatabase("holder");
         QVERIFY(passed);
         const QStringList asides = Asides(home.path());
-        if (outcome != SetAside) {
+        if (outcome == FolderMoved || outcome == FolderMovedOnceWritable) {
+            const QStringList moved = Entries(home.path(), QStringLiteral("download.db-wal.*"));
+            QCOMPARE(moved.size(), 1);
+            QVERIFY(moved.first().startsWith(QStringLiteral("download.db-wal.damaged-")));
+            QVERIFY(QFileInfo(UserFolder(home.path()) + '/' + moved.first() + "/inside").isDir());
+        }
+        if (outcome != SetAside && outcome != DamagedUntilWritable) {
             QVERIFY2(asides.isEmpty(), qPrintable(asides.join(' ')));
-            const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
-            QCOMPARE(QFile::permissions(store) & ownerGroupOther,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(OwnerGroupOther(store), kOwnerOnly);
             return;
         }
         QCOMPARE(asides.size(), 1);
-        QFile kept(UserFolder(home.path()) + QLatin1Char('/') + asides.first());
+        const QString aside = UserFolder(home.path()) + QLatin1Char('/') + asides.first();
+        QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QVERIFY(kept.readAll() == before);
+        // A journal of the old file goes with it, whoever's it is.
+        QCOMPARE(QFileInfo(aside + QStringLiteral("-journal")).size(),
+                 qint64(fault == ForeignHeaderWithOthersJournal ? 7 : 0));
     }
 
     // The child's side, as the ordinary user: the program's start on that store.
-    void RunStart(Outcome outcome)
+    void RunStart(Fault fault, Outcome outcome)
     {
         const QString home = qEnvironmentVariable(kHomeVariable);
         qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        LogCapture log;
         RecordingWindow window;
         DataCenter *center = DataCenter::GetInstance();
         center->SetLoginInfo({}, kUserId, 0);
         QCOMPARE(SettingManager::GetInstance()->GetUserPath(), UserFolder(home));
+        std::atomic<int> cycles{0};
+        CSaveDBThread::SetCycleHookForTest([&cycles] { ++cycles; });
         CSaveDBThread::SetCycleMsForTest(100);
         RegisterTransferThreads();
         QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
         FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
-        page.resize(1000, 600);
+        // Wide enough for the toast to show a store's whole path: it elides past the page.
+        page.resize(1600, 600);
         page.show();
         page.Reset(true, true);
-        const QString unreadable = TaskDirector::UnreadableStoreText(TRANSFER_DOWNLOAD);
         TaskDirector *director = TaskDirector::GetInstance();
         const QString dest = home + QStringLiteral("/down/");
-        if (outcome == KeptUntilReadable) {
+        if (WaitsForTheUser(outcome)) {
+            const QString told = RefusalText(fault, home);
             QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferUnreadable(false), kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(page.GetPrompt()->GetTextLabel()->text(), unreadable, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(page.GetPrompt()->GetTextLabel()->text(), told, kWait);
             QVERIFY(!director->NewTransfer(0, dest, File("early"), "folder-1", false, QString()));
-            QTRY_COMPARE_WITH_TIMEOUT(window.notices, QStringList{unreadable}, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(window.notices, QStringList{told}, kWait);
             // Told again where the user looks when the page is opened.
             page.hide();
             page.show();
-            QCOMPARE(ToastText(page), unreadable);
+            QCOMPARE(ToastText(page), told);
             QVERIFY(page.IsLoadTimerActive());
             QVERIFY(QFile::exists(Store(home)));
+            // Later cycles that find it as it was say nothing more, and a
+            // damaged store is not read again while nothing changed.
+            std::optional<OpenWatch> opens;
+            if (outcome != KeptUntilReadable) {
+                opens.emplace(Store(home));
+                QVERIFY(opens->IsWatching());
+            }
+            const QString notLoaded = QStringLiteral("transfer store 0 not loaded");
+            QTRY_COMPARE_WITH_TIMEOUT(log.Matching(notLoaded).size(), 1, kWait);
+            // Counted from the end of a cycle: the upload store's first load,
+            // which follows this one's in the cycle, has said what it says.
+            const int first = cycles;
+            QTRY_VERIFY_WITH_TIMEOUT(cycles > first, kWait);
+            const int from = cycles;
+            const int seen = log.Lines().size();
+            QTRY_VERIFY_WITH_TIMEOUT(cycles >= from + 3, kWait);
+            QCOMPARE(log.Matching(notLoaded).size(), 1);
+            const QRegularExpression ofTheStore(
+                QStringLiteral("download\\.db|ailed|not loaded|CTransferData::Load"));
+            const QStringList said = log.Lines().mid(seen).filter(ofTheStore);
+            QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+            if (opens)
+                QCOMPARE(opens->Opens(), 0);
             QFile mark(ToldMark(home));
             QVERIFY(mark.open(QIODevice::WriteOnly));
         }
@@ -247,34 +463,175 @@ class TestStoreLoad : public QObject
         QVERIFY(!center->IsTransferUnreadable(false));
         // The page's timer ends with the load, and the page tells what it has to tell.
         QTRY_VERIFY_WITH_TIMEOUT(!page.IsLoadTimerActive(), kWait);
+        // Journal files are put right where they are, never made.
+        QCOMPARE(Entries(home, QStringLiteral("download.db-journal")), QStringList());
         const QStringList asides = Asides(home);
-        if (outcome == SetAside) {
+        if (outcome == SetAside || outcome == DamagedUntilWritable) {
             QCOMPARE(asides.size(), 1);
             QCOMPARE(
                 ToastText(page),
                 QStringLiteral("下载列表文件已损坏，已另存为%1，列表已重建").arg(asides.first()));
             QCOMPARE(center->GetTaskCount(false), 0);
+        } else {
+            QVERIFY(asides.isEmpty());
+            const bool crashLog = fault == OwnJournalsWithoutPermission || fault == OthersLog;
+            QCOMPARE(center->GetTaskCount(false), crashLog ? 2 : 1);
+            QCOMPARE(center->GetPendingElementCount(false, "t1"), 60);
+            // Queued stopped, as every stored task at a start.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                TransferEngineFixture::Queue(0)->GetTaskState("t1"), 2, kWait);
+        }
+        if (outcome == FolderMoved || outcome == FolderMovedOnceWritable) {
+            const QStringList moved = Entries(home, QStringLiteral("download.db-wal.*"));
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(ToastText(page),
+                     QStringLiteral("下载列表文件旁的文件夹download.db-wal妨碍读取，已改名为%1")
+                         .arg(moved.first()));
+        }
+        if (fault == OwnJournalsWithoutPermission) {
+            QCOMPARE(Entries(home, QStringLiteral("download.db*")),
+                     (QStringList{"download.db", "download.db-shm", "download.db-wal"}));
+            QCOMPARE(OwnerGroupOther(Store(home) + "-wal"), kOwnerOnly);
+            QCOMPARE(OwnerGroupOther(Store(home) + "-shm"), kOwnerOnly);
+        }
+        if (!ToastText(page).isEmpty()) {
             // Told once: not again when the page is opened again.
             page.GetToast()->hide();
             page.hide();
             page.show();
             QCOMPARE(ToastText(page), QString());
-        } else {
-            QVERIFY(asides.isEmpty());
-            QCOMPARE(center->GetTaskCount(false), 1);
-            QCOMPARE(center->GetPendingElementCount(false, "t1"), 60);
-            // Queued stopped, as every stored task at a start.
-            QTRY_COMPARE_WITH_TIMEOUT(
-                TransferEngineFixture::Queue(0)->GetTaskState("t1"), 2, kWait);
         }
         window.notices.clear();
         QVERIFY(director->NewTransfer(0, dest, File("later"), "folder-1", false, QString()));
         QCOMPARE(window.notices, QStringList());
         QCOMPARE(StoreFixture::Rows(Store(home), "select name from file where fileid = 'later'"),
                  QList<QStringList>{QStringList{"later.txt"}});
-        ThreadManager::GetInstance()->StopThread(THREAD_TYPE_SAVEDB, "savedb");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_SAVEDB, "savedb"), kWait);
+        StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")}});
+    }
+
+    static void StopThreads(const QList<QPair<ThreadType, QString>> &threads)
+    {
+        ThreadManager *manager = ThreadManager::GetInstance();
+        for (const auto &thread : threads)
+            manager->StopThread(thread.first, thread.second);
+        for (const auto &thread : threads)
+            QTRY_VERIFY_WITH_TIMEOUT(manager->IsThreadFinished(thread.first, thread.second), kWait);
+    }
+
+    // The child's side of a transfer asked for in the moment the store has
+    // loaded and its stored tasks are not queued yet.
+    void RunNewTransferWhileLoading(bool heldAtStart, bool outlasted)
+    {
+        const QString home = qEnvironmentVariable(kHomeVariable);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        FakeApi api;
+        QVERIFY(api.IsRunning());
+        DriveRoutes::Register(&api.Service());
+        const QByteArray content = QByteArray("made while the list turned loaded\n").repeated(300);
+        const qint64 id = api.AddFile(QStringLiteral("new.txt"), content);
+        CFileNode file;
+        file.SetId(QString::number(id));
+        file.SetName(QStringLiteral("new.txt"));
+        file.SetType(1);
+        file.SetSize(content.size());
+        file.SetPickCode(api.PickCode(id));
+        file.SetParentId(QStringLiteral("0"));
+        file.SetSha1(QString::fromLatin1(
+            QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper()));
+        const QString userId = QString::number(FakeApi::kUserId);
+        const QString store = Store(home, userId);
+        QCOMPARE(SettingManager::GetInstance()->GetUserPath(), UserFolder(home, userId));
+        QVERIFY(WriteStore(store));
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+        if (heldAtStart)
+            QVERIFY(HoldExclusively(holder, store));
+        // The save thread stops where the store has turned loaded and its
+        // tasks are not queued yet, until a new transfer waits or is made.
+        QSemaphore loaded;
+        QSemaphore letGo;
+        std::atomic<bool> waited{false};
+        CSaveDBThread::SetLoadedHookForTest([&](int direction) {
+            if (direction != TRANSFER_DOWNLOAD)
+                return;
+            loaded.release();
+            letGo.tryAcquire(1, kWait);
+        });
+        TaskDirector::SetRestoreWaitHookForTest([&](int) {
+            waited = true;
+            if (!outlasted)
+                letGo.release();
+        });
+        if (outlasted)
+            TaskDirector::SetRestoreWaitMsForTest(1);
+        CSaveDBThread::SetCycleMsForTest(100);
+        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
+        CUtility::SetWaitPassMsForTest(5);
+        RecordingWindow window;
+        RegisterTransferThreads();
+        ThreadManager::GetInstance()->Init();
+        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
+        FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
+        page.resize(1000, 600);
+        page.show();
+        page.Reset(true, true);
+        DataCenter *center = DataCenter::GetInstance();
+        if (heldAtStart) {
+            QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferUnreadable(false), kWait);
+            holder.close();
+        }
+        QVERIFY(loaded.tryAcquire(1, kWait));
+        QVERIFY(center->IsTransferLoaded(false));
+        const QString dest = home + QStringLiteral("/down/");
+        QVERIFY(QDir().mkpath(dest));
+        QString localFile;
+        if (outlasted) {
+            // Refused as while the store loads, with nothing saved; asked
+            // again once the stored tasks are queued, it is taken.
+            QVERIFY(!TaskDirector::GetInstance()->NewTransfer(
+                0, dest, file, QStringLiteral("0"), false, QString(), nullptr, &localFile));
+            QVERIFY(waited);
+            QTRY_COMPARE_WITH_TIMEOUT(window.notices,
+                                      QStringList{QStringLiteral("下载列表正在加载中，请稍后重试")},
+                                      kWait);
+            QCOMPARE(center->GetTaskCount(false), 1);
+            letGo.release();
+            QTRY_COMPARE_WITH_TIMEOUT(
+                TransferEngineFixture::Queue(0)->GetTaskState(QStringLiteral("t1")), 2, kWait);
+            window.notices.clear();
+        }
+        QVERIFY(TaskDirector::GetInstance()->NewTransfer(
+            0, dest, file, QStringLiteral("0"), false, QString(), nullptr, &localFile));
+        if (!waited)
+            letGo.release();
+        QCOMPARE(window.notices, QStringList());
+        QList<TransferFileInfo> tasks;
+        center->GetAllTasks(false, &tasks);
+        QStringList made;
+        for (const TransferFileInfo &task : qAsConst(tasks)) {
+            if (task.fileid == file.GetId())
+                made.append(task.taskid);
+        }
+        QCOMPARE(made.size(), 1);
+        const QString taskId = made.first();
+        // It runs to its end by itself: nobody makes it ready.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            TransferEngineFixture::StoredStatus(0, taskId), int(TASK_STATUS_FILE_FINISHED), kWait);
+        QFile written(localFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll() == content);
+        CTransferQueue *queue = TransferEngineFixture::Queue(0);
+        QCOMPARE(queue->TaskCountForTest(taskId), 1);
+        QCOMPARE(queue->TaskCountForTest(QStringLiteral("t1")), 1);
+        QCOMPARE(queue->GetTaskState(QStringLiteral("t1")), 2);
+        QCOMPARE(
+            StoreFixture::Rows(
+                store, QStringLiteral("select count(*) from file where taskid = '%1'").arg(taskId)),
+            QList<QStringList>{QStringList{"1"}});
+        StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")},
+                     {THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
+                     {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}});
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
     }
 
 private slots:
@@ -292,6 +649,16 @@ private slots:
             << int(OthersWithoutPermission) << int(KeptUntilReadable);
         QTest::newRow("held by another program at start")
             << int(HeldByAnother) << int(KeptUntilReadable);
+        QTest::newRow("own log and index at mode 000")
+            << int(OwnJournalsWithoutPermission) << int(Loaded);
+        QTest::newRow("a folder in the log's place") << int(FolderInLogsPlace) << int(FolderMoved);
+        QTest::newRow("another user's log") << int(OthersLog) << int(KeptUntilReadable);
+        QTest::newRow("foreign header in a folder the user cannot write")
+            << int(ForeignHeaderInUnwritableFolder) << int(DamagedUntilWritable);
+        QTest::newRow("a folder in the log's place in a folder the user cannot write")
+            << int(FolderInLogsPlaceInUnwritableFolder) << int(FolderMovedOnceWritable);
+        QTest::newRow("foreign header with another user's journal")
+            << int(ForeignHeaderWithOthersJournal) << int(SetAside);
     }
 
     void storeAtStart()
@@ -299,12 +666,41 @@ private slots:
         QFETCH(int, fault);
         QFETCH(int, outcome);
         if (OrdinaryUser::IsChild()) {
-            RunStart(Outcome(outcome));
+            RunStart(Fault(fault), Outcome(outcome));
             return;
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
         RunAsOrdinaryUser(Fault(fault), Outcome(outcome));
+    }
+
+    // A transfer asked for in the moment its store turns loaded, before the
+    // save thread has queued the stored tasks: one task of its id in the
+    // queue and in the store, and it runs to its end with nobody's ▶.
+    void newTransferWhileTheStoreTurnsLoaded_data()
+    {
+        QTest::addColumn<bool>("heldAtStart");
+        QTest::addColumn<bool>("outlasted");
+        QTest::newRow("at the first load") << false << false;
+        QTest::newRow("as a held store turns readable") << true << false;
+        QTest::newRow("the queuing outlasts the wait") << false << true;
+    }
+
+    void newTransferWhileTheStoreTurnsLoaded()
+    {
+        QFETCH(bool, heldAtStart);
+        QFETCH(bool, outlasted);
+        if (OrdinaryUser::IsChild()) {
+            RunNewTransferWhileLoading(heldAtStart, outlasted);
+            return;
+        }
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        QTemporaryDir home;
+        QVERIFY(OrdinaryUser::Give(home.path()));
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
+        QVERIFY(OrdinaryUser::RunRow(extra));
     }
 };
 

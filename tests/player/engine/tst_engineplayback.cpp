@@ -1,11 +1,13 @@
 #include "RecordingSink.h"
 #include "RecordingSurface.h"
+#include "common/Clock.h"
 #include "common/StringEncrypt.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
 #include "player/Requester.h"
 #include "player/engine/CAudioRenderThread.h"
 #include "player/engine/CDecodeThread.h"
+#include "player/engine/CVideoRenderThread.h"
 #include "player/engine/EngineThread.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
@@ -18,13 +20,17 @@
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -152,6 +158,8 @@ private slots:
         m_media->Close();
         for (const int type : {1, 2, 3, 4})
             m_registry->SetCreatorForTest(type, {});
+        CAudioRenderThread::SetDeviceForTest(&m_sink);
+        Clock::SetSourceForTest({});
     }
 
     void seekRecordsRequestAndTarget()
@@ -216,6 +224,30 @@ private slots:
         int current = 0;
         m_media->GetProgress(nullptr, &current, nullptr);
         QVERIFY(current >= 6);
+    }
+
+    // The wall clock set back a minute while the pictures play (a time sync,
+    // the user setting the time): the pictures keep coming. The step falls
+    // inside one of the render thread's frames when that thread reads the
+    // wall clock, else the test makes it once frames have come.
+    void wallClockStepKeepsThePicturesComing()
+    {
+        constexpr qint64 kStep = 60000;
+        auto stepped = std::make_shared<std::atomic<bool>>(false);
+        CAudioRenderThread::SetDeviceForTest(nullptr);
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_surface.Shown().isEmpty(), 20000);
+        Clock::SetSourceForTest([stepped] {
+            const bool renderThread
+                = dynamic_cast<CVideoRenderThread *>(QThread::currentThread()) != nullptr;
+            const bool before = renderThread ? stepped->exchange(true) : stepped->load();
+            return QDateTime::currentMSecsSinceEpoch() - (before ? kStep : 0);
+        });
+        const int shown = m_surface.Shown().size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface.Shown().size() >= shown + 2, 20000);
+        stepped->store(true);
+        m_surface.Clear();
+        QTRY_VERIFY_WITH_TIMEOUT(m_surface.Shown().size() >= 10, 20000);
     }
 
     // Played from the fake's download host to the end through the system's
