@@ -3,7 +3,9 @@
 #include "StoreLoadFailure.h"
 #include "StoredTask.h"
 #include "TransferDatabase.h"
+#include "TransferRemovals.h"
 #include "UploadRowMirror.h"
+#include "client/records/LocalItem.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/records/TransferTaskEntry.h"
@@ -123,13 +125,32 @@ public:
     // The folders the load moved out of journal files' places, old path to
     // new, once; then empty.
     QMap<QString, QString> TakeMovedFolders();
-    // Without keepTask the task's recorded removal goes with its rows.
+    // Without keepTask the task's recorded removal and written items go with its rows.
     bool RemoveTask(QStringList taskIds, bool keepTask);
+
+    // How long the record waits for the store's mutex, and for a file
+    // another connection holds, before it counts as failed.
+    static constexpr int kRemovalLockWaitMs = 300;
+    static constexpr int kRemovalBusyMs = 300;
     // Records the user's removal of the stored ones among the tasks in one
-    // transaction; false when it did not reach the file.
-    bool RecordRemoval(QStringList taskIds, bool deleteLocal);
-    // Task id to "delete local files", for the stored tasks.
+    // transaction, with their items when local files go too; false when it
+    // did not reach the file in time. Items looked at are kept for the
+    // session even then.
+    bool
+    RecordRemoval(QStringList taskIds, bool deleteLocal, const TransferRemovals::Look &look = {});
+    // Task id to "delete local files", for the stored tasks; the items each
+    // row holds are kept for RemovalItems.
     QMap<QString, bool> RecordedRemovals();
+    // The items the task's removal found the download's own when the user
+    // confirmed it; false when it never looked (a row of an older program,
+    // or a record that could not wait for the store).
+    bool RemovalItems(QString taskId, QList<LocalItem> *items);
+
+    // Download store: an item a task's download wrote (or took as it found
+    // it), as it stands now; false when it did not reach the file.
+    bool RecordWritten(QString taskId, LocalItem item);
+    // False when they could not be read.
+    bool WrittenItems(QString taskId, QList<LocalItem> *items);
 
     // The upload bookkeeping's rows; each is one transaction.
     void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;
@@ -190,6 +211,10 @@ private:
     // Set by a failed commit; the next save writes every row again.
     bool m_rewritePending = false;
     QString m_setAside;
+    // By task id: the items a removal confirmed in this session, or read
+    // with its row, found the download's own.
+    QHash<QString, QList<LocalItem>> m_removalItems;
+    bool m_strayWrittenDropped = false;
     QMap<QString, QString> m_movedFolders;
     // The files as a damaged store that could not be moved left them.
     QByteArray m_failedDisk;

@@ -1,15 +1,27 @@
-// CTransferData: the removals the user confirmed, kept until the task's rows go.
+// CTransferData: the removals the user confirmed, kept until the task's rows
+// go, and the local items each download wrote.
 #include "CTransferData.h"
 #include "StoreLock.h"
 #include "TransferRemovals.h"
+#include "TransferWritten.h"
+#include "common/Logger.h"
 
 #include <QSqlQuery>
 
-bool CTransferData::RecordRemoval(QStringList taskIds, bool deleteLocal)
+bool CTransferData::RecordRemoval(QStringList taskIds,
+                                  bool deleteLocal,
+                                  const TransferRemovals::Look &look)
 {
     if (!IsLoaded())
         return false;
-    StoreLock lock(&m_mutex);
+    // The window's thread waits here: a store another connection holds, or
+    // a writer of this one waiting for it, must not stall the click.
+    StoreLock lock(&m_mutex, kRemovalLockWaitMs);
+    if (!lock.Held()) {
+        Logger::GetInstance()->Write(
+            LOG_ERROR, "removal not recorded: the store stayed busy %d ms", kRemovalLockWaitMs);
+        return false;
+    }
     QStringList stored;
     for (const QString &taskId : qAsConst(taskIds)) {
         if (TaskIndex(taskId) >= 0)
@@ -17,11 +29,37 @@ bool CTransferData::RecordRemoval(QStringList taskIds, bool deleteLocal)
     }
     if (stored.isEmpty())
         return true;
+    QHash<QString, QList<LocalItem>> items;
+    if (deleteLocal && look) {
+        for (const QString &taskId : qAsConst(stored)) {
+            QList<LocalItem> written;
+            bool read = false;
+            const bool opened = m_database.Run(
+                [&](QSqlQuery &query) { read = TransferWritten::Read(query, taskId, &written); },
+                nullptr,
+                kRemovalBusyMs);
+            // Without the download's own record nothing can be told apart:
+            // the removal looks again when it ends.
+            if (!opened || !read)
+                return false;
+            QList<TransferBlockInfo> blocks;
+            for (const TransferBlockInfo &block : qAsConst(m_blocks)) {
+                if (block.taskid == taskId)
+                    blocks.append(block);
+            }
+            items.insert(taskId, look(FindTask(taskId)->Info(), blocks, written));
+            // Held for this session whatever becomes of the row.
+            m_removalItems.insert(taskId, items.value(taskId));
+        }
+    }
     bool recorded = false;
     bool committed = false;
     const bool opened = m_database.Run(
-        [&](QSqlQuery &query) { recorded = TransferRemovals::Record(query, stored, deleteLocal); },
-        &committed);
+        [&](QSqlQuery &query) {
+            recorded = TransferRemovals::Record(query, stored, deleteLocal, items);
+        },
+        &committed,
+        kRemovalBusyMs);
     return opened && recorded && committed;
 }
 
@@ -32,16 +70,59 @@ QMap<QString, bool> CTransferData::RecordedRemovals()
         return removals;
     StoreLock lock(&m_mutex);
     m_database.Run([&](QSqlQuery &query) {
-        TransferRemovals::Read(query, &removals);
+        QMap<QString, TransferRemovals::Removal> rows;
+        TransferRemovals::Read(query, &rows);
         // A row whose task went without it asks for nothing any more.
-        for (auto it = removals.begin(); it != removals.end();) {
-            if (TaskIndex(it.key()) >= 0) {
-                ++it;
+        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+            if (TaskIndex(it.key()) < 0) {
+                TransferRemovals::Drop(query, it.key());
                 continue;
             }
-            TransferRemovals::Drop(query, it.key());
-            it = removals.erase(it);
+            removals.insert(it.key(), it->deleteLocal);
+            if (it->looked && !m_removalItems.contains(it.key()))
+                m_removalItems.insert(it.key(), it->items);
         }
+        // Once a load: a task an older program removed leaves its items behind.
+        if (!m_strayWrittenDropped)
+            m_strayWrittenDropped = TransferWritten::DropStray(query);
     });
     return removals;
+}
+
+bool CTransferData::RemovalItems(QString taskId, QList<LocalItem> *items)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    const auto found = m_removalItems.constFind(taskId);
+    if (found == m_removalItems.constEnd())
+        return false;
+    *items = found.value();
+    return true;
+}
+
+bool CTransferData::RecordWritten(QString taskId, LocalItem item)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    if (TaskIndex(taskId) < 0)
+        return false;
+    bool recorded = false;
+    bool committed = false;
+    const bool opened = m_database.Run(
+        [&](QSqlQuery &query) { recorded = TransferWritten::Record(query, taskId, item); },
+        &committed);
+    return opened && recorded && committed;
+}
+
+bool CTransferData::WrittenItems(QString taskId, QList<LocalItem> *items)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    bool read = false;
+    const bool opened = m_database.Run(
+        [&](QSqlQuery &query) { read = TransferWritten::Read(query, taskId, items); });
+    return opened && read;
 }

@@ -3,6 +3,7 @@
 #include "TransferRemovals.h"
 #include "TransferStatements.h"
 #include "TransferTables.h"
+#include "TransferWritten.h"
 #include "client/records/TransferCodes.h"
 #include "common/Infor.h"
 #include "common/LogQuiet.h"
@@ -303,12 +304,14 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
             if (!keepTask) {
                 TransferStatements::RemoveFileFromDB(query, taskId);
                 TransferRemovals::Drop(query, taskId);
+                TransferWritten::Drop(query, taskId);
             }
             TransferStatements::RemoveAllElementFromDB(query, taskId);
         });
         if (!keepTask) {
             m_tasks.removeAt(i);
             m_indexStale = true;
+            m_removalItems.remove(taskId);
         }
     }
     return true;

@@ -413,14 +413,32 @@ bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keep
     return Store(isUpload).RemoveTask(taskIds, keepTask);
 }
 
-bool DataCenter::RecordTransferRemoval(bool isUpload, QStringList taskIds, bool deleteLocal)
+bool DataCenter::RecordTransferRemoval(bool isUpload,
+                                       QStringList taskIds,
+                                       bool deleteLocal,
+                                       const TransferRemovals::Look &look)
 {
-    return Store(isUpload).RecordRemoval(taskIds, deleteLocal);
+    return Store(isUpload).RecordRemoval(taskIds, deleteLocal, look);
 }
 
 QMap<QString, bool> DataCenter::GetRecordedRemovals(bool isUpload)
 {
     return Store(isUpload).RecordedRemovals();
+}
+
+bool DataCenter::GetRemovalItems(QString taskId, QList<LocalItem> *items)
+{
+    return Store(false).RemovalItems(taskId, items);
+}
+
+bool DataCenter::RecordWrittenItem(QString taskId, LocalItem item)
+{
+    return Store(false).RecordWritten(taskId, item);
+}
+
+bool DataCenter::GetWrittenItems(QString taskId, QList<LocalItem> *items)
+{
+    return Store(false).WrittenItems(taskId, items);
 }
 
 bool DataCenter::SaveRunningBlocks(bool isUpload, bool checkpoint)

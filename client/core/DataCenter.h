@@ -14,6 +14,7 @@ struct AbnormalInfo;
 class CDirNode;
 struct FileListRequest;
 struct LabelInfo;
+struct LocalItem;
 struct LoginInfo;
 struct LogoutInfo;
 struct OssCredentials;
@@ -152,10 +153,26 @@ public:
     void RestoreTaskState(bool isUpload, QString taskId);
     int GetTaskIdsMatching(bool isUpload, QStringList *ids);
     bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask);
-    // A removal the user confirmed, kept in the store until the task's rows go.
-    bool RecordTransferRemoval(bool isUpload, QStringList taskIds, bool deleteLocal);
+    // A removal the user confirmed, kept in the store until the task's rows
+    // go, with the local items look finds the download's own; false when
+    // it did not reach the file within the store's short bound for it.
+    // look as TransferRemovals::Look, spelt out so that this header needs no records.
+    bool
+    RecordTransferRemoval(bool isUpload,
+                          QStringList taskIds,
+                          bool deleteLocal,
+                          const std::function<QList<LocalItem>(const TransferFileInfo &,
+                                                               const QList<TransferBlockInfo> &,
+                                                               const QList<LocalItem> &)> &look
+                          = {});
     // The recorded removals of stored tasks: task id to "delete local files".
     QMap<QString, bool> GetRecordedRemovals(bool isUpload);
+    // The local items a download's removal found its own when confirmed;
+    // false when it never looked.
+    bool GetRemovalItems(QString taskId, QList<LocalItem> *items);
+    // The local items a download wrote, each as it stood then.
+    bool RecordWrittenItem(QString taskId, LocalItem item);
+    bool GetWrittenItems(QString taskId, QList<LocalItem> *items);
     // checkpoint: the exit's save, after which the log holds nothing.
     bool SaveRunningBlocks(bool isUpload, bool checkpoint = false);
     // Where the load kept that direction's damaged store, once; then empty.

@@ -23,11 +23,22 @@ public:
         m_mutex->lock();
         VYN_TSAN_ACQUIRE(m_mutex);
     }
+    // Waits at most waitMs; Held() tells whether it got the mutex.
+    StoreLock(QMutex *mutex, int waitMs)
+        : m_mutex(mutex->tryLock(waitMs) ? mutex : nullptr)
+    {
+        if (m_mutex) {
+            VYN_TSAN_ACQUIRE(m_mutex);
+        }
+    }
     ~StoreLock()
     {
+        if (!m_mutex)
+            return;
         VYN_TSAN_RELEASE(m_mutex);
         m_mutex->unlock();
     }
+    bool Held() const { return m_mutex != nullptr; }
     StoreLock(const StoreLock &) = delete;
     StoreLock &operator=(const StoreLock &) = delete;
 

@@ -102,27 +102,56 @@ bool ThreadManager::IsMainThread(CBaseThread *thread, int type, const QVariant &
     return thread->GetType() == type && thread->GetId() == id;
 }
 
-bool ThreadManager::IsSub(CBaseThread *thread, int type, const QVariant &id)
+bool ThreadManager::IsSub(CBaseThread *thread,
+                          int type,
+                          const QVariant &id,
+                          const QStringList &subIds)
 {
-    return !IsMainThread(thread, type, id) && IsSubThread(id, type, thread->GetId());
+    return !IsMainThread(thread, type, id) && subIds.contains(thread->GetId().toString());
 }
 
+QStringList ThreadManager::SubIds(int type, const QVariant &id)
+{
+    QStringList ids;
+    if (type != THREAD_TYPE_TRANSFER_MANAGE)
+        return ids;
+    const QStringList parts = id.toString().split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return ids;
+    const int direction = parts.at(1).toInt();
+    const QString suffix = QLatin1Char('_') + QString::number(direction);
+    for (const TransferBlockInfo &block : TaskBlocks(parts.at(0), direction == TRANSFER_UPLOAD))
+        ids.append(block.blockid + suffix);
+    return ids;
+}
+
+// The sub threads' ids are read from the store before the registry's lock
+// is taken: a store that waits for its file must not hold every thread
+// operation up with it.
 void ThreadManager::StopThread(int type, QVariant id)
 {
     Infor scope(LOG_DEBUG, "ThreadManager::StopThread");
+    const QStringList subIds = SubIds(type, id);
     m_registry.Stop(
         [&](CBaseThread *thread) {
-            return IsMainThread(thread, type, id) || IsSub(thread, type, id);
+            return IsMainThread(thread, type, id) || IsSub(thread, type, id, subIds);
         },
         [&](CBaseThread *thread) {
-            Logger::GetInstance()->Write(
-                LOG_DEBUG, IsSub(thread, type, id) ? "found sub thread" : "found main thread");
+            Logger::GetInstance()->Write(LOG_DEBUG,
+                                         IsSub(thread, type, id, subIds) ? "found sub thread"
+                                                                         : "found main thread");
         });
+}
+
+void ThreadManager::QuitThread(int type, QVariant id)
+{
+    m_registry.Stop([&](CBaseThread *thread) { return IsMainThread(thread, type, id); });
 }
 
 void ThreadManager::StopSubThreads(int type, QVariant id)
 {
-    m_registry.Stop([&](CBaseThread *thread) { return IsSub(thread, type, id); });
+    const QStringList subIds = SubIds(type, id);
+    m_registry.Stop([&](CBaseThread *thread) { return IsSub(thread, type, id, subIds); });
 }
 
 bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit)
@@ -130,13 +159,14 @@ bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit
     if (id.toString().isEmpty())
         return false;
     const bool detach = waited > limit;
+    const QStringList subIds = SubIds(type, id);
     return m_registry.AskStopping(
         [&](CBaseThread *thread) {
-            return IsMainThread(thread, type, id) || IsSub(thread, type, id);
+            return IsMainThread(thread, type, id) || IsSub(thread, type, id, subIds);
         },
         detach,
         [&](CBaseThread *thread) {
-            const bool isSub = IsSub(thread, type, id);
+            const bool isSub = IsSub(thread, type, id, subIds);
             Logger::GetInstance()->Write(
                 LOG_DEBUG, isSub ? "invalid sub thread is exist" : "invalid main thread is exist");
             if (detach) {
@@ -194,18 +224,7 @@ int ThreadManager::GetRunningDownloadThreadCount()
 
 bool ThreadManager::IsSubThread(QVariant mainId, int mainType, QVariant subId)
 {
-    if (mainType != THREAD_TYPE_TRANSFER_MANAGE)
-        return false;
-    const QStringList parts = mainId.toString().split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    if (parts.size() < 2)
-        return false;
-    const int direction = parts.at(1).toInt();
-    const QString suffix = QLatin1Char('_') + QString::number(direction);
-    for (const TransferBlockInfo &block : TaskBlocks(parts.at(0), direction == TRANSFER_UPLOAD)) {
-        if (subId == QVariant(block.blockid + suffix))
-            return true;
-    }
-    return false;
+    return SubIds(mainType, mainId).contains(subId.toString());
 }
 
 QList<TransferBlockInfo> ThreadManager::TaskBlocks(const QString &taskId, bool isUpload)

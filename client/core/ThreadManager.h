@@ -47,6 +47,9 @@ public:
     QThread *
     StartThread(int type, QVariant id, const std::function<void(CBaseThread *)> &prepare = {});
     void StopThread(int type, QVariant id);
+    // That thread alone, none it started: finding a manager's block threads
+    // reads the store, which a caller that must not wait for it skips.
+    void QuitThread(int type, QVariant id);
     // Only the threads a transfer manager of that id started, not the
     // manager itself nor a later one of the same id.
     void StopSubThreads(int type, QVariant id);
@@ -71,7 +74,9 @@ private:
     static bool IsKnownType(int type);
     CBaseThread *CreateThread(int type);
     static bool IsMainThread(CBaseThread *thread, int type, const QVariant &id);
-    bool IsSub(CBaseThread *thread, int type, const QVariant &id);
+    bool IsSub(CBaseThread *thread, int type, const QVariant &id, const QStringList &subIds);
+    // The ids of the block threads of the transfer manager of that id.
+    QStringList SubIds(int type, const QVariant &id);
     QList<TransferBlockInfo> TaskBlocks(const QString &taskId, bool isUpload);
 
     ThreadRegistry m_registry;

@@ -59,6 +59,13 @@ bool Commit(QSqlDatabase &db)
     return db.commit();
 }
 
+// Only a connection's own setting: it takes no lock of the file.
+void SetBusyTimeout(QSqlDatabase &db, int ms)
+{
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+}
+
 bool Pragma(QSqlDatabase &db, const char *statement)
 {
     QSqlQuery query(db);
@@ -178,7 +185,7 @@ QString TransferDatabase::ConnectionName() const
                              static_cast<unsigned long long>(m_serial));
 }
 
-bool TransferDatabase::Open(QSqlDatabase *db)
+bool TransferDatabase::Open(QSqlDatabase *db, int busyMs)
 {
     m_pragmasFailed = false;
     const QString name = ConnectionName();
@@ -199,8 +206,8 @@ bool TransferDatabase::Open(QSqlDatabase *db)
     for (const char *journal : kJournals)
         PrivateFile::RestrictPresent(m_path + QLatin1String(journal));
     db->setDatabaseName(m_path);
-    // A file held by someone else fails within two seconds instead of hanging a worker.
-    db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    // The open's own statements wait no longer than the caller would.
+    db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     m_openFailure = 0;
     if (!db->open()) {
         m_openFailure = db->lastError().nativeErrorCode().toInt();
@@ -218,11 +225,18 @@ bool TransferDatabase::Open(QSqlDatabase *db)
     return true;
 }
 
-bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work, bool *committed)
+bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
+                           bool *committed,
+                           int busyMs)
 {
+    const int waitMs = busyMs > 0 ? busyMs : kBusyMs;
     QSqlDatabase db;
-    if (!Open(&db))
+    if (!Open(&db, waitMs))
         return false;
+    // Set on the connection, which keeps it for this thread's next operation:
+    // put back once the run is over.
+    if (waitMs != kBusyMs)
+        SetBusyTimeout(db, waitMs);
     bool ok = db.transaction();
     if (ok) {
         QSqlQuery query(db);
@@ -240,6 +254,8 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work, bool *c
     }
     if (committed)
         *committed = ok;
+    if (waitMs != kBusyMs)
+        SetBusyTimeout(db, kBusyMs);
     if (m_pragmasFailed)
         db.close();
     return true;
@@ -248,7 +264,7 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work, bool *c
 void TransferDatabase::Checkpoint()
 {
     QSqlDatabase db;
-    if (!Open(&db))
+    if (!Open(&db, kBusyMs))
         return;
     Pragma(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }

@@ -16,6 +16,10 @@ class QSqlQuery;
 class TransferDatabase
 {
 public:
+    // How long a statement waits for a file another connection holds:
+    // it fails then instead of hanging a worker.
+    static constexpr int kBusyMs = 2000;
+
     TransferDatabase();
     ~TransferDatabase();
     TransferDatabase(const TransferDatabase &) = delete;
@@ -26,8 +30,11 @@ public:
 
     // Runs work in one transaction. False when the file could not be opened,
     // so nothing ran. *committed tells whether the transaction reached the
-    // file; a failed one is logged and rolled back.
-    bool Run(const std::function<void(QSqlQuery &)> &work, bool *committed = nullptr);
+    // file; a failed one is logged and rolled back. busyMs above 0 waits that
+    // long at most, instead of the usual kBusyMs, for a file held by another
+    // connection.
+    bool
+    Run(const std::function<void(QSqlQuery &)> &work, bool *committed = nullptr, int busyMs = 0);
     // Folds the write-ahead log into the file, so that losing the log later
     // loses nothing written before.
     void Checkpoint();
@@ -66,7 +73,7 @@ public:
     static void FailCommitsForTest(int count);
 
 private:
-    bool Open(QSqlDatabase *db);
+    bool Open(QSqlDatabase *db, int busyMs);
 
     quint64 m_serial;
     QString m_path;

@@ -39,6 +39,30 @@ QVariantList SegmentRow(const TransferSegmentInfo &segment, const QString &taskI
 }
 } // namespace
 
+bool TransferStatements::LookUpTable(QSqlQuery &query, const char *table, bool *exists)
+{
+    *exists = false;
+    if (!Exec(query,
+              QStringLiteral("select name from sqlite_master where type='table' and name=?"),
+              {QString::fromLatin1(table)},
+              "table lookup failed")) {
+        return false;
+    }
+    *exists = query.next();
+    return true;
+}
+
+bool TransferStatements::HasColumn(QSqlQuery &query, const char *table, const char *column)
+{
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString() == QLatin1String(column))
+            return true;
+    }
+    return false;
+}
+
 bool TransferStatements::Exec(QSqlQuery &query,
                               const QString &statement,
                               const QVariantList &values,

@@ -52,6 +52,10 @@ public:
     static bool CleanTargetFromDB(QSqlQuery &query, const QString &taskId);
     static bool RemoveTargetFromDB(QSqlQuery &query, const QString &path);
 
+    // False when the lookup itself failed (a busy file, say): *exists then tells nothing.
+    static bool LookUpTable(QSqlQuery &query, const char *table, bool *exists);
+    static bool HasColumn(QSqlQuery &query, const char *table, const char *column);
+
     // Prepares, binds by position and executes; logs failText on failure.
     static bool Exec(QSqlQuery &query,
                      const QString &statement,

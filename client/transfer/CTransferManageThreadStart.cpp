@@ -1,6 +1,7 @@
 // CTransferManageThread: bringing one element to its block threads.
 #include "CTransferManageThread.h"
 #include "CUtility.h"
+#include "DownloadedItems.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
@@ -197,8 +198,15 @@ bool CTransferManageThread::CreateFolder(TransferElementInfo element)
             login.userId, element.targetid, relative, &cid);
         created = result >= 0 && !cid.isEmpty();
     } else {
-        const QString folder = element.path + element.localname + QLatin1Char('/');
-        created = QFileInfo(folder).isDir() || QDir().mkdir(folder);
+        const QString folder = element.path + element.localname;
+        created = QFileInfo(folder).isDir();
+        // Only a folder this walk made is the download's own: one already
+        // there, the user's, stays whatever the download put in it.
+        if (!created && QDir().mkdir(folder)) {
+            created = true;
+            if (!DownloadedItems::Record(m_taskId, folder, LocalItem::Folder))
+                Logger::GetInstance()->Write(LOG_INFO, "made folder not recorded");
+        }
     }
     if (!created)
         Logger::GetInstance()->Write(LOG_INFO, "create folder failed!");

@@ -2,6 +2,7 @@
 
 #include "CTransferManageThread.h"
 #include "CUtility.h"
+#include "DownloadedItems.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferBlockInfo.h"
@@ -11,9 +12,6 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace {
@@ -144,7 +142,7 @@ bool CTransferTask::Remove(bool deletelocal)
     if (!IsUpload() && task.status != TASK_STATUS_FOLDER_FINISHED)
         DeleteBlockFiles(blocks);
     if (!IsUpload() && deletelocal && !task.taskid.isEmpty())
-        DeleteDownloadedItem(task);
+        DeleteDownloadedItem(task, blocks);
     data->RemoveTasksFromDB(IsUpload(), QStringList{id}, false);
     data->RemoveTaskBlocksFromDB(IsUpload(), id);
     data->RemoveTaskMd5(id);
@@ -159,23 +157,16 @@ void CTransferTask::DeleteBlockFiles(const QList<TransferBlockInfo> &blocks)
         CUtility::RemoveBlockFile(block.path, block.blockid);
 }
 
-void CTransferTask::DeleteDownloadedItem(const TransferFileInfo &task)
+void CTransferTask::DeleteDownloadedItem(const TransferFileInfo &task,
+                                         const QList<TransferBlockInfo> &blocks)
 {
-    // The name comes from the cloud: only a plain name that stays inside the
-    // task's folder is deleted, never that folder or anything above it.
-    const QString name = task.localname;
-    const bool plain = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-                       && !name.contains(QLatin1Char('/'));
-    const QString item = task.path + name;
-    if (!plain || !CUtility::IsPathInside(task.path, item)) {
+    DataCenter *data = DataCenter::GetInstance();
+    QList<LocalItem> written;
+    const bool read = data->GetWrittenItems(task.taskid, &written);
+    if (!read)
         Logger::GetInstance()->Write(
-            LOG_ERROR, "not deleting outside the task folder: %s", Utf8(name).constData());
-        return;
-    }
-    if (task.type == 1) {
-        if (QFileInfo(item).isFile() || QFileInfo(item).isSymLink())
-            QFile::remove(item);
-    } else if (QFileInfo(item).isDir() && !QFileInfo(item).isSymLink()) {
-        QDir(item).removeRecursively();
-    }
+            LOG_ERROR, "written items not read: %s", Utf8(task.taskid).constData());
+    QList<LocalItem> confirmed;
+    const bool looked = data->GetRemovalItems(task.taskid, &confirmed);
+    DownloadedItems::Delete(task, blocks, read ? &written : nullptr, looked ? &confirmed : nullptr);
 }

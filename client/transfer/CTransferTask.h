@@ -19,8 +19,8 @@ public:
     bool Stop() override;
     void Ready() override;
     void Finish() override;
-    // With deletelocal, a download also loses its block files and the
-    // downloaded item.
+    // A download loses its block files; with deletelocal also what it can
+    // show it wrote (DownloadedItems).
     bool Remove(bool deletelocal) override;
 
     QString ManagerId();
@@ -34,7 +34,8 @@ private:
     std::string Trace(const char *method) const;
     static bool IsFinished(const TransferFileInfo &task);
     static void DeleteBlockFiles(const QList<TransferBlockInfo> &blocks);
-    static void DeleteDownloadedItem(const TransferFileInfo &task);
+    static void DeleteDownloadedItem(const TransferFileInfo &task,
+                                     const QList<TransferBlockInfo> &blocks);
 
     QString m_taskId;
 };

@@ -138,17 +138,21 @@ public:
     // ---- Block merge and integrity check (CUtilityMerge.cpp) ----
     // Appends the further blocks' files to block 0's and gives the result the
     // element's local name (or a free one beside it, then recorded in
-    // localname and in the store before the rename). Without block 0's file
-    // the merge ended before: the target is adopted only when its SHA-1, or
-    // without one its size, matches. False also when quit cut it short;
-    // the block files then stay as a rerun can merge them.
+    // localname and in the store before the rename, with the file as the
+    // download wrote it). Without block 0's file the merge ended before: the
+    // target is adopted only when its SHA-1, or without one its size,
+    // matches, and a file the merge did not tag is recorded as found, never
+    // as the download's own. False also when quit cut it short; the block
+    // files then stay as a rerun can merge them.
     static bool Merge(QList<TransferBlockInfo> blocks,
                       TransferElementInfo *element,
                       const std::atomic_bool *quit);
     // Called once a merged file has its final name, before the other block
     // files go; empty removes it.
     static void SetMergedHookForTest(std::function<void(const TransferElementInfo &)> hook);
-    // Compares the downloaded file with the cloud's SHA-1 (or size without one).
+    // Compares the downloaded file with the cloud's SHA-1 (or size without
+    // one). A file of the right size and the wrong SHA-1 is deleted only
+    // while it is as its merge recorded it.
     static bool IntegrityVerify(int direction,
                                 QString taskId,
                                 TransferElementInfo element,
@@ -159,13 +163,19 @@ public:
     static QString PartialBlockFilePath(const QString &elementPath, const QString &blockId);
     // Removes a block's file, whole (".dat") or in progress (".tmp").
     static void RemoveBlockFile(const QString &elementPath, const QString &blockId);
+    // Whether the file carries the tag the merge of the element whose block
+    // 0 has that id gave it, which it keeps until its check passes.
+    static bool IsMergedFile(const QString &path, const QString &blockId);
+    // Whether the file is the one the task's merge recorded at path, unchanged.
+    static bool IsUnchangedSinceMerge(const QString &taskId, const QString &path);
 
 private:
     static bool AdoptMerged(const QList<TransferBlockInfo> &blocks,
                             TransferElementInfo *element,
                             const std::atomic_bool *quit);
     static void RecordMerge(const QList<TransferBlockInfo> &blocks,
-                            const TransferElementInfo &element);
+                            const TransferElementInfo &element,
+                            const QString &mergedFile);
     static void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
                                  const TransferElementInfo &element);
     static void MergedHook(const TransferElementInfo &element);

@@ -1,5 +1,6 @@
 // CUtility: joining a download's block files and checking the result.
 #include "CUtility.h"
+#include "DownloadedItems.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
@@ -208,7 +209,7 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     if (!FileTag::Set(main.fileName(), kMergedTag, first.blockid.toUtf8()))
         Log(LOG_INFO, "merge, file not tagged");
     element->localname = finalName;
-    RecordMerge(blocks, *element);
+    RecordMerge(blocks, *element, main.fileName());
     if (!QFile::rename(main.fileName(), element->path + finalName)) {
         Log(LOG_INFO, "merge, rename failed!");
         return false;
@@ -230,24 +231,53 @@ bool CUtility::AdoptMerged(const QList<TransferBlockInfo> &blocks,
     }
     Log(LOG_INFO, "exist a same size file");
     // The element's own merged file, still of the size it was written at,
-    // goes on to its check, which removes it when it fails, as after a
-    // merge in one go. Anyone else's file is only taken when it is the
-    // cloud file, and never touched.
-    const bool own = FileTag::Get(target, kMergedTag) == blocks.first().blockid.toUtf8()
+    // goes on to its check, which removes it when it fails while it is as
+    // the merge left it, as after a merge in one go. Anyone else's file is
+    // only taken when it is the cloud file, and never touched.
+    const bool own = IsMergedFile(target, blocks.first().blockid)
                      && QFileInfo(target).size() == element->filesize;
     if (!own && !MatchesElement(target, *element, quit))
         return false;
+    // Taken as it is, it stays the user's: recorded first, or a removal
+    // with the local files could take it for the download's own.
+    if (!own && !DownloadedItems::Record(blocks.first().taskid, target, LocalItem::Adopted)) {
+        Log(LOG_INFO, "merge, the file found could not be recorded");
+        return false;
+    }
     RemoveBlockFiles(blocks, *element);
     return true;
 }
 
+bool CUtility::IsMergedFile(const QString &path, const QString &blockId)
+{
+    return !blockId.isEmpty() && FileTag::Get(path, kMergedTag) == blockId.toUtf8();
+}
+
 void CUtility::RecordMerge(const QList<TransferBlockInfo> &blocks,
-                           const TransferElementInfo &element)
+                           const TransferElementInfo &element,
+                           const QString &mergedFile)
 {
     // Told before the rename: a run stopped right after it finds the
     // merged file under the name the store gives, in the element and in
-    // every block row, and every block counted.
+    // every block row, and every block counted; and the file is the
+    // download's own under that name, as it stands now.
     DataCenter::GetInstance()->SetElementLocalName(false, blocks.first().taskid, element);
+    if (!DownloadedItems::Record(
+            blocks.first().taskid, element.path + element.localname, LocalItem::File, mergedFile)) {
+        Log(LOG_INFO, "merge, the merged file could not be recorded");
+    }
+}
+
+bool CUtility::IsUnchangedSinceMerge(const QString &taskId, const QString &path)
+{
+    QList<LocalItem> written;
+    if (!DataCenter::GetInstance()->GetWrittenItems(taskId, &written))
+        return false;
+    for (const LocalItem &item : qAsConst(written)) {
+        if (item.path == path)
+            return item.type == LocalItem::File && item.IsStill();
+    }
+    return false;
 }
 
 void CUtility::RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
@@ -308,7 +338,12 @@ bool CUtility::IntegrityVerify(int direction,
                                          "!!!size is same, but sha1 is not same: %s %s",
                                          sha1.toUtf8().constData(),
                                          element.sha1.toUtf8().constData());
-            QFile::remove(file);
+            // Only the merge's bytes as it left them: a file edited since,
+            // even of the same size, is the user's now.
+            if (IsUnchangedSinceMerge(taskId, file))
+                QFile::remove(file);
+            else
+                Log(LOG_INFO, "failed file kept: not as the merge left it");
         }
     }
     if (verified)

@@ -1,9 +1,11 @@
 #include "TransferOperations.h"
 
+#include "DownloadedItems.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferOperateInfo.h"
+#include "common/Logger.h"
 
 void TransferOperations::Push(
     int operate, int direction, const QString &id, const QStringList &ids, bool deleteLocal)
@@ -25,13 +27,22 @@ QString TransferOperations::ManagerThreadId(const QString &taskId, int direction
 void TransferOperations::Remove(const QStringList &ids, int direction, bool deleteLocal)
 {
     deleteLocal = deleteLocal && direction == TRANSFER_DOWNLOAD;
-    // Recorded first: an exit before the managers end leaves the removal to
-    // the next start instead of losing it.
-    DataCenter::GetInstance()->RecordTransferRemoval(
-        direction == TRANSFER_UPLOAD, ids, deleteLocal);
+    // Recorded first, with what is the download's own now: an exit before
+    // the managers end leaves the removal to the next start instead of
+    // losing it, and that start deletes only what is still the same.
+    if (!DataCenter::GetInstance()->RecordTransferRemoval(
+            direction == TRANSFER_UPLOAD, ids, deleteLocal, &DownloadedItems::Proven)) {
+        Logger::GetInstance()->Write(LOG_ERROR,
+                                     "removal record failed, an exit before it ends keeps the "
+                                     "tasks: %s",
+                                     qPrintable(ids.join(QLatin1Char(' '))));
+    }
     Push(OPERATE_STOP, direction, QString(), ids);
+    // The managers alone: each stops its block threads itself, and so does
+    // the stop pushed above on the queue's thread. Finding them here would
+    // wait for the store on the window's thread.
     ThreadManager *threads = ThreadManager::GetInstance();
     for (const QString &id : ids)
-        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
+        threads->QuitThread(THREAD_TYPE_TRANSFER_MANAGE, ManagerThreadId(id, direction));
     Push(OPERATE_REMOVE, direction, QString(), ids, deleteLocal);
 }

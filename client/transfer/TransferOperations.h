@@ -16,8 +16,10 @@ public:
                      bool deleteLocal = false);
     // The manager thread's id of a task: task id, "_", direction.
     static QString ManagerThreadId(const QString &taskId, int direction);
-    // Records the removal in the store, stops the tasks, asks their manager
-    // threads to quit and queues the removal; it returns at once. The queue's
+    // Records the removal in the store (waiting a short bound at most: past
+    // it, or when the record fails, the log says so and the removal runs in
+    // this session only), stops the tasks, asks their manager threads to
+    // quit and queues the removal; it returns at once. The queue's
     // loop stops the tasks and removes each one once its manager has ended
     // (CTransferQueue::RemovalDelayed tells of one that keeps it waiting); a
     // removal the exit cuts short is completed at the next start

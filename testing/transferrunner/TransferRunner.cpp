@@ -20,10 +20,12 @@
 #include "client/transfer/TransferOperations.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"
+#include "common/Logger.h"
 #include "common/StringEncrypt.h"
 #include "platform/SystemFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
@@ -112,6 +114,18 @@ void TransferRunner::Configure()
         [] { return Requester::GetInstance()->FetchOssCredentials(); });
     if (!m_options.systemRoot.isEmpty())
         SystemFiles::SetRootForTest(m_options.systemRoot);
+    if (!m_options.logFolder.isEmpty()) {
+        LoggerConfig log;
+        const QString folder = m_options.logFolder;
+        log.folder = [folder] {
+            return folder;
+        };
+        log.level = [] {
+            return LOG_INFO;
+        };
+        Logger::GetInstance()->Configure(log);
+        Logger::GetInstance()->Init();
+    }
     if (m_options.cycleMs > 0)
         CSaveDBThread::SetCycleMsForTest(m_options.cycleMs);
     CTransferManageThread::SetOneBlockLimitForTest(m_options.oneBlockLimit);
@@ -209,7 +223,10 @@ void TransferRunner::ReadInput()
             QuitAsExit(m_inputLine == "quit");
         else if (m_inputLine == "remove" || m_inputLine == "remove local")
             RemoveAll(m_inputLine == "remove local");
-        else
+        else if (m_inputLine.startsWith("remove-later")) {
+            StopQueueLoops();
+            RemoveAll(m_inputLine == "remove-later local");
+        } else
             Release().release();
         m_inputLine.clear();
     }
@@ -236,16 +253,35 @@ void TransferRunner::QuitAsExit(bool releaseHeld)
     emit Finished(0);
 }
 
+void TransferRunner::StopQueueLoops()
+{
+    ThreadManager *threads = ThreadManager::GetInstance();
+    const QPair<int, QString> loops[] = {{THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
+                                         {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}};
+    for (const auto &loop : loops)
+        threads->StopThread(loop.first, loop.second);
+    for (const auto &loop : loops) {
+        while (!threads->IsThreadFinished(loop.first, loop.second))
+            QThread::msleep(10);
+    }
+}
+
 void TransferRunner::RemoveAll(bool deleteLocal)
 {
+    // A removal is work: the run is not idle until it is done.
+    m_idlePolls = 0;
     for (const int direction : {TRANSFER_DOWNLOAD, TRANSFER_UPLOAD}) {
         QList<TransferFileInfo> tasks;
         DataCenter::GetInstance()->GetAllTasks(direction == TRANSFER_UPLOAD, &tasks);
         QStringList ids;
         for (const TransferFileInfo &task : qAsConst(tasks))
             ids.append(task.taskid);
-        if (!ids.isEmpty())
-            TransferOperations::Remove(ids, direction, deleteLocal);
+        if (ids.isEmpty())
+            continue;
+        QElapsedTimer clock;
+        clock.start();
+        TransferOperations::Remove(ids, direction, deleteLocal);
+        Say("remove_ms " + QByteArray::number(clock.elapsed()));
     }
     Say("removing");
 }
@@ -331,6 +367,11 @@ void TransferRunner::Poll()
     m_idlePolls = downloading || uploading ? 0 : m_idlePolls + 1;
     if (m_idlePolls < kIdlePolls)
         return;
+    if (m_options.stay) {
+        if (m_idlePolls == kIdlePolls)
+            Say("idle");
+        return;
+    }
     m_poll.stop();
     bool allFinished = true;
     for (const TransferFileInfo &task : qAsConst(tasks)) {

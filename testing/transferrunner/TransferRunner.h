@@ -18,11 +18,15 @@
 // uploads, and quits once no task is left to run. It reports on stdout, one line each:
 // "store <path>", "renamed <block id>", "merged <local name>", "disk <percent>",
 // "progress merge=<m> hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>",
-// "done <all finished>", "removing" once a removal was handed over. A line
-// "quit" on stdin quits as the main window's exit does, "exit" too but
-// leaves held threads held, as a step longer than the exit would be;
-// "remove" deletes every task as the transfer page does without the local
-// files, "remove local" with them; any other line lets one held thread go on.
+// "done <all finished>", "remove_ms <ms>" for each direction's removal as
+// long as the page's call took, "removing" once a removal was handed over, "idle"
+// each time a run that stays turns idle. A line "quit" on stdin quits as the
+// main window's exit does, "exit" too but leaves held threads held, as a
+// step longer than the exit would be; "remove" deletes every task as the
+// transfer page does without the local files, "remove local" with them;
+// "remove-later" and "remove-later local" end the queues' loops first, as an
+// exit right after the click would, so that only the record is made and the
+// next start completes it; any other line lets one held thread go on.
 class TransferRunner : public QObject
 {
     Q_OBJECT
@@ -59,6 +63,10 @@ public:
         // "merge" or "hash": the first chunk of that step whose progress is
         // past 0 and short of 100 stops, until a line arrives on stdin.
         QString holdProgress;
+        // The run does not end when idle, only on "quit" or "exit".
+        bool stay = false;
+        // Where the engine's log goes; none when empty.
+        QString logFolder;
     };
 
     explicit TransferRunner(const Options &options);
@@ -82,6 +90,7 @@ private:
     // What the main window's exit does to transfers, then the end of the process.
     void QuitAsExit(bool releaseHeld);
     void RemoveAll(bool deleteLocal);
+    void StopQueueLoops();
 
     Options m_options;
     QTimer m_poll;

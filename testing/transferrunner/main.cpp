@@ -1,4 +1,5 @@
 #include "TransferRunner.h"
+#include "common/Logger.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +50,11 @@ int main(int argc, char **argv)
     const QCommandLineOption holdMerged(QStringLiteral("hold-merged"),
                                         "Hold each merge once its file has its final name, "
                                         "until a line arrives on stdin.");
+    const QCommandLineOption stay(QStringLiteral("stay"),
+                                  "Do not end when idle, only on a line quit or exit.");
+    const QCommandLineOption logFolder(
+        QStringLiteral("log-folder"), "Where the engine's log goes.", "folder");
+    parser.addOptions({stay, logFolder});
     parser.addOptions({proxy,
                        user,
                        dest,
@@ -85,9 +91,12 @@ int main(int argc, char **argv)
     options.holdMerged = parser.isSet(holdMerged);
     options.downloadSegment = parser.value(segment).toLongLong();
     options.holdProgress = parser.value(holdProgress);
+    options.stay = parser.isSet(stay);
+    options.logFolder = parser.value(logFolder);
     TransferRunner runner(options);
     QObject::connect(&runner, &TransferRunner::Finished, [](int code) {
         // Worker threads are not stopped: every record is already in the store.
+        Logger::GetInstance()->Flush();
         std::fflush(stdout);
         _exit(code);
     });

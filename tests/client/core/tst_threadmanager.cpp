@@ -6,8 +6,10 @@
 #include "testing/support/TestMain.h"
 
 #include <QPointer>
+#include <QSemaphore>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 std::atomic<bool> s_releaseHung{false};
@@ -76,6 +78,8 @@ class TestThreadManager : public QObject
     Q_OBJECT
 
     ThreadManager *m_registry = ThreadManager::GetInstance();
+    std::atomic<bool> m_inStore{false};
+    QSemaphore m_storeRelease;
 
     // Stops a pair and waits, bounded, until the registry holds no thread of it.
     void Reap(int type, const QString &id)
@@ -106,8 +110,13 @@ private slots:
         QVERIFY(m_registry->RegisterCreator(THREAD_TYPE_USERINFO, [] { return new HungThread; }));
         QVERIFY(m_registry->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                                             [] { return new ManageThread; }));
-        m_registry->SetBlockSourceForTest([](QString taskId, bool isUpload) {
+        m_registry->SetBlockSourceForTest([this](QString taskId, bool isUpload) {
             QList<TransferBlockInfo> blocks;
+            // A store that waits for its file, until the test lets it go.
+            if (taskId == QLatin1String("W")) {
+                m_inStore = true;
+                m_storeRelease.tryAcquire(1, 60000);
+            }
             if (taskId == QLatin1String("T")) {
                 const QStringList ids = isUpload ? QStringList{"u1"} : QStringList{"b1", "b2"};
                 for (const QString &id : ids) {
@@ -202,6 +211,33 @@ private slots:
         m_registry->ClearFinishedThreads();
         QVERIFY(!task && !own1 && !own2);
         Reap(block, "x_0");
+    }
+
+    // Stopping a task reads its blocks from the store; a store that waits
+    // for its file then holds up that stop alone, never the registry: the
+    // window's thread asking a manager to quit goes on.
+    void waitingStoreHoldsNoOtherThreadUp()
+    {
+        QPointer<QThread> task = m_registry->StartThread(THREAD_TYPE_TRANSFER_MANAGE, "W_0");
+        QPointer<QThread> other = m_registry->StartThread(THREAD_TYPE_DOWNLOAD_BLOCK, "y_0");
+        QVERIFY(task && other);
+        m_inStore = false;
+        std::thread stopper([this] { m_registry->StopThread(THREAD_TYPE_TRANSFER_MANAGE, "W_0"); });
+        QTRY_VERIFY(m_inStore.load());
+        std::atomic<bool> answered{false};
+        std::thread asker([&] {
+            m_registry->QuitThread(THREAD_TYPE_TRANSFER_MANAGE, "W_0");
+            m_registry->IsThreadFinished(THREAD_TYPE_DOWNLOAD_BLOCK, "y_0");
+            answered = true;
+        });
+        QTRY_VERIFY(answered.load());
+        QVERIFY(task->wait(5000));
+        m_storeRelease.release();
+        stopper.join();
+        asker.join();
+        QVERIFY(other->isRunning());
+        Reap(THREAD_TYPE_DOWNLOAD_BLOCK, "y_0");
+        m_registry->ClearFinishedThreads();
     }
 
     void threadIgnoringFirstStopIsAskedAgain()

@@ -3,9 +3,11 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/DownloadedItems.h"
 #include "platform/RangeCopy.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/UserAttributes.h"
+#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -120,7 +122,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The merge records what it wrote, and what it took as it found it,
+        // with the task in the download store.
+        TransferEngineFixture::LoadStores();
+        TransferEngineFixture::SaveTask(TRANSFER_DOWNLOAD, QStringLiteral("task"), 1);
+    }
 
     void cleanup()
     {
@@ -428,6 +437,7 @@ private slots:
         element.sha1 = Sha1Of(QByteArray(2048, 'x'));
         TransferBlockInfo block;
         block.blockid = QStringLiteral("{gone}");
+        block.taskid = QStringLiteral("task");
         block.blocksize = 2048;
         const std::atomic_bool quit{false};
         QVERIFY(!CUtility::Merge({block, block}, &element, &quit));
@@ -481,17 +491,17 @@ private slots:
         }
         if (checkStopped) {
             quit = true;
-            QVERIFY(
-                !CUtility::IntegrityVerify(TRANSFER_DOWNLOAD, QStringLiteral("t"), element, &quit));
+            QVERIFY(!CUtility::IntegrityVerify(
+                TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit));
             QVERIFY(QFileInfo::exists(target));
             quit = false;
         }
         const bool adopted = !replaced || rightSha1;
         QCOMPARE(CUtility::Merge(blocks, &element, &quit), adopted);
         if (adopted) {
-            QCOMPARE(
-                CUtility::IntegrityVerify(TRANSFER_DOWNLOAD, QStringLiteral("t"), element, &quit),
-                rightSha1);
+            QCOMPARE(CUtility::IntegrityVerify(
+                         TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit),
+                     rightSha1);
         }
         QCOMPARE(QFileInfo::exists(target), replaced || rightSha1);
         if (QFileInfo::exists(target)) {
@@ -509,17 +519,30 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("stop");
         QTest::addColumn<bool>("verified");
+        // What became of the file since its merge recorded it: "" no
+        // record, "as written", "edited" in place at the same size.
+        QTest::addColumn<QString>("since");
         QTest::addColumn<bool>("kept");
+        const QString written = QStringLiteral("as written");
         QTest::newRow("sha1 matches")
-            << 0 << Sha1Of(bytes) << qint64(5000) << false << true << true;
+            << 0 << Sha1Of(bytes) << qint64(5000) << false << true << written << true;
         QTest::newRow("equal size, other sha1")
-            << 0 << Sha1Of("x") << qint64(5000) << false << false << false;
-        QTest::newRow("other size") << 0 << Sha1Of("x") << qint64(4999) << false << false << true;
-        QTest::newRow("size only") << 0 << QString() << qint64(5000) << false << true << true;
+            << 0 << Sha1Of("x") << qint64(5000) << false << false << written << false;
+        QTest::newRow("equal size, other sha1, no merge's record")
+            << 0 << Sha1Of("x") << qint64(5000) << false << false << QString() << true;
+        QTest::newRow("equal size, other sha1, edited since the merge")
+            << 0 << Sha1Of("x") << qint64(5000) << false << false << QStringLiteral("edited")
+            << true;
+        QTest::newRow("other size")
+            << 0 << Sha1Of("x") << qint64(4999) << false << false << written << true;
+        QTest::newRow("size only")
+            << 0 << QString() << qint64(5000) << false << true << written << true;
         QTest::newRow("size only, other size")
-            << 0 << QString() << qint64(1) << false << false << true;
-        QTest::newRow("stopped") << 0 << Sha1Of(bytes) << qint64(5000) << true << false << true;
-        QTest::newRow("upload") << 1 << Sha1Of("x") << qint64(1) << false << true << true;
+            << 0 << QString() << qint64(1) << false << false << written << true;
+        QTest::newRow("stopped") << 0 << Sha1Of(bytes) << qint64(5000) << true << false << written
+                                 << true;
+        QTest::newRow("upload") << 1 << Sha1Of("x") << qint64(1) << false << true << written
+                                << true;
     }
 
     void integrityVerify()
@@ -529,15 +552,28 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(bool, stop);
         QFETCH(bool, verified);
+        QFETCH(QString, since);
         QFETCH(bool, kept);
-        QVERIFY(WriteFile(Folder() + QStringLiteral("v.bin"), Pattern(5000)));
+        const QString file = Folder() + QStringLiteral("v.bin");
+        QVERIFY(WriteFile(file, Pattern(5000)));
+        if (!since.isEmpty())
+            QVERIFY(DownloadedItems::Record(QStringLiteral("task"), file, LocalItem::File));
+        if (since == QLatin1String("edited")) {
+            // The user's change keeps the size; the time moves on.
+            QFile edited(file);
+            QVERIFY(edited.open(QIODevice::ReadWrite));
+            QVERIFY(edited.seek(10));
+            QVERIFY(edited.putChar('u'));
+            QVERIFY(edited.setFileTime(QFileInfo(file).lastModified().addSecs(5),
+                                       QFileDevice::FileModificationTime));
+        }
         TransferElementInfo element;
         element.path = Folder();
         element.localname = QStringLiteral("v.bin");
         element.sha1 = sha1;
         element.filesize = size;
         const std::atomic_bool quit{stop};
-        QCOMPARE(CUtility::IntegrityVerify(direction, QStringLiteral("t"), element, &quit),
+        QCOMPARE(CUtility::IntegrityVerify(direction, QStringLiteral("task"), element, &quit),
                  verified);
         QCOMPARE(QFileInfo::exists(Folder() + QStringLiteral("v.bin")), kept);
     }

@@ -5,6 +5,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transfer/CTransferTask.h"
+#include "client/transfer/DownloadedItems.h"
 #include "testing/support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -115,11 +116,18 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("blockFilesGo");
         QTest::addColumn<bool>("deleteLocal");
-        QTest::newRow("file in progress") << 1 << 1 << true << true;
-        QTest::newRow("finished folder: no block lookup") << 16 << 0 << false << true;
+        // Whether the download recorded the item as it wrote it.
+        QTest::addColumn<bool>("written");
+        QTest::newRow("file in progress") << 1 << 1 << true << true << true;
+        QTest::newRow("finished folder: no block lookup") << 16 << 0 << false << true << true;
+        // Only the name was the download's: the item there is the user's.
+        QTest::newRow("file in progress, the user's file of its name")
+            << 1 << 1 << true << true << false;
+        QTest::newRow("finished folder, the user's folder of its name")
+            << 16 << 0 << false << true << false;
         // Block files are nobody's once the task goes; the item is the user's.
-        QTest::newRow("file in progress, item kept") << 1 << 1 << true << false;
-        QTest::newRow("folder in progress, item kept") << 2 << 0 << true << false;
+        QTest::newRow("file in progress, item kept") << 1 << 1 << true << false << true;
+        QTest::newRow("folder in progress, item kept") << 2 << 0 << true << false << true;
     }
 
     void removeDownloadDeletesBlocksAndItem()
@@ -128,9 +136,10 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, blockFilesGo);
         QFETCH(bool, deleteLocal);
+        QFETCH(bool, written);
         QTemporaryDir dir;
         const QString path = dir.path() + "/";
-        const QString id = QStringLiteral("rm-%1-%2").arg(status).arg(deleteLocal);
+        const QString id = QStringLiteral("rm-%1-%2-%3").arg(status).arg(deleteLocal).arg(written);
         TransferFileInfo record = SaveTask(0, id, status, type);
         record.path = path;
         record.localname = "item";
@@ -141,13 +150,22 @@ private slots:
         QVERIFY(MakeFile(path + "blk0.dat"));
         QVERIFY(MakeFile(path + "blk1.dat"));
         QVERIFY(type == 1 ? MakeFile(path + "item") : MakeFile(path + "item/sub/f.txt"));
+        const QStringList folders{path + "item", path + "item/sub"};
+        if (written && type == 1)
+            QVERIFY(DownloadedItems::Record(id, path + "item", LocalItem::File));
+        for (const QString &folder : folders) {
+            if (written && type == 0)
+                QVERIFY(DownloadedItems::Record(id, folder, LocalItem::Folder));
+        }
+        if (written && type == 0)
+            QVERIFY(DownloadedItems::Record(id, path + "item/sub/f.txt", LocalItem::File));
         DataCenter::GetInstance()->SaveTaskMd5(id, "m", "s");
 
         CTransferTask task(0, 2);
         task.SetId(id);
         QVERIFY(task.Remove(deleteLocal));
 
-        QCOMPARE(QFileInfo::exists(path + "item"), !deleteLocal);
+        QCOMPARE(QFileInfo::exists(path + "item"), !deleteLocal || !written);
         QCOMPARE(!QFileInfo::exists(path + "blk0.tmp"), blockFilesGo);
         QCOMPARE(!QFileInfo::exists(path + "blk0.dat"), blockFilesGo);
         QCOMPARE(!QFileInfo::exists(path + "blk1.dat"), blockFilesGo);

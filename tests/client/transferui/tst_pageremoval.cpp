@@ -42,7 +42,7 @@ class StandInWindow : public PageNavigatorStandIn, public WindowNoticesStandIn
 // Deleting a task whose manager is still inside a folder listing: the
 // window's thread only queues the removal, the queue's loop removes the
 // task once the manager has seen its stop and ended.
-class TestTransferRemoval : public QObject
+class TestPageRemoval : public QObject
 {
     Q_OBJECT
 
@@ -284,5 +284,5 @@ private slots:
     }
 };
 
-VYN_TEST_MAIN(TestTransferRemoval)
-#include "tst_transferremoval.moc"
+VYN_TEST_MAIN(TestPageRemoval)
+#include "tst_pageremoval.moc"

@@ -1,0 +1,158 @@
+#include "DownloadedItems.h"
+
+#include "CUtility.h"
+#include "client/core/DataCenter.h"
+#include "common/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+QString ElementFile(const TransferElementInfo &element)
+{
+    return element.path + element.localname;
+}
+
+// Only below the task's folder: a name from the cloud or a stored row never
+// reaches that folder itself or anything above it.
+bool Inside(const TransferFileInfo &task, const QString &path)
+{
+    return CUtility::IsPathInside(task.path, path);
+}
+
+QString FirstBlockId(const QList<TransferBlockInfo> &blocks, const TransferElementInfo &element)
+{
+    for (const TransferBlockInfo &block : blocks) {
+        if (block.blockno == 0 && block.pick == element.pick)
+            return block.blockid;
+    }
+    return QString();
+}
+
+void Kept(const QString &path, const char *why)
+{
+    Logger::GetInstance()->Write(
+        LOG_INFO, "local item kept, %s: %s", why, QFile::encodeName(path).constData());
+}
+
+// The items of the task's name and of its elements that are there now.
+QStringList Candidates(const TransferFileInfo &task, const QList<LocalItem> *written)
+{
+    QStringList paths{task.path + task.localname};
+    for (const auto *list : {&task.finished, &task.pending, &task.failed}) {
+        for (const TransferElementInfo &element : *list)
+            paths.append(ElementFile(element));
+    }
+    if (written) {
+        for (const LocalItem &item : *written)
+            paths.append(item.path);
+    }
+    paths.removeDuplicates();
+    return paths;
+}
+
+bool Contains(const QList<LocalItem> &items, const QString &path)
+{
+    return std::any_of(
+        items.cbegin(), items.cend(), [&](const LocalItem &item) { return item.path == path; });
+}
+
+void RemoveAll(QList<LocalItem> items)
+{
+    for (const LocalItem &item : qAsConst(items)) {
+        if (item.type == LocalItem::File && !QFile::remove(item.path))
+            Kept(item.path, "could not be deleted");
+    }
+    // A folder goes after what it held, and only empty: what the user put
+    // in it keeps it.
+    std::sort(items.begin(), items.end(), [](const LocalItem &a, const LocalItem &b) {
+        return a.path.size() > b.path.size();
+    });
+    for (const LocalItem &item : qAsConst(items)) {
+        if (item.type == LocalItem::Folder && !QDir().rmdir(item.path))
+            Kept(item.path, "folder not empty");
+    }
+}
+} // namespace
+
+QList<LocalItem> DownloadedItems::Proven(const TransferFileInfo &task,
+                                         const QList<TransferBlockInfo> &blocks,
+                                         const QList<LocalItem> &written)
+{
+    QList<LocalItem> proven;
+    QSet<QString> recorded;
+    for (const LocalItem &item : written) {
+        recorded.insert(item.path);
+        if (item.type != LocalItem::Adopted && Inside(task, item.path) && item.IsStill())
+            proven.append(item);
+    }
+    // Without a record of its own, a file is proven only as before the record was kept.
+    const auto take = [&](const QString &path) {
+        LocalItem now;
+        if (recorded.contains(path) || !Inside(task, path) || !LocalItem::Look(path, &now)
+            || now.type != LocalItem::File) {
+            return;
+        }
+        recorded.insert(path);
+        proven.append(now);
+    };
+    for (const TransferElementInfo &element : task.finished)
+        take(ElementFile(element));
+    for (const auto *list : {&task.pending, &task.failed}) {
+        for (const TransferElementInfo &element : *list) {
+            const QString blockId = FirstBlockId(blocks, element);
+            if (!blockId.isEmpty() && CUtility::IsMergedFile(ElementFile(element), blockId))
+                take(ElementFile(element));
+        }
+    }
+    return proven;
+}
+
+void DownloadedItems::Delete(const TransferFileInfo &task,
+                             const QList<TransferBlockInfo> &blocks,
+                             const QList<LocalItem> *written,
+                             const QList<LocalItem> *confirmed)
+{
+    QList<LocalItem> going;
+    if (confirmed) {
+        for (const LocalItem &item : *confirmed) {
+            if (item.IsStill())
+                going.append(item);
+            else
+                Kept(item.path, "not what it was when the removal was confirmed");
+        }
+        // What the download wrote after the confirmation is its own as surely.
+        for (const LocalItem &item : written ? *written : QList<LocalItem>()) {
+            if (item.type != LocalItem::Adopted && !Contains(going, item.path)
+                && !Contains(*confirmed, item.path) && Inside(task, item.path) && item.IsStill()) {
+                going.append(item);
+            }
+        }
+    } else if (written) {
+        going = Proven(task, blocks, *written);
+    }
+    for (const QString &path : Candidates(task, written)) {
+        LocalItem there;
+        if (!Contains(going, path) && !(confirmed && Contains(*confirmed, path))
+            && LocalItem::Look(path, &there)) {
+            Kept(path, "not shown to be the download's own");
+        }
+    }
+    RemoveAll(going);
+}
+
+bool DownloadedItems::Record(const QString &taskId,
+                             const QString &path,
+                             int type,
+                             const QString &lookAt)
+{
+    LocalItem item;
+    if (!LocalItem::Look(lookAt.isEmpty() ? path : lookAt, &item))
+        return false;
+    item.path = path;
+    item.type = type;
+    return DataCenter::GetInstance()->RecordWrittenItem(taskId, item);
+}

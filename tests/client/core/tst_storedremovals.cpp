@@ -1,0 +1,314 @@
+#include "StoreFixture.h"
+#include "StoreHolder.h"
+#include "testing/support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+const QString kInsertTask
+    = QStringLiteral("insert into file(taskid, fileid, status) values('%1', 'f%1', 2)");
+// The removal table as the program before the items made it.
+const QString kOlderRemovalTable
+    = QStringLiteral("create table removal(taskid text primary key, deletelocal int)");
+
+LocalItem Item(const QString &path, int type = LocalItem::File, qint64 size = 5)
+{
+    LocalItem item;
+    item.path = path;
+    item.type = type;
+    item.size = size;
+    // Past what a double keeps whole.
+    item.time = Q_INT64_C(1797501521720709156);
+    item.inode = Q_UINT64_C(18446744073709551557);
+    item.birth = Q_INT64_C(1797501500000000001);
+    return item;
+}
+
+bool Same(const QList<LocalItem> &a, const QList<LocalItem> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const LocalItem &x = a.at(i);
+        const LocalItem &y = b.at(i);
+        if (x.path != y.path || x.type != y.type || x.size != y.size || x.time != y.time
+            || x.inode != y.inode || x.birth != y.birth)
+            return false;
+    }
+    return true;
+}
+
+// A look that finds these items the download's own, whatever the task.
+TransferRemovals::Look Finding(const QList<LocalItem> &items)
+{
+    return [items](const TransferFileInfo &,
+                   const QList<TransferBlockInfo> &,
+                   const QList<LocalItem> &) {
+        return items;
+    };
+}
+
+} // namespace
+
+// The removals the user confirmed, as the store keeps them between runs.
+class TestStoredRemovals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A store an older client wrote, without the removal table, loads as
+    // before and holds no removal; recording one adds the table.
+    void olderStoreLoadsAndTakesARemoval()
+    {
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        QVERIFY(StoreFixture::Exec(path,
+                                   StoreFixture::TableStatements()
+                                       << kInsertTask.arg("t1") << kInsertTask.arg("t2")));
+        {
+            auto store = fixture.Open(0);
+            QCOMPARE(store->GetTaskCount(), 2);
+            QVERIFY(store->RecordedRemovals().isEmpty());
+            QCOMPARE(StoreFixture::Count(path, "removal"), -1);
+            QVERIFY(store->RecordRemoval({"t1", "gone"}, true));
+        }
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->GetTaskCount(), 2);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
+    }
+
+    // The row goes with the task's rows, in the same transaction; a task
+    // kept as finished keeps it.
+    void removalGoesWithTheTask_data()
+    {
+        QTest::addColumn<bool>("keepTask");
+        QTest::addColumn<int>("left");
+        QTest::newRow("task removed") << false << 1;
+        QTest::newRow("finished task cleared, row kept") << true << 2;
+    }
+
+    void removalGoesWithTheTask()
+    {
+        QFETCH(bool, keepTask);
+        QFETCH(int, left);
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QVERIFY(store->RecordRemoval({"t1"}, false));
+        QVERIFY(store->RecordRemoval({"t2"}, true));
+        QVERIFY(store->RemoveTask({"t1"}, keepTask));
+        QCOMPARE(StoreFixture::Count(fixture.DbPath(0), "removal"), left);
+        store.reset();
+        auto reloaded = fixture.Open(0);
+        QMap<QString, bool> expected{{"t2", true}};
+        if (keepTask)
+            expected.insert("t1", false);
+        QCOMPARE(reloaded->RecordedRemovals(), expected);
+    }
+
+    // A row whose task is not stored (written by hand, or left by a client
+    // that removed the task without knowing the table) asks for nothing and goes.
+    void strayRowIsDropped()
+    {
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(1);
+        QVERIFY(StoreFixture::Exec(path,
+                                   StoreFixture::TableStatements()
+                                       << kInsertTask.arg("t1")
+                                       << "create table removal(taskid text primary key, "
+                                          "deletelocal int)"
+                                       << "insert into removal values('t1', 0)"
+                                       << "insert into removal values('stray', 1)"));
+        auto store = fixture.Open(1);
+        QCOMPARE(store->RecordedRemovals(), (QMap<QString, bool>{{"t1", false}}));
+        QCOMPARE(StoreFixture::Rows(path, "select taskid from removal"),
+                 QList<QStringList>{QStringList{"t1"}});
+    }
+
+    // A record that did not reach the file (a full disk, say) says so and
+    // leaves nothing behind; the next one goes in.
+    void failedCommitIsTold()
+    {
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        TransferDatabase::FailCommitsForTest(1);
+        QVERIFY(!store->RecordRemoval({"t1"}, false));
+        QVERIFY(store->RecordedRemovals().isEmpty());
+        QVERIFY(store->RecordRemoval({"t1"}, false));
+        QCOMPARE(store->RecordedRemovals(), (QMap<QString, bool>{{"t1", false}}));
+    }
+
+    // What the download's own items were when the user confirmed is kept
+    // with the row, to the nanosecond and the last bit of an inode; a
+    // removal without the local files, or a row an older program wrote,
+    // never looked; a row whose items cannot be read counts as that too.
+    void itemsOutliveTheSession()
+    {
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        const QList<LocalItem> items{Item("/d/a.bin"), Item("/d/f", LocalItem::Folder, 4096)};
+        {
+            auto store = fixture.Open(0);
+            for (const char *id : {"t1", "t2", "t3", "t4", "t5"})
+                QVERIFY(store->UpdateTask(id, StoreFixture::Task(id)));
+            QVERIFY(store->RecordRemoval({"t1"}, true, Finding(items)));
+            QVERIFY(store->RecordRemoval({"t2"}, true, Finding({})));
+            QVERIFY(store->RecordRemoval({"t3"}, false, Finding(items)));
+            QList<LocalItem> looked;
+            QVERIFY(store->RemovalItems("t1", &looked));
+            QVERIFY(Same(looked, items));
+            QVERIFY(!store->RemovalItems("t3", &looked));
+        }
+        QVERIFY(StoreFixture::Exec(
+            path,
+            {"insert into removal(taskid, deletelocal) values('t4', 1)",
+             "insert into removal(taskid, deletelocal, items) values('t5', 1, '[{\"path\":1}]')"}));
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(),
+                 (QMap<QString, bool>{
+                     {"t1", true}, {"t2", true}, {"t3", false}, {"t4", true}, {"t5", true}}));
+        QList<LocalItem> looked;
+        QVERIFY(reloaded->RemovalItems("t1", &looked));
+        QVERIFY(Same(looked, items));
+        QVERIFY(reloaded->RemovalItems("t2", &looked));
+        QVERIFY(looked.isEmpty());
+        for (const char *id : {"t3", "t4", "t5"})
+            QVERIFY2(!reloaded->RemovalItems(id, &looked), id);
+    }
+
+    // A removal table an older program made takes the items column; its
+    // rows read as never looked; and the older program's own statements
+    // still run on the table as it is now.
+    void olderRemovalTableTakesItems()
+    {
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        QVERIFY(StoreFixture::Exec(path,
+                                   StoreFixture::TableStatements()
+                                       << kInsertTask.arg("t1") << kInsertTask.arg("t2")
+                                       << kOlderRemovalTable
+                                       << "insert into removal values('t1', 1)"));
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->RecordRemoval({"t2"}, true, Finding({Item("/d/b.bin")})));
+        }
+        QVERIFY(StoreFixture::Exec(
+            path, {"INSERT OR REPLACE INTO removal(taskid, deletelocal)VALUES('t1', 0)"}));
+        QCOMPARE(
+            StoreFixture::Rows(path, "select taskid, deletelocal from removal order by taskid"),
+            (QList<QStringList>{{"t1", "0"}, {"t2", "1"}}));
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", false}, {"t2", true}}));
+        QList<LocalItem> looked;
+        QVERIFY(!reloaded->RemovalItems("t1", &looked));
+        QVERIFY(reloaded->RemovalItems("t2", &looked));
+        QCOMPARE(looked.size(), 1);
+    }
+
+    // The items a download wrote stay while its row does, a finished task
+    // cleared of its other rows included; they go with the task, and those
+    // of a task an older program removed go at the next look.
+    void writtenItemsLastAsLongAsTheTask_data()
+    {
+        QTest::addColumn<bool>("keepTask");
+        QTest::newRow("task removed") << false;
+        QTest::newRow("finished task cleared") << true;
+    }
+
+    void writtenItemsLastAsLongAsTheTask()
+    {
+        QFETCH(bool, keepTask);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+            QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+            QVERIFY(store->RecordWritten("t1", Item("/d/a.bin")));
+            QVERIFY(store->RecordWritten("t1", Item("/d/a.bin", LocalItem::File, 9)));
+            QVERIFY(store->RecordWritten("t1", Item("/d/f", LocalItem::Folder)));
+            QVERIFY(store->RecordWritten("t2", Item("/d/c.bin", LocalItem::Adopted)));
+            QVERIFY(!store->RecordWritten("gone", Item("/d/x")));
+            QList<LocalItem> written;
+            QVERIFY(store->WrittenItems("t1", &written));
+            QCOMPARE(written.size(), 2);
+            QVERIFY(store->RemoveTask({"t1"}, keepTask));
+            written.clear();
+            QVERIFY(store->WrittenItems("t1", &written));
+            QCOMPARE(written.size(), keepTask ? 2 : 0);
+        }
+        QCOMPARE(StoreFixture::Count(path, "written"), keepTask ? 3 : 1);
+        // As an older program removes a task: its rows of items stay behind.
+        QVERIFY(StoreFixture::Exec(path, {"delete from file where taskid='t2'"}));
+        auto reloaded = fixture.Open(0);
+        reloaded->RecordedRemovals();
+        QCOMPARE(StoreFixture::Count(path, "written"), keepTask ? 2 : 0);
+        QList<LocalItem> written;
+        QVERIFY(reloaded->WrittenItems("t1", &written));
+        if (keepTask) {
+            QVERIFY(Same(written,
+                         {Item("/d/a.bin", LocalItem::File, 9), Item("/d/f", LocalItem::Folder)}));
+        }
+    }
+
+    // A store held by another connection, or by a writer of its own that
+    // waits for it, fails the record within its bound, not the store's own
+    // busy time-out; what the look found stays for the session when it
+    // could look. Once free, the record goes in.
+    void heldStoreFailsTheRecordInTime_data()
+    {
+        QTest::addColumn<bool>("writerWaits");
+        QTest::newRow("another connection holds the file") << false;
+        QTest::newRow("a writer of the store waits for the file") << true;
+    }
+
+    void heldStoreFailsTheRecordInTime()
+    {
+        QFETCH(bool, writerWaits);
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        {
+            StoreHolder holder(fixture.DbPath(0));
+            QVERIFY(holder.Held());
+            std::atomic<bool> writing{false};
+            std::thread writer;
+            if (writerWaits) {
+                writer = std::thread([&] {
+                    writing = true;
+                    store->SetTaskStatus("t1", 1);
+                });
+                QTRY_VERIFY(writing.load());
+                // Inside its write, under the store's mutex, for the busy time-out.
+                QTest::qWait(100);
+            }
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(!store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
+            QVERIFY2(clock.elapsed() < TransferDatabase::kBusyMs,
+                     qPrintable(QString::number(clock.elapsed())));
+            if (writer.joinable())
+                writer.join();
+        }
+        QVERIFY(store->RecordedRemovals().isEmpty());
+        QVERIFY(store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
+        QCOMPARE(store->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
+    }
+
+    void nothingBeforeTheLoad()
+    {
+        StoreFixture fixture;
+        auto store = fixture.Open(0, false);
+        QVERIFY(!store->RecordRemoval({"t1"}, false));
+        QVERIFY(store->RecordedRemovals().isEmpty());
+        QVERIFY(!QFileInfo::exists(fixture.DbPath(0)));
+    }
+};
+
+VYN_TEST_MAIN(TestStoredRemovals)
+#include "tst_storedremovals.moc"

@@ -1,0 +1,575 @@
+#include "DownloadSource.h"
+#include "client/core/TransferDatabase.h"
+#include "client/records/TransferCodes.h"
+#include "testing/fakeservice/DriveRoutes.h"
+#include "testing/support/FakeApi.h"
+#include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/TestMain.h"
+#include "testing/transferrunner/RunnerProcess.h"
+#include "tests/client/core/StoreFixture.h"
+#include "tests/client/core/StoreHolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+// Files above it go in two blocks of segments of this size; the check
+// hashes 10 MiB at a time, so a file of two blocks is checked in two steps.
+constexpr qint64 kSegment = 8 * kMiB;
+constexpr int kStepWaitMs = 120000;
+constexpr int kRunWaitMs = 600000;
+const QString kFile = QStringLiteral("big.bin");
+const QString kFolder = QStringLiteral("相册");
+const QString kSubfolder = QStringLiteral("子");
+const QString kSmall = QStringLiteral("small.txt");
+const QByteArray kSmallBytes = QByteArrayLiteral("a small file of the drive");
+const QByteArray kUserBytes = QByteArrayLiteral("the user's own file");
+const QString kWrongSha1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
+
+// How the removal meets the session: in it; recorded, then the exit or a
+// kill before it ends and the next start completes it; or confirmed in the
+// session after the one that finished the download.
+enum Mode { Session, Exit, Kill, NextSession };
+// What was downloaded, and what the user did around it.
+enum Kind {
+    File,
+    // The user's own file took the download's name before the merge.
+    FileBeside,
+    // The user's own file took the finished file's place after the download.
+    FileReplaced,
+    Folder,
+    // The user made the folder of the download's name before its walk.
+    FolderInUsers,
+};
+} // namespace
+
+// "同时删除本地文件" through the headless runner, a child process, and the
+// page's removal: only what the download wrote goes, in the session, across
+// an exit or a kill, and whatever the user put under its names stays.
+class TestDeleteLocalFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_served;
+    DownloadSource m_source;
+    std::unique_ptr<FakeApi> m_api;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_dest;
+    std::unique_ptr<QTemporaryDir> m_logs;
+    RunnerProcess m_runner;
+    QString m_store;
+    qint64 m_fileId = 0;
+    qint64 m_folderId = 0;
+    // The folder walk's first listing waits for the test while set.
+    std::atomic<bool> m_holdWalk{false};
+    std::atomic<int> m_walks{0};
+    QSemaphore m_walkRelease;
+
+    QString Dest(const QString &relative) const
+    {
+        return m_dest->path() + QLatin1Char('/') + relative;
+    }
+
+    QStringList Args(const QString &entry, bool folder, const QStringList &extra) const
+    {
+        QStringList args{QStringLiteral("--proxy"),
+                         QString::number(m_api->Service().Port()),
+                         QStringLiteral("--user"),
+                         QString::number(FakeApi::kUserId),
+                         QStringLiteral("--dest"),
+                         m_dest->path(),
+                         QStringLiteral("--cycle-ms"),
+                         QStringLiteral("200"),
+                         QStringLiteral("--download-segment"),
+                         QString::number(kSegment),
+                         QStringLiteral("--one-block-limit"),
+                         QString::number(kSegment),
+                         QStringLiteral("--log-folder"),
+                         m_logs->path()};
+        if (!entry.isEmpty())
+            args << (folder ? QStringLiteral("--folder") : QStringLiteral("--file")) << entry;
+        return args + extra;
+    }
+
+    QString FileEntry(const QString &sha1 = QString()) const
+    {
+        return QStringLiteral("%1:%2:%3:%4:%5")
+            .arg(m_fileId)
+            .arg(m_api->PickCode(m_fileId))
+            .arg(m_source.size)
+            .arg(sha1.isEmpty() ? m_source.sha1 : sha1, kFile);
+    }
+
+    QString FolderEntry() const
+    {
+        return QStringLiteral("%1:%2:0::%3")
+            .arg(m_folderId)
+            .arg(m_api->PickCode(m_folderId), kFolder);
+    }
+
+    void Start(const QString &entry, bool folder, const QStringList &extra = {})
+    {
+        m_store = m_runner.Start(Args(entry, folder, extra), m_home->path(), kStepWaitMs);
+        QVERIFY(!m_store.isEmpty());
+    }
+
+    QString WaitFor(const QString &prefix, int timeoutMs = kStepWaitMs)
+    {
+        return m_runner.WaitForLine([&](const QString &line) { return line.startsWith(prefix); },
+                                    timeoutMs);
+    }
+
+    void Finish()
+    {
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1"))
+                     || m_runner.Lines().contains(QStringLiteral("quit")),
+                 qPrintable(m_runner.Lines().join('\n')));
+    }
+
+    // A run that stays removes every task and quits once the removal ended.
+    void RemoveAndWait(const QByteArray &box)
+    {
+        m_runner.Write("remove" + box);
+        QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+        QVERIFY(!WaitFor(QStringLiteral("idle")).isEmpty());
+        m_runner.Write("quit\n");
+        Finish();
+    }
+
+    static void WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+
+    static QByteArray Read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Rows the tasks left in the store, its record of removals and of written items among them.
+    int StoredRows() const
+    {
+        int rows = 0;
+        for (const char *table : {"file", "element", "block", "segment", "removal", "written"})
+            rows += qMax(0, StoreFixture::Count(m_store, QString::fromLatin1(table)));
+        return rows;
+    }
+
+    // The block files under the destination, by their generated names.
+    QStringList BlockFiles() const
+    {
+        static const QRegularExpression generated(
+            QStringLiteral("^\\{[0-9a-fA-F-]{36}\\}\\.(tmp|dat)$"));
+        QStringList found;
+        QDirIterator files(
+            m_dest->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            if (generated.match(files.fileName()).hasMatch())
+                found << files.fileName();
+        }
+        return found;
+    }
+
+    bool Logged(const QString &text) const
+    {
+        QDirIterator logs(m_logs->path(), QDir::Files);
+        while (logs.hasNext()) {
+            if (Read(logs.next()).contains(text.toUtf8()))
+                return true;
+        }
+        return false;
+    }
+
+    QString BesideName() const
+    {
+        return QStringLiteral("big_%1.bin").arg(m_api->PickCode(m_fileId));
+    }
+
+    // The first run of a kind, to the download's end; stay: the run goes on
+    // until told to quit.
+    void Download(Kind kind, bool stay)
+    {
+        QStringList extra;
+        if (stay)
+            extra << QStringLiteral("--stay");
+        if (kind == FileBeside)
+            extra << QStringLiteral("--hold-renamed");
+        const bool folder = kind == Folder || kind == FolderInUsers;
+        m_holdWalk = kind == FolderInUsers;
+        Start(folder ? FolderEntry() : FileEntry(), folder, extra);
+        if (kind == FileBeside) {
+            QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+            QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+            WriteFile(Dest(kFile), kUserBytes);
+            m_runner.Write("\n\n");
+        }
+        if (kind == FolderInUsers) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_walks.load() > 0, kStepWaitMs);
+            QVERIFY(QDir().mkdir(Dest(kFolder)));
+            WriteFile(Dest(kFolder + QStringLiteral("/mine.txt")), kUserBytes);
+            m_holdWalk = false;
+            m_walkRelease.release();
+        }
+        QVERIFY(!WaitFor(QStringLiteral("finished ")).isEmpty());
+    }
+
+    // What the download wrote, which goes with the box ticked.
+    QStringList Downloaded(Kind kind) const
+    {
+        switch (kind) {
+        case File:
+            return {Dest(kFile)};
+        case FileBeside:
+            return {Dest(BesideName())};
+        case FileReplaced:
+            return {};
+        case Folder:
+            return {Dest(kFolder)};
+        case FolderInUsers:
+            return {Dest(kFolder + QLatin1Char('/') + kFile),
+                    Dest(kFolder + QLatin1Char('/') + kSubfolder)};
+        }
+        return {};
+    }
+
+    // The user's items, which stay whatever the box says.
+    QStringList Users(Kind kind) const
+    {
+        switch (kind) {
+        case FileBeside:
+        case FileReplaced:
+            return {Dest(kFile)};
+        case FolderInUsers:
+            return {Dest(kFolder + QStringLiteral("/mine.txt"))};
+        default:
+            return {};
+        }
+    }
+
+    void CheckDownloadedThere(Kind kind)
+    {
+        switch (kind) {
+        case File:
+            QCOMPARE(FakeDriveHelpers::FileSha1(Dest(kFile)), m_source.sha1);
+            break;
+        case FileBeside:
+            QCOMPARE(FakeDriveHelpers::FileSha1(Dest(BesideName())), m_source.sha1);
+            break;
+        case Folder:
+        case FolderInUsers:
+            QCOMPARE(FakeDriveHelpers::FileSha1(Dest(kFolder + QLatin1Char('/') + kFile)),
+                     m_source.sha1);
+            QCOMPARE(
+                Read(Dest(kFolder + QLatin1Char('/') + kSubfolder + QLatin1Char('/') + kSmall)),
+                kSmallBytes);
+            break;
+        case FileReplaced:
+            break;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_served.isValid());
+        const qint64 size = 2 * kSegment + 1;
+        m_source = DownloadSource::Make(
+            m_served.path(), kFile, size, {0, kSegment - 16, size - 4096}, 11);
+        QVERIFY(!m_source.sha1.isEmpty());
+    }
+
+    void init()
+    {
+        m_api = std::make_unique<FakeApi>();
+        QVERIFY(m_api->IsRunning());
+        DriveRoutes::Register(&m_api->Service());
+        const QString source = m_served.path() + QLatin1Char('/') + kFile;
+        const QVariantMap sha1{{QStringLiteral("sha1"), m_source.sha1}};
+        m_fileId = m_api->AddDiskFile(kFile, source, 0, sha1);
+        m_folderId = m_api->AddFolder(kFolder);
+        m_api->AddDiskFile(kFile, source, m_folderId, sha1);
+        m_api->AddFile(kSmall, kSmallBytes, m_api->AddFolder(kSubfolder, m_folderId));
+        m_walks = 0;
+        m_api->Service().SetGate([this](const FakeRequest &request, FakeReply &) {
+            if (request.path.startsWith("/pc/ufile/downfolders") && m_holdWalk) {
+                ++m_walks;
+                m_walkRelease.tryAcquire(1, kStepWaitMs);
+            }
+            return false;
+        });
+        m_home = std::make_unique<QTemporaryDir>();
+        m_dest = std::make_unique<QTemporaryDir>();
+        m_logs = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid() && m_dest->isValid() && m_logs->isValid());
+    }
+
+    void cleanup()
+    {
+        m_holdWalk = false;
+        m_walkRelease.release(10);
+        m_runner.Stop();
+        m_api->Service().SetGate({});
+        m_api.reset();
+        m_walkRelease.acquire(m_walkRelease.available());
+        m_dest.reset();
+        m_home.reset();
+        m_logs.reset();
+    }
+
+    // A file of the user's takes the download's name while its blocks
+    // arrive (a mail attachment saved there, say); then the task is
+    // removed. Nothing of the download had that name yet: the user's file
+    // stays, and the block files go either way.
+    void usersFileDuringTheBlocksStays_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("deleteLocal");
+        for (const bool deleteLocal : {true, false}) {
+            const char *box = deleteLocal ? ", local files too" : "";
+            QTest::addRow("in the session%s", box) << int(Session) << deleteLocal;
+            QTest::addRow("across an exit%s", box) << int(Exit) << deleteLocal;
+            QTest::addRow("across a kill -9%s", box) << int(Kill) << deleteLocal;
+        }
+    }
+
+    void usersFileDuringTheBlocksStays()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, deleteLocal);
+        Start(FileEntry(), false, {QStringLiteral("--hold-renamed")});
+        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+        QVERIFY(!BlockFiles().isEmpty());
+        WriteFile(Dest(kFile), kUserBytes);
+        m_runner.Write(deleteLocal ? "remove local\n" : "remove\n");
+        QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+        if (mode == Session) {
+            // The held block threads go on, see the stop and end: the removal ends.
+            m_runner.Write("\n\n");
+            Finish();
+        } else {
+            if (mode == Kill) {
+                QVERIFY(m_runner.Kill());
+            } else {
+                m_runner.Write("exit\n");
+                Finish();
+            }
+            Start(QString(), false);
+            Finish();
+        }
+        QCOMPARE(Read(Dest(kFile)), kUserBytes);
+        QCOMPARE(BlockFiles(), QStringList());
+        QCOMPARE(StoredRows(), 0);
+    }
+
+    // A finished download removed with the box ticked loses what it wrote;
+    // unticked, nothing. What the user put under its names stays: a file
+    // that took its name before the merge (the merge went beside it as
+    // "big_<pick>.bin"), a file put in the finished file's place between
+    // the exit and the next start, a folder made before the walk.
+    void finishedDownloadRemoved_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("deleteLocal");
+        const QList<QPair<Kind, const char *>> kinds{{File, "file"},
+                                                     {FileBeside, "file beside the user's"},
+                                                     {Folder, "folder"},
+                                                     {FolderInUsers, "folder in the user's"}};
+        for (const auto &kind : kinds) {
+            QTest::addRow("%s, in the session", kind.second)
+                << int(kind.first) << int(Session) << true;
+            QTest::addRow("%s, across an exit", kind.second)
+                << int(kind.first) << int(Exit) << true;
+            QTest::addRow("%s, across a kill -9", kind.second)
+                << int(kind.first) << int(Kill) << true;
+            QTest::addRow("%s, in the next session", kind.second)
+                << int(kind.first) << int(NextSession) << true;
+            QTest::addRow("%s, in the session, local files kept", kind.second)
+                << int(kind.first) << int(Session) << false;
+        }
+        QTest::newRow("file replaced, across an exit") << int(FileReplaced) << int(Exit) << true;
+        QTest::newRow("file replaced, across a kill -9") << int(FileReplaced) << int(Kill) << true;
+        QTest::newRow("file replaced, in the next session")
+            << int(FileReplaced) << int(NextSession) << true;
+    }
+
+    void finishedDownloadRemoved()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, deleteLocal);
+        Download(Kind(kind), mode != NextSession);
+        if (QTest::currentTestFailed())
+            return;
+        CheckDownloadedThere(Kind(kind));
+        const QByteArray box = deleteLocal ? " local\n" : "\n";
+        if (mode == Session) {
+            RemoveAndWait(box);
+        } else if (mode == NextSession) {
+            Finish();
+        } else {
+            m_runner.Write("remove-later" + box);
+            QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+            if (mode == Kill) {
+                QVERIFY(m_runner.Kill());
+            } else {
+                m_runner.Write("exit\n");
+                Finish();
+            }
+        }
+        if (kind == FileReplaced) {
+            QVERIFY(QFile::remove(Dest(kFile)));
+            WriteFile(Dest(kFile), kUserBytes);
+        }
+        if (mode == NextSession) {
+            Start(QString(), false, {QStringLiteral("--stay")});
+            RemoveAndWait(box);
+        } else if (mode != Session) {
+            Start(QString(), false);
+            Finish();
+        }
+        for (const QString &path : Downloaded(Kind(kind)))
+            QVERIFY2(QFileInfo::exists(path) != deleteLocal, qPrintable(path));
+        if (!deleteLocal)
+            CheckDownloadedThere(Kind(kind));
+        for (const QString &path : Users(Kind(kind)))
+            QCOMPARE(Read(path), kUserBytes);
+        if (kind == FolderInUsers)
+            QVERIFY(QFileInfo(Dest(kFolder)).isDir());
+        QCOMPARE(StoredRows(), 0);
+        // What stays of the user's under the download's own names is told.
+        if (deleteLocal && (kind == FileReplaced || kind == FolderInUsers))
+            QVERIFY(Logged(QStringLiteral("local item kept")));
+    }
+
+    // The drive lists a SHA-1 the bytes do not have; the run stops once the
+    // merged file has its name, or inside its check, and before the next
+    // start the user edits that file in place (same size, its tag kept).
+    // The next check fails, and the file, the user's now, stays.
+    void failedMergeEditedInPlaceStays_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<bool>("kill");
+        QTest::newRow("after the merge's rename, quit") << "merged" << false;
+        QTest::newRow("after the merge's rename, kill -9") << "merged" << true;
+        QTest::newRow("during the check, quit") << "hash" << false;
+        QTest::newRow("during the check, kill -9") << "hash" << true;
+    }
+
+    void failedMergeEditedInPlaceStays()
+    {
+        QFETCH(QString, hold);
+        QFETCH(bool, kill);
+        QStringList extra{QStringLiteral("--hold-renamed")};
+        if (hold == QLatin1String("merged"))
+            extra << QStringLiteral("--hold-merged");
+        else
+            extra << QStringLiteral("--hold-progress") << hold;
+        Start(FileEntry(kWrongSha1), false, extra);
+        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+        m_runner.Write("\n\n");
+        if (hold == QLatin1String("merged")) {
+            QVERIFY(!WaitFor(QStringLiteral("merged ")).isEmpty());
+        } else {
+            QVERIFY(!m_runner
+                         .WaitForLine(
+                             [](const QString &line) {
+                                 return line.startsWith(QLatin1String("progress "))
+                                        && !line.endsWith(QLatin1String("hash=0"))
+                                        && !line.endsWith(QLatin1String("hash=100"));
+                             },
+                             kStepWaitMs)
+                         .isEmpty());
+        }
+        if (kill) {
+            QVERIFY(m_runner.Kill());
+        } else {
+            m_runner.Write("quit\n");
+            Finish();
+        }
+        QCOMPARE(QFileInfo(Dest(kFile)).size(), m_source.size);
+        {
+            QFile file(Dest(kFile));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(100));
+            QVERIFY(file.write("edited") == 6);
+        }
+        const QByteArray edited = Read(Dest(kFile));
+
+        Start(QString(), false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QString task
+            = m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+        QCOMPARE(task.section(QLatin1Char(' '), 2),
+                 QStringLiteral("%1 %2").arg(TASK_STATUS_STOPPED).arg(TRANSFER_ERROR_INTEGRITY));
+        QVERIFY(Read(Dest(kFile)) == edited);
+    }
+
+    // Another program holds the store past its busy time-out while the user
+    // removes a download: the page's call returns within its bound and the
+    // log says the record failed. The removal still ends in the session;
+    // after an exit right after it, the task is back and nothing of it is
+    // deleted: the next start finishes it.
+    void heldStoreRemoval_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::newRow("ends in the session") << false;
+        QTest::newRow("exit right after") << true;
+    }
+
+    void heldStoreRemoval()
+    {
+        QFETCH(bool, exit);
+        Start(FileEntry(), false, {QStringLiteral("--hold-renamed")});
+        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+        {
+            StoreHolder holder(m_store);
+            QVERIFY(holder.Held());
+            m_runner.Write("remove local\n");
+            const QString took = WaitFor(QStringLiteral("remove_ms "));
+            QVERIFY(!took.isEmpty());
+            QVERIFY2(took.mid(10).toInt() < TransferDatabase::kBusyMs, qPrintable(took));
+            QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+        }
+        if (exit) {
+            m_runner.Write("exit\n");
+            Finish();
+        } else {
+            m_runner.Write("\n\n");
+            Finish();
+        }
+        QVERIFY(Logged(QStringLiteral("removal record failed")));
+        if (!exit) {
+            QCOMPARE(m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))),
+                     QStringList());
+            QCOMPARE(BlockFiles(), QStringList());
+            QCOMPARE(StoredRows(), 0);
+            return;
+        }
+        Start(QString(), false);
+        Finish();
+        const QStringList tasks
+            = m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task ")));
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().section(QLatin1Char(' '), 2),
+                 QStringLiteral("%1 0").arg(TASK_STATUS_FILE_FINISHED));
+        QCOMPARE(FakeDriveHelpers::FileSha1(Dest(kFile)), m_source.sha1);
+    }
+};
+
+VYN_TEST_MAIN(TestDeleteLocalFiles)
+#include "tst_deletelocalfiles.moc"
