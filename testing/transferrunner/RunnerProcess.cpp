@@ -63,6 +63,17 @@ bool RunnerProcess::Kill()
     return m_process.waitForFinished(kKillWaitMs);
 }
 
+QString RunnerProcess::Describe() const
+{
+    const QString state
+        = m_process.state() != QProcess::NotRunning
+              ? QStringLiteral("runner still running")
+              : QStringLiteral("runner ended: exit code %1, %2")
+                    .arg(m_process.exitCode())
+                    .arg(m_process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited");
+    return state + QLatin1Char('\n') + m_lines.join(QLatin1Char('\n'));
+}
+
 QByteArray RunnerProcess::PeakRss() const
 {
     for (const QString &line : m_lines) {

@@ -23,6 +23,9 @@ public:
     void Stop();
     void Write(const QByteArray &bytes) { m_process.write(bytes); }
     const QStringList &Lines() const { return m_lines; }
+    // For a wait that came to nothing: whether the runner still runs or how
+    // it ended, then its lines so far.
+    QString Describe() const;
     // The peak memory in KiB the runner reported at its end; empty when none.
     QByteArray PeakRss() const;
 

@@ -139,7 +139,7 @@ private:
     void RemoveAndWait(const QByteArray &box)
     {
         m_runner.Write("remove" + box);
-        QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+        QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(), qPrintable(m_runner.Describe()));
         QVERIFY(!WaitFor(QStringLiteral("idle")).isEmpty());
         m_runner.Write("quit\n");
         Finish();
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(!BlockFiles().isEmpty());
         WriteFile(Dest(kFile), kUserBytes);
         m_runner.Write(deleteLocal ? "remove local\n" : "remove\n");
-        QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+        QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(), qPrintable(m_runner.Describe()));
         if (mode == Session) {
             // The held block threads go on, see the stop and end: the removal ends.
             m_runner.Write("\n\n");
@@ -422,7 +422,8 @@ private slots:
             Finish();
         } else {
             m_runner.Write("remove-later" + box);
-            QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+            QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
+                     qPrintable(m_runner.Describe()));
             if (mode == Kill) {
                 QVERIFY(m_runner.Kill());
             } else {
@@ -543,7 +544,8 @@ private slots:
             const QString took = WaitFor(QStringLiteral("remove_ms "));
             QVERIFY(!took.isEmpty());
             QVERIFY2(took.mid(10).toInt() < TransferDatabase::kBusyMs, qPrintable(took));
-            QVERIFY(!WaitFor(QStringLiteral("removing")).isEmpty());
+            QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
+                     qPrintable(m_runner.Describe()));
         }
         if (exit) {
             m_runner.Write("exit\n");

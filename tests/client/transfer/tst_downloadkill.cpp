@@ -1106,9 +1106,11 @@ private slots:
         const QString item = point == Walking ? m_dest->filePath(folder) : Target();
         QCOMPARE(QFileInfo::exists(item), local);
         m_runner.Write(deleteLocal ? "remove local\n" : "remove\n");
-        QVERIFY(!WaitForLine([](const QString &line) {
-                     return line == QLatin1String("removing");
-                 }).isEmpty());
+        // Said once the page's removal call returned; a miss tells a call
+        // that blocked (the runner still running) from a runner that ended.
+        const QString removing
+            = WaitForLine([](const QString &line) { return line == QLatin1String("removing"); });
+        QVERIFY2(!removing.isEmpty(), qPrintable(m_runner.Describe()));
         if (kill) {
             Kill();
         } else {
