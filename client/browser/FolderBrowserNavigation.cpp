@@ -103,6 +103,8 @@ void FolderBrowser::OpenDirById(int viewMode, QString id)
         m_history->Set(request);
         UpdateHistoryButtons();
     }
+    // The old folder's selection leaves with it, its count line too.
+    ClearCurrentSelection();
 }
 
 void FolderBrowser::OpenDir(QString id)

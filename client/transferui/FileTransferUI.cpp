@@ -94,10 +94,12 @@ void FileTransferUI::BuildForm()
     layout->addWidget(size, 2);
     layout->addWidget(HeaderLabel(m_header, "labelStatus", QStringLiteral("状态")));
     layout->addWidget(HeaderLabel(m_header, "labelOperate", QStringLiteral("操作")));
-    m_totalSpeed = new QLabel(QStringLiteral("总速度: 12.5MB/S"), this);
+    m_totalSpeed = new QLabel(this);
     m_totalSpeed->setObjectName(QStringLiteral("labelTotalSpeed"));
     m_totalSpeed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_totalSpeed->setStyleSheet(QStringLiteral("color:#555555;"));
+    // Nothing moves until the list's first tick reads the store's figure.
+    SetTotalSpeed(0);
     connect(GetCheckBox(), &CheckButton::clicked, this, &FileTransferUI::on_checkBox_clicked);
 }
 

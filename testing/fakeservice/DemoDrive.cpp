@@ -165,14 +165,19 @@ QVariantMap Labels(std::initializer_list<qint64> ids)
     return {{QStringLiteral("labels"), list}};
 }
 
-void AddPhotos(DriveBuilder &drive, qint64 photos, qint64 travel, const QList<DemoFile> &made)
+void AddPhotos(DriveBuilder &drive, qint64 photos, const QList<DemoFile> &made)
 {
+    const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));
+    const qint64 personal = drive.LabelId(QStringLiteral("个人"));
     // The made pictures first, then drawn ones up to the folder's count.
     for (const DemoFile &picture : made)
         drive.File(picture.name, picture.content, photos);
     for (int i = 1; i <= kPictures - made.size(); ++i) {
         QVariantMap fields;
-        if (i % 25 == 0)
+        // One picture carries two labels, so its row shows two dots.
+        if (i == 50)
+            fields = Labels({travel, personal});
+        else if (i % 25 == 0)
             fields = Labels({travel});
         if (i == 1 || i == 100)
             fields.insert(QStringLiteral("ism"), QStringLiteral("1"));
@@ -424,9 +429,8 @@ void AddDemoDrive(FakeService &service, qint64 userId)
             drive.File(track.name, track.content, music, {{"play_long", VYN_DEMO_TUNE_SECONDS}});
         const qint64 documents = drive.RootFolder(QStringLiteral("文档"));
         const qint64 workLabel = drive.LabelId(QStringLiteral("工作"));
-        const qint64 travel = drive.AddLabel(QStringLiteral("旅行"), QStringLiteral("#43BA80"));
         const qint64 work = drive.Folder(QStringLiteral("工作"), 0, {{"ism", "1"}});
-        AddPhotos(drive, photos, travel, pictures);
+        AddPhotos(drive, photos, pictures);
         AddWork(drive, work, workLabel);
         const qint64 report = drive.File(QStringLiteral("年度报告.txt"),
                                          "年度报告\n收入与支出\n",

@@ -187,15 +187,23 @@ QJsonObject Receive(FakeState &state, const FakeRequest &request)
     }
     share->receiveCount += 1;
     FakeUserRecord &record = state.Record(request.userId);
+    // The saved copy is the receiver's own: the sharer's star and labels
+    // stay behind, and it is created now.
+    const qint64 now = state.Now();
+    const auto asReceived = [now](FakeEntry *copy) {
+        copy->fields.remove(QStringLiteral("ism"));
+        copy->fields.remove(QStringLiteral("labels"));
+        copy->fields.insert(QStringLiteral("ptime"), QString::number(now));
+    };
     for (const qint64 id : ids) {
         const FakeEntry source = *state.Entry(id);
-        const qint64 copy = CopyTree(state, source, request.userId, target);
+        const qint64 copy = CopyTree(state, source, request.userId, target, asReceived);
         FakeHistoryEntry entry;
         entry.id = NextHistoryId(record);
         entry.type = 1;
         entry.shareCode = request.form.value(QStringLiteral("share_code"));
         entry.fileId = copy;
-        entry.createTime = state.Now();
+        entry.createTime = now;
         entry.shareState = shareState;
         record.receiveHistory.append(entry);
     }

@@ -177,15 +177,18 @@ bool FakeRouteHelpers::SpaceUsedUp(FakeState &state, qint64 userId)
 qint64 FakeRouteHelpers::CopyTree(FakeState &state,
                                   const FakeEntry &source,
                                   qint64 userId,
-                                  qint64 parentId)
+                                  qint64 parentId,
+                                  const std::function<void(FakeEntry *)> &adjust)
 {
     FakeEntry copy = source;
     copy.userId = userId;
     copy.parentId = parentId;
+    if (adjust)
+        adjust(&copy);
     const QList<FakeEntry> children = state.Children(source.userId, source.id);
     const qint64 id = state.AddEntry(copy);
     for (const FakeEntry &child : children)
-        CopyTree(state, child, userId, id);
+        CopyTree(state, child, userId, id, adjust);
     return id;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Small pieces the route families of the fake share.
 namespace FakeRouteHelpers {
 using Answer = QJsonObject (*)(FakeState &, const FakeRequest &);
@@ -31,8 +33,13 @@ QStringList FormValues(const QByteArray &body, const QByteArray &name);
 // A new folder of the user; its id.
 qint64 AddFolder(FakeState &state, qint64 userId, qint64 parentId, const QString &name);
 // Copies the entry and everything below it, bytes included, under new ids
-// into the folder of that account; the copy's id.
-qint64 CopyTree(FakeState &state, const FakeEntry &source, qint64 userId, qint64 parentId);
+// into the folder of that account; the copy's id. Each copied entry passes
+// through adjust, when given, before it is stored.
+qint64 CopyTree(FakeState &state,
+                const FakeEntry &source,
+                qint64 userId,
+                qint64 parentId,
+                const std::function<void(FakeEntry *)> &adjust = {});
 // The title a share list shows: the share's own, else named after its items.
 QString ShareTitle(FakeState &state, qint64 ownerId, const FakeShare &share);
 // The share's state as of the service's clock: a live share past its expiry is 7.

@@ -203,8 +203,11 @@ FakeUserRecord &FakeState::Record(qint64 userId)
     auto it = m_records.find(userId);
     if (it == m_records.end()) {
         FakeUserRecord record;
-        for (const QString &name : {QStringLiteral("工作"), QStringLiteral("个人")})
-            record.labels.append({record.nextLabelId++, name, QStringLiteral("#1a6fe3"), true, 0});
+        // Colours of the client's palette, so that their files show a dot.
+        record.labels.append(
+            {record.nextLabelId++, QStringLiteral("工作"), QStringLiteral("#2670FC"), true, 0});
+        record.labels.append(
+            {record.nextLabelId++, QStringLiteral("个人"), QStringLiteral("#FF4B30"), true, 0});
         record.profile.userKey = QString::fromLatin1(RandomHex(16));
         it = m_records.insert(userId, record);
     }

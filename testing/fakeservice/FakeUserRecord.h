@@ -206,7 +206,9 @@ struct FakeUserRecord
     QMap<qint64, FakeFolderOrder> folderOrders;
     QList<FakeShortcut> shortcuts;
     QList<FakeLabel> labels;
-    qint64 nextLabelId = 1;
+    // Clear of the ids the client's label panel keeps for its own rows (0 the
+    // star entry, 1 更多), as the service's label ids are.
+    qint64 nextLabelId = 1001;
     QMap<QString, FakeShare> shares; // by share code
     bool shareAgreementAccepted = false;
     QList<FakeHistoryEntry> receiveHistory;

@@ -126,8 +126,8 @@ private slots:
     {
         QList<LabelInfo> labels;
         QVERIFY(m_requester->GetLabelList(&labels));
-        QVERIFY(Described(labels).contains(QStringLiteral("工作/#1a6fe3/1")));
-        QVERIFY(Described(labels).contains(QStringLiteral("个人/#1a6fe3/1")));
+        QVERIFY(Described(labels).contains(QStringLiteral("工作/#2670FC/1")));
+        QVERIFY(Described(labels).contains(QStringLiteral("个人/#FF4B30/1")));
 
         QList<LabelInfo> added;
         QString error;

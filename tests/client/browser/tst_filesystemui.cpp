@@ -909,6 +909,34 @@ private slots:
         page.GetBrowser()->OnShortcutSelected(ids[3]);
         QCOMPARE(ModelRequest().cid, ids[3]);
     }
+
+    // A shortcut tab opens its folder without the old folder's selection
+    // and its count line.
+    void shortcutTabLeavesTheSelectionBehind()
+    {
+        const QString shortcut = Folder(QStringLiteral("快捷"), {QStringLiteral("a.txt")});
+        const QString picked = Folder(QStringLiteral("选中的"), {});
+        m_api->Service().Edit([&](FakeState &state) {
+            state.Record(FakeApi::kUserId).shortcuts.append({shortcut.toLongLong(), 0.0});
+            return 0;
+        });
+        FileSystemUI &page = Page();
+        CFileView *view = page.GetCurrentView();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, QStringLiteral("0")), kWait);
+        auto *count = view->findChild<QLabel *>(QStringLiteral("countLabel"));
+        view->SetItemSelected(picked, true);
+        QCOMPARE(count->text(), QStringLiteral("  选中文件夹：1个 文件：0个"));
+
+        auto *bar = page.GetBrowser()->findChild<CShortcutBar *>(QStringLiteral("widgetShortcut"));
+        // The bar places its tabs as it paints them.
+        QVERIFY(QTest::qWaitForWindowExposed(bar->window()));
+        bar->repaint();
+        // The only tab sits at the bar's right end.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 10, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(view, shortcut), kWait);
+        QVERIFY(view->GetSelectedIds().isEmpty());
+        QCOMPARE(count->text(), QString());
+    }
 };
 
 VYN_TEST_MAIN(TestFileSystemUI)

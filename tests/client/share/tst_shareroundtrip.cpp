@@ -4,6 +4,7 @@
 // page's copied link, a sign-out, the two-step sign-in of the other account
 // and its 接收 page fed with exactly the copied text.
 #include "../browser/FilesPageFixture.h"
+#include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/FileSystemUI.h"
@@ -288,6 +289,14 @@ private slots:
             bytes.append(char((i * 7919) % 256));
         FakeDriveHelpers::AddFile(
             Service(), kSharer, QStringLiteral("样本.bin"), bytes, nested, {});
+        // The sharer's own marks on what is shared: a star and a label.
+        Read<int>([folder](FakeState &state) {
+            FakeEntry *entry = state.Entry(folder);
+            entry->fields.insert(QStringLiteral("ism"), QStringLiteral("1"));
+            entry->fields.insert(QStringLiteral("labels"),
+                                 QVariantList{state.Record(kSharer).labels.first().id});
+            return 0;
+        });
         const QStringList before = FakeShareHelpers::ShareCodes(Service(), kSharer);
 
         const QString shareError = ShareFolderWithCode(QStringLiteral("ab12"));
@@ -341,6 +350,7 @@ private slots:
             });
             DialogTest::Click(share->GetButton(QStringLiteral("转存")));
         });
+        const qint64 savedFrom = QDateTime::currentSecsSinceEpoch();
         DialogTest::Click(page.GetReceiveButton());
         QVERIFY(!askedForCode);
         QCOMPARE(title, QStringLiteral("demo的分享"));
@@ -357,7 +367,30 @@ private slots:
         QCOMPARE(FakeShareHelpers::ShareOf(Service(), kSharer, shareCode).receiveCount, 1);
         // The history of the 接收 page lists what was saved.
         QTRY_VERIFY_WITH_TIMEOUT(page.GetView()->GetNode().GetChildren().size() == 1, kWait);
-        QCOMPARE(page.GetView()->GetNode().GetChildren().constFirst()->GetName(), kFolder);
+        const CNode *received = page.GetView()->GetNode().GetChildren().constFirst();
+        QCOMPARE(received->GetName(), kFolder);
+        // The copy is the receiver's own: no star or label of the sharer's,
+        // and the time it was saved as its creation.
+        QCOMPARE(received->GetIsMark(), 0);
+        const QVariantList labels = Read<QVariantList>([&](FakeState &state) {
+            return state.Entry(received->GetRealFileId().toLongLong())
+                ->fields.value(QStringLiteral("labels"))
+                .toList();
+        });
+        QVERIFY(labels.isEmpty());
+        CDirNode copy;
+        copy.SetId(received->GetRealFileId());
+        QString error;
+        QVERIFY(Requester::GetInstance()->GetDetailInfor(&copy, &error) > 0);
+        QString size;
+        int folders = 0;
+        int files = 0;
+        int opened = 0;
+        int created = 0;
+        int length = 0;
+        copy.GetPropertyInfo(&size, &folders, &files, &opened, &created, &length);
+        QVERIFY(created >= savedFrom && created <= QDateTime::currentSecsSinceEpoch());
+        QVERIFY(!copy.GetCreateTimeText().isEmpty());
     }
 };
 

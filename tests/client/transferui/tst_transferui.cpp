@@ -84,6 +84,16 @@ private slots:
         QCOMPARE(m_transfers->DownloadPage()->geometry(), QRect(0, 57, 1000, 643));
     }
 
+    // Before the list's first tick the pages show no speed, not a made-up one.
+    void firstPaintShowsNoSpeed()
+    {
+        Make(true);
+        for (FileTransferUI *page : {m_transfers->UploadPage(), m_transfers->DownloadPage()}) {
+            page->grab();
+            QCOMPARE(page->GetTotalSpeedLabel()->text(), QStringLiteral("总速度: 0.00MB/S"));
+        }
+    }
+
     void badgesOnlyWhileShown()
     {
         Make(false);
