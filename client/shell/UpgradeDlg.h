@@ -48,8 +48,9 @@ public:
     void OnEscapePressed() override;
 
     // Shows the installer to the user in place of starting it, then asks the
-    // application to quit; tests put their own function in place of both.
-    using Revealer = std::function<void(const QString &path)>;
+    // application to quit; tests put their own function in place of both. It
+    // returns whether the desktop could show the file.
+    using Revealer = std::function<bool(const QString &path)>;
     static void SetRevealerForTest(Revealer revealer);
 
 public slots:
@@ -82,6 +83,8 @@ private:
     void ShowDownloadError();
     void ShowDownloaded();
     void Install();
+    // A box naming the installer's folder and file, for a desktop that could not show it.
+    void TellWhereInstallerIs(const QString &path);
     void StopWatch();
     void StopDownload();
     void DropDownload();
