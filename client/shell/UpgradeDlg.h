@@ -9,6 +9,7 @@
 
 class CProgressBar;
 class HttpDownloadTask;
+class MyMessageBox;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -52,6 +53,9 @@ public:
     // returns whether the desktop could show the file.
     using Revealer = std::function<bool(const QString &path)>;
     static void SetRevealerForTest(Revealer revealer);
+    // The box that names the installer's file and folder where the desktop
+    // could not show it.
+    static MyMessageBox *MakeInstallerNotice(QWidget *parent, const QString &path);
 
 public slots:
     void on_confirm_clicked();
@@ -83,7 +87,6 @@ private:
     void ShowDownloadError();
     void ShowDownloaded();
     void Install();
-    // A box naming the installer's folder and file, for a desktop that could not show it.
     void TellWhereInstallerIs(const QString &path);
     void StopWatch();
     void StopDownload();

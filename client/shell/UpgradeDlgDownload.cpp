@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <QTimerEvent>
 
+#include <memory>
+
 namespace {
 constexpr int kWatchMs = 3000;
 
@@ -220,18 +222,24 @@ void UpgradeDlg::Install()
     accept();
 }
 
+MyMessageBox *UpgradeDlg::MakeInstallerNotice(QWidget *parent, const QString &path)
+{
+    const QFileInfo file(path);
+    auto *box = new MyMessageBox(
+        parent, QStringLiteral("安装新版本"), QStringLiteral("新版本已下载，请打开安装包完成更新"));
+    box->SetTipText(QStringLiteral("文件：%1\n文件夹：%2")
+                        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    box->SetConfirmText(QStringLiteral("知道了"));
+    box->HideCancelButton();
+    return box;
+}
+
 void UpgradeDlg::TellWhereInstallerIs(const QString &path)
 {
     Logger::GetInstance()->Write(
         LOG_INFO, "installer not shown, told the user: %s", path.toUtf8().constData());
-    const QFileInfo file(path);
-    MyMessageBox box(
-        this, QStringLiteral("安装新版本"), QStringLiteral("新版本已下载，请打开安装包完成更新"));
-    box.SetTipText(QStringLiteral("文件：%1\n文件夹：%2")
-                       .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
-    box.SetConfirmText(QStringLiteral("知道了"));
-    box.HideCancelButton();
-    box.exec();
+    std::unique_ptr<MyMessageBox> box(MakeInstallerNotice(this, path));
+    box->exec();
 }
 
 void UpgradeDlg::StopWatch()
