@@ -99,6 +99,8 @@ private:
         QCOMPARE(m_vyn.state(), QProcess::Running);
         if (!picture.isEmpty())
             QVERIFY(Save(notice, m_pictures, picture));
+        // Other suites' windows share the display, all centred as this one.
+        QVERIFY(XDo({"windowraise", QString::number(notice)}));
         // Mapped before its first paint: the button shows once painted.
         QPoint button;
         QTRY_VERIFY2_WITH_TIMEOUT(

@@ -1,6 +1,8 @@
 // The installer download against the fake update host: resume with "Range",
 // a host that ignores it, a reply cut off, the size and digest checks, the
-// file names, and the dialog's download states.
+// file names, the dialog's download states, the box that names an installer
+// the desktop could not show, and an earlier installer shown again only while
+// it is still the file the program wrote.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/HttpDownloadTask.h"

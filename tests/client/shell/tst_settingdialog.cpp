@@ -1,6 +1,7 @@
 // The settings window offscreen: typed limits stored on closing, check boxes
 // at once, the upload-filter editor and its restore, the shortcut table, the
-// block-file cleaner, the shutdown watch and the kept upgrade dialog.
+// block-file cleaner, the shutdown watch, the kept upgrade dialog and the
+// navigator's mark once a dialog entry closes.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferBlockInfo.h"

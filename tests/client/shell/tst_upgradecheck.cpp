@@ -1,5 +1,6 @@
 // The upgrade check against the fake update host: the version comparison and
-// what the dialog shows and does per mode and upgrade type.
+// what the dialog shows and does per mode and upgrade type, and the offer's
+// close button.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/HttpDownloadTask.h"
