@@ -38,16 +38,6 @@ QPair<qint64, qint64> ContentRange(const QByteArray &header)
     const qint64 total = match.captured(2).toLongLong(&known);
     return {match.captured(1).toLongLong(), known ? total : -1};
 }
-
-QString Sha256Of(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 } // namespace
 
 HttpDownloadTask::HttpDownloadTask(QObject *parent, QString url)
@@ -71,6 +61,17 @@ void HttpDownloadTask::Start()
     }
     // A second request must never append to the file the first one writes.
     Stop();
+    const int start = ++m_startCount;
+    if (m_received <= 0 && IsDownloaded()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, start] {
+                if (start == m_startCount && IsDownloaded())
+                    emit downloadFinished(true, QString());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (m_received <= 0) {
         RemoveFile(m_tempPath);
         if (CUtility::GetAvailableSpace(QString()) < m_expectedSize) {
@@ -107,6 +108,7 @@ void HttpDownloadTask::SendRequest()
 
 void HttpDownloadTask::Stop()
 {
+    ++m_startCount;
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -127,6 +129,27 @@ bool HttpDownloadTask::IsDownloaded() const
         return false;
     const QFileInfo file(m_finalPath);
     return file.exists() && file.size() == m_expectedSize;
+}
+
+void HttpDownloadTask::AdoptFinished(const QString &path)
+{
+    if (path.isEmpty() || IsRunning())
+        return;
+    m_finalPath = path;
+    m_expectedSize = QFileInfo(path).size();
+    m_received = 0;
+    m_adopted = true;
+}
+
+QString HttpDownloadTask::FileSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 void HttpDownloadTask::RemoveFile(const QString &path)
@@ -262,8 +285,10 @@ void HttpDownloadTask::onFinished()
             error = QStringLiteral("下载目录中没有可用的文件名");
         else if (error.isEmpty() && !QFile::rename(m_tempPath, target))
             error = QStringLiteral("无法保存下载的文件");
-        else if (error.isEmpty())
+        else if (error.isEmpty()) {
             m_finalPath = target;
+            m_adopted = false;
+        }
         // A reply without a length: the size it had is the size to keep.
         if (error.isEmpty() && m_expectedSize <= 0)
             m_expectedSize = QFileInfo(target).size();
@@ -285,7 +310,7 @@ QString HttpDownloadTask::CheckFinishedFile(const QString &path) const
         || (m_requiredSize > 0 && size != m_requiredSize)) {
         return QStringLiteral("下载的文件大小不对");
     }
-    if (!m_requiredDigest.isEmpty() && Sha256Of(path) != m_requiredDigest)
+    if (!m_requiredDigest.isEmpty() && FileSha256(path) != m_requiredDigest)
         return QStringLiteral("下载的文件校验失败");
     return QString();
 }

@@ -20,7 +20,8 @@ public:
     // Deletes the unfinished temporary file.
     ~HttpDownloadTask() override;
 
-    // Starts, or resumes from the bytes held.
+    // Starts, or resumes from the bytes held. A task holding a finished file
+    // sends no request: it ends at once, through the event loop as a request would.
     void Start();
     // Ends the running request; the bytes held stay for the next Start.
     void Stop();
@@ -33,6 +34,14 @@ public:
     // A free name in the default download folder; empty when none is left.
     QString MakeTargetPath() const;
     static void RemoveFile(const QString &path);
+    // The SHA-256 digest of a file in lowercase hexadecimal; empty when it cannot be read.
+    static QString FileSha256(const QString &path);
+
+    // Takes a file an earlier run downloaded, already checked by the caller,
+    // as this task's finished file; an empty path takes nothing.
+    void AdoptFinished(const QString &path);
+    // Whether the finished file was taken over rather than downloaded.
+    bool IsAdopted() const { return m_adopted; }
 
     // The finished file must have this many bytes (when above 0) and this
     // SHA-256 digest in hexadecimal (when not empty), else it is refused.
@@ -74,4 +83,8 @@ private:
     bool m_restarted = false;
     qint64 m_requiredSize = 0;
     QString m_requiredDigest;
+    bool m_adopted = false;
+    // Counts the starts and stops, so that an end queued by one start is
+    // dropped once the task was stopped or started again.
+    int m_startCount = 0;
 };

@@ -104,6 +104,12 @@ void SettingDialog::InitNavigator()
             &NavigatorWidget::curitemselected,
             this,
             &SettingDialog::onCurrentItemSelected);
+    // The upgrade check and the About entry open dialogs, not pages: once the
+    // navigator has marked them, the mark goes back to the page that shows.
+    connect(m_navigator, &NavigatorWidget::curitemchanged, this, [this](NaviatorItem *item) {
+        if (m_navigator->IndexOf(item) >= 2)
+            m_navigator->SetCurrentIndex(m_shortcutFrame->isHidden() ? 0 : 1);
+    });
 }
 
 void SettingDialog::InitShortcutTable()

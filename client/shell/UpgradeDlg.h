@@ -9,6 +9,7 @@
 
 class CProgressBar;
 class HttpDownloadTask;
+class MyMessageBox;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -48,9 +49,13 @@ public:
     void OnEscapePressed() override;
 
     // Shows the installer to the user in place of starting it, then asks the
-    // application to quit; tests put their own function in place of both.
-    using Revealer = std::function<void(const QString &path)>;
+    // application to quit; tests put their own function in place of both. It
+    // returns whether the desktop could show the file.
+    using Revealer = std::function<bool(const QString &path)>;
     static void SetRevealerForTest(Revealer revealer);
+    // The box that names the installer's file and folder where the desktop
+    // could not show it.
+    static MyMessageBox *MakeInstallerNotice(QWidget *parent, const QString &path);
 
 public slots:
     void on_confirm_clicked();
@@ -82,6 +87,7 @@ private:
     void ShowDownloadError();
     void ShowDownloaded();
     void Install();
+    void TellWhereInstallerIs(const QString &path);
     void StopWatch();
     void StopDownload();
     void DropDownload();

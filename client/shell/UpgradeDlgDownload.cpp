@@ -1,18 +1,24 @@
 // The installer half of the upgrade dialog: downloading, paused, failed and
 // downloaded, and the hand-over of the finished installer.
 #include "HttpDownloadTask.h"
+#include "InstallerRecord.h"
 #include "UpgradeDlg.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CProgressBar.h"
 #include "client/widgets/TextMeasures.h"
 #include "common/Logger.h"
+#include "common/widgets/MyMessageBox.h"
 #include "platform/widgets/FileRevealer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimerEvent>
+
+#include <memory>
 
 namespace {
 constexpr int kWatchMs = 3000;
@@ -74,6 +80,9 @@ void UpgradeDlg::StartDownload()
         m_task->SetRequiredDigest(m_info.version_sha256);
         connect(m_task, &HttpDownloadTask::downloadProgress, this, &UpgradeDlg::onDownloadProgress);
         connect(m_task, &HttpDownloadTask::downloadFinished, this, &UpgradeDlg::onDownloadFinished);
+        // An installer this program fetched for the same version before is
+        // shown again instead of being fetched as one more copy.
+        m_task->AdoptFinished(InstallerRecord::Find(m_info));
     }
     StopWatch();
     m_timerId = startTimer(kWatchMs, Qt::CoarseTimer);
@@ -119,6 +128,8 @@ void UpgradeDlg::onDownloadProgress(qlonglong byteRead, qlonglong byteTotal)
 void UpgradeDlg::onDownloadFinished(bool isSuccess, QString error)
 {
     StopWatch();
+    if (isSuccess && !m_task->IsAdopted())
+        InstallerRecord::Save(m_info.version_code, m_task->GetFilePath());
     if (ForcedAtStartup()) {
         if (isSuccess) {
             Install();
@@ -200,13 +211,35 @@ void UpgradeDlg::Install()
     // Downloaded code is never run: the checked package is shown for the user to open.
     const QString path = m_task ? m_task->GetFilePath() : QString();
     Logger::GetInstance()->Write(LOG_INFO, "installer ready: %s", path.toUtf8().constData());
-    if (InstalledRevealer()) {
-        InstalledRevealer()(path);
-    } else {
-        FileRevealer::Reveal(path);
+    const bool revealed
+        = InstalledRevealer() ? InstalledRevealer()(path) : FileRevealer::Reveal(path);
+    // Where no file manager shows it, the user still learns where it is
+    // before the program ends.
+    if (!revealed)
+        TellWhereInstallerIs(path);
+    if (!InstalledRevealer())
         QCoreApplication::quit();
-    }
     accept();
+}
+
+MyMessageBox *UpgradeDlg::MakeInstallerNotice(QWidget *parent, const QString &path)
+{
+    const QFileInfo file(path);
+    auto *box = new MyMessageBox(
+        parent, QStringLiteral("安装新版本"), QStringLiteral("新版本已下载，请打开安装包完成更新"));
+    box->SetTipText(QStringLiteral("文件：%1\n文件夹：%2")
+                        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    box->SetConfirmText(QStringLiteral("知道了"));
+    box->HideCancelButton();
+    return box;
+}
+
+void UpgradeDlg::TellWhereInstallerIs(const QString &path)
+{
+    Logger::GetInstance()->Write(
+        LOG_INFO, "installer not shown, told the user: %s", path.toUtf8().constData());
+    std::unique_ptr<MyMessageBox> box(MakeInstallerNotice(this, path));
+    box->exec();
 }
 
 void UpgradeDlg::StopWatch()

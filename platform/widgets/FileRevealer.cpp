@@ -12,13 +12,13 @@ namespace {
 constexpr int kCallTimeoutMs = 3000;
 } // namespace
 
-void FileRevealer::Reveal(const QString &path)
+bool FileRevealer::Reveal(const QString &path)
 {
     // Folder paths of the client end in "/"; without it the parent is the containing folder.
     const QFileInfo info(QDir::cleanPath(path));
     if (ShowItems(info.absoluteFilePath()))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 bool FileRevealer::ShowItems(const QString &absolutePath)

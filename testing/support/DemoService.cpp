@@ -37,13 +37,13 @@ void DemoService::Stop()
     }
 }
 
-bool DemoService::Start(const QString &program, const QString &folder)
+bool DemoService::Start(const QString &program, const QString &folder, const QStringList &extra)
 {
     const QString sessionFile = folder + QStringLiteral("/demo-session");
     // A file, so that a failed test can still tell what the client asked.
     m_requestLog = folder + QStringLiteral("/demo-requests");
     m_process.setStandardErrorFile(m_requestLog, QIODevice::Append);
-    m_process.start(program, {"--demo", "--session-file", sessionFile});
+    m_process.start(program, QStringList{"--demo", "--session-file", sessionFile} + extra);
     if (!m_process.waitForStarted() || !m_process.waitForReadyRead(kWaitMs))
         return false;
     const QString line = QString::fromLatin1(m_process.readLine()).trimmed();

@@ -32,7 +32,8 @@ public:
 
     // Starts the program; its session file goes into the folder. After Stop,
     // a new start is a fresh service that knows none of the old sessions.
-    bool Start(const QString &program, const QString &folder);
+    // Extra arguments go to the program, as ./scripts/run-demo passes its switches.
+    bool Start(const QString &program, const QString &folder, const QStringList &extra = {});
     void Stop();
     // Reads a service another process started, with the session it wrote.
     bool Attach(const QString &proxy, const QString &sessionFile);

@@ -10,6 +10,7 @@
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 #include "testing/support/FakeApi.h"
 
 #include <QCoreApplication>
@@ -124,4 +125,11 @@ VYN_GALLERY("upgrade_forced", [] {
     auto *dialog = new UpgradeDlg(nullptr, UpgradeDlg::StartupMode);
     dialog->onDownloadProgress(12 * 1024 * 1024, 92 * 1024 * 1024);
     return dialog;
+});
+
+// What a forced upgrade says where the desktop cannot show the installer.
+VYN_GALLERY("upgrade_installer_notice", [] {
+    return UpgradeDlg::MakeInstallerNotice(nullptr,
+                                           SettingManager::GetInstance()->GetDefaultDownloadPath()
+                                               + QStringLiteral("Vyn-setup.exe"));
 });

@@ -1,13 +1,17 @@
 // The installer download against the fake update host: resume with "Range",
 // a host that ignores it, a reply cut off, the size and digest checks, the
-// file names, and the dialog's download states.
+// file names, the dialog's download states, the box that names an installer
+// the desktop could not show, and an earlier installer shown again only while
+// it is still the file the program wrote.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/HttpDownloadTask.h"
+#include "client/shell/InstallerRecord.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/UpgradeDlg.h"
 #include "client/widgets/WidgetSetup.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
@@ -21,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -73,6 +78,8 @@ class TestInstallerDownload : public QObject
 
     std::unique_ptr<FakeApi> m_api;
     QStringList m_revealed;
+    // What the desktop answers when asked to show the installer.
+    bool m_desktopShows = true;
 
     QString Url(const QString &name = QStringLiteral("setup.exe")) const
     {
@@ -88,6 +95,51 @@ class TestInstallerDownload : public QObject
             return {false, QStringLiteral("no end")};
         return {finished.first().at(0).toBool(), finished.first().at(1).toString()};
     }
+
+    FakeUpgradeOffer ForcedOffer(bool withDigest, const QString &version = QStringLiteral("2.1"))
+    {
+        FakeUpgradeOffer offer;
+        offer.version = version;
+        offer.type = 2;
+        offer.withDigest = withDigest;
+        return offer;
+    }
+
+    struct ForcedRun
+    {
+        int result = -1;
+        // The tip of the box shown on the way; empty when none showed.
+        QString told;
+        // Whether the offer was still open, not yet ended, while the box showed.
+        bool offerOpenWhileTold = false;
+    };
+
+    // The start-up dialog of the offer run as start-up runs it, until it ends;
+    // a box that shows on the way is read and acknowledged.
+    ForcedRun RunStartup()
+    {
+        ForcedRun run;
+        UpgradeDlg dialog(nullptr, UpgradeDlg::StartupMode);
+        if (!dialog.NeedShow())
+            return run;
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            watch.stop();
+            run.told = Child<QLabel>(box, "tipLabel")->text();
+            run.offerOpenWhileTold = dialog.isVisible() && finished.isEmpty();
+            Click(Child<QWidget>(box, "confirmButton"));
+        });
+        watch.start();
+        run.result = dialog.exec();
+        return run;
+    }
+
+    QStringList Files() const { return QDir(Folder()).entryList(QDir::Files | QDir::System); }
 
     void SetFault(const FakeFault &fault)
     {
@@ -105,7 +157,10 @@ private slots:
         QCoreApplication::setApplicationVersion(QStringLiteral("2.0.10.2"));
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        UpgradeDlg::SetRevealerForTest([this](const QString &path) { m_revealed.append(path); });
+        UpgradeDlg::SetRevealerForTest([this](const QString &path) {
+            m_revealed.append(path);
+            return m_desktopShows;
+        });
         // The main windows of the placement test end without ending the process.
         MainWindow::Environment().terminate = [] {
         };
@@ -122,6 +177,9 @@ private slots:
         m_api->Upgrade().SetInstaller(QByteArray(300 * 1024, 'v'));
         m_api->Upgrade().SetOffer(FakeUpgradeOffer());
         m_revealed.clear();
+        m_desktopShows = true;
+        // No installer remembered from an earlier case.
+        SettingManager::GetInstance()->SetValue(QStringLiteral("installer_download"), QString());
     }
 
     void wholeDownloadLandsUnderItsName()
@@ -446,6 +504,169 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWaitMs);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
         QVERIFY(m_revealed.isEmpty());
+    }
+
+    void aForcedUpgradeTellsWhereTheInstallerIs_data()
+    {
+        QTest::addColumn<bool>("desktopShows");
+        QTest::newRow("a desktop without a file manager") << false;
+        QTest::newRow("a file manager shows the file") << true;
+    }
+
+    // The program ends once the forced upgrade's installer is downloaded; where
+    // nothing could show that file, a box names it first and the offer waits
+    // for it.
+    void aForcedUpgradeTellsWhereTheInstallerIs()
+    {
+        QFETCH(bool, desktopShows);
+        m_api->Upgrade().SetOffer(ForcedOffer(true));
+        m_desktopShows = desktopShows;
+        const ForcedRun run = RunStartup();
+        QCOMPARE(run.result, int(QDialog::Accepted));
+        const QString path = Folder() + QStringLiteral("Vyn-setup.exe");
+        QCOMPARE(m_revealed, QStringList{path});
+        QCOMPARE(Read(path), m_api->Upgrade().Installer());
+        if (desktopShows) {
+            QCOMPARE(run.told, QString());
+            return;
+        }
+        QVERIFY(run.offerOpenWhileTold);
+        const QStringList lines = run.told.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("文件：Vyn-setup.exe"));
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("文件夹：")
+                     + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    }
+
+    void anInstallerDownloadedBeforeIsShownAgain_data()
+    {
+        QTest::addColumn<bool>("withDigest");
+        QTest::newRow("the offer gives a digest") << true;
+        QTest::newRow("the offer gives none") << false;
+    }
+
+    // Each start of a forced upgrade used to fetch one more copy.
+    void anInstallerDownloadedBeforeIsShownAgain()
+    {
+        QFETCH(bool, withDigest);
+        m_api->Upgrade().SetOffer(ForcedOffer(withDigest));
+        QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+        const QString path = Folder() + QStringLiteral("Vyn-setup.exe");
+        QCOMPARE(m_revealed, QStringList{path});
+        QCOMPARE(InstallerRanges(m_api->Service()).size(), 1);
+
+        m_api->Service().ClearRequests();
+        m_revealed.clear();
+        QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+        QCOMPARE(m_revealed, QStringList{path});
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+        QCOMPARE(Files(), QStringList{QStringLiteral("Vyn-setup.exe")});
+
+        // The offer in the settings finds it too: downloaded at once.
+        FakeUpgradeOffer offer = ForcedOffer(withDigest);
+        offer.type = 0;
+        m_api->Upgrade().SetOffer(offer);
+        UpgradeDlg dialog(nullptr, UpgradeDlg::SettingsMode);
+        dialog.show();
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+        Click(Child<QPushButton>(&dialog, "confirm"));
+        QCOMPARE(m_revealed, (QStringList{path, path}));
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+    }
+
+    void aFileNotProvenIsNeitherTakenNorOverwritten_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("withDigest");
+        QTest::addColumn<QString>("fetchedAs");
+        QTest::newRow("same size, other bytes") << "other bytes" << false << "Vyn-setup(1).exe";
+        QTest::newRow("same size, other bytes, digest offered")
+            << "other bytes" << true << "Vyn-setup(1).exe";
+        QTest::newRow("another size") << "longer" << false << "Vyn-setup(1).exe";
+        QTest::newRow("a link to an equal copy") << "link" << false << "Vyn-setup(1).exe";
+        QTest::newRow("another version offered") << "version" << false << "Vyn-setup(1).exe";
+        QTest::newRow("removed") << "removed" << false << "Vyn-setup.exe";
+        QTest::newRow("a file of that name never downloaded")
+            << "foreign" << false << "Vyn-setup(1).exe";
+    }
+
+    void aFileNotProvenIsNeitherTakenNorOverwritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, withDigest);
+        QFETCH(QString, fetchedAs);
+        const QString path = Folder() + QStringLiteral("Vyn-setup.exe");
+        const QByteArray installer = m_api->Upgrade().Installer();
+        m_api->Upgrade().SetOffer(ForcedOffer(withDigest));
+        if (change == QLatin1String("foreign")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(installer);
+        } else {
+            QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+            QCOMPARE(m_revealed, QStringList{path});
+        }
+        if (change == QLatin1String("other bytes") || change == QLatin1String("longer")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(installer.size(), 'u')
+                       + (change == QLatin1String("longer") ? "u" : ""));
+        } else if (change == QLatin1String("link")) {
+            QVERIFY(QFile::rename(path, Folder() + QStringLiteral("kept.bin")));
+            QVERIFY(QFile::link(Folder() + QStringLiteral("kept.bin"), path));
+        } else if (change == QLatin1String("version")) {
+            m_api->Upgrade().SetOffer(ForcedOffer(withDigest, QStringLiteral("2.2")));
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+        }
+        const QByteArray before = Read(path);
+        m_api->Service().ClearRequests();
+        m_revealed.clear();
+        QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+        QCOMPARE(InstallerRanges(m_api->Service()).size(), 1);
+        QCOMPARE(m_revealed, QStringList{Folder() + fetchedAs});
+        QCOMPARE(Read(Folder() + fetchedAs), installer);
+        if (change != QLatin1String("removed"))
+            QCOMPARE(Read(path), before);
+        if (change == QLatin1String("link"))
+            QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    // A task given a finished file ends through the event loop, once per
+    // start, and not at all once stopped or deleted first.
+    void aTakenOverFileEndsOnceThroughTheEventLoop()
+    {
+        HttpDownloadTask first(nullptr, Url());
+        QVERIFY(RunToEnd(first).first);
+        m_api->Service().ClearRequests();
+
+        HttpDownloadTask task(nullptr, Url());
+        task.AdoptFinished(first.GetFilePath());
+        QVERIFY(task.IsAdopted());
+        QVERIFY(task.IsDownloaded());
+        QSignalSpy finished(&task, &HttpDownloadTask::downloadFinished);
+        task.Start();
+        QVERIFY(finished.isEmpty());
+        task.Stop();
+        QCoreApplication::processEvents();
+        QVERIFY(finished.isEmpty());
+
+        task.Start();
+        task.Start();
+        QVERIFY(finished.wait(kWaitMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(task.GetFilePath(), first.GetFilePath());
+
+        auto *doomed = new HttpDownloadTask(nullptr, Url());
+        doomed->AdoptFinished(first.GetFilePath());
+        doomed->Start();
+        delete doomed;
+        QCoreApplication::processEvents();
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
     }
 };
 

@@ -1,15 +1,18 @@
 // The settings window offscreen: typed limits stored on closing, check boxes
 // at once, the upload-filter editor and its restore, the shortcut table, the
-// block-file cleaner, the shutdown watch and the kept upgrade dialog.
+// block-file cleaner, the shutdown watch, the kept upgrade dialog and the
+// navigator's mark once a dialog entry closes.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/shell/AboutDlg.h"
 #include "client/shell/EditUploadFilterDlg.h"
 #include "client/shell/HarshIntValidator.h"
 #include "client/shell/SettingDialog.h"
 #include "client/shell/ShutdownManager.h"
 #include "client/shell/UpgradeDlg.h"
+#include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
 #include "client/widgets/WidgetSetup.h"
@@ -407,6 +410,49 @@ private slots:
         navigator->SelectIndex(2);
         QCOMPARE(window->Upgrade(), first);
         QCOMPARE(m_api->Service().Requests().size(), 1);
+    }
+
+    void theListMarksThePageShown_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("检查更新 over 快捷操作") << 1 << 2;
+        QTest::newRow("检查更新 over 通用设置") << 0 << 2;
+        QTest::newRow("关于产品 over 快捷操作") << 1 << 3;
+    }
+
+    // Entries that open a dialog leave the page as it was; once the dialog
+    // is closed through its own button, the list marks that page again.
+    void theListMarksThePageShown()
+    {
+        QFETCH(int, page);
+        QFETCH(int, entry);
+        m_api->Upgrade().SetOffer(FakeUpgradeOffer());
+        auto window = Window();
+        auto *navigator = Child<NavigatorWidget>(window.get(), "navigator");
+        const QList<NaviatorItem *> items
+            = navigator->findChildren<NaviatorItem *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(items.size(), 4);
+        Click(items.at(page));
+        bool closed = false;
+        if (entry == 2) {
+            WhenModal<UpgradeDlg>([&closed](UpgradeDlg *dialog) {
+                QCOMPARE(dialog->State(), 3);
+                Click(Child<QPushButton>(dialog, "confirm"));
+                closed = true;
+            });
+        } else {
+            WhenModal<AboutDlg>([&closed](AboutDlg *dialog) {
+                dialog->close();
+                closed = true;
+            });
+        }
+        Click(items.at(entry));
+        QVERIFY(closed);
+        QCOMPARE(Child<QWidget>(window.get(), "shortcutFrame")->isVisible(), page == 1);
+        QCOMPARE(navigator->CurrentItem(), items.at(page));
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(items.at(i)->IsSelected(), i == page);
     }
 };
 

@@ -1,5 +1,6 @@
 // The upgrade check against the fake update host: the version comparison and
-// what the dialog shows and does per mode and upgrade type.
+// what the dialog shows and does per mode and upgrade type, and the offer's
+// close button.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/shell/HttpDownloadTask.h"
@@ -7,9 +8,11 @@
 #include "client/widgets/WidgetSetup.h"
 #include "common/Clock.h"
 #include "common/ServiceHosts.h"
+#include "common/widgets/CLabelButton.h"
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/ImageRecorder.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -64,7 +67,7 @@ private slots:
         QCoreApplication::setApplicationVersion(QStringLiteral("2.0.10.2"));
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        UpgradeDlg::SetRevealerForTest([](const QString &) {});
+        UpgradeDlg::SetRevealerForTest([](const QString &) { return true; });
     }
 
     void init()
@@ -254,6 +257,58 @@ private slots:
         }
         dialog.Task() ? dialog.Task()->Stop() : void();
         m_api->Service().ClearFaults();
+    }
+
+    void theOfferShowsItsCloseButton_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("start-up offer") << int(UpgradeDlg::StartupMode);
+        QTest::newRow("offer from the settings") << int(UpgradeDlg::SettingsMode);
+    }
+
+    // The offer's white cross on its blue band: its picture is found, it is
+    // painted, and a click on it closes the offer.
+    void theOfferShowsItsCloseButton()
+    {
+        QFETCH(int, mode);
+        m_api->Upgrade().SetOffer(Offer(QStringLiteral("2.1"), 0));
+        ImageRecorder recorder;
+        auto dialog = Dialog(mode);
+        QCOMPARE(dialog->State(), 4);
+        const QImage shown = dialog->grab().toImage();
+
+        QPixmap *unknown = nullptr;
+        DataCenter::GetInstance()->GetPixmap(QStringLiteral("unknown"), &unknown, false);
+        QStringList missing = recorder.Blank();
+        for (const QString &name : recorder.Names()) {
+            if (recorder.Picture(name).toImage() == unknown->toImage())
+                missing.append(name);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String(", "))));
+        QVERIFY(recorder.Names().contains(QStringLiteral("pop_close_white_normal")));
+
+        auto *close = Child<CLabelButton>(dialog.get(), "closeButton");
+        QVERIFY(close->isVisible());
+        QVERIFY(dialog->rect().contains(close->geometry()));
+        // Within the band, whose blue never comes near white (red at most 0x82).
+        QVERIFY(close->geometry().bottom() < 174);
+        int light = 0;
+        const QRect at = close->geometry();
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            for (int x = at.left(); x <= at.right(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                light += pixel.red() > 170 && pixel.green() > 170;
+            }
+        }
+        QVERIFY2(light >= 12, qPrintable(QStringLiteral("%1 light pixels").arg(light)));
+
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        Click(close);
+        QVERIFY(!dialog->isVisible());
+        if (mode == UpgradeDlg::StartupMode) {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        }
     }
 
     // A look change while the dialog shows centres it again (on the screen:

@@ -38,7 +38,7 @@ private slots:
         QCoreApplication::setApplicationVersion(QStringLiteral("2.0.10.2"));
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
-        UpgradeDlg::SetRevealerForTest([](const QString &) {});
+        UpgradeDlg::SetRevealerForTest([](const QString &) { return true; });
     }
 
     void cleanupTestCase()
