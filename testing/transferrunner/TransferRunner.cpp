@@ -133,10 +133,10 @@ void TransferRunner::Configure()
     CTransferThread::SetDownloadSegmentForTest(m_options.downloadSegment);
     const QStringList holdAt = m_options.holdProgress.split(QLatin1Char(','), Qt::SkipEmptyParts);
     auto held = std::make_shared<std::atomic_bool>(false);
-    // The check proper begins once the merged file has its name; before
-    // that the hash runs behind the merge.
-    auto renamed = std::make_shared<std::atomic_bool>(false);
-    CUtility::SetChunkHookForTest([holdAt, held, renamed](const TransferElementInfo &element) {
+    // A merge's chunks come until its file has its name; the hash that runs
+    // behind them is not the check that follows.
+    auto merging = std::make_shared<std::atomic_bool>(false);
+    CUtility::SetChunkHookForTest([holdAt, held, merging](const TransferElementInfo &element) {
         Say(QStringLiteral("progress merge=%1 hash=%2")
                 .arg(element.mergeprogress)
                 .arg(element.hashprogress)
@@ -144,13 +144,15 @@ void TransferRunner::Configure()
         const auto under = [](int percent) {
             return percent > 0 && percent < 100;
         };
+        if (under(element.mergeprogress))
+            merging->store(true);
         bool hold = !holdAt.isEmpty();
         if (holdAt.contains(QLatin1String("merge")))
             hold = hold && under(element.mergeprogress);
         if (holdAt.contains(QLatin1String("hash")))
             hold = hold && under(element.hashprogress);
         if (holdAt == QStringList{QStringLiteral("hash")})
-            hold = hold && renamed->load();
+            hold = hold && !merging->load();
         // A small file is joined and checked in a few chunks: the step is
         // held inside, where a kill or a quit is to find it.
         if (hold && !held->exchange(true))
@@ -174,9 +176,9 @@ void TransferRunner::Configure()
             Release().acquire();
     });
     const bool holdMerged = m_options.holdMerged;
-    CUtility::SetMergedHookForTest([holdMerged, renamed](const TransferElementInfo &element) {
+    CUtility::SetMergedHookForTest([holdMerged, merging](const TransferElementInfo &element) {
         Say("merged " + element.localname.toUtf8());
-        renamed->store(true);
+        merging->store(false);
         if (holdMerged)
             Release().acquire();
     });

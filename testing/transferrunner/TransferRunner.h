@@ -62,8 +62,9 @@ public:
         bool holdMerged = false;
         // "merge", "hash" or "merge,hash": the first chunk whose progress of
         // each step named is past 0 and short of 100 stops, until a line
-        // arrives on stdin. "hash" alone holds the check once the merged
-        // file has its name, not the hash that runs behind the merge.
+        // arrives on stdin. "hash" alone holds a check outside a merge (of
+        // an upload's file, or once the merged file has its name), not the
+        // hash that runs behind the merge.
         QString holdProgress;
         // The run does not end when idle, only on "quit" or "exit".
         bool stay = false;
