@@ -2,12 +2,15 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <cerrno>
 #include <sys/types.h>
 #include <sys/xattr.h>
 
 namespace {
 // Values this long at most are read back; a tag is an id, never a body.
 constexpr int kMaxValue = 256;
+std::atomic_bool s_unsupported{false};
 
 QByteArray Key(const char *name)
 {
@@ -17,6 +20,10 @@ QByteArray Key(const char *name)
 
 bool FileTag::Set(const QString &path, const char *name, const QByteArray &value)
 {
+    if (s_unsupported.load()) {
+        errno = ENOTSUP;
+        return false;
+    }
     return lsetxattr(QFile::encodeName(path).constData(),
                      Key(name).constData(),
                      value.constData(),
@@ -27,6 +34,8 @@ bool FileTag::Set(const QString &path, const char *name, const QByteArray &value
 
 QByteArray FileTag::Get(const QString &path, const char *name)
 {
+    if (s_unsupported.load())
+        return QByteArray();
     char value[kMaxValue];
     const ssize_t n = lgetxattr(
         QFile::encodeName(path).constData(), Key(name).constData(), value, sizeof value);
@@ -35,5 +44,12 @@ QByteArray FileTag::Get(const QString &path, const char *name)
 
 void FileTag::Remove(const QString &path, const char *name)
 {
+    if (s_unsupported.load())
+        return;
     lremovexattr(QFile::encodeName(path).constData(), Key(name).constData());
+}
+
+void FileTag::SetUnsupportedForTest(bool unsupported)
+{
+    s_unsupported = unsupported;
 }

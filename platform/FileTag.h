@@ -15,4 +15,6 @@ public:
     // Empty when the file has no such value (or cannot be read).
     static QByteArray Get(const QString &path, const char *name);
     static void Remove(const QString &path, const char *name);
+    // While set, every file answers as on a file system that keeps no tags.
+    static void SetUnsupportedForTest(bool unsupported);
 };

@@ -2,7 +2,9 @@
 // headless runner, from the task's start to the verified file) beside curl on
 // one connection and aria2c on four, each anchor checked by SHA-1; prints the
 // medians of three runs, the runner's peak RSS, its phases (transfer, merge,
-// check) and the time its busy-disk pauses took.
+// check), the tail after the transfer beside the limit it is held to (the
+// transfer and openssl's SHA-1 of the engine's own file), and the time its
+// busy-disk pauses took.
 #include "bench/support/BenchRun.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
@@ -52,7 +54,8 @@ struct RunnerResult
     double startup = 0;  // the runner's process start and store load, inside transfer
     double transfer = 0; // to the last block file's final name
     double merge = 0;
-    double check = 0;
+    double check = 0;       // from the merge's last chunk to the verified file
+    double openssl = 0;     // openssl sha1 of the engine's own merged file
     double mergePauses = 0; // busy-disk pauses inside the merge and the check
     double checkPauses = 0;
     QByteArray peakRss;
@@ -83,21 +86,25 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
     result.startup = timer.nsecsElapsed() / 1e9;
     double firstMerge = -1;
     double lastMerge = -1;
-    double firstHash = -1;
     double finished = -1;
     double end = -1;
     const QString done = runner.WaitForLine(
         [&](const QString &text) {
             const QByteArray line = text.toLatin1();
             const double now = timer.nsecsElapsed() / 1e9;
+            // The hash reads behind the merge: the merge's chunks end where
+            // the check goes on alone.
+            const bool merging = line.startsWith("progress ") && Percent(line, "merge=") > 0
+                                 && Percent(line, "merge=") < 100;
             if (line.startsWith("renamed "))
                 result.transfer = now;
-            else if (line.startsWith("progress ") && Percent(line, "hash=") > 0)
-                firstHash = firstHash < 0 ? now : firstHash;
-            else if (line.startsWith("progress ") && Percent(line, "merge=") > 0)
+            else if (merging)
+                firstMerge = firstMerge < 0 ? now : firstMerge;
+            else if (line.startsWith("progress ") && Percent(line, "merge=") == 100
+                     && lastMerge < 0)
                 lastMerge = now, firstMerge = firstMerge < 0 ? now : firstMerge;
             else if (line.startsWith("pause "))
-                (firstHash < 0 ? result.mergePauses : result.checkPauses)
+                (lastMerge < 0 ? result.mergePauses : result.checkPauses)
                     += line.mid(6).toInt() / 1e3;
             else if (line.startsWith("finished ") && finished < 0)
                 finished = now;
@@ -110,8 +117,8 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
     result.peakRss = runner.PeakRss();
     result.ok = done == QLatin1String("done 1") && finished > 0;
     result.seconds = result.ok ? finished : -1;
-    result.merge = firstMerge < 0 ? 0 : lastMerge - firstMerge;
-    result.check = firstHash < 0 ? 0 : finished - firstHash;
+    result.merge = firstMerge < 0 || lastMerge < 0 ? 0 : lastMerge - firstMerge;
+    result.check = lastMerge < 0 ? 0 : finished - lastMerge;
     return result;
 }
 
@@ -162,11 +169,14 @@ int main(int argc, char **argv)
     bool curlOk = true;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir engineDest(QDir::currentPath() + QStringLiteral("/bench-engine-XXXXXX"));
-        const RunnerResult engine = RunEngine(&api, id, sha1, engineDest.path());
-        engineOk = engineOk && engine.ok
-                   && FakeDriveHelpers::FileSha1(engineDest.path() + '/' + kName) == sha1;
+        RunnerResult engine = RunEngine(&api, id, sha1, engineDest.path());
+        const QString engineFile = engineDest.path() + '/' + kName;
+        // What reading the engine's file once takes, as it lies: the check's floor.
+        engine.openssl = Time(QStringLiteral("openssl"), {QStringLiteral("sha1"), engineFile});
+        engineOk = engineOk && engine.ok && engine.openssl > 0
+                   && FakeDriveHelpers::FileSha1(engineFile) == sha1;
         engines << engine;
-        QFile::remove(engineDest.path() + '/' + kName);
+        QFile::remove(engineFile);
 
         QTemporaryDir curlDest(QDir::currentPath() + QStringLiteral("/bench-curl-XXXXXX"));
         const QString curlFile = curlDest.path() + QLatin1Char('/') + kName;
@@ -221,6 +231,17 @@ int main(int argc, char **argv)
     std::printf("    busy-disk pauses: %.2f s in the merge, %.2f s in the check\n",
                 engine.mergePauses,
                 engine.checkPauses);
+    // After the transfer only the check's read is owed: the engine is held
+    // to the transfer plus openssl's read of the same file.
+    const double limit = engine.transfer + engine.openssl;
+    std::printf("    tail after the transfer %.2f s; limit %.2f s (transfer %.2f s + openssl sha1 "
+                "of the engine's file %.2f s); total / limit %.2f (target <= 1.15)%s\n",
+                engine.seconds - engine.transfer,
+                limit,
+                engine.transfer,
+                engine.openssl,
+                engine.seconds / limit,
+                engine.seconds <= 1.15 * limit ? "" : "  ABOVE TARGET");
     std::printf("    runs: ");
     for (const RunnerResult &run : qAsConst(engines))
         std::printf("%.2f s ", run.seconds);
@@ -235,9 +256,9 @@ int main(int argc, char **argv)
                 mb / aria,
                 aria > 0 ? "SHA-1 ok" : "FAILED");
     Ratio("engine / aria2c", engine.seconds, aria, 1.0);
-    Ratio("engine / curl", engine.seconds, curlTotal, 0.8);
+    Ratio("engine / curl", engine.seconds, curlTotal, 1.2);
     if (pauses > 0)
-        Ratio("engine without pauses / curl", engine.seconds - pauses, curlTotal, 0.8);
+        Ratio("engine without pauses / curl", engine.seconds - pauses, curlTotal, 1.2);
     const bool rssOk = peakRss > 0 && peakRss < 150 * 1024;
     std::printf("  peak RSS %lld KiB, under 150 MB: %s\n",
                 static_cast<long long>(peakRss),

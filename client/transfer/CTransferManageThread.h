@@ -28,6 +28,7 @@
 // 8. Final status: the manager sets task status 8, 16 or 2 with its error and
 //    finishes the queue's CTask, whose slot the next queue turn frees.
 
+#include "MergedDigest.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/records/TransferLifecycle.h"
@@ -142,6 +143,8 @@ private:
     QString m_taskId;
     int m_run = 0;
     std::atomic_bool m_quit{false};
+    // What the last merge read of its file, for the check right after it.
+    MergedDigest m_mergedDigest;
     int m_transferType = 0;
     int m_concurrent = 0;
     qint64 m_speedBytes = 0;

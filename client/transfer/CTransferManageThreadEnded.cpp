@@ -36,6 +36,8 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
     for (TransferElementInfo &element : ended) {
         const bool merged = Merge(&element);
         const bool verified = merged && IntegrityVerify(element);
+        // Its merge's digest counts for its own check only.
+        m_mergedDigest.Clear();
         const int error = TransferLifecycle::MergeCheckError(
             merged,
             verified,
@@ -212,6 +214,7 @@ bool CTransferManageThread::Merge(TransferElementInfo *element)
     if (element->status == ELEMENT_STATUS_FINISHED)
         return true;
     Infor trace(LOG_DEBUG, "CTransferManageThread::Merge");
+    m_mergedDigest.Clear();
     if (DataCenter::GetInstance()->IsElementFinished(IsUpload(), m_taskId, *element))
         return true;
     const bool merged = IsUpload() ? MergeUpload(element) : MergeDownload(element);
@@ -227,7 +230,7 @@ bool CTransferManageThread::MergeDownload(TransferElementInfo *element)
     DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
     // A single block is completed by its own thread, which then marks the
     // element finished (status 8); without that mark the file is not there.
-    return blocks.size() > 1 && CUtility::Merge(blocks, element, &m_quit);
+    return blocks.size() > 1 && CUtility::Merge(blocks, element, &m_quit, &m_mergedDigest);
 }
 
 bool CTransferManageThread::MergeUpload(TransferElementInfo *element)
@@ -255,5 +258,5 @@ bool CTransferManageThread::IntegrityVerify(TransferElementInfo element)
     if (blocks.size() < 2
         || DataCenter::GetInstance()->IsElementFinished(IsUpload(), m_taskId, element))
         return true;
-    return CUtility::IntegrityVerify(m_transferType, m_taskId, element, &m_quit);
+    return CUtility::IntegrityVerify(m_transferType, m_taskId, element, &m_quit, &m_mergedDigest);
 }

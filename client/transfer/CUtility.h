@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class MergedDigest;
 class ObjectStorageRequest;
 struct ObjectStorageResponse;
 struct UploadInitInfo;
@@ -143,20 +144,25 @@ public:
     // target is adopted only when its SHA-1, or without one its size,
     // matches, and a file the merge did not tag is recorded as found, never
     // as the download's own. False also when quit cut it short; the block
-    // files then stay as a rerun can merge them.
+    // files then stay as a rerun can merge them. Given digest, an element of
+    // two blocks with a SHA-1 is hashed behind the merge and its digest left
+    // there for the check that follows.
     static bool Merge(QList<TransferBlockInfo> blocks,
                       TransferElementInfo *element,
-                      const std::atomic_bool *quit);
+                      const std::atomic_bool *quit,
+                      MergedDigest *digest = nullptr);
     // Called once a merged file has its final name, before the other block
     // files go; empty removes it.
     static void SetMergedHookForTest(std::function<void(const TransferElementInfo &)> hook);
     // Compares the downloaded file with the cloud's SHA-1 (or size without
     // one). A file of the right size and the wrong SHA-1 is deleted only
-    // while it is as its merge recorded it.
+    // while it is as its merge recorded it. The merge's digest, when given,
+    // is taken instead of a read while the file is still the one it hashed.
     static bool IntegrityVerify(int direction,
                                 QString taskId,
                                 TransferElementInfo element,
-                                const std::atomic_bool *quit);
+                                const std::atomic_bool *quit,
+                                MergedDigest *merged = nullptr);
     // The block file of a block of that element.
     static QString BlockFilePath(const QString &elementPath, const QString &blockId);
     // The same block's file while its bytes still arrive.
@@ -179,6 +185,12 @@ private:
     static void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
                                  const TransferElementInfo &element);
     static void MergedHook(const TransferElementInfo &element);
+    static QString MergedSha1(int direction,
+                              const QString &taskId,
+                              TransferElementInfo *element,
+                              const std::atomic_bool *quit,
+                              MergedDigest *merged,
+                              qint64 *size);
 
 public:
     // ---- Download address (CUtilityAddress.cpp) ----

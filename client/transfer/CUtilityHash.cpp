@@ -14,7 +14,7 @@
 #include <QMutex>
 #include <QThread>
 
-#include <vector>
+#include <fcntl.h>
 
 namespace {
 constexpr qint64 kHashChunk = 10 * 1024 * 1024;
@@ -71,7 +71,8 @@ bool ReadPieces(QFile *file,
 {
     const QString drive = CUtility::GetDriveText(element->path);
     const qint64 chunks = size / kHashChunk + (size % kHashChunk ? 1 : 0);
-    std::vector<char> buffer(static_cast<size_t>(qMin(size, kHashChunk)));
+    // Read once from start to end: a larger read-ahead keeps the disk ahead of the digest.
+    posix_fadvise(file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     qint64 total = 0;
     qint64 done = 0;
     while (total < size) {
@@ -79,8 +80,8 @@ bool ReadPieces(QFile *file,
             Logger::GetInstance()->Write(LOG_DEBUG, "hash calculator break");
             return false;
         }
-        const qint64 n = file->read(buffer.data(), qMin(kHashChunk, size - total));
-        if (n < 0 || n > kHashChunk) {
+        const qint64 n = sha1->AddFromFile(file->handle(), total, qMin(kHashChunk, size - total));
+        if (n < 0) {
             Logger::GetInstance()->Write(
                 LOG_ERROR, "getsha1 read failed : %lld", static_cast<long long>(n));
             return false;
@@ -91,7 +92,6 @@ bool ReadPieces(QFile *file,
             PublishHash(direction, taskId, element, 0);
             return false;
         }
-        sha1->Add(buffer.data(), n);
         total += n;
         ++done;
         PublishHash(direction, taskId, element, static_cast<int>(done * 100.0 / chunks));

@@ -1,6 +1,8 @@
 // CUtility: joining a download's block files and checking the result.
 #include "CUtility.h"
 #include "DownloadedItems.h"
+#include "MergeHasher.h"
+#include "MergedDigest.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
@@ -20,6 +22,9 @@ namespace {
 constexpr qint64 kCopyChunk = 2 * 1024 * 1024;
 constexpr int kBusyDisk = 90;
 constexpr int kBusyPauseMs = 30;
+// How far the merge may run ahead of the hash behind it: the hash always has
+// bytes to read, and once the last byte is written only this much is left.
+constexpr qint64 kMaxLead = 32 * 1024 * 1024;
 // Names block 0's id on the merged file until its check has passed: the
 // proof, after a stop, that the file under the element's name is the one
 // its merge wrote.
@@ -56,8 +61,22 @@ struct MergeRun
     const std::atomic_bool *quit;
     // Cleared for the rest of the merge once the file system refuses a kernel copy.
     bool kernelCopy = true;
-    std::vector<char> buffer; // taken only when the kernel cannot copy
+    std::vector<char> buffer;      // taken only when the kernel cannot copy
+    MergeHasher *hasher = nullptr; // none: the check reads the file afterwards
+    qint64 lead = kMaxLead;
 };
+
+// Publishes the chunk's progress from the merge's own copy of the element:
+// the hash behind it never counts more than the merge has done.
+void PublishChunk(MergeRun *run, qint64 written)
+{
+    if (run->hasher) {
+        run->hasher->WaitFor(written - run->lead);
+        run->element->hashprogress = qMin(run->hasher->Percent(), run->element->mergeprogress);
+    }
+    CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
+    CUtility::ChunkDone(*run->element);
+}
 
 void WriteFailed(MergeRun *run, const QString &error, qint64 written, qint64 read)
 {
@@ -130,14 +149,36 @@ bool AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
         done += count;
         ++chunk;
         run->element->mergeprogress = static_cast<int>(chunk * 100.0 / chunks);
-        CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
-        CUtility::ChunkDone(*run->element);
+        if (!main->flush())
+            return false;
+        PublishChunk(run, main->pos());
         if (run->quit && run->quit->load())
             return false;
         if (DataCenter::GetInstance()->GetDiskBusyCount(run->drive) > kBusyDisk)
             CUtility::Pause(kBusyPauseMs, "busy disk");
+        // The last region is handed over once the file has its name: what
+        // the check reads after that is the file under its name.
+        if (run->hasher && done < size)
+            run->hasher->Advance(main->pos());
     }
     return true;
+}
+
+// Hashes the rest of the merged file, publishing through the merge's copy
+// of the element, and hands the digest on when it was read whole.
+void FinishHash(MergeRun *run, MergedDigest *digest)
+{
+    const bool whole = run->hasher->Finish(
+        [run](int percent) {
+            run->element->hashprogress = percent;
+            CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
+            CUtility::ChunkDone(*run->element);
+        },
+        digest);
+    if (!whole)
+        return;
+    run->element->hashprogress = 0;
+    CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
 }
 } // namespace
 
@@ -159,7 +200,8 @@ void CUtility::RemoveBlockFile(const QString &elementPath, const QString &blockI
 
 bool CUtility::Merge(QList<TransferBlockInfo> blocks,
                      TransferElementInfo *element,
-                     const std::atomic_bool *quit)
+                     const std::atomic_bool *quit,
+                     MergedDigest *digest)
 {
     if (blocks.isEmpty())
         return false;
@@ -191,8 +233,19 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
         return false;
     main.seek(main.size());
     MergeRun run{element, first.taskid, GetDriveText(element->path), quit, true, {}};
+    qint64 total = 0;
+    for (const TransferBlockInfo &block : qAsConst(blocks))
+        total += block.blocksize;
+    // Two blocks and a SHA-1 to meet: the check reads the file as it is written.
+    MergeHasher hasher(main.fileName(), total, run.drive, quit);
+    if (digest && blocks.size() == 2 && !element->sha1.isEmpty() && hasher.Start(main.size())) {
+        run.hasher = &hasher;
+        run.lead = qBound(kCopyChunk, first.blocksize / 4, kMaxLead);
+    }
     for (int i = 1; i < blocks.size(); ++i) {
         if (!AppendBlock(&main, blocks.at(i), &run)) {
+            // Nothing reads the bytes the rollback takes away.
+            hasher.Stop();
             const qint64 before = main.size();
             const bool cut = main.resize(first.blocksize);
             Logger::GetInstance()->Write(LOG_DEBUG,
@@ -204,6 +257,8 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
         }
     }
     main.close();
+    if (run.hasher)
+        hasher.Watch();
     // A file system that keeps no tags leaves a stopped check's file to the
     // next run's comparison, which never removes it.
     if (!FileTag::Set(main.fileName(), kMergedTag, first.blockid.toUtf8()))
@@ -217,6 +272,8 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     MergedHook(*element);
     // Only now: until the file has its name, a rerun can cut block 0 back and append again.
     RemoveBlockFiles(blocks, *element);
+    if (run.hasher)
+        FinishHash(&run, digest);
     return true;
 }
 
@@ -304,10 +361,30 @@ void CUtility::SetMergedHookForTest(std::function<void(const TransferElementInfo
     s_mergedHook = std::move(hook);
 }
 
+QString CUtility::MergedSha1(int direction,
+                             const QString &taskId,
+                             TransferElementInfo *element,
+                             const std::atomic_bool *quit,
+                             MergedDigest *merged,
+                             qint64 *size)
+{
+    const QString file = element->path + element->localname;
+    QString sha1 = merged ? merged->TakeFor(file, size) : QString();
+    // A stop counts as the read's would: nothing is compared.
+    if (quit && quit->load())
+        return QString();
+    if (!sha1.isEmpty()) {
+        Log(LOG_INFO, "hash read behind the merge");
+        return sha1;
+    }
+    return GetSha1(direction, taskId, file, size, element, quit);
+}
+
 bool CUtility::IntegrityVerify(int direction,
                                QString taskId,
                                TransferElementInfo element,
-                               const std::atomic_bool *quit)
+                               const std::atomic_bool *quit,
+                               MergedDigest *merged)
 {
     if (direction != TRANSFER_DOWNLOAD)
         return true;
@@ -321,7 +398,7 @@ bool CUtility::IntegrityVerify(int direction,
             Log(LOG_INFO, "!!!hash is empty, but size is the same");
     } else {
         qint64 size = 0;
-        const QString sha1 = GetSha1(direction, taskId, file, &size, &element, quit);
+        const QString sha1 = MergedSha1(direction, taskId, &element, quit, merged, &size);
         if (!sha1.isEmpty() && sha1 == element.sha1) {
             Logger::GetInstance()->Write(LOG_INFO, "hash is :%s", sha1.toUtf8().constData());
             verified = true;

@@ -19,6 +19,10 @@ public:
     // Starts over, forgetting what was added.
     void Start();
     void Add(const char *bytes, qint64 count);
+    // Adds count bytes of the open file fd from offset on, read in pieces
+    // small enough to stay in the processor's cache while they are hashed;
+    // the bytes added, fewer when the file ends first, -1 on a read error.
+    qint64 AddFromFile(int fd, qint64 offset, qint64 count);
     // The digest of everything added since Start; the context must be
     // started again before it is used anew.
     QByteArray Finish();

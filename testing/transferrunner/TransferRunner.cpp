@@ -131,19 +131,31 @@ void TransferRunner::Configure()
     CTransferManageThread::SetOneBlockLimitForTest(m_options.oneBlockLimit);
     CTransferThread::SetUploadPartSizeForTest(m_options.partSize);
     CTransferThread::SetDownloadSegmentForTest(m_options.downloadSegment);
-    const QString holdAt = m_options.holdProgress;
+    const QStringList holdAt = m_options.holdProgress.split(QLatin1Char(','), Qt::SkipEmptyParts);
     auto held = std::make_shared<std::atomic_bool>(false);
-    CUtility::SetChunkHookForTest([holdAt, held](const TransferElementInfo &element) {
+    // A merge's chunks come until its file has its name; the hash that runs
+    // behind them is not the check that follows.
+    auto merging = std::make_shared<std::atomic_bool>(false);
+    CUtility::SetChunkHookForTest([holdAt, held, merging](const TransferElementInfo &element) {
         Say(QStringLiteral("progress merge=%1 hash=%2")
                 .arg(element.mergeprogress)
                 .arg(element.hashprogress)
                 .toLatin1());
-        const int percent = holdAt == QLatin1String("merge")  ? element.mergeprogress
-                            : holdAt == QLatin1String("hash") ? element.hashprogress
-                                                              : 0;
+        const auto under = [](int percent) {
+            return percent > 0 && percent < 100;
+        };
+        if (under(element.mergeprogress))
+            merging->store(true);
+        bool hold = !holdAt.isEmpty();
+        if (holdAt.contains(QLatin1String("merge")))
+            hold = hold && under(element.mergeprogress);
+        if (holdAt.contains(QLatin1String("hash")))
+            hold = hold && under(element.hashprogress);
+        if (holdAt == QStringList{QStringLiteral("hash")})
+            hold = hold && !merging->load();
         // A small file is joined and checked in a few chunks: the step is
         // held inside, where a kill or a quit is to find it.
-        if (percent > 0 && percent < 100 && !held->exchange(true))
+        if (hold && !held->exchange(true))
             Release().acquire();
     });
     // Slept as the product sleeps (a retry's pause shortened when asked); a
@@ -164,8 +176,9 @@ void TransferRunner::Configure()
             Release().acquire();
     });
     const bool holdMerged = m_options.holdMerged;
-    CUtility::SetMergedHookForTest([holdMerged](const TransferElementInfo &element) {
+    CUtility::SetMergedHookForTest([holdMerged, merging](const TransferElementInfo &element) {
         Say("merged " + element.localname.toUtf8());
+        merging->store(false);
         if (holdMerged)
             Release().acquire();
     });

@@ -60,8 +60,11 @@ public:
         // A merge stops once the merged file has its name, before the other
         // block files go, until a line arrives on stdin.
         bool holdMerged = false;
-        // "merge" or "hash": the first chunk of that step whose progress is
-        // past 0 and short of 100 stops, until a line arrives on stdin.
+        // "merge", "hash" or "merge,hash": the first chunk whose progress of
+        // each step named is past 0 and short of 100 stops, until a line
+        // arrives on stdin. "hash" alone holds a check outside a merge (of
+        // an upload's file, or once the merged file has its name), not the
+        // hash that runs behind the merge.
         QString holdProgress;
         // The run does not end when idle, only on "quit" or "exit".
         bool stay = false;

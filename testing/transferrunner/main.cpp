@@ -40,10 +40,11 @@ int main(int argc, char **argv)
     const QCommandLineOption segment(
         QStringLiteral("download-segment"), "The segment size of downloads.", "bytes");
     const QCommandLineOption holdProgress(QStringLiteral("hold-progress"),
-                                          "Hold the first chunk of the merge or of the hash "
-                                          "check that leaves it between 0 and 100 %, until a "
-                                          "line arrives on stdin.",
-                                          "merge|hash");
+                                          "Hold the first chunk that leaves the merge, the hash "
+                                          "check after the merge's rename, or both the merge and "
+                                          "the hash behind it between 0 and 100 %, until a line "
+                                          "arrives on stdin.",
+                                          "merge|hash|merge,hash");
     const QCommandLineOption hold(QStringLiteral("hold-renamed"),
                                   "Hold each block after its file got its final name, until a "
                                   "line arrives on stdin.");

@@ -4,14 +4,22 @@
 #include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadedItems.h"
+#include "client/transfer/MergedDigest.h"
+#include "platform/FileTag.h"
 #include "platform/RangeCopy.h"
+#include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/UserAttributes.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
@@ -66,6 +74,51 @@ char ByteAt(const QString &path, qint64 offset)
         file.getChar(&byte);
     return byte;
 }
+
+// Changes one byte of the file in place, keeping its size.
+bool FlipByte(const QString &path, qint64 offset)
+{
+    QFile file(path);
+    char byte = 0;
+    return file.open(QIODevice::ReadWrite) && file.seek(offset) && file.getChar(&byte)
+           && file.seek(offset) && file.putChar(char(byte ^ 0x40));
+}
+
+// The SHA-1 of the block files one after the other, as the merge joins them.
+QString JoinedSha1(const QString &folder, const QList<TransferBlockInfo> &blocks)
+{
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    for (const TransferBlockInfo &block : blocks) {
+        QFile file(CUtility::BlockFilePath(folder, block.blockid));
+        if (!file.open(QIODevice::ReadOnly) || !sha1.addData(&file))
+            return QString();
+    }
+    return QString::fromLatin1(sha1.result().toHex().toUpper());
+}
+
+// A cap on the size of the files this process writes, while it lives: a
+// write past it fails as on a full disk, instead of ending the process.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(qint64 bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit cap = m_saved;
+        cap.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    struct rlimit m_saved;
+    void (*m_signal)(int);
+};
 
 // Collects the element as hashing and merging publish it, piece by piece.
 class ChunkLog
@@ -292,6 +345,81 @@ private slots:
         QCOMPARE(QFileInfo(target).size(), 300 * kMiB);
     }
 
+    // Two blocks and the cloud's SHA-1: the file is hashed behind the merge,
+    // never ahead of it, and the check takes that digest without a read.
+    void hashRunsBehindTheMerge()
+    {
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("h.bin"), 24 * kMiB, &blocks);
+        element.sha1 = JoinedSha1(Folder(), blocks);
+        const std::atomic_bool quit{false};
+        MergedDigest digest;
+        ChunkLog log;
+        QVERIFY(CUtility::Merge(blocks, &element, &quit, &digest));
+        bool overlapped = false;
+        for (int i = 0; i < log.merge.size(); ++i) {
+            if (log.merge.at(i) > 0 && log.merge.at(i) < 100) {
+                QVERIFY(log.hash.at(i) <= log.merge.at(i));
+                overlapped = overlapped || log.hash.at(i) > 0;
+            }
+        }
+        QVERIFY(overlapped);
+        QCOMPARE(log.hash.last(), 100);
+        QCOMPARE(element.hashprogress, 0);
+        const int pieces = log.hash.size();
+        QVERIFY(CUtility::IntegrityVerify(
+            TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit, &digest));
+        QCOMPARE(log.hash.size(), pieces);
+        QCOMPARE(OpenSslSha1(Folder() + QStringLiteral("h.bin")), element.sha1);
+    }
+
+    // What the check behind the merge must see: a byte the copy got wrong
+    // in the file itself, and the file changed in place at its size once
+    // its last byte was merged, before or after its rename.
+    void hashBehindTheMergeSeesTheFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("verified");
+        QTest::newRow("as merged") << QString() << true;
+        QTest::newRow("wrong byte in the main file at a chunk") << "copy" << false;
+        QTest::newRow("changed in place once named") << "named" << false;
+        QTest::newRow("changed in place between merge and check") << "merged" << false;
+    }
+
+    void hashBehindTheMergeSeesTheFile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, verified);
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("s.bin"), 12 * kMiB, &blocks);
+        element.sha1 = JoinedSha1(Folder(), blocks);
+        const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
+        const QString target = Folder() + QStringLiteral("s.bin");
+        // Into the chunk just written, before the hash is given it.
+        CUtility::SetChunkHookForTest([&](const TransferElementInfo &at) {
+            if (change == "copy" && at.mergeprogress == 50)
+                FlipByte(main, QFileInfo(main).size() - 7);
+        });
+        CUtility::SetMergedHookForTest([&](const TransferElementInfo &) {
+            if (change == "named")
+                FlipByte(target, 3 * kMiB);
+        });
+        const std::atomic_bool quit{false};
+        MergedDigest digest;
+        const bool merged = CUtility::Merge(blocks, &element, &quit, &digest);
+        CUtility::SetChunkHookForTest({});
+        CUtility::SetMergedHookForTest({});
+        QVERIFY(merged);
+        if (change == "merged")
+            QVERIFY(FlipByte(target, 20 * kMiB));
+        QCOMPARE(CUtility::IntegrityVerify(
+                     TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit, &digest),
+                 verified);
+        // The copy's own wrong bytes are the merge's: that file goes.
+        if (change.isEmpty() || change == "copy")
+            QCOMPARE(QFileInfo::exists(target), verified);
+    }
+
     void mergeAndCheck_data()
     {
         QTest::addColumn<int>("count");
@@ -395,19 +523,28 @@ private slots:
         QCOMPARE(theirs.readAll(), QByteArray("theirs"));
     }
 
+    // overlap: the cloud's SHA-1 is known, so that the hash reads behind
+    // the merge when it fails; it fails as it does alone, and nothing is
+    // removed.
     void failedMergeKeepsBlocks_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("quit mid-copy") << "quit";
-        QTest::newRow("block file cut short") << "short";
-        QTest::newRow("block file missing") << "missing";
+        QTest::addColumn<bool>("overlap");
+        QTest::newRow("quit mid-copy") << "quit" << false;
+        QTest::newRow("block file cut short") << "short" << false;
+        QTest::newRow("block file missing") << "missing" << false;
+        QTest::newRow("quit while hashed behind") << "quit" << true;
+        QTest::newRow("write failure while hashed behind") << "write" << true;
     }
 
     void failedMergeKeepsBlocks()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, overlap);
         QList<TransferBlockInfo> blocks;
         TransferElementInfo element = TwoBlocks(QStringLiteral("f.bin"), 40 * kMiB, &blocks);
+        if (overlap)
+            element.sha1 = JoinedSha1(Folder(), blocks);
         const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
         const QString second = CUtility::BlockFilePath(Folder(), blocks.at(1).blockid);
         if (fault == "short")
@@ -419,11 +556,25 @@ private slots:
             if (piece == 10 && fault == "quit")
                 quit = true;
         });
-        QVERIFY(!CUtility::Merge(blocks, &element, &quit));
+        MergedDigest digest;
+        bool merged = true;
+        {
+            // The third chunk does not fit under the cap.
+            std::unique_ptr<FileSizeCap> cap;
+            if (fault == "write")
+                cap = std::make_unique<FileSizeCap>(45 * kMiB);
+            merged = CUtility::Merge(blocks, &element, &quit, &digest);
+        }
+        QVERIFY(!merged);
         QCOMPARE(QFileInfo(main).size(), 40 * kMiB);
         QCOMPARE(QFileInfo::exists(second), fault != "missing");
         QVERIFY(!QFileInfo::exists(Folder() + "f.bin"));
-        QCOMPARE(log.merge.size(), fault == "quit" ? 10 : 0);
+        QCOMPARE(log.merge.size(), fault == "quit" ? 10 : fault == "write" ? 2 : 0);
+        if (overlap) {
+            QVERIFY2(log.hash.last() > 0, "the hash was under way");
+            QCOMPARE(QFileInfo(second).size(), 40 * kMiB);
+            QCOMPARE(QDir(Folder()).entryList(QDir::Files).size(), 2);
+        }
     }
 
     void foreignFileOfEqualSizeStays()
@@ -460,12 +611,19 @@ private slots:
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<bool>("rightSha1");
         QTest::addColumn<bool>("checkStopped");
-        QTest::newRow("own file, other SHA-1") << false << false << false;
-        QTest::newRow("own file, check stopped, other SHA-1") << false << false << true;
-        QTest::newRow("own file, its SHA-1") << false << true << false;
-        QTest::newRow("another's file, other SHA-1") << true << false << false;
-        QTest::newRow("another's file, check stopped, other SHA-1") << true << false << true;
-        QTest::newRow("another's file, its SHA-1") << true << true << false;
+        // false: a file system that keeps no user attributes, as the
+        // ordinary user, who needs no mount of one to see it.
+        QTest::addColumn<bool>("tags");
+        QTest::newRow("own file, other SHA-1") << false << false << false << true;
+        QTest::newRow("own file, check stopped, other SHA-1") << false << false << true << true;
+        QTest::newRow("own file, its SHA-1") << false << true << false << true;
+        QTest::newRow("another's file, other SHA-1") << true << false << false << true;
+        QTest::newRow("another's file, check stopped, other SHA-1")
+            << true << false << true << true;
+        QTest::newRow("another's file, its SHA-1") << true << true << false << true;
+        QTest::newRow("own file, check stopped, other SHA-1, no tags")
+            << false << false << true << false;
+        QTest::newRow("own file, its SHA-1, no tags") << false << true << false << false;
     }
 
     void stoppedMergeIsCheckedAgain()
@@ -473,8 +631,15 @@ private slots:
         QFETCH(bool, replaced);
         QFETCH(bool, rightSha1);
         QFETCH(bool, checkStopped);
-        if (!replaced && !rightSha1 && UserAttributes::Unsupported(m_dir.path()))
+        QFETCH(bool, tags);
+        if (!tags && !OrdinaryUser::IsChild() && OrdinaryUser::Available()) {
+            QVERIFY(OrdinaryUser::RunRow());
+            return;
+        }
+        if (tags && !replaced && !rightSha1 && UserAttributes::Unsupported(m_dir.path()))
             QSKIP("the file system of the test's folder keeps no user extended attributes");
+        FileTag::SetUnsupportedForTest(!tags);
+        const auto restore = qScopeGuard([] { FileTag::SetUnsupportedForTest(false); });
         QList<TransferBlockInfo> blocks;
         TransferElementInfo element = TwoBlocks(QStringLiteral("m.bin"), kMiB, &blocks);
         const QString target = Folder() + QStringLiteral("m.bin");
@@ -496,14 +661,15 @@ private slots:
             QVERIFY(QFileInfo::exists(target));
             quit = false;
         }
-        const bool adopted = !replaced || rightSha1;
+        // Without a tag the file is the download's own only by its SHA-1.
+        const bool adopted = (!replaced && tags) || rightSha1;
         QCOMPARE(CUtility::Merge(blocks, &element, &quit), adopted);
         if (adopted) {
             QCOMPARE(CUtility::IntegrityVerify(
                          TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit),
                      rightSha1);
         }
-        QCOMPARE(QFileInfo::exists(target), replaced || rightSha1);
+        QCOMPARE(QFileInfo::exists(target), replaced || rightSha1 || !tags);
         if (QFileInfo::exists(target)) {
             QFile file(target);
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -483,9 +483,9 @@ private slots:
         QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
         QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
         m_runner.Write("\n\n");
-        if (hold == QLatin1String("merged")) {
-            QVERIFY(!WaitFor(QStringLiteral("merged ")).isEmpty());
-        } else {
+        // The check proper comes once the merged file has its name.
+        QVERIFY(!WaitFor(QStringLiteral("merged ")).isEmpty());
+        if (hold != QLatin1String("merged")) {
             QVERIFY(!m_runner
                          .WaitForLine(
                              [](const QString &line) {

@@ -38,8 +38,10 @@ constexpr int kBusyDisk = 90;
 const QString kFile = QStringLiteral("big.bin");
 
 // Where a run is stopped; NoPoint: the runner holds nowhere.
-// Walking: the folder walk's first listing hangs.
-enum Point { NoPoint, HoldBlock0, HoldBoth, Renamed, Merging, Merged, Checking, Walking };
+// Walking: the folder walk's first listing hangs. Overlap: the merge and the
+// hash that reads behind it both under way; Checking: the check once the
+// merged file has its name.
+enum Point { NoPoint, HoldBlock0, HoldBoth, Renamed, Merging, Overlap, Merged, Checking, Walking };
 
 // Kernel disk counters whose I/O time grows as fast as the clock while busy
 // is set: a disk that is 100 % busy for the child's probes.
@@ -153,7 +155,8 @@ private:
                         .arg(m_source.size)
                         .arg(m_listedSha1.isEmpty() ? m_source.sha1 : m_listedSha1, name);
         }
-        if (stopAt == Renamed || stopAt == Merging || stopAt == Merged || stopAt == Checking)
+        if (stopAt == Renamed || stopAt == Merging || stopAt == Overlap || stopAt == Merged
+            || stopAt == Checking)
             args << QStringLiteral("--hold-renamed");
         if (stopAt == Merged)
             args << QStringLiteral("--hold-merged");
@@ -161,6 +164,8 @@ private:
             args << QStringLiteral("--hold-progress") << QStringLiteral("merge");
         if (stopAt == Checking)
             args << QStringLiteral("--hold-progress") << QStringLiteral("hash");
+        if (stopAt == Overlap)
+            args << QStringLiteral("--hold-progress") << QStringLiteral("merge,hash");
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
@@ -335,13 +340,25 @@ private:
         });
         QVERIFY2(!busy.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
         m_runner.Write("\n\n");
+        // The check proper comes once the merged file has its name.
+        if (point == Checking) {
+            QVERIFY(!WaitForLine([](const QString &line) {
+                         return line.startsWith(QLatin1String("merged "));
+                     }).isEmpty());
+        }
         // The runner holds that step at this chunk until the row goes on.
-        const QString key = point == Merging ? QStringLiteral("merge") : QStringLiteral("hash");
-        QVERIFY(!WaitForLine([&](const QString &line) {
-                     const int percent = Value(line, key);
-                     return line.startsWith(QLatin1String("progress ")) && percent > 0
-                            && percent < 100;
-                 }).isEmpty());
+        QStringList keys{QStringLiteral("merge"), QStringLiteral("hash")};
+        if (point == Merging)
+            keys.removeLast();
+        if (point == Checking)
+            keys.removeFirst();
+        const QString held = WaitForLine([&](const QString &line) {
+            bool under = line.startsWith(QLatin1String("progress "));
+            for (const QString &key : qAsConst(keys))
+                under = under && Value(line, key) > 0 && Value(line, key) < 100;
+            return under;
+        });
+        QVERIFY2(!held.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
     }
 
 private slots:
@@ -389,6 +406,7 @@ private slots:
         QTest::newRow("mid-segment of both blocks") << int(HoldBoth);
         QTest::newRow("block file named, store not told") << int(Renamed);
         QTest::newRow("during the merge") << int(Merging);
+        QTest::newRow("during the merge and the hash behind it") << int(Overlap);
         QTest::newRow("during the final check") << int(Checking);
     }
 
@@ -416,6 +434,29 @@ private slots:
                  qPrintable(m_runner.Lines().join('\n')));
         CheckStore();
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+    }
+
+    // The check of a file of two blocks reads the merged file while the
+    // merge still writes it, never ahead of it, and the file ends verified.
+    void hashRunsBehindTheMerge()
+    {
+        StartRunner(true);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QStringList lines = m_runner.Lines();
+        QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+        bool overlapped = false;
+        for (const QString &line : lines) {
+            if (!line.startsWith(QLatin1String("progress ")))
+                continue;
+            const int merge = Value(line, QStringLiteral("merge"));
+            const int hash = Value(line, QStringLiteral("hash"));
+            if (merge > 0 && merge < 100) {
+                QVERIFY2(hash <= merge, qPrintable(line));
+                overlapped = overlapped || hash > 0;
+            }
+        }
+        QVERIFY2(overlapped, qPrintable(lines.join('\n')));
     }
 
     // Killed inside block 0: the next run asks for each block's rest only,
@@ -824,11 +865,15 @@ private slots:
         QTest::newRow("kill during the merge") << int(Merging) << false << false;
         QTest::newRow("kill after the merge's rename") << int(Merged) << false << false;
         QTest::newRow("kill during the check") << int(Checking) << false << false;
+        QTest::newRow("kill during the merge and the hash") << int(Overlap) << false << false;
+        QTest::newRow("quit during the merge and the hash") << int(Overlap) << true << false;
         QTest::newRow("quit during the merge") << int(Merging) << true << false;
         QTest::newRow("quit after the merge's rename") << int(Merged) << true << false;
         QTest::newRow("quit during the check") << int(Checking) << true << false;
         QTest::newRow("same name taken, kill during the check") << int(Checking) << false << true;
         QTest::newRow("same name taken, quit during the check") << int(Checking) << true << true;
+        QTest::newRow("same name taken, quit during the merge and the hash")
+            << int(Overlap) << true << true;
     }
 
     void endsMergeWithoutFetchingAgain()
@@ -876,19 +921,30 @@ private slots:
     // the user's own file of the download's name and size is there.
     // tagged: once renamed, the file is known as the download's own by its
     // tag alone, which a file system without user attributes cannot keep.
+    // sameName: the user's file took the download's name before the merge,
+    // which then went beside it; only the merge's own file goes.
     void failedCheckLeavesNoFile_data()
     {
         QTest::addColumn<int>("point");
         QTest::addColumn<bool>("quit");
         QTest::addColumn<bool>("tagged");
-        QTest::newRow("kill during the merge") << int(Merging) << false << false;
-        QTest::newRow("quit during the merge") << int(Merging) << true << false;
-        QTest::newRow("kill after the merge's rename") << int(Merged) << false << true;
-        QTest::newRow("quit after the merge's rename") << int(Merged) << true << true;
-        QTest::newRow("kill during the check") << int(Checking) << false << true;
-        QTest::newRow("quit during the check") << int(Checking) << true << true;
+        QTest::addColumn<bool>("sameName");
+        QTest::newRow("kill during the merge") << int(Merging) << false << false << false;
+        QTest::newRow("quit during the merge") << int(Merging) << true << false << false;
+        QTest::newRow("kill during the merge and the hash")
+            << int(Overlap) << false << false << false;
+        QTest::newRow("quit during the merge and the hash")
+            << int(Overlap) << true << false << false;
+        QTest::newRow("same name taken, kill during the merge and the hash")
+            << int(Overlap) << false << false << true;
+        QTest::newRow("same name taken, quit during the merge and the hash")
+            << int(Overlap) << true << false << true;
+        QTest::newRow("kill after the merge's rename") << int(Merged) << false << true << false;
+        QTest::newRow("quit after the merge's rename") << int(Merged) << true << true << false;
+        QTest::newRow("kill during the check") << int(Checking) << false << true << false;
+        QTest::newRow("quit during the check") << int(Checking) << true << true << false;
         QTest::newRow("block 0's file gone, the user's file in its place")
-            << int(HoldBlock0) << false << false;
+            << int(HoldBlock0) << false << false << false;
     }
 
     void failedCheckLeavesNoFile()
@@ -896,8 +952,10 @@ private slots:
         QFETCH(int, point);
         QFETCH(bool, quit);
         QFETCH(bool, tagged);
+        QFETCH(bool, sameName);
         if (tagged && UserAttributes::Unsupported(m_dest->path()))
             QSKIP("the file system of the download folder keeps no user extended attributes");
+        m_plantSameName = sameName;
         m_listedSha1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
         const bool userFile = point == HoldBlock0;
         if (userFile) {
@@ -928,11 +986,16 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden),
-                 userFile ? QStringList{kFile} : QStringList());
+                 userFile || sameName ? QStringList{kFile} : QStringList());
         if (userFile) {
             QFile file(Target());
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.readAll() == mine);
+        }
+        if (sameName) {
+            QFile file(Target());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), m_userBytes);
         }
     }
 
