@@ -270,6 +270,8 @@ private slots:
         m_media->Resume();
 
         QTRY_VERIFY_WITH_TIMEOUT(Ended(), 60000);
+        // Played to its end, not broken off: nothing is to be reopened.
+        QVERIFY(!m_media->IsStoppedShort());
         CAudioRenderThread::SetDeviceForTest(&m_sink);
         // The end comes within a second of the stated duration while the
         // output's buffer still plays; a slow machine only takes longer.

@@ -651,22 +651,43 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failed(), kWaitMs);
     }
 
-    // A stream that stopped in the middle is reopened where it stopped, or
-    // reported while the network is offline. The clock is the test's, so the
-    // online check's 5 s cache follows it.
-    void stoppedStreamReopensOrReportsOffline()
+    // A stream whose media host stops sending in the middle is aborted by the
+    // read watch and reopened where it stopped, or reported while the network
+    // is offline. The clock is the test's, so the watch's 30 s and the online
+    // check's 5 s cache follow it.
+    void stalledStreamReopensOrReportsOffline()
     {
         const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
         const qint64 folder = m_api.AddFolder(QStringLiteral("断的"));
         const PlayerFileInfo file
             = AddVideo(folder, QStringLiteral("断.mp4"), TwoDefinitions(clip));
+        const int held = m_api.Service().HeldCount();
+        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch()};
+        // Only the first reply stalls; the reopen's comes whole.
+        m_api.Service().SetFault("GET",
+                                 FakePlay::MediaHost(),
+                                 "/video/*",
+                                 FakeFault::HoldAfter(clip.size() / 2).Times(1));
+        const auto release = qScopeGuard([this] {
+            Clock::SetSourceForTest({});
+            m_window->SetWatchdogRunningForTest(true);
+            m_api.Service().ClearFaults();
+            m_api.Service().ReleaseHolds();
+        });
         QCOMPARE(Play(file), file.fileId);
         QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 2000, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api.Service().HeldCount() > held, kWaitMs);
         m_window->SetWatchdogRunningForTest(false);
-        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch() + 60000};
+        now = QDateTime::currentMSecsSinceEpoch();
         Clock::SetSourceForTest([&now] { return now.load(); });
-        // What the engine does when the stream breaks off.
-        m_media->SetState(player::MEDIA_STOPPED);
+        // The clock moves just past the watch's 30 s for the read under way:
+        // the one that waits on the held reply, once the buffered bytes are read.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                now = qMax(now.load(), (m_media->GetReadWatch().start + 31) * 1000);
+                return m_media->GetState() == player::MEDIA_STOPPED;
+            },
+            kWaitMs));
         QString text;
         int current = 0;
         int duration = 0;
@@ -682,13 +703,61 @@ private slots:
         m_api.Service().ClearFaults();
         now += 6000;
         m_window->Watchdog();
-        Clock::SetSourceForTest({});
-        m_window->SetWatchdogRunningForTest(true);
         QVERIFY(m_window->IsStarting());
         QCOMPARE(m_hub->GetPlayState(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
         QVERIFY(m_media->GetSeekRequest() >= qint64(current) * 1000);
         QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_PLAYING), kWaitMs);
+    }
+
+    // The last video of its list plays to its end and rests there: over three
+    // watchdog periods nothing is opened and the service is asked nothing.
+    void lastVideoRestsAtItsEnd()
+    {
+        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const qint64 folder = m_api.AddFolder(QStringLiteral("完结"));
+        const PlayerFileInfo first
+            = AddVideo(folder, QStringLiteral("第1集.mp4"), TwoDefinitions(clip));
+        const PlayerFileInfo last
+            = AddVideo(folder, QStringLiteral("第2集.mp4"), TwoDefinitions(clip));
+        m_window->SetWatchdogRunningForTest(false);
+        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch()};
+        const auto restore = qScopeGuard([this] {
+            Clock::SetSourceForTest({});
+            m_window->SetWatchdogRunningForTest(true);
+        });
+        SendList(Header(last.parentId, last.fileId), {first, last});
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->HandledFileId(), last.fileId, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_STOPPED), kWaitMs);
+        const auto watchedToTheEnd = [&] {
+            for (const FakeWatch &watch : m_api.PlayerRecord().history) {
+                if (QString::number(watch.fileId) == last.fileId && watch.watchEnd)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(watchedToTheEnd());
+        QString text;
+        int current = 0;
+        int duration = 0;
+        m_media->GetProgress(&text, &current, &duration);
+        QVERIFY2(current > 0 && current < duration, qPrintable(text));
+        const qint64 openedAt = m_media->GetOpenTime();
+        const int asked = m_api.Service().Requests().size();
+        Clock::SetSourceForTest([&now] { return now.load(); });
+        for (int tick = 0; tick < 3; ++tick) {
+            now += 5000;
+            m_window->Watchdog();
+            QVERIFY2(!m_window->IsStarting(), qPrintable(QString::number(tick)));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_media->GetState(), int(player::MEDIA_STOPPED));
+        QCOMPARE(m_media->GetOpenTime(), openedAt);
+        QCOMPARE(m_hub->GetCurrentFileId(), last.fileId);
+        QCOMPARE(m_hub->GetPlayState(), 0);
+        QVERIFY(ThreadManager::GetInstance()->IsThreadFinished(ThreadManager::MediaOpen));
+        QCOMPARE(m_api.Service().Requests().size(), asked);
     }
 
     // The file changes while the one before still opens on the media thread:
