@@ -3,13 +3,13 @@
 #include "CBottomBar.h"
 #include "CLabelButton.h"
 #include "CMenuWidget.h"
+#include "PlayerFileDialog.h"
 #include "PlayerWindow.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "player/DataCenter.h"
 
 #include <QCursor>
-#include <QFileDialog>
 #include <QMenu>
 #include <QSlider>
 #include <QTimerEvent>
@@ -181,10 +181,7 @@ void CBottomBar::onSubtitleMenuTrig(QAction *action)
         if (window)
             window->RunSubtitleSettings();
     } else if (d == -3) {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setViewMode(QFileDialog::Detail);
-        dialog.setNameFilter(QStringLiteral("字幕文件(*.srt *.ass *.ssa)"));
+        PlayerFileDialog dialog(this, QString(), PlayerFileDialog::SubtitleFilter());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() && window)
             window->SendUploadSubtitle(dialog.selectedFiles().first());
     } else if (d == -4) {

@@ -143,7 +143,7 @@ void CDecodeThread::EndOfStream(int streamIndex)
         return;
     }
     Media::Profile()->RecordWatchedToEnd(duration);
-    media->SetState(MEDIA_STOPPED);
+    media->EndReached();
     Media::Profile()->PlayNext();
 }
 
@@ -161,7 +161,7 @@ void CDecodeThread::EndWhenDrained(int streamIndex)
     int duration = 0;
     media->GetProgress(nullptr, nullptr, &duration);
     Media::Profile()->RecordWatchedToEnd(duration);
-    media->SetState(MEDIA_STOPPED);
+    media->EndReached();
     Media::Profile()->PlayNext();
 }
 

@@ -209,6 +209,20 @@ void Media::SetState(int state)
 {
     QMutexLocker lock(&m_stateMutex);
     m_state = state;
+    m_endReached = false;
+}
+
+void Media::EndReached()
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_state = MEDIA_STOPPED;
+    m_endReached = true;
+}
+
+bool Media::IsStoppedShort()
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_state == MEDIA_STOPPED && !m_endReached;
 }
 
 void Media::Pause()

@@ -54,7 +54,13 @@ public:
     int GetPositionMs();
 
     int GetState();
+    // Any change of state forgets how the media last stopped.
     void SetState(int state);
+    // Stops the media because it was played to its end, as the decoder reports
+    // it: told apart from a stream that broke off or was aborted.
+    void EndReached();
+    // Stopped, and not by the end of the media: a stall, an expired address.
+    bool IsStoppedShort();
     void Pause();
     void Resume();
     bool IsOpened();
@@ -159,6 +165,7 @@ private:
     qint64 m_audioClock = -1;
     QMutex m_stateMutex;
     int m_state = 3;
+    bool m_endReached = false;
     QMutex m_seekMutex;
     qint64 m_seekTarget = -1;
     qint64 m_seekRequest = -1;

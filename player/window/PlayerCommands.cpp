@@ -8,11 +8,11 @@
 #include "player/controls/CSiderBar.h"
 #include "player/controls/CTopBar.h"
 #include "player/controls/MediaControl.h"
+#include "player/controls/PlayerFileDialog.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
 #include "player/engine/XVideoWidget.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -238,14 +238,7 @@ void Player::onNext()
 
 void Player::OpenLocalFile()
 {
-    QFileDialog dialog(
-        this,
-        QString(),
-        QStringLiteral("."),
-        QStringLiteral("File(*.mkv;*.mp4;*.wmv;*.avi;*.divx;*.xvid;*.rmvb;*.rm;*.flv;"
-                       "*.mov;*.3gp;*.m4v;*.ts;*.m2ts;*.swf;*.asf;*.vob;*.webm;*.mpg)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setViewMode(QFileDialog::Detail);
+    PlayerFileDialog dialog(this, QStringLiteral("."), PlayerFileDialog::VideoFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenLocalPath(dialog.selectedFiles().first());

@@ -287,7 +287,9 @@ void Player::Watchdog()
     int current = 0;
     int duration = 0;
     media->GetProgress(&text, &current, &duration);
-    if (media->GetState() == MEDIA_STOPPED && current > 0 && current < duration) {
+    // A media played to its end stays at its end; only a stream that broke off
+    // before it is opened again where it stopped.
+    if (media->IsStoppedShort() && current > 0 && current < duration) {
         if (IsPlayConnected()) {
             hub->SetPlayState(0, QString());
             SwitchDisplay(m_currentDefinition, true);

@@ -46,6 +46,21 @@ bool Run(const QStringList &arguments)
     return ffmpeg.waitForFinished(300000) && ffmpeg.exitStatus() == QProcess::NormalExit
            && ffmpeg.exitCode() == 0;
 }
+
+// Clips are made under a private name and renamed, so a parallel test never
+// reads half a clip, and two tests making one at once never write one file.
+QString PrivateName(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + '-'
+                               + info.fileName());
+}
+
+void Publish(const QString &part, const QString &path)
+{
+    if (!QFile::rename(part, path))
+        QFile::remove(part); // another test made it meanwhile
+}
 } // namespace
 
 QString TestClips::Make(const QString &name, const QStringList &arguments)
@@ -55,15 +70,12 @@ QString TestClips::Make(const QString &name, const QStringList &arguments)
     const QString path = folder.filePath(name);
     if (QFileInfo::exists(path))
         return path;
-    // Made under a private name and renamed, so a parallel test never reads half a clip.
-    const QString part
-        = folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + '-' + name);
+    const QString part = PrivateName(path);
     if (!Run(arguments + QStringList{part})) {
         QFile::remove(part);
         return QString();
     }
-    if (!QFile::rename(part, path))
-        QFile::remove(part); // another test made it meanwhile
+    Publish(part, path);
     return path;
 }
 
@@ -143,11 +155,13 @@ QString TestClips::Path(Kind kind)
             return QString();
         // The header still tells 15 s; the bytes end after about a third.
         const QByteArray bytes = in.readAll();
-        QFile out(cut + QStringLiteral(".part"));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes.left(bytes.size() / 3)) < 0)
+        QFile out(PrivateName(cut));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes.left(bytes.size() / 3)) < 0) {
+            out.remove();
             return QString();
+        }
         out.close();
-        QFile::rename(out.fileName(), cut);
+        Publish(out.fileName(), cut);
         return cut;
     }
     }

@@ -269,14 +269,17 @@ private slots:
         QCOMPARE(m_media->GetState(), int(MEDIA_PAUSED));
         m_media->Resume();
 
-        QTRY_VERIFY_WITH_TIMEOUT(Ended(), 60000);
+        // The engine stops, then makes the next file current: the second is the sign.
+        QTRY_COMPARE_WITH_TIMEOUT(m_hub->GetCurrentFileId(), QString::number(ids.at(1)), 60000);
+        QVERIFY(Ended());
+        // Played to its end, not broken off: nothing is to be reopened.
+        QVERIFY(!m_media->IsStoppedShort());
         CAudioRenderThread::SetDeviceForTest(&m_sink);
         // The end comes within a second of the stated duration while the
         // output's buffer still plays; a slow machine only takes longer.
         QVERIFY2(played.elapsed() >= (TestClips::Seconds(TestClips::H264Aac) - 2) * 1000,
                  qPrintable(QString::number(played.elapsed())));
         QVERIFY(m_media->GetPositionMs() > paused);
-        QCOMPARE(m_hub->GetCurrentFileId(), QString::number(ids.at(1)));
         const QList<FakeWatch> history = m_api.PlayerRecord().history;
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().fileId, ids.first());

@@ -286,6 +286,8 @@ private slots:
         QCOMPARE(watch.reserved, 7);
         QCOMPARE(watch.timedOut, mode == 0 ? 0 : qint64(expected));
         QCOMPARE(m_media->GetState(), expected ? int(MEDIA_STOPPED) : int(MEDIA_PLAYING));
+        // A stall is a stop short of the end, which the window reopens.
+        QCOMPARE(m_media->IsStoppedShort(), bool(expected));
         m_media->SetReadWatch({});
     }
 
@@ -309,6 +311,7 @@ private slots:
         m_nowMs += ageSecs * 1000LL;
         QCOMPARE(Media::InterruptCallback(m_media), expected);
         QCOMPARE(m_media->GetState(), expected ? int(MEDIA_STOPPED) : int(MEDIA_PAUSED));
+        QCOMPARE(m_media->IsStoppedShort(), bool(expected));
     }
 
     // A stop is its own open's: a media thread made next does not take it

@@ -28,12 +28,22 @@
 #include "tests/player/controls/FakeMedia.h"
 #include "tests/player/engine/RecordingSink.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 
 using player::DataCenter;
 using player::Media;
@@ -62,6 +72,51 @@ QList<PlayerFileInfo> Entries(int count, const QString &folder)
     }
     return entries;
 }
+
+// The least difference in grey between the text and the background of the
+// dialog's views, edits, labels and buttons, and the widget that has it.
+int LeastContrast(QWidget *dialog, QString *where)
+{
+    int least = 256;
+    const auto check = [&](QWidget *widget, QPalette::ColorRole text, QPalette::ColorRole back) {
+        // Greyed text is meant to stand back.
+        if (!widget->isVisible() || !widget->isEnabled())
+            return;
+        const QPalette palette = widget->palette();
+        const int contrast
+            = qAbs(qGray(palette.color(text).rgb()) - qGray(palette.color(back).rgb()));
+        if (contrast < least) {
+            least = contrast;
+            *where = QString::fromLatin1(widget->metaObject()->className()) + ' '
+                     + widget->objectName();
+        }
+    };
+    check(dialog, QPalette::WindowText, QPalette::Window);
+    for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+        check(view, QPalette::Text, QPalette::Base);
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        check(edit, QPalette::Text, QPalette::Base);
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        check(label, QPalette::WindowText, QPalette::Window);
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        check(button, QPalette::ButtonText, QPalette::Button);
+    for (QComboBox *box : dialog->findChildren<QComboBox *>())
+        check(box, QPalette::ButtonText, QPalette::Button);
+    return least;
+}
+
+// What a file dialog shows over a folder: the names it lets the user choose,
+// and how far its text stands from its background.
+struct DialogLook
+{
+    bool shown = false;
+    bool listedInTime = false;
+    QStringList choosable;
+    // Its middle on the window it belongs to, and kept above that window.
+    bool overOwner = false;
+    int contrast = -1;
+    QString dimmest;
+};
 
 // Keeps the text a label has each time it is shown or painted. A tip's hide
 // is never cancelled, so an earlier tip's hide can clear a later tip before a
@@ -172,6 +227,42 @@ class TestPlayerWindow : public QObject
         if (!QTest::qWaitFor([&] { return !m_window->IsStarting(); }, kWaitMs))
             return {};
         return file.fileId;
+    }
+
+    // Opens a dialog through the door given, looks at it over the folder once
+    // it lists at least `listed` names, and cancels it.
+    DialogLook
+    LookAtFileDialog(const std::function<void()> &open, const QString &folder, int listed)
+    {
+        auto look = std::make_shared<DialogLook>();
+        QTimer::singleShot(0, this, [this, look, folder, listed] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            look->shown = true;
+            look->overOwner
+                = m_window->frameGeometry().contains(dialog->geometry().center())
+                  && dialog->windowHandle()
+                  && dialog->windowHandle()->transientParent() == m_window->windowHandle();
+            dialog->setDirectory(folder);
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (view) {
+                QAbstractItemModel *model = view->model();
+                // On a filter that matches nothing, what shows after a while.
+                look->listedInTime = QTest::qWaitFor(
+                    [&] { return model->rowCount(view->rootIndex()) >= listed; }, 10000);
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, view->rootIndex());
+                    if (model->flags(index) & Qt::ItemIsEnabled)
+                        look->choosable << index.data().toString();
+                }
+            }
+            look->choosable.sort();
+            look->contrast = LeastContrast(dialog, &look->dimmest);
+            dialog->reject();
+        });
+        open();
+        return *look;
     }
 
 private slots:
@@ -581,6 +672,46 @@ private slots:
         QVERIFY(!m_window->isFullScreen());
     }
 
+    // Both file dialogs, opened as the user opens them: each lists the files
+    // its filter names, whatever the case of their extension, and no other;
+    // and its text stands out from its background.
+    void fileDialogsListTheirFilesReadably_data()
+    {
+        QTest::addColumn<bool>("subtitles");
+        QTest::addColumn<QStringList>("choosable");
+        QTest::newRow("打开本地文件 (L)") << false << QStringList{"clip.MKV", "clip.mp4"};
+        QTest::newRow("上传本地字幕") << true << QStringList{"a.srt", "b.ASS"};
+    }
+
+    void fileDialogsListTheirFilesReadably()
+    {
+        QFETCH(bool, subtitles);
+        QFETCH(QStringList, choosable);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char *name : {"clip.mp4", "clip.MKV", "notes.txt", "a.srt", "b.ASS"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        QAction upload;
+        upload.setData(-3);
+        const DialogLook look = LookAtFileDialog(
+            [&] {
+                if (subtitles)
+                    m_window->BottomBar()->onSubtitleMenuTrig(&upload);
+                else
+                    QTest::keyClick(m_window, Qt::Key_L);
+            },
+            folder.path(),
+            choosable.size());
+        QVERIFY(look.shown);
+        QVERIFY(look.overOwner);
+        QCOMPARE(look.choosable, choosable);
+        QVERIFY2(look.contrast >= 96,
+                 qPrintable(QStringLiteral("%1: %2").arg(look.dimmest).arg(look.contrast)));
+    }
+
     void twoSubtitleLinesAt25Are90High()
     {
         m_window->OnChangeSubtitleSize(25);
@@ -651,22 +782,43 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failed(), kWaitMs);
     }
 
-    // A stream that stopped in the middle is reopened where it stopped, or
-    // reported while the network is offline. The clock is the test's, so the
-    // online check's 5 s cache follows it.
-    void stoppedStreamReopensOrReportsOffline()
+    // A stream whose media host stops sending in the middle is aborted by the
+    // read watch and reopened where it stopped, or reported while the network
+    // is offline. The clock is the test's, so the watch's 30 s and the online
+    // check's 5 s cache follow it.
+    void stalledStreamReopensOrReportsOffline()
     {
         const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
         const qint64 folder = m_api.AddFolder(QStringLiteral("断的"));
         const PlayerFileInfo file
             = AddVideo(folder, QStringLiteral("断.mp4"), TwoDefinitions(clip));
+        const int held = m_api.Service().HeldCount();
+        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch()};
+        // Only the first reply stalls; the reopen's comes whole.
+        m_api.Service().SetFault("GET",
+                                 FakePlay::MediaHost(),
+                                 "/video/*",
+                                 FakeFault::HoldAfter(clip.size() / 2).Times(1));
+        const auto release = qScopeGuard([this] {
+            Clock::SetSourceForTest({});
+            m_window->SetWatchdogRunningForTest(true);
+            m_api.Service().ClearFaults();
+            m_api.Service().ReleaseHolds();
+        });
         QCOMPARE(Play(file), file.fileId);
         QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 2000, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api.Service().HeldCount() > held, kWaitMs);
         m_window->SetWatchdogRunningForTest(false);
-        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch() + 60000};
+        now = QDateTime::currentMSecsSinceEpoch();
         Clock::SetSourceForTest([&now] { return now.load(); });
-        // What the engine does when the stream breaks off.
-        m_media->SetState(player::MEDIA_STOPPED);
+        // The clock moves just past the watch's 30 s for the read under way:
+        // the one that waits on the held reply, once the buffered bytes are read.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                now = qMax(now.load(), (m_media->GetReadWatch().start + 31) * 1000);
+                return m_media->GetState() == player::MEDIA_STOPPED;
+            },
+            kWaitMs));
         QString text;
         int current = 0;
         int duration = 0;
@@ -682,13 +834,61 @@ private slots:
         m_api.Service().ClearFaults();
         now += 6000;
         m_window->Watchdog();
-        Clock::SetSourceForTest({});
-        m_window->SetWatchdogRunningForTest(true);
         QVERIFY(m_window->IsStarting());
         QCOMPARE(m_hub->GetPlayState(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
         QVERIFY(m_media->GetSeekRequest() >= qint64(current) * 1000);
         QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_PLAYING), kWaitMs);
+    }
+
+    // The last video of its list plays to its end and rests there: over three
+    // watchdog periods nothing is opened and the service is asked nothing.
+    void lastVideoRestsAtItsEnd()
+    {
+        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const qint64 folder = m_api.AddFolder(QStringLiteral("完结"));
+        const PlayerFileInfo first
+            = AddVideo(folder, QStringLiteral("第1集.mp4"), TwoDefinitions(clip));
+        const PlayerFileInfo last
+            = AddVideo(folder, QStringLiteral("第2集.mp4"), TwoDefinitions(clip));
+        m_window->SetWatchdogRunningForTest(false);
+        std::atomic<qint64> now{QDateTime::currentMSecsSinceEpoch()};
+        const auto restore = qScopeGuard([this] {
+            Clock::SetSourceForTest({});
+            m_window->SetWatchdogRunningForTest(true);
+        });
+        SendList(Header(last.parentId, last.fileId), {first, last});
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->HandledFileId(), last.fileId, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_STOPPED), kWaitMs);
+        const auto watchedToTheEnd = [&] {
+            for (const FakeWatch &watch : m_api.PlayerRecord().history) {
+                if (QString::number(watch.fileId) == last.fileId && watch.watchEnd)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(watchedToTheEnd());
+        QString text;
+        int current = 0;
+        int duration = 0;
+        m_media->GetProgress(&text, &current, &duration);
+        QVERIFY2(current > 0 && current < duration, qPrintable(text));
+        const qint64 openedAt = m_media->GetOpenTime();
+        const int asked = m_api.Service().Requests().size();
+        Clock::SetSourceForTest([&now] { return now.load(); });
+        for (int tick = 0; tick < 3; ++tick) {
+            now += 5000;
+            m_window->Watchdog();
+            QVERIFY2(!m_window->IsStarting(), qPrintable(QString::number(tick)));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_media->GetState(), int(player::MEDIA_STOPPED));
+        QCOMPARE(m_media->GetOpenTime(), openedAt);
+        QCOMPARE(m_hub->GetCurrentFileId(), last.fileId);
+        QCOMPARE(m_hub->GetPlayState(), 0);
+        QVERIFY(ThreadManager::GetInstance()->IsThreadFinished(ThreadManager::MediaOpen));
+        QCOMPARE(m_api.Service().Requests().size(), asked);
     }
 
     // The file changes while the one before still opens on the media thread:
