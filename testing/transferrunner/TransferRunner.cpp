@@ -1,5 +1,6 @@
 #include "TransferRunner.h"
 
+#include "RunnerOutput.h"
 #include "client/api/Requester.h"
 #include "client/core/CodecConfig.h"
 #include "client/core/DataCenter.h"
@@ -54,9 +55,7 @@ QSemaphore &Release()
 
 void Say(const QByteArray &line)
 {
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    RunnerOutput::Say(stdout, line);
 }
 // The most memory the process held, in KiB, as the kernel counts it.
 QByteArray PeakRssKib()
