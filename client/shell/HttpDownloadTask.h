@@ -47,6 +47,8 @@ public:
     // SHA-256 digest in hexadecimal (when not empty), else it is refused.
     void SetRequiredSize(qint64 bytes) { m_requiredSize = bytes; }
     void SetRequiredDigest(const QString &sha256Hex) { m_requiredDigest = sha256Hex.toLower(); }
+    // The digest a finished file was checked against, in lowercase; empty when none.
+    const QString &RequiredDigest() const { return m_requiredDigest; }
 
     // The name the address gives: its last segment with only letters, digits
     // and "._()-" kept and the extension ".exe"; "index.exe" when nothing is left.

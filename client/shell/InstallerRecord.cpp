@@ -12,10 +12,13 @@ namespace {
 const char *const kKey = "installer_download";
 } // namespace
 
-void InstallerRecord::Save(const QString &version, const QString &path)
+void InstallerRecord::Save(const QString &version,
+                           const QString &path,
+                           const QString &checkedDigest)
 {
     const QFileInfo file(path);
-    const QString digest = HttpDownloadTask::FileSha256(path);
+    const QString digest
+        = checkedDigest.isEmpty() ? HttpDownloadTask::FileSha256(path) : checkedDigest;
     if (version.isEmpty() || !file.isFile() || digest.isEmpty())
         return;
     const QJsonObject record{{QStringLiteral("version"), version},

@@ -11,8 +11,9 @@
 class InstallerRecord
 {
 public:
-    // Records a finished download of that version; the file is read for its digest.
-    static void Save(const QString &version, const QString &path);
+    // Records a finished download of that version. The digest it was already
+    // checked against is taken as it is; when there is none, the file is read for it.
+    static void Save(const QString &version, const QString &path, const QString &checkedDigest);
     // The recorded file when it was downloaded for the offered version and
     // still has the recorded size and digest, and the offer's size and digest
     // where the offer gives them; empty otherwise.

@@ -129,7 +129,7 @@ void UpgradeDlg::onDownloadFinished(bool isSuccess, QString error)
 {
     StopWatch();
     if (isSuccess && !m_task->IsAdopted())
-        InstallerRecord::Save(m_info.version_code, m_task->GetFilePath());
+        InstallerRecord::Save(m_info.version_code, m_task->GetFilePath(), m_task->RequiredDigest());
     if (ForcedAtStartup()) {
         if (isSuccess) {
             Install();

@@ -5,6 +5,7 @@
 // again instead of fetching one more copy.
 #include "testing/support/ClientProcess.h"
 #include "testing/support/DemoService.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/X11Desktop.h"
 
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 using namespace X11Desktop;
+using TestFiles::Read;
 
 namespace {
 const QString kNotice = QStringLiteral("^安装新版本$");
@@ -25,12 +27,6 @@ const QString kNotice = QStringLiteral("^安装新版本$");
 const QColor kConfirmBlue(39, 119, 248);
 // The box's bottom row, where its buttons sit.
 const QRect kButtonRow(0, 150, 500, 50);
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestForcedUpgrade : public QObject

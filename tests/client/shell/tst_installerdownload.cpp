@@ -15,6 +15,7 @@
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -30,6 +31,7 @@
 #include <memory>
 
 using namespace DialogTest;
+using TestFiles::Read;
 
 namespace {
 constexpr int kWaitMs = 20000;
@@ -39,12 +41,6 @@ constexpr qint64 kStallBytes = 100000;
 QString Folder()
 {
     return SettingManager::GetInstance()->GetDefaultDownloadPath();
-}
-
-QByteArray Read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void Touch(const QString &name)
