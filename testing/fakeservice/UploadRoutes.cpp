@@ -377,13 +377,17 @@ void UploadRoutes::ReceiveCallback(FakeService *service,
     QString pickCode;
     bool held = false;
     const int code = service->Edit([&](FakeState &state) {
-        for (const FakeEntry &entry : state.Entries())
-            held = held || entry.sourceFile == objectFile;
+        // Only a refused object is removed: only then is it asked who holds it.
+        const auto refuse = [&](int refusal) {
+            for (const FakeEntry &entry : state.Entries())
+                held = held || entry.sourceFile == objectFile;
+            return refusal;
+        };
         const FakePendingUpload *pending = state.PendingUpload(object);
         if (!pending)
-            return 404;
+            return refuse(404);
         if (pending->sha1 != sha1 || pending->size != size)
-            return 409;
+            return refuse(409);
         if (const FakeEntry *same
             = SameFile(state, pending->userId, pending->folderId, pending->name, sha1)) {
             // Its bytes stay where they are, the object's too.

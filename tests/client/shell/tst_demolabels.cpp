@@ -16,6 +16,7 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/X11Desktop.h"
 #include "tests/client/browser/FilesPageFixture.h"
 #include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
@@ -38,18 +39,11 @@ struct DemoLabel
 // Whether the name label paints a dot of that colour right of its text.
 bool ShowsDot(CTextLabel *name, const QColor &colour)
 {
-    const QImage image = name->grab().toImage();
+    // Straight colours, as the dot's were given.
+    const QImage image = name->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const int textEnd = name->fontMetrics().horizontalAdvance(name->text());
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = textEnd; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (qAbs(pixel.red() - colour.red()) <= kDotTolerance
-                && qAbs(pixel.green() - colour.green()) <= kDotTolerance
-                && qAbs(pixel.blue() - colour.blue()) <= kDotTolerance)
-                return true;
-        }
-    }
-    return false;
+    return X11Desktop::HasColour(
+        image, QRect(textEnd, 0, image.width() - textEnd, image.height()), colour, kDotTolerance);
 }
 } // namespace
 

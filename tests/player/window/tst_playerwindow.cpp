@@ -110,7 +110,6 @@ int LeastContrast(QWidget *dialog, QString *where)
 struct DialogLook
 {
     bool shown = false;
-    bool listedInTime = false;
     QStringList choosable;
     // Its middle on the window it belongs to, and kept above that window.
     bool overOwner = false;
@@ -249,8 +248,8 @@ class TestPlayerWindow : public QObject
             if (view) {
                 QAbstractItemModel *model = view->model();
                 // On a filter that matches nothing, what shows after a while.
-                look->listedInTime = QTest::qWaitFor(
-                    [&] { return model->rowCount(view->rootIndex()) >= listed; }, 10000);
+                (void)QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= listed; },
+                                      10000);
                 for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
                     const QModelIndex index = model->index(row, 0, view->rootIndex());
                     if (model->flags(index) & Qt::ItemIsEnabled)
