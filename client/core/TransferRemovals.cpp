@@ -134,13 +134,9 @@ bool TransferRemovals::Read(QSqlQuery &query, QMap<QString, Removal> *removals)
 
 bool TransferRemovals::Drop(QSqlQuery &query, const QString &taskId)
 {
-    bool exists = false;
-    if (!TransferStatements::LookUpTable(query, "removal", &exists))
-        return false;
-    if (!exists)
-        return true;
-    return TransferStatements::Exec(query,
-                                    QStringLiteral("DELETE FROM removal WHERE taskid=?"),
-                                    {taskId},
-                                    "RemoveRemovalFromDB failed");
+    return TransferStatements::ExecIfTable(query,
+                                           "removal",
+                                           QStringLiteral("DELETE FROM removal WHERE taskid=?"),
+                                           {taskId},
+                                           "RemoveRemovalFromDB failed");
 }

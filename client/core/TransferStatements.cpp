@@ -52,6 +52,18 @@ bool TransferStatements::LookUpTable(QSqlQuery &query, const char *table, bool *
     return true;
 }
 
+bool TransferStatements::ExecIfTable(QSqlQuery &query,
+                                     const char *table,
+                                     const QString &statement,
+                                     const QVariantList &values,
+                                     const char *failText)
+{
+    bool exists = false;
+    if (!LookUpTable(query, table, &exists))
+        return false;
+    return !exists || Exec(query, statement, values, failText);
+}
+
 bool TransferStatements::HasColumn(QSqlQuery &query, const char *table, const char *column)
 {
     if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))

@@ -55,6 +55,12 @@ public:
     // False when the lookup itself failed (a busy file, say): *exists then tells nothing.
     static bool LookUpTable(QSqlQuery &query, const char *table, bool *exists);
     static bool HasColumn(QSqlQuery &query, const char *table, const char *column);
+    // Exec where the table exists; a table not made yet has nothing to change.
+    static bool ExecIfTable(QSqlQuery &query,
+                            const char *table,
+                            const QString &statement,
+                            const QVariantList &values,
+                            const char *failText);
 
     // Prepares, binds by position and executes; logs failText on failure.
     static bool Exec(QSqlQuery &query,

@@ -60,26 +60,18 @@ bool TransferWritten::Read(QSqlQuery &query, const QString &taskId, QList<LocalI
 
 bool TransferWritten::Drop(QSqlQuery &query, const QString &taskId)
 {
-    bool exists = false;
-    if (!TransferStatements::LookUpTable(query, "written", &exists))
-        return false;
-    if (!exists)
-        return true;
-    return TransferStatements::Exec(query,
-                                    QStringLiteral("DELETE FROM written WHERE taskid=?"),
-                                    {taskId},
-                                    "RemoveWrittenFromDB failed");
+    return TransferStatements::ExecIfTable(query,
+                                           "written",
+                                           QStringLiteral("DELETE FROM written WHERE taskid=?"),
+                                           {taskId},
+                                           "RemoveWrittenFromDB failed");
 }
 
 bool TransferWritten::DropStray(QSqlQuery &query)
 {
-    bool exists = false;
-    if (!TransferStatements::LookUpTable(query, "written", &exists))
-        return false;
-    if (!exists)
-        return true;
-    return TransferStatements::Exec(
+    return TransferStatements::ExecIfTable(
         query,
+        "written",
         QStringLiteral("DELETE FROM written WHERE taskid NOT IN (SELECT taskid FROM file)"),
         {},
         "RemoveStrayWrittenFromDB failed");
