@@ -236,9 +236,11 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     qint64 total = 0;
     for (const TransferBlockInfo &block : qAsConst(blocks))
         total += block.blocksize;
-    // Two blocks and a SHA-1 to meet: the check reads the file as it is written.
-    MergeHasher hasher(main.fileName(), total, run.drive, quit);
-    if (digest && blocks.size() == 2 && !element->sha1.isEmpty() && hasher.Start(main.size())) {
+    // Two blocks and a SHA-1 to meet: the check reads the file as it is
+    // written, under a lease on this open file taken before the first append.
+    MergeHasher hasher(total, run.drive, quit);
+    if (digest && blocks.size() == 2 && !element->sha1.isEmpty()
+        && hasher.Start(main.handle(), main.size())) {
         run.hasher = &hasher;
         run.lead = qBound(kCopyChunk, first.blocksize / 4, kMaxLead);
     }
@@ -256,9 +258,8 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
             return false;
         }
     }
+    // The lease stays with the hasher's own descriptor of this open file.
     main.close();
-    if (run.hasher)
-        hasher.Watch();
     // A file system that keeps no tags leaves a stopped check's file to the
     // next run's comparison, which never removes it.
     if (!FileTag::Set(main.fileName(), kMergedTag, first.blockid.toUtf8()))

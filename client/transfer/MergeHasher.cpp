@@ -5,13 +5,8 @@
 #include "client/core/DataCenter.h"
 #include "common/Logger.h"
 
-#include <QFile>
-
 #include <chrono>
 #include <fcntl.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // Pieces as small as the merge's chunks, so that a stop is seen soon.
@@ -30,12 +25,8 @@ QString ToHex(const QByteArray &digest)
 }
 } // namespace
 
-MergeHasher::MergeHasher(const QString &path,
-                         qint64 size,
-                         const QString &drive,
-                         const std::atomic_bool *quit)
-    : m_path(path)
-    , m_size(size)
+MergeHasher::MergeHasher(qint64 size, const QString &drive, const std::atomic_bool *quit)
+    : m_size(size)
     , m_drive(drive)
     , m_quit(quit)
 {}
@@ -45,11 +36,16 @@ MergeHasher::~MergeHasher()
     Stop();
 }
 
-bool MergeHasher::Start(qint64 ready)
+bool MergeHasher::Start(int fd, qint64 ready)
 {
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
+    // The merge's own open file: a second open of it would refuse the lease.
+    QString why;
+    if (!m_lease.Take(fd, &why)) {
+        Logger::GetInstance()->Write(
+            LOG_INFO, "merge, file not leased (%s): checked by a read", qPrintable(why));
         return false;
+    }
+    m_fd = m_lease.Descriptor();
     // Read once from start to end, mostly right after it was written.
     posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_ready = ready;
@@ -79,23 +75,6 @@ int MergeHasher::Percent() const
     return m_size > 0 ? static_cast<int>(m_hashed * 100.0 / m_size) : 0;
 }
 
-void MergeHasher::Watch()
-{
-    if (m_fd < 0)
-        return;
-    m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    struct stat named;
-    struct stat opened;
-    // The watch is on a name: it counts only when the name is the file read.
-    if (m_watch < 0
-        || inotify_add_watch(m_watch, QFile::encodeName(m_path).constData(), IN_MODIFY) < 0
-        || ::stat(QFile::encodeName(m_path).constData(), &named) != 0 || ::fstat(m_fd, &opened) != 0
-        || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-        Logger::GetInstance()->Write(LOG_INFO, "merge, file not watched: checked by a read");
-        Stop();
-    }
-}
-
 bool MergeHasher::Finish(const std::function<void(int)> &progress, MergedDigest *digest)
 {
     if (!m_thread.joinable())
@@ -123,10 +102,8 @@ bool MergeHasher::Finish(const std::function<void(int)> &progress, MergedDigest 
     const bool whole = m_hashed == m_size && !m_stop;
     lock.unlock();
     m_thread.join();
-    if (whole && m_watch >= 0) {
-        digest->Set(ToHex(m_sha1.Finish()), m_fd, m_watch);
-        m_watch = -1;
-    }
+    if (whole)
+        digest->Set(ToHex(m_sha1.Finish()), m_size, std::move(m_lease));
     Stop();
     return whole;
 }
@@ -140,11 +117,7 @@ void MergeHasher::Stop()
     m_moved.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_watch >= 0)
-        ::close(m_watch);
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_watch = -1;
+    m_lease.Release();
     m_fd = -1;
 }
 
@@ -171,6 +144,12 @@ void MergeHasher::Run()
         // Fewer bytes than the merge wrote: the file is not as it was written.
         if (m_sha1.AddFromFile(m_fd, hashed, piece) != piece) {
             Logger::GetInstance()->Write(LOG_INFO, "merge, hash read short: checked by a read");
+            break;
+        }
+        // Someone else opened the file: what is read no longer proves anything.
+        if (!m_lease.Unbroken()) {
+            Logger::GetInstance()->Write(LOG_INFO,
+                                         "merge, file opened elsewhere: checked by a read");
             break;
         }
         hashed += piece;

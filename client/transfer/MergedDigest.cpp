@@ -1,62 +1,34 @@
 #include "MergedDigest.h"
 
+#include "common/Logger.h"
+
 #include <QFile>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-namespace {
-// Whether the watch reported a write, or lost count of what happened.
-bool Written(int watch)
-{
-    alignas(struct inotify_event) char buffer[4096];
-    bool written = false;
-    for (;;) {
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        if (n <= 0)
-            return written;
-        for (ssize_t at = 0; at < n;) {
-            const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
-            written = written || (event->mask & (IN_MODIFY | IN_Q_OVERFLOW | IN_IGNORED)) != 0;
-            at += ssize_t(sizeof(struct inotify_event)) + event->len;
-        }
-    }
-}
-} // namespace
-
-MergedDigest::~MergedDigest()
+void MergedDigest::Set(const QString &sha1, qint64 size, WriteLease lease)
 {
     Clear();
-}
-
-void MergedDigest::Set(const QString &sha1, int fd, int watchFd)
-{
-    Clear();
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        ::close(watchFd);
-        return;
-    }
     m_sha1 = sha1;
-    m_watch = watchFd;
-    m_size = info.st_size;
-    m_device = info.st_dev;
-    m_inode = info.st_ino;
-    m_mtimeSec = info.st_mtim.tv_sec;
-    m_mtimeNsec = info.st_mtim.tv_nsec;
+    m_size = size;
+    m_lease = std::move(lease);
 }
 
 QString MergedDigest::TakeFor(const QString &path, qint64 *size)
 {
     QString sha1;
-    struct stat info;
-    if (!m_sha1.isEmpty() && !Written(m_watch)
-        && ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == m_device
-        && info.st_ino == m_inode && info.st_size == m_size && info.st_mtim.tv_sec == m_mtimeSec
-        && info.st_mtim.tv_nsec == m_mtimeNsec) {
+    struct stat named;
+    struct stat read;
+    // The lease is looked at last: it vouches for everything until then.
+    if (!m_sha1.isEmpty() && ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && ::fstat(m_lease.Descriptor(), &read) == 0 && named.st_dev == read.st_dev
+        && named.st_ino == read.st_ino && read.st_size == m_size && m_lease.Unbroken()) {
         sha1 = m_sha1;
         *size = m_size;
+    } else if (!m_sha1.isEmpty()) {
+        Logger::GetInstance()->Write(LOG_INFO,
+                                     "merge, file opened elsewhere or not at its name: checked "
+                                     "by a read");
     }
     Clear();
     return sha1;
@@ -64,9 +36,7 @@ QString MergedDigest::TakeFor(const QString &path, qint64 *size)
 
 void MergedDigest::Clear()
 {
-    if (m_watch >= 0)
-        ::close(m_watch);
-    m_watch = -1;
+    m_lease.Release();
     m_sha1.clear();
     m_size = -1;
 }

@@ -23,7 +23,11 @@ QString RunnerProcess::Start(const QStringList &args, const QString &home, int t
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.setStandardErrorFile(QProcess::nullDevice());
     m_lines.clear();
-    m_process.start(QCoreApplication::applicationDirPath() + "/vyn-transferrunner", args);
+    const QString program = QCoreApplication::applicationDirPath() + "/vyn-transferrunner";
+    if (m_starter)
+        m_starter(m_process, program, args);
+    else
+        m_process.start(program, args);
     if (!m_process.waitForStarted())
         return QString();
     const QString store = WaitForLine(

@@ -10,6 +10,10 @@
 class RunnerProcess
 {
 public:
+    using Starter = std::function<void(QProcess &, const QString &, const QStringList &)>;
+
+    // How the next starts start the runner (as another user, say); by default as this user.
+    void SetStarter(const Starter &starter) { m_starter = starter; }
     // Starts the runner and returns the store path of its first report line;
     // empty when it did not start or never named the store in time.
     QString Start(const QStringList &args, const QString &home, int timeoutMs);
@@ -32,4 +36,5 @@ public:
 private:
     QProcess m_process;
     QStringList m_lines;
+    Starter m_starter;
 };

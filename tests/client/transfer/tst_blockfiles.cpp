@@ -7,6 +7,7 @@
 #include "client/transfer/MergedDigest.h"
 #include "platform/FileTag.h"
 #include "platform/RangeCopy.h"
+#include "platform/WriteLease.h"
 #include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/UserAttributes.h"
@@ -346,12 +347,37 @@ private slots:
     }
 
     // Two blocks and the cloud's SHA-1: the file is hashed behind the merge,
-    // never ahead of it, and the check takes that digest without a read.
+    // never ahead of it, and the check takes that digest without a read,
+    // under a lease on the merge's file. Without one (a file system that has
+    // none, or block 0's file open in another program before the merge) the
+    // check reads the file after the merge.
+    void hashRunsBehindTheMerge_data()
+    {
+        QTest::addColumn<QString>("lease");
+        QTest::newRow("leased") << QString();
+        QTest::newRow("no leases on the file system") << "unavailable";
+        QTest::newRow("block 0's file open in another program") << "held";
+    }
+
     void hashRunsBehindTheMerge()
     {
+        QFETCH(QString, lease);
         QList<TransferBlockInfo> blocks;
         TransferElementInfo element = TwoBlocks(QStringLiteral("h.bin"), 24 * kMiB, &blocks);
         element.sha1 = JoinedSha1(Folder(), blocks);
+        QProcess holder;
+        if (lease == "held") {
+            holder.start(
+                QStringLiteral(VYN_FILE_POKE),
+                {QStringLiteral("hold"), CUtility::BlockFilePath(Folder(), blocks.at(0).blockid)});
+            QVERIFY(holder.waitForReadyRead(60000));
+        }
+        WriteLease::SetUnavailableForTest(lease == "unavailable");
+        const auto restore = qScopeGuard([&] {
+            WriteLease::SetUnavailableForTest(false);
+            holder.closeWriteChannel();
+            holder.waitForFinished(60000);
+        });
         const std::atomic_bool quit{false};
         MergedDigest digest;
         ChunkLog log;
@@ -363,13 +389,14 @@ private slots:
                 overlapped = overlapped || log.hash.at(i) > 0;
             }
         }
-        QVERIFY(overlapped);
-        QCOMPARE(log.hash.last(), 100);
+        QCOMPARE(overlapped, lease.isEmpty());
+        if (lease.isEmpty())
+            QCOMPARE(log.hash.last(), 100);
         QCOMPARE(element.hashprogress, 0);
         const int pieces = log.hash.size();
         QVERIFY(CUtility::IntegrityVerify(
             TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit, &digest));
-        QCOMPARE(log.hash.size(), pieces);
+        QCOMPARE(log.hash.size() == pieces, lease.isEmpty());
         QCOMPARE(OpenSslSha1(Folder() + QStringLiteral("h.bin")), element.sha1);
     }
 

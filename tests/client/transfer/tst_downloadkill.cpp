@@ -5,6 +5,7 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/OrdinaryUser.h"
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/UserAttributes.h"
@@ -14,8 +15,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -119,6 +122,12 @@ private:
     bool m_plantSameName = false;
     // The SHA-1 the drive lists for the file; empty: the file's own.
     QString m_listedSha1;
+    // Said once both block files have their names, before the merge is let go.
+    std::function<void()> m_beforeMerge;
+    // Given to every start of the runner after the row's own.
+    QStringList m_extraArgs;
+    // The runner and the other programs run as the ordinary user.
+    bool m_ordinary = false;
     const QByteArray m_userBytes = QByteArrayLiteral("the user's own file");
 
     QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
@@ -166,6 +175,7 @@ private:
             args << QStringLiteral("--hold-progress") << QStringLiteral("hash");
         if (stopAt == Overlap)
             args << QStringLiteral("--hold-progress") << QStringLiteral("merge,hash");
+        args << m_extraArgs;
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
@@ -325,6 +335,8 @@ private:
         QVERIFY(!WaitForLine(renamed).isEmpty());
         if (m_plantSameName)
             PlantUserFile();
+        if (m_beforeMerge)
+            m_beforeMerge();
         if (point == Merged) {
             m_runner.Write("\n\n");
             QVERIFY(!WaitForLine([](const QString &line) {
@@ -361,6 +373,59 @@ private:
         QVERIFY2(!held.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
     }
 
+    // Another program, as the runner's user: its exit code (3: its open was
+    // refused at once, as a held lease refuses an open that may not wait).
+    int Poke(const QStringList &args)
+    {
+        QProcess poke;
+        OrdinaryUser::StartIf(m_ordinary, poke, QStringLiteral(VYN_FILE_POKE), args);
+        if (!poke.waitForFinished(kStepWaitMs) || poke.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return poke.exitCode();
+    }
+
+    // Block 0's file while the blocks wait to be joined: the one with the odd byte.
+    QString FirstBlockFile() const
+    {
+        static const QRegularExpression generated(QStringLiteral("^\\{[0-9a-fA-F-]{36}\\}\\.dat$"));
+        const QFileInfoList files = QDir(m_dest->path()).entryInfoList(QDir::Files);
+        for (const QFileInfo &info : files) {
+            if (generated.match(info.fileName()).hasMatch() && info.size() == kSegment + 1)
+                return info.filePath();
+        }
+        return QString();
+    }
+
+    static QString ReadLog(const QString &folder)
+    {
+        QString log;
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+        for (const QFileInfo &info : files) {
+            QFile file(info.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                log += QString::fromUtf8(file.readAll());
+        }
+        return log;
+    }
+
+    // The runner, its home and its download folder are the ordinary user's,
+    // who has no CAP_LEASE: she may lease her own files only.
+    void UseOrdinaryUser()
+    {
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the runner as an ordinary user.");
+        if (OrdinaryUser::TempPath() != QDir::tempPath())
+            QSKIP("The temporary folder is out of the ordinary user's reach.");
+        m_ordinary = true;
+        m_home = std::make_unique<QTemporaryDir>();
+        m_dest = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid() && m_dest->isValid());
+        QVERIFY(OrdinaryUser::Give(m_home->path()));
+        QVERIFY(OrdinaryUser::Give(m_dest->path()));
+        QVERIFY(OrdinaryUser::Give(m_system->Root()));
+        m_runner.SetStarter(OrdinaryUser::Start);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -391,6 +456,10 @@ private slots:
     {
         m_plantSameName = false;
         m_listedSha1.clear();
+        m_beforeMerge = nullptr;
+        m_extraArgs.clear();
+        m_ordinary = false;
+        m_runner.SetStarter(nullptr);
         m_runner.Stop();
         m_disk.reset();
         m_system.reset();
@@ -457,6 +526,124 @@ private slots:
             }
         }
         QVERIFY2(overlapped, qPrintable(lines.join('\n')));
+    }
+
+    // Another program changes the file the merge writes, in bytes the hash
+    // behind the merge has already read: in block 0's file during the
+    // merge, by a write or through a descriptor it opened before the merge,
+    // or through a shared mapping of the file once it has its name. The
+    // download never ends verified with bytes other than the listed ones:
+    // the check reads the file and fails. Unchanged, or changed only after
+    // its check, it ends done, with nothing left to hold the other program.
+    void changeByAnotherProgramIsSeen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("point");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("ordinary");
+        const qint64 middle = kSegment / 2;
+        QTest::newRow("unchanged") << QString() << int(Overlap) << qint64(0) << false;
+        QTest::newRow("unchanged, as the ordinary user")
+            << QString() << int(Overlap) << qint64(0) << true;
+        QTest::newRow("offset 0 written during the merge")
+            << "write" << int(Overlap) << qint64(0) << false;
+        QTest::newRow("middle of block 0 written during the merge")
+            << "write" << int(Overlap) << middle << false;
+        QTest::newRow("middle of block 0 written during the merge, as the ordinary user")
+            << "write" << int(Overlap) << middle << true;
+        QTest::newRow("offset 0 written through a descriptor opened before the merge")
+            << "held" << int(Merging) << qint64(0) << false;
+        QTest::newRow("offset 0 changed through a mapping after the rename")
+            << "map" << int(Merged) << qint64(0) << false;
+        QTest::newRow("middle of block 0 changed through a mapping after the rename")
+            << "map" << int(Merged) << middle << false;
+        QTest::newRow("middle of block 0 changed through a mapping after the rename, as the "
+                      "ordinary user")
+            << "map" << int(Merged) << middle << true;
+        QTest::newRow("written after the check") << "after" << int(NoPoint) << qint64(0) << false;
+    }
+
+    void changeByAnotherProgramIsSeen()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, point);
+        QFETCH(qint64, offset);
+        QFETCH(bool, ordinary);
+        if (ordinary)
+            UseOrdinaryUser();
+        if (QTest::currentTestFailed())
+            return;
+        const QString logs = m_home->filePath(QStringLiteral("logs"));
+        m_extraArgs << QStringLiteral("--log-folder") << logs;
+        if (change == "after")
+            m_extraArgs << QStringLiteral("--stay");
+        QProcess holder;
+        const auto endHolder = qScopeGuard([&] {
+            holder.closeWriteChannel();
+            holder.waitForFinished(kStepWaitMs);
+        });
+        // Known by its size until the merge appends to it.
+        QString firstBlock;
+        m_beforeMerge = [&] {
+            firstBlock = FirstBlockFile();
+            QVERIFY(!firstBlock.isEmpty());
+            if (change != "held")
+                return;
+            OrdinaryUser::StartIf(m_ordinary,
+                                  holder,
+                                  QStringLiteral(VYN_FILE_POKE),
+                                  {QStringLiteral("hold"), firstBlock});
+            QVERIFY(holder.waitForReadyRead(kStepWaitMs));
+            QCOMPARE(holder.readLine(), QByteArray("held\n"));
+        };
+        StartRunner(true, Point(point));
+        if (point != NoPoint)
+            ReachPoint(Point(point));
+        if (QTest::currentTestFailed())
+            return;
+        const QString at = QString::number(offset);
+        if (change == "write")
+            QCOMPARE(Poke({change, firstBlock, at}), 0);
+        if (change == "map")
+            QCOMPARE(Poke({change, Target(), at}), 0);
+        if (change == "held") {
+            holder.write("flip " + at.toLatin1() + "\n");
+            QVERIFY(holder.waitForReadyRead(kStepWaitMs));
+            QCOMPARE(holder.readLine(), QByteArray("flipped\n"));
+        }
+        if (change == "after") {
+            QVERIFY(!WaitForLine([](const QString &line) {
+                         return line.startsWith(QLatin1String("finished "));
+                     }).isEmpty());
+            QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+            // No lease is left to hold up the other program.
+            QCOMPARE(Poke({QStringLiteral("--nonblock"), QStringLiteral("write"), Target(), at}),
+                     0);
+            m_runner.Write("quit\n");
+        } else {
+            m_runner.Write("\n");
+        }
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        m_disk->busy = false;
+        const QStringList lines = m_runner.Lines();
+        if (change == "after") {
+            QVERIFY2(lines.contains(QStringLiteral("quit")), qPrintable(lines.join('\n')));
+            QCOMPARE(StoreFixture::Rows(m_store, QStringLiteral("select status from file")),
+                     QList<QStringList>{{QString::number(TASK_STATUS_FILE_FINISHED)}});
+            return;
+        }
+        if (!change.isEmpty())
+            CheckStoppedWithError(lines, TRANSFER_ERROR_INTEGRITY);
+        if (QTest::currentTestFailed())
+            return;
+        CheckStore();
+        if (!change.isEmpty())
+            return;
+        QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
+        // Unchanged, the check took the digest read behind the merge.
+        QVERIFY2(ReadLog(logs).contains(QStringLiteral("hash read behind the merge")),
+                 qPrintable(ReadLog(logs)));
     }
 
     // Killed inside block 0: the next run asks for each block's rest only,
