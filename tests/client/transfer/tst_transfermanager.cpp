@@ -21,6 +21,7 @@
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -247,15 +248,18 @@ private:
     }
 
     // One turn of the download loop, then what must hold after any turn:
-    // every slot holder is started, each once, within the slots.
+    // every slot holder is started (or finished by its manager since the
+    // step; the next step frees its slot), each once, within the slots.
     bool TurnChecked(int slotCount)
     {
         DownloadQueue *queue = DownloadQueue::GetInstance();
         queue->Turn();
         QStringList running = queue->GetRunningList();
         bool held = running.size() <= slotCount && running.removeDuplicates() == 0;
-        for (const QString &id : running)
-            held = held && queue->GetTaskState(id) == TASK_STATE_STARTED;
+        for (const QString &id : running) {
+            const int state = queue->GetTaskState(id);
+            held = held && (state == TASK_STATE_STARTED || state == TASK_STATE_FINISHED);
+        }
         [&] {
             QVERIFY2(held, qPrintable(running.join(',')));
         }();
@@ -320,6 +324,9 @@ private slots:
             Pauses().onPause = nullptr;
         }
         m_letGo.release();
+        SettingManager::GetInstance()->SetValue("download_tasks", 5);
+        CUtility::SetWaitPassMsForTest(5);
+        ThreadManager::GetInstance()->SetBlockSourceForTest({});
         for (const QString &id : qAsConst(m_managers))
             ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, id);
         CUtility::WaitAllTransferQuit(m_managers);
@@ -911,6 +918,136 @@ private slots:
         QCOMPARE(ReadAll(Folder() + "again.txt"), QByteArray("again"));
         QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
         SettingManager::GetInstance()->SetValue("download_tasks", 5);
+    }
+
+    // ‖ then ▶: the stopped run's block thread ends while the next run
+    // waits for it, between the wait's clearing of ended threads and its
+    // look at the task's blocks, so that it stays registered beside the next
+    // run's thread of the same block. The next run still waits for its own
+    // block and the task ends finished, not stopped with no manager.
+    void stoppedRunsBlockEndsWhileTheNextRunWaits()
+    {
+        const QString id = QStringLiteral("late%1").arg(m_serial++);
+        const qint64 file = AddCloudFile(QStringLiteral("late.txt"), "late");
+        const QString pick = m_api->PickCode(file);
+        BlockScript::Get().Set(pick, {"linger"});
+        SaveFileDownload(id, file, QStringLiteral("late.txt"), 4, Sha1("late"));
+        CTransferTask *task = QueueTask(id);
+        TurnChecked(1);
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().StartsOf(pick), 1, 30000);
+        QList<TransferBlockInfo> blocks;
+        DataCenter::GetInstance()->GetTaskBlocks(false, id, &blocks);
+        QCOMPARE(blocks.size(), 1);
+        const QString blockThread = blocks.first().blockid + QStringLiteral("_0");
+
+        TurnWith(OPERATE_STOP, id, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, id), 30000);
+        // The next run's manager reads the task's blocks in its wait: the
+        // stopped run's block thread ends right there.
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        ThreadManager::GetInstance()->SetBlockSourceForTest([=](QString taskId, bool isUpload) {
+            if (qobject_cast<CTransferManageThread *>(QThread::currentThread())
+                && armed->exchange(false)) {
+                BlockScript::Get().Release(pick);
+                while (!ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_DOWNLOAD_BLOCK,
+                                                                       blockThread))
+                    QThread::msleep(1);
+                // The next run's block holds until the test lets it go.
+                BlockScript::Get().Hold(pick);
+            }
+            QList<TransferBlockInfo> found;
+            DataCenter::GetInstance()->GetTaskBlocks(isUpload, taskId, &found);
+            return found;
+        });
+        TurnWith(OPERATE_READY, id, 1);
+        TurnChecked(1);
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().StartsOf(pick), 2, 30000);
+        QVERIFY(!*armed);
+        const int turns = Pauses().Count(QStringLiteral("wait"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Pauses().Count(QStringLiteral("wait")) >= turns + 3 || Ended(0, id), 30000);
+        QVERIFY2(!Ended(0, id), "the run ended while its block still ran");
+        QCOMPARE(DownloadQueue::GetInstance()->GetTaskState(id), TASK_STATE_STARTED);
+
+        BlockScript::Get().Release(pick);
+        QTRY_COMPARE_WITH_TIMEOUT(StoredStatus(0, id), int(TASK_STATUS_FILE_FINISHED), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            DownloadQueue::GetInstance()->GetTaskState(id), TASK_STATE_FINISHED, 30000);
+        QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
+        QCOMPARE(ReadAll(Folder() + "late.txt"), QByteArray("late"));
+    }
+
+    // Sixty random ‖ and ▶ of one task or of all, one per queue turn, 0 to
+    // 40 ms apart, while three in ten of the managers' waits for a stopped
+    // run last up to 300 ms; then every block is let through and all are
+    // started: each task runs to its end. The seeds are ones that left a
+    // task stopped with no manager before the mend.
+    void stormOfStopsAndStarts_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {7u, 10u, 16u, 26u, 38u, 40u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void stormOfStopsAndStarts()
+    {
+        QFETCH(quint32, seed);
+        constexpr int kSlots = 3;
+        SettingManager::GetInstance()->SetValue("download_tasks", kSlots);
+        QRandomGenerator random(seed);
+        QStringList ids;
+        QStringList picks;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("storm%1").arg(m_serial++);
+            const QString name = id + QStringLiteral(".txt");
+            const qint64 file = AddCloudFile(name, id.toUtf8());
+            picks << m_api->PickCode(file);
+            BlockScript::Get().Set(picks.last(), {"hold"});
+            SaveFileDownload(id, file, name, id.size(), Sha1(id.toUtf8()));
+            QueueTask(id);
+            ids << id;
+        }
+        {
+            // Managers slow to see their stop, as on a busy machine.
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = [seed](const QString &reason) {
+                thread_local QRandomGenerator slow(seed);
+                if (reason == QLatin1String("wait") && slow.bounded(10) < 3)
+                    QThread::msleep(slow.bounded(300));
+            };
+        }
+        for (int i = 0; i < 60; ++i) {
+            const int target = random.bounded(ids.size() + 1);
+            TurnWith(random.bounded(2) == 0 ? OPERATE_STOP : OPERATE_READY,
+                     target == ids.size() ? QString::fromLatin1(ALL_TASKS_ID) : ids.at(target),
+                     kSlots);
+            CUtility::SetWaitPassMsForTest(random.bounded(10) < 3 ? 1 + random.bounded(300) : 5);
+            QThread::msleep(random.bounded(40));
+        }
+        CUtility::SetWaitPassMsForTest(5);
+        {
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = nullptr;
+        }
+        for (const QString &pick : qAsConst(picks))
+            BlockScript::Get().Release(pick);
+        TurnWith(OPERATE_READY, QString::fromLatin1(ALL_TASKS_ID), kSlots);
+        const auto unfinished = [&] {
+            QStringList left;
+            for (const QString &id : qAsConst(ids)) {
+                if (StoredStatus(0, id) != TASK_STATUS_FILE_FINISHED)
+                    left << QStringLiteral("%1: status %2 state %3 manager %4")
+                                .arg(id)
+                                .arg(StoredStatus(0, id))
+                                .arg(DownloadQueue::GetInstance()->GetTaskState(id))
+                                .arg(ManagerRuns(0, id));
+            }
+            return left.join(QStringLiteral("; "));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            TurnChecked(kSlots) && unfinished().isEmpty(), qPrintable(unfinished()), 60000);
+        for (const QString &id : qAsConst(ids))
+            QCOMPARE(ReadAll(Folder() + id + QStringLiteral(".txt")), id.toUtf8());
     }
 
     void unwritableFolderIsAWriteError()
