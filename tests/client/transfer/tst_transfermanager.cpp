@@ -18,10 +18,12 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/SystemFilesFixture.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -798,6 +800,83 @@ private slots:
         QVERIFY(task.pending.isEmpty());
         QCOMPARE(task.finished.size(), 1);
         QCOMPARE(BlockScript::Get().StartsOf(element.pick), 0);
+    }
+
+    // A folder upload's file an earlier run left pending that the walk's
+    // filters now leave out is never sent: it leaves the pending list and
+    // the task ends with the rest.
+    void pendingLeftOutByTheWalkGoes_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("in the client's data folder") << "data";
+        QTest::newRow("named by the upload filter") << "filter";
+        QTest::newRow("through a link") << "link";
+    }
+
+    void pendingLeftOutByTheWalkGoes()
+    {
+        QFETCH(QString, place);
+        const QString id = QStringLiteral("leftout%1").arg(m_serial++);
+        const QString data = SettingManager::GetInstance()->GetUserDataPath();
+        // The data folder's own folder holds it, as a home folder does.
+        const QString base = place == QLatin1String("data")
+                                 ? QFileInfo(data.chopped(1)).path() + QLatin1Char('/')
+                                 : Folder() + QStringLiteral("up/");
+        QVERIFY(QDir().mkpath(base));
+        const QString mine = base + id + QStringLiteral(".txt");
+        QVERIFY(TestFiles::Write(mine, "mine"));
+        QString left;
+        const QStringList filter = SettingManager::GetInstance()->GetUploadFilter();
+        const auto restore = qScopeGuard([&] {
+            SettingManager::GetInstance()->SetUploadFilter(filter);
+            QFile::remove(mine);
+            QFile::remove(left);
+        });
+        if (place == QLatin1String("data")) {
+            left = data + id + QStringLiteral(".log");
+        } else if (place == QLatin1String("filter")) {
+            SettingManager::GetInstance()->SetUploadFilter({QStringLiteral(".tmp")});
+            left = base + QStringLiteral("draft.tmp");
+        } else {
+            QVERIFY(QDir().mkpath(Folder() + QStringLiteral("outside")));
+            QVERIFY(
+                QFile::link(Folder() + QStringLiteral("outside"), base + QStringLiteral("out")));
+            left = base + QStringLiteral("out/inner.txt");
+        }
+        QVERIFY(TestFiles::Write(left, "left behind"));
+        TransferFileInfo task;
+        task.taskid = id;
+        task.type = 0;
+        task.fileid = base;
+        task.parentid = base;
+        task.name = QFileInfo(base.chopped(1)).fileName();
+        task.localname = task.name;
+        task.path = base;
+        task.targetid = QStringLiteral("0");
+        DataCenter *center = DataCenter::GetInstance();
+        QVERIFY(center->SaveTaskInfo(true, id, task));
+        TransferElementInfo element;
+        element.type = 1;
+        element.fileid = left;
+        element.parentid = base;
+        element.path = QFileInfo(left).path() + QLatin1Char('/');
+        element.name = QFileInfo(left).fileName();
+        element.localname = element.name;
+        element.targetid = QStringLiteral("0");
+        element.filesize = QFileInfo(left).size();
+        center->AddPendingElement(true, id, element);
+
+        Start(TRANSFER_UPLOAD, id);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(1, id), 30000);
+        const TransferFileInfo done = Record(1, id);
+        QCOMPARE(BlockScript::Get().StartsOf(left), 0);
+        QCOMPARE(BlockScript::Get().StartsOf(mine), 1);
+        QVERIFY(done.pending.isEmpty());
+        QVERIFY(done.failed.isEmpty());
+        QCOMPARE(done.status, TASK_STATUS_FOLDER_FINISHED);
+        QList<TransferBlockInfo> blocks;
+        center->GetElementBlocks(true, id, element, &blocks);
+        QVERIFY(blocks.isEmpty());
     }
 
     void uploadFolderMakesEmptyCloudFolders()
