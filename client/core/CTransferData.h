@@ -89,6 +89,7 @@ public:
     int SetElement(QString taskId, TransferElementInfo element);
     bool IsElementFinished(QString taskId, TransferElementInfo element);
     void AddPendingElement(QString taskId, TransferElementInfo element);
+    void DropPendingElement(QString taskId, TransferElementInfo element);
     void FinishElement(QString taskId, TransferElementInfo element);
     void FailElement(QString taskId, TransferElementInfo element);
     qint64 CollectEndedElements(QString taskId,

@@ -104,6 +104,22 @@ void CTransferData::AddPendingElement(QString taskId, TransferElementInfo elemen
     SaveElement(element, taskId, ELEMENT_LIST_PENDING);
 }
 
+void CTransferData::DropPendingElement(QString taskId, TransferElementInfo element)
+{
+    if (!IsLoaded())
+        return;
+    StoreLock lock(&m_mutex);
+    StoredTask *task = FindTask(taskId);
+    const int pending = task ? task->IndexIn(ELEMENT_LIST_PENDING, Key(element)) : -1;
+    if (pending < 0)
+        return;
+    task->Take(ELEMENT_LIST_PENDING, pending);
+    Write([&](QSqlQuery &query) {
+        TransferStatements::RemoveElementFromDB(
+            query, m_direction, element, taskId, ELEMENT_LIST_PENDING);
+    });
+}
+
 void CTransferData::FinishElement(QString taskId, TransferElementInfo element)
 {
     MoveFromPending(taskId, element, ELEMENT_LIST_FINISHED);

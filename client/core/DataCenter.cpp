@@ -504,6 +504,11 @@ void DataCenter::AddPendingElement(bool isUpload, QString taskId, TransferElemen
     Store(isUpload).AddPendingElement(taskId, element);
 }
 
+void DataCenter::DropPendingElement(bool isUpload, QString taskId, TransferElementInfo element)
+{
+    Store(isUpload).DropPendingElement(taskId, element);
+}
+
 void DataCenter::SetElementFinished(bool isUpload, QString taskId, TransferElementInfo element)
 {
     Store(isUpload).FinishElement(taskId, element);

@@ -193,6 +193,8 @@ public:
     int SetElementInfo(bool isUpload, QString taskId, TransferElementInfo element);
     bool IsElementFinished(bool isUpload, QString taskId, TransferElementInfo element);
     void AddPendingElement(bool isUpload, QString taskId, TransferElementInfo element);
+    // Takes the element out of the pending list, into no other.
+    void DropPendingElement(bool isUpload, QString taskId, TransferElementInfo element);
     void SetElementFinished(bool isUpload, QString taskId, TransferElementInfo element);
     void SetElementFailed(bool isUpload, QString taskId, TransferElementInfo element);
     qint64 CollectEndedElements(bool isUpload,

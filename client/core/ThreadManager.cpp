@@ -178,14 +178,15 @@ bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit
         });
 }
 
+// Every thread of the pair: a stopped one that ended and is not cleared away
+// yet may stand before a later one of the same id that runs.
 bool ThreadManager::IsThreadFinished(int type, QVariant id)
 {
     bool finished = true;
     m_registry.ForEach([&](CBaseThread *thread) {
-        if (!IsMainThread(thread, type, id))
-            return true;
-        finished = thread->isFinished();
-        return false;
+        if (IsMainThread(thread, type, id) && !thread->isFinished())
+            finished = false;
+        return finished;
     });
     return finished;
 }

@@ -56,6 +56,7 @@ public:
     // Asks the first stopping thread of the pair again; once waited exceeds
     // limit it is given up on and detached. True when there was one.
     bool TerminateThread(int type, QVariant id, int waited, int limit);
+    // True when no registered thread of the pair runs (none at all included).
     bool IsThreadFinished(int type, QVariant id);
     void ClearFinishedThreads();
     int GetThumbThreadCount();

@@ -214,3 +214,8 @@ int TransferLifecycle::TaskStatusOnLoad(int stored)
 {
     return IsTaskFinished(stored) ? stored : TASK_STATUS_STOPPED;
 }
+
+bool TransferLifecycle::IsTaskReadied(int stored, bool stopped)
+{
+    return stored == TASK_STATUS_STOPPED || (stopped && stored == TASK_STATUS_TRANSFERRING);
+}

@@ -136,4 +136,8 @@ public:
     static int TaskStatusAfter(int current, int requested);
     // A task that was waiting or running when the program ended comes back stopped.
     static int TaskStatusOnLoad(int stored);
+    // Whether ▶ makes a task of that stored status waiting again; stopped:
+    // the user's stop stands. A run that had not seen the stop yet may have
+    // marked the task transferring after it, and ends as stopped later.
+    static bool IsTaskReadied(int stored, bool stopped);
 };

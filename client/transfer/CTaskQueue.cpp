@@ -111,8 +111,9 @@ int CTaskQueue::ReadyAll()
             continue;
         int status = -1;
         DataCenter::GetInstance()->GetTaskStatus(m_type == TRANSFER_UPLOAD, id, &status);
+        const bool stopped = StateOf(task).state == TASK_STATE_STOPPED;
         // A task being removed (priority 0) never starts again.
-        if ((status == TASK_STATUS_WAITING || status == TASK_STATUS_STOPPED)
+        if ((status == TASK_STATUS_WAITING || TransferLifecycle::IsTaskReadied(status, stopped))
             && task->GetPriority() > 0)
             task->Ready();
     }

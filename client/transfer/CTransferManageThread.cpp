@@ -372,7 +372,7 @@ qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
     }
     for (const TransferElementInfo &element : qAsConst(elements))
         AddToQueue(element);
-    QueueLeftPending(elements);
+    QueueLeftPending(root, elements);
     DataCenter::GetInstance()->SetTaskSize(IsUpload(), m_taskId, files, folders, total);
     Logger::GetInstance()->Write(LOG_DEBUG,
                                  "total size:%lld  files:%d dirs:%d",
@@ -382,10 +382,12 @@ qint64 CTransferManageThread::GetFileDetail(TransferElementInfo &root)
     return total;
 }
 
-void CTransferManageThread::QueueLeftPending(const QList<TransferElementInfo> &walked)
+void CTransferManageThread::QueueLeftPending(const TransferElementInfo &root,
+                                             const QList<TransferElementInfo> &walked)
 {
+    DataCenter *data = DataCenter::GetInstance();
     TransferFileInfo task;
-    DataCenter::GetInstance()->GetTaskInfo(IsUpload(), m_taskId, &task);
+    data->GetTaskInfo(IsUpload(), m_taskId, &task);
     if (task.pending.isEmpty())
         return;
     QSet<QString> keys;
@@ -394,10 +396,19 @@ void CTransferManageThread::QueueLeftPending(const QList<TransferElementInfo> &w
     // An element an earlier run left pending that the walk no longer finds
     // (its file deleted since) would wait there for ever, and the task could
     // never end: it is taken as well, and its start tells what became of it.
-    for (const TransferElementInfo &element : qAsConst(task.pending)) {
+    for (TransferElementInfo element : qAsConst(task.pending)) {
         const QString key = RecordUtility::ElementKey(element, m_transferType);
         if (keys.contains(key))
             continue;
+        // One the walk's filters now leave out (the client's own files, a
+        // link, a name the user filters) is not the user's to send: it goes.
+        if (IsUpload() && CUtility::IsLeftOutOfUploadWalk(root, element)) {
+            Logger::GetInstance()->Write(
+                LOG_INFO, "pending, left out by the walk: %s", Utf8(key).constData());
+            DropElementBlocks(&element);
+            data->DropPendingElement(IsUpload(), m_taskId, element);
+            continue;
+        }
         Logger::GetInstance()->Write(LOG_INFO, "pending, not walked: %s", Utf8(key).constData());
         AddToQueue(element);
     }

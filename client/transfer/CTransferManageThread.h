@@ -89,8 +89,10 @@ private:
     void FillRootElement(TransferElementInfo &root);
     bool AddToQueue(TransferElementInfo element);
     qint64 GetFileDetail(TransferElementInfo &root);
-    // Queues the task's pending elements that the walk did not list.
-    void QueueLeftPending(const QList<TransferElementInfo> &walked);
+    // Queues the task's pending elements that the walk did not list; drops
+    // those its filters leave out.
+    void QueueLeftPending(const TransferElementInfo &root,
+                          const QList<TransferElementInfo> &walked);
     void TransferLoop(const TransferElementInfo &root);
     void StartElements(int maxFiles);
     void TakeElement();

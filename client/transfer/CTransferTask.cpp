@@ -115,7 +115,10 @@ void CTransferTask::Ready()
     TransferFileInfo task;
     DataCenter *data = DataCenter::GetInstance();
     data->GetTaskInfo(IsUpload(), GetId(), &task);
-    if (task.taskid.isEmpty() || task.status != TASK_STATUS_STOPPED)
+    TaskStateInfo state;
+    GetState(&state);
+    if (task.taskid.isEmpty()
+        || !TransferLifecycle::IsTaskReadied(task.status, state.state == TASK_STATE_STOPPED))
         return;
     data->SetTaskStatus(IsUpload(), GetId(), TASK_STATUS_WAITING);
     data->SetTaskError(IsUpload(), GetId(), TRANSFER_ERROR_NONE);

@@ -222,6 +222,11 @@ public:
                                  QList<TransferElementInfo> *folders,
                                  qint64 *total,
                                  const std::atomic_bool *quit);
+    // Whether the upload walk of that folder root leaves the element out by
+    // its filters (a link on its way below the root, the client's own data
+    // folder, the upload filter), were the element there now.
+    static bool IsLeftOutOfUploadWalk(const TransferElementInfo &root,
+                                      const TransferElementInfo &element);
 
     // ---- Object-storage signing helpers (CUtilityOss.cpp) ----
     // HMAC-SHA1 (RFC 2104) into out[20]; a key over 64 bytes is hashed first.

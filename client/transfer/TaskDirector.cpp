@@ -15,22 +15,13 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 
-#include <atomic>
-
 namespace {
-// Queuing the stored tasks takes moments; a new transfer asked for longer
-// before they are queued is told the list is loading.
-constexpr int kRestoreWaitMs = 2000;
-std::atomic<int> s_restoreWaitMs{kRestoreWaitMs};
-
-std::function<void(int direction)> s_restoreWaitHook;
-
 int DirectionIndex(int direction)
 {
     return direction == TRANSFER_UPLOAD ? 1 : 0;
@@ -82,16 +73,6 @@ QString TaskDirector::UnreadableStoreText(int direction)
         .arg(kind);
 }
 
-void TaskDirector::SetRestoreWaitHookForTest(std::function<void(int direction)> hook)
-{
-    s_restoreWaitHook = std::move(hook);
-}
-
-void TaskDirector::SetRestoreWaitMsForTest(int ms)
-{
-    s_restoreWaitMs = ms > 0 ? ms : kRestoreWaitMs;
-}
-
 void TaskDirector::HoldNewTransfers(int direction)
 {
     QMutexLocker lock(&m_restoreMutex);
@@ -100,28 +81,20 @@ void TaskDirector::HoldNewTransfers(int direction)
 
 void TaskDirector::ReleaseNewTransfers(int direction)
 {
-    {
-        QMutexLocker lock(&m_restoreMutex);
-        m_restoring[DirectionIndex(direction)] = false;
-    }
-    m_restored.wakeAll();
+    // Transfers are taken only once the store has loaded, so a failed load
+    // leaves none; one left would still be queued, being stored.
+    for (const Asked &asked : EndHold(direction))
+        Queue(direction, asked.taskId, asked.special);
 }
 
-bool TaskDirector::WaitForRestore(int direction)
+QList<TaskDirector::Asked> TaskDirector::EndHold(int direction)
 {
     const int index = DirectionIndex(direction);
     QMutexLocker lock(&m_restoreMutex);
-    if (!m_restoring[index])
-        return true;
-    if (s_restoreWaitHook) {
-        lock.unlock();
-        s_restoreWaitHook(direction);
-        lock.relock();
-    }
-    const QDeadlineTimer deadline(s_restoreWaitMs.load());
-    while (m_restoring[index] && m_restored.wait(&m_restoreMutex, deadline)) {
-    }
-    return !m_restoring[index];
+    m_restoring[index] = false;
+    QList<Asked> asked;
+    asked.swap(m_asked[index]);
+    return asked;
 }
 
 void TaskDirector::ShowLoadingNotice(int direction)
@@ -192,13 +165,36 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     return record;
 }
 
-void TaskDirector::Queue(int direction, const TransferFileInfo &record, bool special)
+void TaskDirector::Queue(int direction, const QString &taskId, bool special)
 {
     auto *task = new CTransferTask(direction, 0);
-    task->SetId(record.taskid);
+    task->SetId(taskId);
     if (special)
         task->SetPriority(4);
     QueueOf(direction)->AddTask(task);
+}
+
+void TaskDirector::SaveAndQueue(int direction, const TransferFileInfo &record, bool special)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    const bool isUpload = direction == TRANSFER_UPLOAD;
+    {
+        // Stored and noted in one step, so that the restore either finds it
+        // among the stored records and noted, or noted only: it queues the
+        // task once, after the stored ones, and the window never waits for it.
+        QMutexLocker lock(&m_restoreMutex);
+        const int index = DirectionIndex(direction);
+        if (m_restoring[index]) {
+            data->SaveTaskInfo(isUpload, record.taskid, record);
+            m_asked[index].append(Asked{record.taskid, special});
+            Logger::GetInstance()->Write(LOG_INFO,
+                                         "queued once the stored tasks are: %s",
+                                         record.taskid.toUtf8().constData());
+            return;
+        }
+    }
+    data->SaveTaskInfo(isUpload, record.taskid, record);
+    Queue(direction, record.taskid, special);
 }
 
 bool TaskDirector::NewTransfer(int direction,
@@ -216,9 +212,7 @@ bool TaskDirector::NewTransfer(int direction,
     Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_TaskDirector::NewTransfer");
     DataCenter *data = DataCenter::GetInstance();
     const bool isUpload = direction == TRANSFER_UPLOAD;
-    // Taken only once the stored tasks are queued: the restore would queue a
-    // record stored before it a second time.
-    if (!data->IsTransferLoaded(isUpload) || !WaitForRestore(direction)) {
+    if (!data->IsTransferLoaded(isUpload)) {
         ShowLoadingNotice(direction);
         return false;
     }
@@ -241,10 +235,9 @@ bool TaskDirector::NewTransfer(int direction,
                                  record.name.toUtf8().constData(),
                                  record.fileid.toUtf8().constData(),
                                  record.pick.toUtf8().constData());
-    data->SaveTaskInfo(isUpload, record.taskid, record);
+    SaveAndQueue(direction, record, special);
     if (localFile)
         *localFile = LocalFile(record);
-    Queue(direction, record, special);
     if (!isUpload && !item.GetId().isEmpty())
         SettingManager::GetInstance()->SetLastDownloadPath(path);
     if (isUpload && special)
@@ -260,14 +253,22 @@ void TaskDirector::RestoreTasks(int direction)
     // Removals an exit cut short: their tasks never start again and go at
     // the queue's first turn, as they would have gone in the last session.
     const QMap<QString, bool> removals = data->GetRecordedRemovals(direction == TRANSFER_UPLOAD);
+    // Those asked for meanwhile may be among the records: they are new.
+    const QList<Asked> asked = EndHold(direction);
+    QSet<QString> askedIds;
+    for (const Asked &one : asked)
+        askedIds.insert(one.taskId);
     for (const TransferFileInfo &record : qAsConst(records)) {
+        if (askedIds.contains(record.taskid))
+            continue;
         auto *task = new CTransferTask(direction, 2);
         task->SetId(record.taskid);
         if (removals.contains(record.taskid))
             task->SetPriority(0);
         QueueOf(direction)->AddTask(task);
     }
-    ReleaseNewTransfers(direction);
+    for (const Asked &one : asked)
+        Queue(direction, one.taskId, one.special);
     for (const bool deleteLocal : {false, true}) {
         const QStringList ids = removals.keys(deleteLocal);
         if (!ids.isEmpty())

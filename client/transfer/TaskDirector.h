@@ -1,11 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
-
-#include <functional>
 
 class CNode;
 struct TransferFileInfo;
@@ -24,11 +22,11 @@ public:
     // cloud folder; 1: path is the local item, parentid the same text, and the
     // item's parent id the cloud folder to upload into. special marks a
     // document preview or an upload the main window follows; a non-empty
-    // name replaces the item's. A store takes new transfers once its stored
-    // tasks are queued: a call in the moment between waits for that. False
-    // only while the store is still loading or cannot be read; *same tells
-    // whether an active task of the same file took the call, and *localFile
-    // (downloads) names the file that task writes.
+    // name replaces the item's. A transfer asked for while the stored tasks
+    // are being queued is stored at once and queued after them, without
+    // waiting. False only while the store is still loading or cannot be
+    // read; *same tells whether an active task of the same file took the
+    // call, and *localFile (downloads) names the file that task writes.
     bool NewTransfer(int direction,
                      QString path,
                      const CNode &item,
@@ -37,28 +35,36 @@ public:
                      QString name,
                      bool *same = nullptr,
                      QString *localFile = nullptr);
-    // Queues one stopped task per record the direction's store loaded; from
-    // then on the store takes new transfers.
+    // Queues one stopped task per record the direction's store loaded, then
+    // the new transfers asked for meanwhile; from then on new transfers are
+    // queued at once.
     void RestoreTasks(int direction);
     // Called before the direction's store is loaded by the thread that will
     // restore its tasks: a new transfer asked for once the store is loaded
-    // waits until RestoreTasks, or ReleaseNewTransfers after a failed load,
-    // for the restore would queue a record saved meanwhile a second time.
+    // is queued by RestoreTasks, for the restore would queue a record saved
+    // meanwhile a second time. ReleaseNewTransfers ends the hold after a
+    // failed load.
     void HoldNewTransfers(int direction);
     void ReleaseNewTransfers(int direction);
     // What the user is told while the direction's store did not load: kept
     // unread (held by another program, an I/O error, a file of another user,
     // which is named), or damaged where it could not be moved aside.
     static QString UnreadableStoreText(int direction);
-    // Called when a new transfer starts to wait for the stored tasks.
-    static void SetRestoreWaitHookForTest(std::function<void(int direction)> hook);
-    // How long a new transfer waits for them; 0 restores 2 s.
-    static void SetRestoreWaitMsForTest(int ms);
 
 private:
+    // A new transfer asked for while the stored tasks were being queued.
+    struct Asked
+    {
+        QString taskId;
+        bool special = false;
+    };
+
     TaskDirector();
-    // False when a restore under way did not end within a short while.
-    bool WaitForRestore(int direction);
+    // Stores the record and queues its task, or while the stored tasks are
+    // being queued leaves the task for RestoreTasks.
+    void SaveAndQueue(int direction, const TransferFileInfo &record, bool special);
+    // Ends the hold; the transfers asked for meanwhile.
+    QList<Asked> EndHold(int direction);
     // MakeUniqueName's name, or when that is taken still, the picked name
     // beside it that the merge would take.
     static void
@@ -70,10 +76,11 @@ private:
                                         bool special,
                                         const QString &name);
     static void ShowLoadingNotice(int direction);
-    static void Queue(int direction, const TransferFileInfo &record, bool special);
+    static void Queue(int direction, const QString &taskId, bool special);
 
     QMutex m_restoreMutex;
-    QWaitCondition m_restored;
-    // Per direction: a load whose tasks are not queued yet is under way.
+    // Per direction: a load whose tasks are not queued yet is under way, and
+    // the transfers asked for meanwhile, stored and not queued yet.
     bool m_restoring[2] = {false, false};
+    QList<Asked> m_asked[2];
 };

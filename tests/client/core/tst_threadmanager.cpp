@@ -162,6 +162,24 @@ private slots:
         QVERIFY(!first && !second);
     }
 
+    // A stopped thread of the pair that ended and is not cleared away yet
+    // stands before the later one: the pair runs while the later one does.
+    void pairRunsWhileItsLaterThreadRuns()
+    {
+        const QString id = QStringLiteral("b1_0");
+        QPointer<QThread> first = m_registry->StartThread(THREAD_TYPE_DOWNLOAD_BLOCK, id);
+        QVERIFY(first);
+        m_registry->StopThread(THREAD_TYPE_DOWNLOAD_BLOCK, id);
+        QVERIFY(first->wait(5000));
+        QPointer<QThread> second = m_registry->StartThread(THREAD_TYPE_DOWNLOAD_BLOCK, id);
+        QVERIFY(second);
+        QVERIFY(first);
+        QVERIFY(!m_registry->IsThreadFinished(THREAD_TYPE_DOWNLOAD_BLOCK, id));
+        Reap(THREAD_TYPE_DOWNLOAD_BLOCK, id);
+        QVERIFY(m_registry->IsThreadFinished(THREAD_TYPE_DOWNLOAD_BLOCK, id));
+        QVERIFY(!first && !second);
+    }
+
     void isSubThread_data()
     {
         QTest::addColumn<int>("mainType");

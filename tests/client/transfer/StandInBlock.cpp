@@ -42,6 +42,12 @@ void BlockScript::Release(const QString &key)
     released.insert(key);
 }
 
+void BlockScript::Hold(const QString &key)
+{
+    QMutexLocker lock(&mutex);
+    released.remove(key);
+}
+
 QList<BlockScript::Start> BlockScript::Starts()
 {
     QMutexLocker lock(&mutex);
@@ -95,21 +101,20 @@ void StandInBlock::run()
         CUtility::GetDownloadUrl(block.taskid, &element);
         data->SaveElementInfo(upload, m_blockId, element);
     }
-    if (action == QLatin1String("hold")) {
-        for (;;) {
+    if (action == QLatin1String("hold") || action == QLatin1String("linger")) {
+        const bool lingers = action == QLatin1String("linger");
+        bool released = false;
+        while (!released && !(m_quit && !lingers)) {
             {
                 QMutexLocker lock(&script.mutex);
-                if (script.released.contains(key))
-                    break;
+                released = script.released.contains(key);
             }
-            if (m_quit) {
-                action = QStringLiteral("fail:8");
-                break;
-            }
-            QThread::msleep(2);
+            if (!released)
+                QThread::msleep(2);
         }
-        if (action == QLatin1String("hold"))
-            action = QStringLiteral("write");
+        // A lingering block let go after its stop ends as a stopped one.
+        action
+            = released && !(lingers && m_quit) ? QStringLiteral("write") : QStringLiteral("fail:8");
     }
     if (action == QLatin1String("mixed"))
         action = block.blockno == 0 ? QStringLiteral("write") : QStringLiteral("fail:0x10");

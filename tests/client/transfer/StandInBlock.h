@@ -15,8 +15,10 @@
 // What the stand-in block threads do, per element (its pick code or local
 // path) and attempt (the element's retry count): "write" (the default) lands
 // the block's bytes, "hold" waits until the element is released or the
-// thread told to quit, "fail:<error>[:<service code>]" ends the block failed,
-// "blockonly" ends a single block without completing its element.
+// thread told to quit, "linger" waits until the element is released even
+// when told to quit (then it ends as a stopped block),
+// "fail:<error>[:<service code>]" ends the block failed, "blockonly" ends a
+// single block without completing its element.
 struct BlockScript
 {
     struct Start
@@ -31,6 +33,8 @@ struct BlockScript
     void Set(const QString &key, const QStringList &attempts);
     void SetContent(const QString &key, const QByteArray &content);
     void Release(const QString &key);
+    // Undoes a release: the element's next blocks hold again.
+    void Hold(const QString &key);
     QList<Start> Starts();
     int StartsOf(const QString &key);
 

@@ -18,9 +18,12 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/SystemFilesFixture.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 
@@ -247,15 +250,18 @@ private:
     }
 
     // One turn of the download loop, then what must hold after any turn:
-    // every slot holder is started, each once, within the slots.
+    // every slot holder is started (or finished by its manager since the
+    // step; the next step frees its slot), each once, within the slots.
     bool TurnChecked(int slotCount)
     {
         DownloadQueue *queue = DownloadQueue::GetInstance();
         queue->Turn();
         QStringList running = queue->GetRunningList();
         bool held = running.size() <= slotCount && running.removeDuplicates() == 0;
-        for (const QString &id : running)
-            held = held && queue->GetTaskState(id) == TASK_STATE_STARTED;
+        for (const QString &id : running) {
+            const int state = queue->GetTaskState(id);
+            held = held && (state == TASK_STATE_STARTED || state == TASK_STATE_FINISHED);
+        }
         [&] {
             QVERIFY2(held, qPrintable(running.join(',')));
         }();
@@ -320,6 +326,9 @@ private slots:
             Pauses().onPause = nullptr;
         }
         m_letGo.release();
+        SettingManager::GetInstance()->SetValue("download_tasks", 5);
+        CUtility::SetWaitPassMsForTest(5);
+        ThreadManager::GetInstance()->SetBlockSourceForTest({});
         for (const QString &id : qAsConst(m_managers))
             ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, id);
         CUtility::WaitAllTransferQuit(m_managers);
@@ -793,6 +802,83 @@ private slots:
         QCOMPARE(BlockScript::Get().StartsOf(element.pick), 0);
     }
 
+    // A folder upload's file an earlier run left pending that the walk's
+    // filters now leave out is never sent: it leaves the pending list and
+    // the task ends with the rest.
+    void pendingLeftOutByTheWalkGoes_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("in the client's data folder") << "data";
+        QTest::newRow("named by the upload filter") << "filter";
+        QTest::newRow("through a link") << "link";
+    }
+
+    void pendingLeftOutByTheWalkGoes()
+    {
+        QFETCH(QString, place);
+        const QString id = QStringLiteral("leftout%1").arg(m_serial++);
+        const QString data = SettingManager::GetInstance()->GetUserDataPath();
+        // The data folder's own folder holds it, as a home folder does.
+        const QString base = place == QLatin1String("data")
+                                 ? QFileInfo(data.chopped(1)).path() + QLatin1Char('/')
+                                 : Folder() + QStringLiteral("up/");
+        QVERIFY(QDir().mkpath(base));
+        const QString mine = base + id + QStringLiteral(".txt");
+        QVERIFY(TestFiles::Write(mine, "mine"));
+        QString left;
+        const QStringList filter = SettingManager::GetInstance()->GetUploadFilter();
+        const auto restore = qScopeGuard([&] {
+            SettingManager::GetInstance()->SetUploadFilter(filter);
+            QFile::remove(mine);
+            QFile::remove(left);
+        });
+        if (place == QLatin1String("data")) {
+            left = data + id + QStringLiteral(".log");
+        } else if (place == QLatin1String("filter")) {
+            SettingManager::GetInstance()->SetUploadFilter({QStringLiteral(".tmp")});
+            left = base + QStringLiteral("draft.tmp");
+        } else {
+            QVERIFY(QDir().mkpath(Folder() + QStringLiteral("outside")));
+            QVERIFY(
+                QFile::link(Folder() + QStringLiteral("outside"), base + QStringLiteral("out")));
+            left = base + QStringLiteral("out/inner.txt");
+        }
+        QVERIFY(TestFiles::Write(left, "left behind"));
+        TransferFileInfo task;
+        task.taskid = id;
+        task.type = 0;
+        task.fileid = base;
+        task.parentid = base;
+        task.name = QFileInfo(base.chopped(1)).fileName();
+        task.localname = task.name;
+        task.path = base;
+        task.targetid = QStringLiteral("0");
+        DataCenter *center = DataCenter::GetInstance();
+        QVERIFY(center->SaveTaskInfo(true, id, task));
+        TransferElementInfo element;
+        element.type = 1;
+        element.fileid = left;
+        element.parentid = base;
+        element.path = QFileInfo(left).path() + QLatin1Char('/');
+        element.name = QFileInfo(left).fileName();
+        element.localname = element.name;
+        element.targetid = QStringLiteral("0");
+        element.filesize = QFileInfo(left).size();
+        center->AddPendingElement(true, id, element);
+
+        Start(TRANSFER_UPLOAD, id);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(1, id), 30000);
+        const TransferFileInfo done = Record(1, id);
+        QCOMPARE(BlockScript::Get().StartsOf(left), 0);
+        QCOMPARE(BlockScript::Get().StartsOf(mine), 1);
+        QVERIFY(done.pending.isEmpty());
+        QVERIFY(done.failed.isEmpty());
+        QCOMPARE(done.status, TASK_STATUS_FOLDER_FINISHED);
+        QList<TransferBlockInfo> blocks;
+        center->GetElementBlocks(true, id, element, &blocks);
+        QVERIFY(blocks.isEmpty());
+    }
+
     void uploadFolderMakesEmptyCloudFolders()
     {
         const QString base = Folder() + QStringLiteral("up/");
@@ -911,6 +997,136 @@ private slots:
         QCOMPARE(ReadAll(Folder() + "again.txt"), QByteArray("again"));
         QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
         SettingManager::GetInstance()->SetValue("download_tasks", 5);
+    }
+
+    // ‖ then ▶: the stopped run's block thread ends while the next run
+    // waits for it, between the wait's clearing of ended threads and its
+    // look at the task's blocks, so that it stays registered beside the next
+    // run's thread of the same block. The next run still waits for its own
+    // block and the task ends finished, not stopped with no manager.
+    void stoppedRunsBlockEndsWhileTheNextRunWaits()
+    {
+        const QString id = QStringLiteral("late%1").arg(m_serial++);
+        const qint64 file = AddCloudFile(QStringLiteral("late.txt"), "late");
+        const QString pick = m_api->PickCode(file);
+        BlockScript::Get().Set(pick, {"linger"});
+        SaveFileDownload(id, file, QStringLiteral("late.txt"), 4, Sha1("late"));
+        CTransferTask *task = QueueTask(id);
+        TurnChecked(1);
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().StartsOf(pick), 1, 30000);
+        QList<TransferBlockInfo> blocks;
+        DataCenter::GetInstance()->GetTaskBlocks(false, id, &blocks);
+        QCOMPARE(blocks.size(), 1);
+        const QString blockThread = blocks.first().blockid + QStringLiteral("_0");
+
+        TurnWith(OPERATE_STOP, id, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(0, id), 30000);
+        // The next run's manager reads the task's blocks in its wait: the
+        // stopped run's block thread ends right there.
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        ThreadManager::GetInstance()->SetBlockSourceForTest([=](QString taskId, bool isUpload) {
+            if (qobject_cast<CTransferManageThread *>(QThread::currentThread())
+                && armed->exchange(false)) {
+                BlockScript::Get().Release(pick);
+                while (!ThreadManager::GetInstance()->IsThreadFinished(THREAD_TYPE_DOWNLOAD_BLOCK,
+                                                                       blockThread))
+                    QThread::msleep(1);
+                // The next run's block holds until the test lets it go.
+                BlockScript::Get().Hold(pick);
+            }
+            QList<TransferBlockInfo> found;
+            DataCenter::GetInstance()->GetTaskBlocks(isUpload, taskId, &found);
+            return found;
+        });
+        TurnWith(OPERATE_READY, id, 1);
+        TurnChecked(1);
+        QTRY_COMPARE_WITH_TIMEOUT(BlockScript::Get().StartsOf(pick), 2, 30000);
+        QVERIFY(!*armed);
+        const int turns = Pauses().Count(QStringLiteral("wait"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Pauses().Count(QStringLiteral("wait")) >= turns + 3 || Ended(0, id), 30000);
+        QVERIFY2(!Ended(0, id), "the run ended while its block still ran");
+        QCOMPARE(DownloadQueue::GetInstance()->GetTaskState(id), TASK_STATE_STARTED);
+
+        BlockScript::Get().Release(pick);
+        QTRY_COMPARE_WITH_TIMEOUT(StoredStatus(0, id), int(TASK_STATUS_FILE_FINISHED), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            DownloadQueue::GetInstance()->GetTaskState(id), TASK_STATE_FINISHED, 30000);
+        QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
+        QCOMPARE(ReadAll(Folder() + "late.txt"), QByteArray("late"));
+    }
+
+    // Sixty random ‖ and ▶ of one task or of all, one per queue turn, 0 to
+    // 40 ms apart, while three in ten of the managers' waits for a stopped
+    // run last up to 300 ms; then every block is let through and all are
+    // started: each task runs to its end. The seeds are ones that left a
+    // task stopped with no manager before the mend.
+    void stormOfStopsAndStarts_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {7u, 10u, 16u, 26u, 38u, 40u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void stormOfStopsAndStarts()
+    {
+        QFETCH(quint32, seed);
+        constexpr int kSlots = 3;
+        SettingManager::GetInstance()->SetValue("download_tasks", kSlots);
+        QRandomGenerator random(seed);
+        QStringList ids;
+        QStringList picks;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("storm%1").arg(m_serial++);
+            const QString name = id + QStringLiteral(".txt");
+            const qint64 file = AddCloudFile(name, id.toUtf8());
+            picks << m_api->PickCode(file);
+            BlockScript::Get().Set(picks.last(), {"hold"});
+            SaveFileDownload(id, file, name, id.size(), Sha1(id.toUtf8()));
+            QueueTask(id);
+            ids << id;
+        }
+        {
+            // Managers slow to see their stop, as on a busy machine.
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = [seed](const QString &reason) {
+                thread_local QRandomGenerator slow(seed);
+                if (reason == QLatin1String("wait") && slow.bounded(10) < 3)
+                    QThread::msleep(slow.bounded(300));
+            };
+        }
+        for (int i = 0; i < 60; ++i) {
+            const int target = random.bounded(ids.size() + 1);
+            TurnWith(random.bounded(2) == 0 ? OPERATE_STOP : OPERATE_READY,
+                     target == ids.size() ? QString::fromLatin1(ALL_TASKS_ID) : ids.at(target),
+                     kSlots);
+            CUtility::SetWaitPassMsForTest(random.bounded(10) < 3 ? 1 + random.bounded(300) : 5);
+            QThread::msleep(random.bounded(40));
+        }
+        CUtility::SetWaitPassMsForTest(5);
+        {
+            QMutexLocker lock(&Pauses().mutex);
+            Pauses().onPause = nullptr;
+        }
+        for (const QString &pick : qAsConst(picks))
+            BlockScript::Get().Release(pick);
+        TurnWith(OPERATE_READY, QString::fromLatin1(ALL_TASKS_ID), kSlots);
+        const auto unfinished = [&] {
+            QStringList left;
+            for (const QString &id : qAsConst(ids)) {
+                if (StoredStatus(0, id) != TASK_STATUS_FILE_FINISHED)
+                    left << QStringLiteral("%1: status %2 state %3 manager %4")
+                                .arg(id)
+                                .arg(StoredStatus(0, id))
+                                .arg(DownloadQueue::GetInstance()->GetTaskState(id))
+                                .arg(ManagerRuns(0, id));
+            }
+            return left.join(QStringLiteral("; "));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            TurnChecked(kSlots) && unfinished().isEmpty(), qPrintable(unfinished()), 60000);
+        for (const QString &id : qAsConst(ids))
+            QCOMPARE(ReadAll(Folder() + id + QStringLiteral(".txt")), id.toUtf8());
     }
 
     void unwritableFolderIsAWriteError()

@@ -123,6 +123,42 @@ private slots:
         QCOMPARE(StoredStatus(0, "rd-stopped"), TASK_STATUS_WAITING);
     }
 
+    // A run stopped before it saw the stop marks its task transferring after
+    // the stop wrote stopped, and ends as stopped later: ▶ and "start all"
+    // meanwhile make the stopped task wait; a started one is left alone.
+    void readyTakesAStoppedTaskMarkedTransferring_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("▶") << false;
+        QTest::newRow("start all") << true;
+    }
+
+    void readyTakesAStoppedTaskMarkedTransferring()
+    {
+        QFETCH(bool, all);
+        const QString stopped = QStringLiteral("marked-stopped-%1").arg(all);
+        const QString started = QStringLiteral("marked-started-%1").arg(all);
+        SaveTask(0, stopped, TASK_STATUS_TRANSFERRING);
+        SaveTask(0, started, TASK_STATUS_TRANSFERRING);
+        AddTask(0, stopped, 2);
+        CTransferTask *running = AddTask(0, started, 1);
+        const int entries = running->GetHistory().size();
+        Queue(0)->Pause();
+        if (all) {
+            Push(0, ALL_TASKS_ID, OPERATE_READY);
+        } else {
+            Push(0, stopped, OPERATE_READY);
+            Queue(0)->Turn();
+            Push(0, started, OPERATE_READY);
+        }
+        Queue(0)->Turn();
+        QCOMPARE(Queue(0)->GetTaskState(stopped), 0);
+        QCOMPARE(StoredStatus(0, stopped), TASK_STATUS_WAITING);
+        QCOMPARE(Queue(0)->GetTaskState(started), 1);
+        QCOMPARE(running->GetHistory().size(), entries);
+        QCOMPARE(StoredStatus(0, started), TASK_STATUS_TRANSFERRING);
+    }
+
     void idAndIdsEachOnce()
     {
         SaveTask(0, "T1", TASK_STATUS_WAITING);

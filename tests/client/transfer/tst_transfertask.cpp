@@ -46,7 +46,9 @@ private slots:
     void init() { ResetQueues(); }
 
     // Start runs from state 0, Stop from 1 (with the manager running),
-    // Ready from 2; "none" is a task whose record does not exist.
+    // Ready from 2; "none" is a task whose record does not exist. A stopped
+    // task marked transferring is one a run that had not seen the stop yet
+    // marked after it: ready too.
     void operationOnStoredStatus_data()
     {
         QTest::addColumn<int>("stored");
@@ -65,8 +67,9 @@ private slots:
             QTest::newRow(qPrintable("stop " + name))
                 << stored << "stop" << 2 << (stored == kNotFound || finished)
                 << (stored == kNotFound || finished ? stored : 2);
-            QTest::newRow(qPrintable("ready " + name)) << stored << "ready" << (stored == 2 ? 0 : 2)
-                                                       << false << (stored == 2 ? 0 : stored);
+            const bool readied = stored == 1 || stored == 2;
+            QTest::newRow(qPrintable("ready " + name))
+                << stored << "ready" << (readied ? 0 : 2) << false << (readied ? 0 : stored);
         }
     }
 
@@ -102,7 +105,7 @@ private slots:
             QVERIFY(ManagerRuns(0, id));
         else
             QTRY_VERIFY_WITH_TIMEOUT(!ManagerRuns(0, id), 30000);
-        if (operation == "ready" && stored == 2) {
+        if (operation == "ready" && (stored == 1 || stored == 2)) {
             TransferFileInfo record;
             DataCenter::GetInstance()->GetTaskInfo(false, id, &record);
             QCOMPARE(record.error, TRANSFER_ERROR_NONE);

@@ -2,8 +2,11 @@
 // load, the download page and the task director's refusal: a damaged store
 // is set aside and told once and downloads work on a new one; a sound store
 // that cannot be read is kept as it is, told, and loaded once it can be; the
-// user's own files beside it are put right. Every row runs as an ordinary
+// user's own files beside it are put right; transfers asked for while the
+// stored tasks are queued wait for nothing. Every row runs as an ordinary
 // user, so that none passes only as root.
+#include "client/browser/FilesPageOperations.h"
+#include "client/browser/UploadIntake.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -21,6 +24,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WindowNoticesStandIn.h"
 #include "tests/client/core/StoreFixture.h"
@@ -509,6 +513,93 @@ class TestStoreLoad : public QObject
         StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")}});
     }
 
+    // Runs the row again as the ordinary user, in a home of that user's.
+    static void RunRowInOwnHome()
+    {
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        QTemporaryDir home;
+        QVERIFY(OrdinaryUser::Give(home.path()));
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
+        QVERIFY(OrdinaryUser::RunRow(extra));
+    }
+
+    // The child's side of five hand-overs while the stored uploads queue.
+    void RunHandOversWhileQueuing()
+    {
+        const QString home = qEnvironmentVariable(kHomeVariable);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        FakeApi api;
+        QVERIFY(api.IsRunning());
+        QCOMPARE(SettingManager::GetInstance()->GetUserPath(),
+                 UserFolder(home, QString::number(FakeApi::kUserId)));
+        // The save thread stops where the upload store has turned loaded and
+        // its tasks are not queued yet, until the test lets it go.
+        QSemaphore loaded;
+        QSemaphore letGo;
+        std::atomic<bool> queuing{false};
+        CSaveDBThread::SetLoadedHookForTest([&](int direction) {
+            if (direction != TRANSFER_UPLOAD)
+                return;
+            queuing = true;
+            loaded.release();
+            letGo.tryAcquire(1, kWait);
+            queuing = false;
+        });
+        CSaveDBThread::SetCycleMsForTest(100);
+        RecordingWindow window;
+        RegisterTransferThreads();
+        CTransferQueue *queue = TransferEngineFixture::Queue(TRANSFER_UPLOAD);
+        queue->Pause();
+        ThreadManager::GetInstance()->Init();
+        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
+        QVERIFY(loaded.tryAcquire(1, kWait));
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            paths << home + QStringLiteral("/up/%1.txt").arg(i);
+            QVERIFY(QDir().mkpath(home + QStringLiteral("/up")));
+            QVERIFY(TestFiles::Write(paths.last(), QByteArray::number(i)));
+        }
+        FilesPageOperations operations(nullptr, nullptr);
+        const UploadIntake intake([](const QString &) { return false; });
+        const auto handOver = [&](const QString &path) {
+            operations.HandOver(intake.Take({path}, QStringLiteral("0"), QString(), false));
+        };
+        for (int i = 0; i < 5; ++i)
+            handOver(paths.at(i));
+        const bool returnedWhileQueuing = queuing;
+        letGo.release();
+        QVERIFY2(returnedWhileQueuing, "the window waited for the stored tasks");
+        QCOMPARE(window.notices, QStringList());
+        const auto taskOf = [](const QString &path) {
+            QList<TransferFileInfo> tasks;
+            DataCenter::GetInstance()->GetAllTasks(true, &tasks);
+            QStringList ids;
+            for (const TransferFileInfo &task : qAsConst(tasks)) {
+                if (task.fileid == path)
+                    ids << task.taskid;
+            }
+            return ids;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!queuing, kWait);
+        for (int i = 0; i < 5; ++i) {
+            const QStringList ids = taskOf(paths.at(i));
+            QCOMPARE(ids.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(queue->TaskCountForTest(ids.first()), 1, kWait);
+            QCOMPARE(queue->GetTaskState(ids.first()), 0);
+        }
+        handOver(paths.last());
+        const QStringList later = taskOf(paths.last());
+        QCOMPARE(later.size(), 1);
+        QCOMPARE(queue->TaskCountForTest(later.first()), 1);
+        QCOMPARE(queue->GetTaskState(later.first()), 0);
+        QCOMPARE(window.notices, QStringList());
+        StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")},
+                     {THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
+                     {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}});
+    }
+
     static void StopThreads(const QList<QPair<ThreadType, QString>> &threads)
     {
         ThreadManager *manager = ThreadManager::GetInstance();
@@ -520,7 +611,7 @@ class TestStoreLoad : public QObject
 
     // The child's side of a transfer asked for in the moment the store has
     // loaded and its stored tasks are not queued yet.
-    void RunNewTransferWhileLoading(bool heldAtStart, bool outlasted)
+    void RunNewTransferWhileLoading(bool heldAtStart)
     {
         const QString home = qEnvironmentVariable(kHomeVariable);
         qputenv("XDG_DATA_HOME", QFile::encodeName(home));
@@ -546,23 +637,15 @@ class TestStoreLoad : public QObject
         if (heldAtStart)
             QVERIFY(HoldExclusively(holder, store));
         // The save thread stops where the store has turned loaded and its
-        // tasks are not queued yet, until a new transfer waits or is made.
+        // tasks are not queued yet, until the new transfer is made.
         QSemaphore loaded;
         QSemaphore letGo;
-        std::atomic<bool> waited{false};
         CSaveDBThread::SetLoadedHookForTest([&](int direction) {
             if (direction != TRANSFER_DOWNLOAD)
                 return;
             loaded.release();
             letGo.tryAcquire(1, kWait);
         });
-        TaskDirector::SetRestoreWaitHookForTest([&](int) {
-            waited = true;
-            if (!outlasted)
-                letGo.release();
-        });
-        if (outlasted)
-            TaskDirector::SetRestoreWaitMsForTest(1);
         CSaveDBThread::SetCycleMsForTest(100);
         SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
         CUtility::SetWaitPassMsForTest(5);
@@ -584,25 +667,9 @@ class TestStoreLoad : public QObject
         const QString dest = home + QStringLiteral("/down/");
         QVERIFY(QDir().mkpath(dest));
         QString localFile;
-        if (outlasted) {
-            // Refused as while the store loads, with nothing saved; asked
-            // again once the stored tasks are queued, it is taken.
-            QVERIFY(!TaskDirector::GetInstance()->NewTransfer(
-                0, dest, file, QStringLiteral("0"), false, QString(), nullptr, &localFile));
-            QVERIFY(waited);
-            QTRY_COMPARE_WITH_TIMEOUT(window.notices,
-                                      QStringList{QStringLiteral("下载列表正在加载中，请稍后重试")},
-                                      kWait);
-            QCOMPARE(center->GetTaskCount(false), 1);
-            letGo.release();
-            QTRY_COMPARE_WITH_TIMEOUT(
-                TransferEngineFixture::Queue(0)->GetTaskState(QStringLiteral("t1")), 2, kWait);
-            window.notices.clear();
-        }
         QVERIFY(TaskDirector::GetInstance()->NewTransfer(
             0, dest, file, QStringLiteral("0"), false, QString(), nullptr, &localFile));
-        if (!waited)
-            letGo.release();
+        letGo.release();
         QCOMPARE(window.notices, QStringList());
         QList<TransferFileInfo> tasks;
         center->GetAllTasks(false, &tasks);
@@ -680,27 +747,31 @@ private slots:
     void newTransferWhileTheStoreTurnsLoaded_data()
     {
         QTest::addColumn<bool>("heldAtStart");
-        QTest::addColumn<bool>("outlasted");
-        QTest::newRow("at the first load") << false << false;
-        QTest::newRow("as a held store turns readable") << true << false;
-        QTest::newRow("the queuing outlasts the wait") << false << true;
+        QTest::newRow("at the first load") << false;
+        QTest::newRow("as a held store turns readable") << true;
     }
 
     void newTransferWhileTheStoreTurnsLoaded()
     {
         QFETCH(bool, heldAtStart);
-        QFETCH(bool, outlasted);
         if (OrdinaryUser::IsChild()) {
-            RunNewTransferWhileLoading(heldAtStart, outlasted);
+            RunNewTransferWhileLoading(heldAtStart);
             return;
         }
-        if (!OrdinaryUser::Available())
-            QSKIP("Only root can run the row as an ordinary user.");
-        QTemporaryDir home;
-        QVERIFY(OrdinaryUser::Give(home.path()));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
-        QVERIFY(OrdinaryUser::RunRow(extra));
+        RunRowInOwnHome();
+    }
+
+    // Five hand-overs of the files page in a row while the stored uploads
+    // are being queued, for as long as that takes: the window waits for none
+    // of them and is told nothing; each is queued once after the stored
+    // tasks, and an ask after the load is queued at once.
+    void handOversWhileTheStoredTasksQueue()
+    {
+        if (OrdinaryUser::IsChild()) {
+            RunHandOversWhileQueuing();
+            return;
+        }
+        RunRowInOwnHome();
     }
 };
 
