@@ -1,6 +1,7 @@
 #include "common/AppIds.h"
 #include "common/CompanionPrograms.h"
 #include "common/CompanionStartup.h"
+#include "msgclient/Intervals.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/LogFolderFault.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -282,6 +284,52 @@ private slots:
         QVERIFY(EndedWithZero(*support));
         service.terminate();
         QVERIFY(service.waitForFinished(kEndMs));
+    }
+
+    // A main client killed outright: the channel drops, the watchdog finds
+    // the lock given back at once, and the program ends by its next liveness
+    // tick. Its workers' pauses must not hold the exit back.
+    void endsSoonAfterTheMainClientIsKilled()
+    {
+        QTemporaryDir folder;
+        const QString sessionFile = folder.filePath(QStringLiteral("session"));
+        QProcess service;
+        const QString address = StartDemoService(service, sessionFile);
+        QVERIFY(!address.isEmpty());
+        const auto endService = qScopeGuard([&] {
+            service.terminate();
+            service.waitForFinished(kEndMs);
+        });
+        QProcess fakeMain;
+        fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
+                       {QStringLiteral("--demo"),
+                        QStringLiteral("support"),
+                        QStringLiteral("--cookie-file"),
+                        sessionFile});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)), kEndMs);
+        std::unique_ptr<QProcess> support = StartSupport(address);
+        const auto end = qScopeGuard([&] {
+            if (support->state() != QProcess::NotRunning) {
+                support->kill();
+                support->waitForFinished(kEndMs);
+            }
+        });
+        // Signed in and connected to the message server: every worker runs.
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);
+
+        // The watchdog's look and the liveness tick that acts on it, one period each.
+        const support::Intervals intervals;
+        const qint64 boundMs = intervals.watchdogMs + intervals.livenessMs;
+        QElapsedTimer since;
+        since.start();
+        fakeMain.kill();
+        QVERIFY(support->waitForFinished(kEndMs));
+        const qint64 tookMs = since.elapsed();
+        QVERIFY(EndedWithZero(*support));
+        QVERIFY2(tookMs <= boundMs,
+                 qPrintable(QStringLiteral("ended %1 ms after the kill").arg(tookMs)));
     }
 };
 
