@@ -51,6 +51,30 @@ QString StartDemoService(QProcess &service, const QString &sessionFile)
     return QString::fromLatin1(service.readLine().trimmed()).section(QLatin1Char(' '), 1);
 }
 
+// The demo service, a stand-in main client signed in on it that holds the
+// main client's lock, and a message client it started; null when the
+// service did not come up.
+std::unique_ptr<QProcess>
+StartSignedInDemo(const QString &sessionFile, QProcess &service, QProcess &fakeMain)
+{
+    const QString address = StartDemoService(service, sessionFile);
+    if (address.isEmpty())
+        return nullptr;
+    fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
+                   {QStringLiteral("--demo"),
+                    QStringLiteral("support"),
+                    QStringLiteral("--cookie-file"),
+                    sessionFile});
+    // Started by a running main client, as the message client always is.
+    if (!QTest::qWaitFor(
+            [] {
+                return IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain));
+            },
+            kEndMs))
+        return nullptr;
+    return StartSupport(address);
+}
+
 // Every "document" line the fake main client printed so far, merged.
 QJsonObject Reported(QProcess &fakeMain, QByteArray *printed)
 {
@@ -254,20 +278,10 @@ private slots:
         QTemporaryDir folder;
         const QString sessionFile = folder.filePath(QStringLiteral("session"));
         QProcess service;
-        const QString address = StartDemoService(service, sessionFile);
-        QVERIFY(!address.isEmpty());
-        QCOMPARE(int(QFile::permissions(sessionFile) & 0x0077), 0);
-
         QProcess fakeMain;
-        fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
-                       {QStringLiteral("--demo"),
-                        QStringLiteral("support"),
-                        QStringLiteral("--cookie-file"),
-                        sessionFile});
-        // Started by a running main client, as the message client always is.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)), kEndMs);
-        std::unique_ptr<QProcess> support = StartSupport(address);
+        std::unique_ptr<QProcess> support = StartSignedInDemo(sessionFile, service, fakeMain);
+        QVERIFY(support);
+        QCOMPARE(int(QFile::permissions(sessionFile) & 0x0077), 0);
         // The first answer of the message server: the account's picture and membership.
         QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);
@@ -292,23 +306,15 @@ private slots:
     void endsSoonAfterTheMainClientIsKilled()
     {
         QTemporaryDir folder;
-        const QString sessionFile = folder.filePath(QStringLiteral("session"));
         QProcess service;
-        const QString address = StartDemoService(service, sessionFile);
-        QVERIFY(!address.isEmpty());
+        QProcess fakeMain;
         const auto endService = qScopeGuard([&] {
             service.terminate();
             service.waitForFinished(kEndMs);
         });
-        QProcess fakeMain;
-        fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
-                       {QStringLiteral("--demo"),
-                        QStringLiteral("support"),
-                        QStringLiteral("--cookie-file"),
-                        sessionFile});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)), kEndMs);
-        std::unique_ptr<QProcess> support = StartSupport(address);
+        std::unique_ptr<QProcess> support
+            = StartSignedInDemo(folder.filePath(QStringLiteral("session")), service, fakeMain);
+        QVERIFY(support);
         const auto end = qScopeGuard([&] {
             if (support->state() != QProcess::NotRunning) {
                 support->kill();

@@ -27,7 +27,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -139,6 +138,7 @@ class TestCompanionChannels : public QObject
     std::unique_ptr<CompanionHub> m_hub;
     QList<QProcess *> m_companions;
     QTemporaryDir m_downloads;
+    std::unique_ptr<QTemporaryDir> m_ownFolder;
 
     // A stand-in the test starts itself, connected to the window.
     void StartConnected(CompanionProgram program)
@@ -189,6 +189,10 @@ private slots:
 
     void cleanup()
     {
+        SettingManager::GetInstance()->SetDownloadPath(m_downloads.path());
+        m_ownFolder.reset();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
         m_hub.reset();
         for (CompanionProgram program : {CompanionProgram::Player,
                                          CompanionProgram::Music,
@@ -245,9 +249,21 @@ private slots:
         return requests;
     }
 
-    // The document viewer's 另存为 of the web file, with the size it knew.
-    void SaveWebFile(const QString &pickCode, const QString &size)
+    // A download folder of the test's own; cleanup() puts the suite's back.
+    QString OwnDownloadFolder()
     {
+        m_ownFolder = std::make_unique<QTemporaryDir>();
+        SettingManager::GetInstance()->SetDownloadPath(m_ownFolder->path());
+        m_api->Service().ClearRequests();
+        return m_ownFolder->path();
+    }
+
+    // The document viewer's 另存为 of the web file, with the size it knew;
+    // the pick code its task has.
+    QString HandOverWebFile(const QString &size)
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        const QString pickCode = WebDownloadId(QTest::currentDataTag());
         const QString address
             = QStringLiteral("http://") + kWebHost + QString::fromLatin1(kWebPath);
         SubAppInfo request
@@ -255,6 +271,7 @@ private slots:
         request.tasks = {{kWebName + QStringLiteral("!@@@!") + size, pickCode, false}};
         request.taskCount = 1;
         SendAndWait(CompanionProgram::DocViewer, request);
+        return pickCode;
     }
 
     TransferFileInfo WebTask(const QString &pickCode) const
@@ -707,23 +724,17 @@ private slots:
     {
         QFETCH(QString, size);
         QFETCH(bool, withLength);
-        QTemporaryDir folder;
-        SettingManager::GetInstance()->SetDownloadPath(folder.path());
-        const auto restore = qScopeGuard(
-            [this] { SettingManager::GetInstance()->SetDownloadPath(m_downloads.path()); });
-        m_api->Service().ClearRequests();
+        const QString folder = OwnDownloadFolder();
         const QByteArray content = WebContent();
         ServeWebFile(content, withLength);
         TransferEngineFixture::RunningDownloads engine;
-        StartConnected(CompanionProgram::DocViewer);
-        const QString pickCode = WebDownloadId(QTest::currentDataTag());
-        SaveWebFile(pickCode, size);
+        const QString pickCode = HandOverWebFile(size);
         QTRY_VERIFY_WITH_TIMEOUT(Settled(pickCode), kWaitMs);
         const TransferFileInfo task = WebTask(pickCode);
         QCOMPARE(task.status, TASK_STATUS_FILE_FINISHED);
         QCOMPARE(task.filesize, qint64(content.size()));
-        QCOMPARE(FilesIn(folder.path()), kWebName);
-        QCOMPARE(TestFiles::Read(folder.filePath(kWebName)), content);
+        QCOMPARE(FilesIn(folder), kWebName);
+        QCOMPARE(TestFiles::Read(QDir(folder).filePath(kWebName)), content);
         QCOMPARE(DownloadsByPickCode(pickCode).size(), 1);
         // The viewer's cookie went with every request.
         for (const FakeRequest &request : WebRequests())
@@ -742,11 +753,7 @@ private slots:
     void aShortWebReplyFailsVisibly()
     {
         QFETCH(bool, withLength);
-        QTemporaryDir folder;
-        SettingManager::GetInstance()->SetDownloadPath(folder.path());
-        const auto restore = qScopeGuard(
-            [this] { SettingManager::GetInstance()->SetDownloadPath(m_downloads.path()); });
-        m_api->Service().ClearRequests();
+        const QString folder = OwnDownloadFolder();
         const QByteArray content = WebContent();
         if (withLength) {
             ServeWebFile(content, true);
@@ -769,17 +776,14 @@ private slots:
                 },
                 FakeService::Access::Open);
         }
-        const auto clear = qScopeGuard([this] { m_api->Service().ClearFaults(); });
         TransferEngineFixture::RunningDownloads engine;
-        StartConnected(CompanionProgram::DocViewer);
-        const QString pickCode = WebDownloadId(QTest::currentDataTag());
-        SaveWebFile(pickCode, QStringLiteral("-1"));
+        const QString pickCode = HandOverWebFile(QStringLiteral("-1"));
         QTRY_VERIFY_WITH_TIMEOUT(Settled(pickCode), kWaitMs);
         const TransferFileInfo task = WebTask(pickCode);
         QCOMPARE(task.status, TASK_STATUS_STOPPED);
         QVERIFY(task.error != TRANSFER_ERROR_NONE);
-        QVERIFY(!QFileInfo::exists(folder.filePath(kWebName)));
-        for (const QFileInfo &file : QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden))
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(kWebName)));
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
             QVERIFY2(file.size() > 0, qPrintable(file.fileName()));
     }
 
@@ -798,28 +802,18 @@ private slots:
     {
         QFETCH(bool, withLength);
         QFETCH(bool, halfway);
-        QTemporaryDir folder;
-        SettingManager::GetInstance()->SetDownloadPath(folder.path());
-        const auto restore = qScopeGuard(
-            [this] { SettingManager::GetInstance()->SetDownloadPath(m_downloads.path()); });
-        m_api->Service().ClearRequests();
+        const QString folder = OwnDownloadFolder();
         const QByteArray content = WebContent();
         const qint64 half = halfway ? content.size() / 2 : 0;
         ServeWebFile(content, withLength);
         m_api->Service().SetFault(
             QStringLiteral("GET"), kWebHost, kWebPath, FakeFault::HoldAfter(half));
-        const auto clear = qScopeGuard([this] {
-            m_api->Service().ClearFaults();
-            m_api->Service().ReleaseHolds();
-        });
         TransferEngineFixture::RunningDownloads engine;
-        StartConnected(CompanionProgram::DocViewer);
-        const QString pickCode = WebDownloadId(QTest::currentDataTag());
-        SaveWebFile(pickCode, QStringLiteral("-1"));
+        const QString pickCode = HandOverWebFile(QStringLiteral("-1"));
         // The held half has reached the download's own partial file.
         const auto held = [&folder] {
             qint64 bytes = 0;
-            for (const QFileInfo &file : QDir(folder.path()).entryInfoList(QDir::Files))
+            for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
                 bytes += file.size();
             return bytes;
         };
@@ -842,8 +836,8 @@ private slots:
 
         TransferOperations::Push(OPERATE_READY, TRANSFER_DOWNLOAD, taskId);
         QTRY_COMPARE_WITH_TIMEOUT(WebTask(pickCode).status, TASK_STATUS_FILE_FINISHED, kWaitMs);
-        QCOMPARE(FilesIn(folder.path()), kWebName);
-        QCOMPARE(TestFiles::Read(folder.filePath(kWebName)), content);
+        QCOMPARE(FilesIn(folder), kWebName);
+        QCOMPARE(TestFiles::Read(QDir(folder).filePath(kWebName)), content);
         // With a length the size learnt first holds and only the missing
         // bytes are asked for; without one the size is asked again, then the
         // whole file.
