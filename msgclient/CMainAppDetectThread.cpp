@@ -29,16 +29,16 @@ CMainAppDetectThread::~CMainAppDetectThread() = default;
 void CMainAppDetectThread::Quit()
 {
     Logger::GetInstance()->Write(LOG_INFO, "mainapp detect thread receive quit flag");
-    m_quit = true;
+    m_stop.Raise();
 }
 
 void CMainAppDetectThread::run()
 {
     CBaseThread::run();
-    while (!m_quit) {
+    while (!m_stop.IsRaised()) {
         if (!IsMainAppAlive())
             DataCenter::GetInstance()->SetMainAppAlive(false);
-        msleep(ulong(Intervals::Get().watchdogMs));
+        m_stop.Pause(Intervals::Get().watchdogMs);
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "StopSignal.h"
 #include "common/CBaseThread.h"
-
-#include <atomic>
 
 namespace support {
 
@@ -29,7 +28,7 @@ protected:
     void run() override;
 
 private:
-    std::atomic<bool> m_quit{false};
+    StopSignal m_stop;
 };
 
 } // namespace support

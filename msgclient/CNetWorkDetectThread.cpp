@@ -31,15 +31,15 @@ CNetWorkDetectThread::~CNetWorkDetectThread() = default;
 void CNetWorkDetectThread::Quit()
 {
     Logger::GetInstance()->Write(LOG_INFO, "network detect thread receive quit flag");
-    m_quit = true;
+    m_stop.Raise();
 }
 
 void CNetWorkDetectThread::run()
 {
     CBaseThread::run();
-    while (!m_quit) {
+    while (!m_stop.IsRaised()) {
         DataCenter::GetInstance()->SetNetworkDown(!m_probe());
-        msleep(ulong(Intervals::Get().watchdogMs));
+        m_stop.Pause(Intervals::Get().watchdogMs);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "StopSignal.h"
 #include "common/CBaseThread.h"
 
-#include <atomic>
 #include <functional>
 
 namespace support {
@@ -29,7 +29,7 @@ protected:
     void run() override;
 
 private:
-    std::atomic<bool> m_quit{false};
+    StopSignal m_stop;
     Probe m_probe;
 };
 

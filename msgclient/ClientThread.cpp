@@ -12,7 +12,7 @@ ClientThread::~ClientThread() = default;
 
 void ClientThread::Quit()
 {
-    m_quit = true;
+    m_stop.Raise();
     quit();
 }
 
@@ -28,10 +28,10 @@ void ClientThread::run()
 // False when asked to quit first.
 bool ClientThread::WaitForUser()
 {
-    while (!m_quit) {
+    while (!m_stop.IsRaised()) {
         if (!DataCenter::GetInstance()->GetLoginInfo().userId.isEmpty())
             return true;
-        msleep(ulong(Intervals::Get().userIdPollMs));
+        m_stop.Pause(Intervals::Get().userIdPollMs);
     }
     return false;
 }

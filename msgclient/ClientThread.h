@@ -1,8 +1,7 @@
 #pragma once
 
+#include "StopSignal.h"
 #include "common/CBaseThread.h"
-
-#include <atomic>
 
 namespace support {
 
@@ -26,7 +25,7 @@ protected:
 private:
     bool WaitForUser();
 
-    std::atomic<bool> m_quit{false};
+    StopSignal m_stop;
 };
 
 } // namespace support

@@ -206,6 +206,9 @@ void CompanionHub::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
                 QString name = parts[0];
                 CUtility::ValidFileName(0, &name);
                 node->SetName(name);
+                // 0 for a size the companion did not know (the document
+                // viewer hands its downloads over before it does): the
+                // download asks the host for it before it plans its blocks.
                 node->SetSize(qMax<qint64>(0, parts[1].toLongLong()));
             }
         }

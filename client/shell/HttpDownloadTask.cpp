@@ -1,5 +1,6 @@
 #include "HttpDownloadTask.h"
 
+#include "OffThread.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/transfer/CUtility.h"
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPair>
@@ -17,6 +19,9 @@
 
 namespace {
 constexpr int kLastNumberedName = 9998;
+
+QMutex s_hashWatchMutex;
+std::function<void(const QString &)> s_hashWatch;
 
 QString DownloadFolder()
 {
@@ -72,6 +77,10 @@ void HttpDownloadTask::Start()
             Qt::QueuedConnection);
         return;
     }
+    if (m_bodyWhole) {
+        CheckBody();
+        return;
+    }
     if (m_received <= 0) {
         RemoveFile(m_tempPath);
         if (CUtility::GetAvailableSpace(QString()) < m_expectedSize) {
@@ -109,6 +118,7 @@ void HttpDownloadTask::SendRequest()
 void HttpDownloadTask::Stop()
 {
     ++m_startCount;
+    m_checking = false;
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -138,11 +148,26 @@ void HttpDownloadTask::AdoptFinished(const QString &path)
     m_finalPath = path;
     m_expectedSize = QFileInfo(path).size();
     m_received = 0;
+    m_bodyWhole = false;
+    m_fileDigest.clear();
     m_adopted = true;
+}
+
+void HttpDownloadTask::SetHashWatchForTest(std::function<void(const QString &path)> watch)
+{
+    QMutexLocker lock(&s_hashWatchMutex);
+    s_hashWatch = std::move(watch);
 }
 
 QString HttpDownloadTask::FileSha256(const QString &path)
 {
+    std::function<void(const QString &)> watch;
+    {
+        QMutexLocker lock(&s_hashWatchMutex);
+        watch = s_hashWatch;
+    }
+    if (watch)
+        watch(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
@@ -272,45 +297,79 @@ void HttpDownloadTask::onFinished()
 {
     QNetworkReply *reply = m_reply;
     Forget();
-    bool success = false;
     QString error;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError)
         error = reply->errorString();
-    } else if (!m_replyChecked || !QFile::exists(m_tempPath)) {
+    else if (!m_replyChecked || !QFile::exists(m_tempPath))
         error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
-    } else {
-        error = CheckFinishedFile(m_tempPath);
-        const QString target = error.isEmpty() ? MakeTargetPath() : QString();
-        if (error.isEmpty() && target.isEmpty())
-            error = QStringLiteral("下载目录中没有可用的文件名");
-        else if (error.isEmpty() && !QFile::rename(m_tempPath, target))
-            error = QStringLiteral("无法保存下载的文件");
-        else if (error.isEmpty()) {
-            m_finalPath = target;
-            m_adopted = false;
-        }
-        // A reply without a length: the size it had is the size to keep.
-        if (error.isEmpty() && m_expectedSize <= 0)
-            m_expectedSize = QFileInfo(target).size();
-        success = error.isEmpty() && IsDownloaded();
-        if (error.isEmpty() && !success)
-            error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
+    else
+        error = CheckFinishedSize(m_tempPath);
+    if (!error.isEmpty()) {
+        End(error);
+        return;
     }
-    if (!success)
-        Logger::GetInstance()->Write(LOG_ERROR, "download failed: %s", error.toUtf8().constData());
-    m_received = 0;
-    RemoveFile(m_tempPath);
-    emit downloadFinished(success, success ? QString() : error);
+    m_bodyWhole = true;
+    CheckBody();
 }
 
-QString HttpDownloadTask::CheckFinishedFile(const QString &path) const
+void HttpDownloadTask::CheckBody()
+{
+    m_checking = true;
+    const int start = m_startCount;
+    OffThread::Run(
+        this,
+        [path = m_tempPath] { return FileSha256(path); },
+        [this, start](const QString &digest) {
+            // Stopped or started again meanwhile: that start checks anew.
+            if (start != m_startCount)
+                return;
+            m_checking = false;
+            KeepFinishedFile(digest);
+        });
+}
+
+void HttpDownloadTask::KeepFinishedFile(const QString &digest)
+{
+    m_bodyWhole = false;
+    QString error;
+    if (digest.isEmpty())
+        error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
+    else if (!m_requiredDigest.isEmpty() && digest != m_requiredDigest)
+        error = QStringLiteral("下载的文件校验失败");
+    const QString target = error.isEmpty() ? MakeTargetPath() : QString();
+    if (error.isEmpty() && target.isEmpty())
+        error = QStringLiteral("下载目录中没有可用的文件名");
+    else if (error.isEmpty() && !QFile::rename(m_tempPath, target))
+        error = QStringLiteral("无法保存下载的文件");
+    if (!error.isEmpty()) {
+        End(error);
+        return;
+    }
+    m_finalPath = target;
+    m_fileDigest = digest;
+    m_adopted = false;
+    // A reply without a length: the size it had is the size to keep.
+    if (m_expectedSize <= 0)
+        m_expectedSize = QFileInfo(target).size();
+    End(IsDownloaded() ? QString() : QStringLiteral("下载保存的文件可能被删除，请重新下载"));
+}
+
+void HttpDownloadTask::End(const QString &error)
+{
+    if (!error.isEmpty())
+        Logger::GetInstance()->Write(LOG_ERROR, "download failed: %s", error.toUtf8().constData());
+    m_bodyWhole = false;
+    m_received = 0;
+    RemoveFile(m_tempPath);
+    emit downloadFinished(error.isEmpty(), error);
+}
+
+QString HttpDownloadTask::CheckFinishedSize(const QString &path) const
 {
     const qint64 size = QFileInfo(path).size();
     if ((m_expectedSize > 0 && size != m_expectedSize)
         || (m_requiredSize > 0 && size != m_requiredSize)) {
         return QStringLiteral("下载的文件大小不对");
     }
-    if (!m_requiredDigest.isEmpty() && FileSha256(path) != m_requiredDigest)
-        return QStringLiteral("下载的文件校验失败");
     return QString();
 }

@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QNetworkAccessManager;
 
 // Fetches one file, the client's installer, into the default download folder:
 // the data goes to a braced-UUID ".tmp" file there, a stopped download resumes
-// with a "Range" request, and a finished one is moved to a name taken from the
-// address. GUI thread only.
+// with a "Range" request, and a finished one is read for its digest on a pool
+// thread, checked, and moved to a name taken from the address. GUI thread only.
 class HttpDownloadTask : public QObject
 {
     Q_OBJECT
@@ -23,9 +25,10 @@ public:
     // Starts, or resumes from the bytes held. A task holding a finished file
     // sends no request: it ends at once, through the event loop as a request would.
     void Start();
-    // Ends the running request; the bytes held stay for the next Start.
+    // Ends the running request, or drops the check of a whole body under way;
+    // the bytes held stay for the next Start, which checks a whole body again.
     void Stop();
-    bool IsRunning() const { return m_reply != nullptr; }
+    bool IsRunning() const { return m_reply != nullptr || m_checking; }
     // The finished file still exists with the size it was downloaded with.
     bool IsDownloaded() const;
     QString GetFilePath() const { return m_finalPath; }
@@ -36,6 +39,9 @@ public:
     static void RemoveFile(const QString &path);
     // The SHA-256 digest of a file in lowercase hexadecimal; empty when it cannot be read.
     static QString FileSha256(const QString &path);
+    // Called with the path on the reading thread before each digest is read;
+    // an empty function removes it.
+    static void SetHashWatchForTest(std::function<void(const QString &path)> watch);
 
     // Takes a file an earlier run downloaded, already checked by the caller,
     // as this task's finished file; an empty path takes nothing.
@@ -47,8 +53,9 @@ public:
     // SHA-256 digest in hexadecimal (when not empty), else it is refused.
     void SetRequiredSize(qint64 bytes) { m_requiredSize = bytes; }
     void SetRequiredDigest(const QString &sha256Hex) { m_requiredDigest = sha256Hex.toLower(); }
-    // The digest a finished file was checked against, in lowercase; empty when none.
-    const QString &RequiredDigest() const { return m_requiredDigest; }
+    // The SHA-256 digest, in lowercase, the downloaded file was read with
+    // when it was checked; empty for an adopted file and before the end.
+    const QString &FileDigest() const { return m_fileDigest; }
 
     // The name the address gives: its last segment with only letters, digits
     // and "._()-" kept and the extension ".exe"; "index.exe" when nothing is left.
@@ -70,7 +77,11 @@ private:
     // restarts the temporary file, any other answer restarts the request.
     bool AcceptReplyStart();
     bool AppendToFile(const QByteArray &data);
-    QString CheckFinishedFile(const QString &path) const;
+    QString CheckFinishedSize(const QString &path) const;
+    // Reads the whole body's digest on a pool thread, then KeepFinishedFile.
+    void CheckBody();
+    void KeepFinishedFile(const QString &digest);
+    void End(const QString &error);
     void Forget();
 
     qint64 m_expectedSize = 0;
@@ -85,7 +96,11 @@ private:
     bool m_restarted = false;
     qint64 m_requiredSize = 0;
     QString m_requiredDigest;
+    QString m_fileDigest;
     bool m_adopted = false;
+    // The temporary file holds the whole body, its check not yet done.
+    bool m_bodyWhole = false;
+    bool m_checking = false;
     // Counts the starts and stops, so that an end queued by one start is
     // dropped once the task was stopped or started again.
     int m_startCount = 0;

@@ -1,6 +1,7 @@
 #include "InstallerRecord.h"
 
 #include "HttpDownloadTask.h"
+#include "OffThread.h"
 #include "client/core/SettingManager.h"
 #include "common/Logger.h"
 
@@ -10,16 +11,53 @@
 
 namespace {
 const char *const kKey = "installer_download";
+
+struct Recorded
+{
+    QString version;
+    QString path;
+    qint64 size = 0;
+    QString digest;
+};
+
+Recorded Load()
+{
+    const QJsonObject record = QJsonDocument::fromJson(SettingManager::GetInstance()
+                                                           ->GetValue(QLatin1String(kKey), false)
+                                                           .toString()
+                                                           .toUtf8())
+                                   .object();
+    Recorded recorded;
+    recorded.version = record.value(QStringLiteral("version")).toString();
+    recorded.path = record.value(QStringLiteral("path")).toString();
+    recorded.size = record.value(QStringLiteral("size")).toString().toLongLong();
+    recorded.digest = record.value(QStringLiteral("sha256")).toString();
+    return recorded;
+}
+
+// On a pool thread: the recorded file when it is still the one written.
+QString Check(const Recorded &recorded, const VersionInfo &offer)
+{
+    const QFileInfo file(recorded.path);
+    // A link could lead anywhere; only the plain file that was written counts.
+    if (file.isSymLink() || !file.isFile() || file.size() != recorded.size
+        || (offer.version_size > 0 && recorded.size != offer.version_size)) {
+        return QString();
+    }
+    const QString found = HttpDownloadTask::FileSha256(recorded.path);
+    if (found != recorded.digest
+        || (!offer.version_sha256.isEmpty() && found != offer.version_sha256.toLower())) {
+        Logger::GetInstance()->Write(LOG_INFO, "earlier installer changed, not reused");
+        return QString();
+    }
+    return recorded.path;
+}
 } // namespace
 
-void InstallerRecord::Save(const QString &version,
-                           const QString &path,
-                           const QString &checkedDigest)
+void InstallerRecord::Save(const QString &version, const QString &path, const QString &digest)
 {
     const QFileInfo file(path);
-    const QString digest
-        = checkedDigest.isEmpty() ? HttpDownloadTask::FileSha256(path) : checkedDigest;
-    if (version.isEmpty() || !file.isFile() || digest.isEmpty())
+    if (version.isEmpty() || digest.isEmpty() || !file.isFile())
         return;
     const QJsonObject record{{QStringLiteral("version"), version},
                              {QStringLiteral("path"), file.absoluteFilePath()},
@@ -30,32 +68,15 @@ void InstallerRecord::Save(const QString &version,
         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
-QString InstallerRecord::Find(const VersionInfo &offer)
+void InstallerRecord::Find(const VersionInfo &offer,
+                           QObject *context,
+                           std::function<void(const QString &path)> found)
 {
-    const QJsonObject record = QJsonDocument::fromJson(SettingManager::GetInstance()
-                                                           ->GetValue(QLatin1String(kKey), false)
-                                                           .toString()
-                                                           .toUtf8())
-                                   .object();
-    const QString path = record.value(QStringLiteral("path")).toString();
-    const qint64 size = record.value(QStringLiteral("size")).toString().toLongLong();
-    const QString digest = record.value(QStringLiteral("sha256")).toString();
-    if (offer.version_code.isEmpty()
-        || record.value(QStringLiteral("version")).toString() != offer.version_code
-        || path.isEmpty() || digest.isEmpty()) {
-        return QString();
-    }
-    const QFileInfo file(path);
-    // A link could lead anywhere; only the plain file that was written counts.
-    if (file.isSymLink() || !file.isFile() || file.size() != size
-        || (offer.version_size > 0 && size != offer.version_size)) {
-        return QString();
-    }
-    const QString found = HttpDownloadTask::FileSha256(path);
-    if (found != digest
-        || (!offer.version_sha256.isEmpty() && found != offer.version_sha256.toLower())) {
-        Logger::GetInstance()->Write(LOG_INFO, "earlier installer changed, not reused");
-        return QString();
-    }
-    return path;
+    const Recorded recorded = Load();
+    const bool candidate = !offer.version_code.isEmpty() && recorded.version == offer.version_code
+                           && !recorded.path.isEmpty() && !recorded.digest.isEmpty();
+    OffThread::Run(
+        context,
+        [candidate, recorded, offer] { return candidate ? Check(recorded, offer) : QString(); },
+        std::move(found));
 }

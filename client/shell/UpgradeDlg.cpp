@@ -138,6 +138,9 @@ void UpgradeDlg::CheckUpdate()
 void UpgradeDlg::DropDownload()
 {
     m_highestState = 0;
+    // A look for the dropped task's installer answers no one.
+    m_findingInstaller = false;
+    m_startWhenFound = false;
     delete m_task;
     m_task = nullptr;
     if (m_progress)

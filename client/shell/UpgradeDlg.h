@@ -83,6 +83,9 @@ private:
     void ShowUpToDate();
     void ShowNewVersion();
     void StartDownload();
+    // Asks for an installer an earlier run fetched for the offered version;
+    // the download starts once the answer says there is none.
+    void FindEarlierInstaller();
     void ShowPaused();
     void ShowDownloadError();
     void ShowDownloaded();
@@ -108,5 +111,9 @@ private:
     int m_highestState = 0;
     QString m_lastSeenVersion;
     HttpDownloadTask *m_task = nullptr;
+    // The earlier installer is being looked for: the task waits for the
+    // answer, and starts with it unless stopped meanwhile.
+    bool m_findingInstaller = false;
+    bool m_startWhenFound = false;
     int m_timerId = 0;
 };

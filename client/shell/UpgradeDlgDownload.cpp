@@ -80,13 +80,30 @@ void UpgradeDlg::StartDownload()
         m_task->SetRequiredDigest(m_info.version_sha256);
         connect(m_task, &HttpDownloadTask::downloadProgress, this, &UpgradeDlg::onDownloadProgress);
         connect(m_task, &HttpDownloadTask::downloadFinished, this, &UpgradeDlg::onDownloadFinished);
-        // An installer this program fetched for the same version before is
-        // shown again instead of being fetched as one more copy.
-        m_task->AdoptFinished(InstallerRecord::Find(m_info));
+        FindEarlierInstaller();
     }
     StopWatch();
     m_timerId = startTimer(kWatchMs, Qt::CoarseTimer);
-    m_task->Start();
+    if (m_findingInstaller)
+        m_startWhenFound = true;
+    else
+        m_task->Start();
+}
+
+void UpgradeDlg::FindEarlierInstaller()
+{
+    // An installer this program fetched for the same version before is
+    // shown again instead of being fetched as one more copy.
+    m_findingInstaller = true;
+    InstallerRecord::Find(m_info, m_task, [this](const QString &path) {
+        m_findingInstaller = false;
+        m_task->AdoptFinished(path);
+        // Paused, cancelled or rechecked meanwhile: the next start takes it from here.
+        const bool start = m_startWhenFound;
+        m_startWhenFound = false;
+        if (start)
+            m_task->Start();
+    });
 }
 
 void UpgradeDlg::ShowPaused()
@@ -129,7 +146,7 @@ void UpgradeDlg::onDownloadFinished(bool isSuccess, QString error)
 {
     StopWatch();
     if (isSuccess && !m_task->IsAdopted())
-        InstallerRecord::Save(m_info.version_code, m_task->GetFilePath(), m_task->RequiredDigest());
+        InstallerRecord::Save(m_info.version_code, m_task->GetFilePath(), m_task->FileDigest());
     if (ForcedAtStartup()) {
         if (isSuccess) {
             Install();
@@ -251,6 +268,7 @@ void UpgradeDlg::StopWatch()
 
 void UpgradeDlg::StopDownload()
 {
+    m_startWhenFound = false;
     if (m_task)
         m_task->Stop();
 }

@@ -4,6 +4,7 @@
 #include "DownloadQueue.h"
 #include "TaskStateInfo.h"
 #include "UploadQueue.h"
+#include "WebFileSize.h"
 #include "client/api/LocalNames.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -322,6 +323,10 @@ void CTransferManageThread::FillRootElement(TransferElementInfo &root)
     root.modifytime = task.modifytime;
     if (task.filesize == 0 && task.fileid.isEmpty() && task.type == 1) {
         CUtility::GetDownloadUrl(m_taskId, &root, [this] { return m_quit.load(); });
+        // A web file handed over without its size: the blocks are planned
+        // for the size its host names; without one it comes as one block.
+        if (WebFileSize::IsHandedOver(root) && !root.downloadurl.isEmpty())
+            root.filesize = qMax<qint64>(0, WebFileSize::Ask(root, &m_quit));
         task.fileid = root.fileid;
         task.sha1 = root.sha1;
         task.filesize = root.filesize;

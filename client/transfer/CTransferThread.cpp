@@ -322,8 +322,6 @@ void CTransferThread::InitNetwork(const TransferBlockInfo &block,
                                   const TransferElementInfo &element)
 {
     Q_UNUSED(block)
-    LoginInfo login;
-    DataCenter::GetInstance()->GetLoginInfo(&login);
     {
         QMutexLocker lock(&m_loopMutex);
         m_loop = new QEventLoop;
@@ -337,20 +335,29 @@ void CTransferThread::InitNetwork(const TransferBlockInfo &block,
         if (m_reply && m_reply->isRunning())
             onError(QNetworkReply::TimeoutError);
     });
+    PrepareRequest(IsUpload(), element, m_request);
+}
+
+void CTransferThread::PrepareRequest(bool upload,
+                                     const TransferElementInfo &element,
+                                     QNetworkRequest *request)
+{
+    LoginInfo login;
+    DataCenter::GetInstance()->GetLoginInfo(&login);
     QMap<QString, QString> headers = login.cookies;
-    if (IsUpload()) {
+    if (upload) {
         // Parts go to object storage, which is no host of the service.
         headers.clear();
     } else {
-        m_request->setUrl(QUrl(element.downloadurl, QUrl::TolerantMode));
+        request->setUrl(QUrl(element.downloadurl, QUrl::TolerantMode));
         if (element.downloadurl.contains(QLatin1String("https://")))
-            ApplySslConfiguration(m_request);
+            ApplySslConfiguration(request);
         // The login cookie stays on the service's own hosts.
         RequestRules::KeepCookieHome(element.downloadurl, &headers);
     }
     // Each redirect is checked by GuardRedirects when the request is sent.
-    m_request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::UserVerifiedRedirectPolicy);
+    request->setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::UserVerifiedRedirectPolicy);
     DataCenter *data = DataCenter::GetInstance();
     headers.insert(QStringLiteral("User-Agent"),
                    element.pick.size() > kWebPickLength ? data->GetWebUserAgent()
@@ -360,7 +367,7 @@ void CTransferThread::InitNetwork(const TransferBlockInfo &block,
     if (!addressCookies.isEmpty())
         headers[cookieKey] += addressCookies;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        m_request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+        request->setRawHeader(it.key().toLatin1(), it.value().toLatin1());
 }
 
 void CTransferThread::ReleaseNetwork()
@@ -497,6 +504,8 @@ void CTransferThread::onFinished()
     Log()->Write(
         LOG_INFO, "request hearder:%s", m_reply->rawHeader("x-oss-request-id").constData());
     Log()->Write(LOG_INFO, "[infor]finish seg:%d", m_curSegNo);
+    if (!IsUpload())
+        TakeArrivedSize();
     TransferBlockInfo block;
     ReadBlock(&block);
     if (block.loaded == block.blocksize) {

@@ -52,6 +52,10 @@ public:
     // Called on the block thread once a block file has its final name and
     // before the store learns of it; empty removes it.
     static void SetBlockFileHookForTest(std::function<void(const QString &blockId)> hook);
+    // The address, headers and cookies of a block's request for the element,
+    // also those of a request made outside a block thread.
+    static void
+    PrepareRequest(bool upload, const TransferElementInfo &element, QNetworkRequest *request);
 
 protected:
     void run() override;
@@ -132,6 +136,11 @@ private:
     int CheckRangeReply();
     void AdjustReadBuffer(bool *throttled);
     void FinishBlockFile(const TransferBlockInfo &block);
+    // The file's size, unknown when the task was made, is now known: the
+    // block, the task and the element take it.
+    void TakeFileSize(TransferBlockInfo &block, qint64 size);
+    // At the clean end of a reply: a block of unknown size takes what arrived.
+    void TakeArrivedSize();
     bool VerifyDownloadBlock(TransferBlockInfo block);
     bool VerifyElement(const TransferElementInfo &element);
     int FinishElement(TransferElementInfo element, bool *finished);

@@ -2,6 +2,7 @@
 #include "CTransferThread.h"
 #include "CUtility.h"
 #include "ReadThrottle.h"
+#include "WebFileSize.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferBlockInfo.h"
@@ -110,7 +111,8 @@ int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInf
     if (error != 0) {
         TransferLifecycle::Fail(&element, error);
         DataCenter::GetInstance()->SaveElementInfo(IsUpload(), m_blockId, element);
-    } else if (block.filesize == block.loaded) {
+    } else if (block.filesize == block.loaded && (block.blocksize > 0 || !m_quit)) {
+        // A block of unknown size is whole only once its reply ended cleanly.
         error = FinishElement(element, &finished);
     }
     return EndTransfer(error, finished);
@@ -364,28 +366,47 @@ void CTransferThread::onDownloadProgress(qlonglong bytesReceived, qlonglong byte
     Q_UNUSED(bytesReceived)
     m_stallTimer->start();
     if (m_firstTotal == -1) {
-        m_firstTotal = bytesTotal;
+        m_firstTotal = qMax<qlonglong>(0, bytesTotal);
         TransferBlockInfo block;
         ReadBlock(&block);
-        if (block.filesize == 0 && bytesTotal > 0) {
-            // The store had no size for the file when the task was made.
-            DataCenter *data = DataCenter::GetInstance();
-            block.filesize = bytesTotal;
-            SaveBlock(block);
-            int files = 0;
-            int folders = 0;
-            qint64 size = 0;
-            data->GetTaskSize(IsUpload(), m_taskId, &files, &folders, &size);
-            data->SetTaskSize(IsUpload(), m_taskId, files, folders, bytesTotal);
-            TransferElementInfo element;
-            if (data->GetElementInfo(IsUpload(), m_blockId, &element) >= 1
-                && element.filesize == 0) {
-                element.filesize = bytesTotal;
-                data->SaveElementInfo(IsUpload(), m_blockId, element);
-            }
-        }
+        // The store had no size for the file when the task was made. Only a
+        // length the head named counts: the last report of a reply without
+        // one, or of one cut off, counts what came.
+        const qint64 announced = m_reply ? WebFileSize::Announced(m_reply) : -1;
+        if (block.filesize == 0 && announced > 0)
+            TakeFileSize(block, announced);
     }
     RefreshPowerSave();
+}
+
+void CTransferThread::TakeFileSize(TransferBlockInfo &block, qint64 size)
+{
+    DataCenter *data = DataCenter::GetInstance();
+    block.filesize = size;
+    SaveBlock(block);
+    int files = 0;
+    int folders = 0;
+    qint64 taskSize = 0;
+    data->GetTaskSize(IsUpload(), m_taskId, &files, &folders, &taskSize);
+    data->SetTaskSize(IsUpload(), m_taskId, files, folders, size);
+    TransferElementInfo element;
+    if (data->GetElementInfo(IsUpload(), m_blockId, &element) >= 1 && element.filesize == 0) {
+        element.filesize = size;
+        data->SaveElementInfo(IsUpload(), m_blockId, element);
+    }
+}
+
+void CTransferThread::TakeArrivedSize()
+{
+    TransferBlockInfo block;
+    ReadBlock(&block);
+    // A file whose size no one knew ends where its reply ended cleanly: what
+    // arrived is the file, and the check holds the file to it.
+    if (block.blocksize != 0 || block.loaded <= 0)
+        return;
+    Log()->Write(LOG_INFO, "size learnt at the end:%lld", static_cast<long long>(block.loaded));
+    block.blocksize = block.loaded;
+    TakeFileSize(block, block.loaded);
 }
 
 void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
@@ -422,6 +443,13 @@ bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
     const QString tmp = TmpPath(block);
     const QString dat = DatPath(block);
     const QString target = block.path + block.localname;
+    if (block.blocksize == 0 && block.loaded > 0) {
+        // Of a file whose size no one knows nothing proves the rest would
+        // follow on: it is fetched whole again.
+        Log()->Write(LOG_INFO, "size unknown, the block starts again");
+        QFile::remove(tmp);
+        return false;
+    }
     if (QFileInfo::exists(dat)) {
         if (QFileInfo(dat).size() == block.blocksize) {
             // Renamed before the store learnt of it: the block is whole.

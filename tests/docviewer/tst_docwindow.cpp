@@ -1,3 +1,9 @@
+#include "client/core/DataCenter.h"
+#include "client/core/SettingManager.h"
+#include "client/records/TransferCodes.h"
+#include "client/records/TransferFileInfo.h"
+#include "client/shell/CompanionChannel.h"
+#include "client/shell/CompanionHub.h"
 #include "docviewer/MainWindow.h"
 #include "docviewer/MyMainWindow.h"
 #include "docviewer/MyWebEngineView.h"
@@ -6,7 +12,10 @@
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/fakeservice/FakeDocumentRoutes.h"
+#include "testing/support/TestFiles.h"
+#include "tests/client/transfer/TransferEngineFixture.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -320,6 +329,46 @@ private slots:
             QVERIFY(m_window->WebView()->url() != QUrl::fromLocalFile(path));
         }
         QCOMPARE(m_messages->count(), 1);
+    }
+
+    // 另存为 on a text preview with the main client on the channel: the
+    // viewer hands the file over before it knows its size, and the file
+    // still ends in the download folder with its bytes, once, under its name.
+    void saveAsEndsWithTheFile()
+    {
+        QTemporaryDir folder;
+        SettingManager *settings = SettingManager::GetInstance();
+        settings->SetDownloadPath(folder.path());
+        settings->SetUseLastDownloadPath(false);
+        TransferEngineFixture::LoadStores();
+        TransferEngineFixture::RunningDownloads engine;
+        OpenPreview();
+        // The main client's hub in place of the stand-in.
+        delete m_main;
+        m_main = nullptr;
+        CompanionHub::Timing timing;
+        timing.companionCheckMs = 3600000;
+        timing.companionUploadMs = 3600000;
+        CompanionHub hub(timing, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (hub.CheckCompanionChannels(), hub.DocViewerChannel()->isConnected()), 30000);
+        m_messages->clear();
+        RunScript(QStringLiteral("document.getElementById('save').click()"));
+        const auto tasks = [] {
+            QList<TransferFileInfo> all;
+            DataCenter::GetInstance()->GetAllTasks(false, &all);
+            return all;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !tasks().isEmpty() && tasks().first().status == TASK_STATUS_FILE_FINISHED, 30000);
+        QCOMPARE(tasks().size(), 1);
+        const QString name = QStringLiteral("计划书.txt");
+        QCOMPARE(tasks().first().name, name);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QCOMPARE(TestFiles::Read(folder.filePath(name)),
+                 QByteArray("第一章 总则\n本计划说明年度目标。"));
+        QCOMPARE(m_messages->count(), 1);
+        QCOMPARE(m_messages->at(0).at(0).toString(), QStringLiteral("已经添加到下载列表"));
     }
 };
 

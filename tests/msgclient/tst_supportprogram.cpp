@@ -1,6 +1,7 @@
 #include "common/AppIds.h"
 #include "common/CompanionPrograms.h"
 #include "common/CompanionStartup.h"
+#include "msgclient/Intervals.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/LogFolderFault.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -47,6 +49,30 @@ QString StartDemoService(QProcess &service, const QString &sessionFile)
     if (!QTest::qWaitFor([&] { return service.canReadLine(); }, kEndMs))
         return {};
     return QString::fromLatin1(service.readLine().trimmed()).section(QLatin1Char(' '), 1);
+}
+
+// The demo service, a stand-in main client signed in on it that holds the
+// main client's lock, and a message client it started; null when the
+// service did not come up.
+std::unique_ptr<QProcess>
+StartSignedInDemo(const QString &sessionFile, QProcess &service, QProcess &fakeMain)
+{
+    const QString address = StartDemoService(service, sessionFile);
+    if (address.isEmpty())
+        return nullptr;
+    fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
+                   {QStringLiteral("--demo"),
+                    QStringLiteral("support"),
+                    QStringLiteral("--cookie-file"),
+                    sessionFile});
+    // Started by a running main client, as the message client always is.
+    if (!QTest::qWaitFor(
+            [] {
+                return IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain));
+            },
+            kEndMs))
+        return nullptr;
+    return StartSupport(address);
 }
 
 // Every "document" line the fake main client printed so far, merged.
@@ -252,20 +278,10 @@ private slots:
         QTemporaryDir folder;
         const QString sessionFile = folder.filePath(QStringLiteral("session"));
         QProcess service;
-        const QString address = StartDemoService(service, sessionFile);
-        QVERIFY(!address.isEmpty());
-        QCOMPARE(int(QFile::permissions(sessionFile) & 0x0077), 0);
-
         QProcess fakeMain;
-        fakeMain.start(QStringLiteral(VYN_FAKEMAIN_PROGRAM),
-                       {QStringLiteral("--demo"),
-                        QStringLiteral("support"),
-                        QStringLiteral("--cookie-file"),
-                        sessionFile});
-        // Started by a running main client, as the message client always is.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            IsAppRunning(QLatin1String(kMainProgramName), QLatin1String(AppIds::kMain)), kEndMs);
-        std::unique_ptr<QProcess> support = StartSupport(address);
+        std::unique_ptr<QProcess> support = StartSignedInDemo(sessionFile, service, fakeMain);
+        QVERIFY(support);
+        QCOMPARE(int(QFile::permissions(sessionFile) & 0x0077), 0);
         // The first answer of the message server: the account's picture and membership.
         QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);
@@ -282,6 +298,44 @@ private slots:
         QVERIFY(EndedWithZero(*support));
         service.terminate();
         QVERIFY(service.waitForFinished(kEndMs));
+    }
+
+    // A main client killed outright: the channel drops, the watchdog finds
+    // the lock given back at once, and the program ends by its next liveness
+    // tick. Its workers' pauses must not hold the exit back.
+    void endsSoonAfterTheMainClientIsKilled()
+    {
+        QTemporaryDir folder;
+        QProcess service;
+        QProcess fakeMain;
+        const auto endService = qScopeGuard([&] {
+            service.terminate();
+            service.waitForFinished(kEndMs);
+        });
+        std::unique_ptr<QProcess> support
+            = StartSignedInDemo(folder.filePath(QStringLiteral("session")), service, fakeMain);
+        QVERIFY(support);
+        const auto end = qScopeGuard([&] {
+            if (support->state() != QProcess::NotRunning) {
+                support->kill();
+                support->waitForFinished(kEndMs);
+            }
+        });
+        // Signed in and connected to the message server: every worker runs.
+        QByteArray printed;
+        QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);
+
+        // The watchdog's look and the liveness tick that acts on it, one period each.
+        const support::Intervals intervals;
+        const qint64 boundMs = intervals.watchdogMs + intervals.livenessMs;
+        QElapsedTimer since;
+        since.start();
+        fakeMain.kill();
+        QVERIFY(support->waitForFinished(kEndMs));
+        const qint64 tookMs = since.elapsed();
+        QVERIFY(EndedWithZero(*support));
+        QVERIFY2(tookMs <= boundMs,
+                 qPrintable(QStringLiteral("ended %1 ms after the kill").arg(tookMs)));
     }
 };
 

@@ -1,5 +1,7 @@
+#include "common/CBaseThread.h"
 #include "msgclient/Adapter.h"
 #include "msgclient/CMainAppDetectThread.h"
+#include "msgclient/CNetWorkDetectThread.h"
 #include "msgclient/DataCenter.h"
 #include "msgclient/Intervals.h"
 #include "msgclient/ReconnectBackoff.h"
@@ -19,6 +21,8 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QNetworkProxy>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <memory>
@@ -27,6 +31,8 @@ using namespace support;
 
 namespace {
 constexpr quint32 kUser = 10001;
+// Far beyond any wait of the test: a worker that sleeps it through is seen.
+constexpr int kLongPauseMs = 600000;
 
 QJsonObject Settings(const QString &cookie, qint64 pid = 0, const QString &lockFile = QString())
 {
@@ -322,6 +328,50 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(EndedWithZero(), 20000);
         }
+    }
+
+    void theExitDoesNotWaitOutAPause_data()
+    {
+        QTest::addColumn<QString>("worker");
+        QTest::newRow("watchdog, the main client gone") << "watchdog";
+        QTest::newRow("long connection waiting for a user") << "user";
+        QTest::newRow("network watchdog") << "network";
+    }
+
+    // The program ends by stopping its workers and waiting for them: each
+    // one caught in its pause ends at the stop, within the watchdog's step
+    // of the default periods, not when its pause runs out.
+    void theExitDoesNotWaitOutAPause()
+    {
+        QFETCH(QString, worker);
+        Intervals intervals = Intervals::Get();
+        intervals.watchdogMs = kLongPauseMs;
+        intervals.userIdPollMs = kLongPauseMs;
+        Intervals::SetForTest(intervals);
+        QSemaphore probed;
+        CNetWorkDetectThread::SetProbeForTest([&probed] {
+            probed.release();
+            return true;
+        });
+        const auto unprobe = qScopeGuard([] { CNetWorkDetectThread::SetProbeForTest({}); });
+        ThreadManager *registry = ThreadManager::GetInstance();
+        if (worker == QLatin1String("watchdog")) {
+            // As a main client killed outright: its lock given back, its channel dropped.
+            m_mainLock.reset();
+            m_main->Disconnect();
+            QTRY_VERIFY_WITH_TIMEOUT(EndedWithZero(), 20000);
+        } else if (worker == QLatin1String("user")) {
+            auto *waiting = static_cast<CBaseThread *>(
+                registry->StartThread(ThreadManager::LongConnect, QStringLiteral("LongConnect")));
+            QVERIFY(waiting);
+            // Running: no user is ever given, so it is at its first look or in its pause.
+            QTRY_VERIFY_WITH_TIMEOUT(waiting->GetThreadId() != 0, 20000);
+        } else {
+            QVERIFY(registry->StartThread(ThreadManager::NetworkDetect, QStringLiteral("Network")));
+            QVERIFY(probed.tryAcquire(1, 20000));
+        }
+        QCOMPARE(registry->Count(), 1);
+        QVERIFY(registry->StopAllAndWait(Intervals().watchdogMs));
     }
 
     void foreignLockPathIgnored()

@@ -15,13 +15,16 @@
 #include "client/shell/CompanionHub.h"
 #include "client/shell/CompanionStarter.h"
 #include "client/transfer/CTransferQueue.h"
+#include "client/transfer/TransferOperations.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "tests/client/transfer/TransferEngineFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -97,6 +100,34 @@ CompanionChannel *ChannelOf(CompanionHub *hub, CompanionProgram program)
     }
     return hub->SupportChannel();
 }
+// A web file outside the service, as the document viewer hands its downloads over.
+const QString kWebHost = QStringLiteral("files.other.example");
+const QByteArray kWebPath = "/saved/note.txt";
+const QString kWebName = QStringLiteral("会议纪要.txt");
+
+QByteArray WebContent()
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 300000; ++i)
+        bytes += "第" + QByteArray::number(i) + "行 会议纪要\n";
+    return bytes;
+}
+
+// The names of the files in a folder, hidden ones too, joined by ", ".
+QString FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", "));
+}
+
+// The document viewer's id of a download as the main client reads it: the
+// hexadecimal digits of a digest, as many as the record's field holds.
+QString WebDownloadId(const QString &seed)
+{
+    return QString::fromLatin1(
+               QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Md5).toHex().toUpper())
+        .left(31);
+}
+
 } // namespace
 
 class TestCompanionChannels : public QObject
@@ -107,6 +138,7 @@ class TestCompanionChannels : public QObject
     std::unique_ptr<CompanionHub> m_hub;
     QList<QProcess *> m_companions;
     QTemporaryDir m_downloads;
+    std::unique_ptr<QTemporaryDir> m_ownFolder;
 
     // A stand-in the test starts itself, connected to the window.
     void StartConnected(CompanionProgram program)
@@ -157,6 +189,10 @@ private slots:
 
     void cleanup()
     {
+        SettingManager::GetInstance()->SetDownloadPath(m_downloads.path());
+        m_ownFolder.reset();
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
         m_hub.reset();
         for (CompanionProgram program : {CompanionProgram::Player,
                                          CompanionProgram::Music,
@@ -181,6 +217,72 @@ private slots:
             DataCenter::GetInstance()->RemoveTasksFromDB(upload, ids, false);
         }
         DataCenter::GetInstance()->SetOpenAfterDownload(QString());
+    }
+
+    // The web file: its bytes with their length, or chunked without one, and
+    // ranges served either way as the host would.
+    void ServeWebFile(const QByteArray &content, bool withLength)
+    {
+        m_api->Service().AddRoute(
+            QStringLiteral("GET"),
+            kWebHost,
+            kWebPath,
+            [content, withLength](const FakeRequest &request, FakeReply &reply) {
+                // As the service's own downloads come: never packed on the way.
+                reply.contentType = "application/octet-stream";
+                reply.body = content;
+                reply.chunked = !withLength;
+                // The listener cuts the body to the range asked for.
+                if (withLength && !request.Header("Range").isEmpty())
+                    reply.status = 206;
+            },
+            FakeService::Access::Open);
+    }
+
+    QList<FakeRequest> WebRequests() const
+    {
+        QList<FakeRequest> requests;
+        for (const FakeRequest &request : m_api->Service().Requests()) {
+            if (request.host.startsWith(kWebHost) && request.path == kWebPath)
+                requests.append(request);
+        }
+        return requests;
+    }
+
+    // A download folder of the test's own; cleanup() puts the suite's back.
+    QString OwnDownloadFolder()
+    {
+        m_ownFolder = std::make_unique<QTemporaryDir>();
+        SettingManager::GetInstance()->SetDownloadPath(m_ownFolder->path());
+        m_api->Service().ClearRequests();
+        return m_ownFolder->path();
+    }
+
+    // The document viewer's 另存为 of the web file, with the size it knew;
+    // the pick code its task has.
+    QString HandOverWebFile(const QString &size)
+    {
+        StartConnected(CompanionProgram::DocViewer);
+        const QString pickCode = WebDownloadId(QTest::currentDataTag());
+        const QString address
+            = QStringLiteral("http://") + kWebHost + QString::fromLatin1(kWebPath);
+        SubAppInfo request
+            = Request(CMD_DOWNLOAD_URL, {}, address + QStringLiteral("!@@@!SEID=s1;"));
+        request.tasks = {{kWebName + QStringLiteral("!@@@!") + size, pickCode, false}};
+        request.taskCount = 1;
+        SendAndWait(CompanionProgram::DocViewer, request);
+        return pickCode;
+    }
+
+    TransferFileInfo WebTask(const QString &pickCode) const
+    {
+        return DownloadsByPickCode(pickCode).value(0);
+    }
+
+    bool Settled(const QString &pickCode) const
+    {
+        const int status = WebTask(pickCode).status;
+        return status == TASK_STATUS_FILE_FINISHED || status == TASK_STATUS_STOPPED;
     }
 
     // Sends the request on the viewer's channel and returns once it was handled.
@@ -603,6 +705,148 @@ private slots:
         QCOMPARE(tasks[0].targetid, QString());
         QCOMPARE(tasks[0].parentid, QStringLiteral("0"));
         QCOMPARE(mapping, address);
+    }
+
+    void webDownloadOfUnknownSize_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("withLength");
+        QTest::newRow("size -1, served with a length") << "-1" << true;
+        QTest::newRow("size 0, served with a length") << "0" << true;
+        QTest::newRow("size -1, served without a length") << "-1" << false;
+        QTest::newRow("size 0, served without a length") << "0" << false;
+    }
+
+    // The document viewer hands its 另存为 over before it knows the size: the
+    // download learns it from the reply and ends with the file's bytes, once,
+    // under the name it was given.
+    void webDownloadOfUnknownSize()
+    {
+        QFETCH(QString, size);
+        QFETCH(bool, withLength);
+        const QString folder = OwnDownloadFolder();
+        const QByteArray content = WebContent();
+        ServeWebFile(content, withLength);
+        TransferEngineFixture::RunningDownloads engine;
+        const QString pickCode = HandOverWebFile(size);
+        QTRY_VERIFY_WITH_TIMEOUT(Settled(pickCode), kWaitMs);
+        const TransferFileInfo task = WebTask(pickCode);
+        QCOMPARE(task.status, TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(task.filesize, qint64(content.size()));
+        QCOMPARE(FilesIn(folder), kWebName);
+        QCOMPARE(TestFiles::Read(QDir(folder).filePath(kWebName)), content);
+        QCOMPARE(DownloadsByPickCode(pickCode).size(), 1);
+        // The viewer's cookie went with every request.
+        for (const FakeRequest &request : WebRequests())
+            QVERIFY(request.Header("Cookie").contains("SEID=s1"));
+    }
+
+    void aShortWebReplyFailsVisibly_data()
+    {
+        QTest::addColumn<bool>("withLength");
+        QTest::newRow("served with a length") << true;
+        QTest::newRow("served without a length") << false;
+    }
+
+    // The reply breaks off every time: the download ends stopped with its
+    // error, and no file, empty or not, takes the name.
+    void aShortWebReplyFailsVisibly()
+    {
+        QFETCH(bool, withLength);
+        const QString folder = OwnDownloadFolder();
+        const QByteArray content = WebContent();
+        if (withLength) {
+            ServeWebFile(content, true);
+            m_api->Service().SetFault(
+                QStringLiteral("GET"), kWebHost, kWebPath, FakeFault::CutOff());
+        } else {
+            // Chunked, and the connection closes before the last chunk.
+            m_api->Service().AddRoute(
+                QStringLiteral("GET"),
+                kWebHost,
+                kWebPath,
+                [content](const FakeRequest &, FakeReply &reply) {
+                    reply.contentType = "application/octet-stream";
+                    reply.body = content;
+                    reply.chunked = true;
+                    reply.holdAfter = content.size() / 2;
+                    reply.hold = [] {
+                        return false;
+                    };
+                },
+                FakeService::Access::Open);
+        }
+        TransferEngineFixture::RunningDownloads engine;
+        const QString pickCode = HandOverWebFile(QStringLiteral("-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(Settled(pickCode), kWaitMs);
+        const TransferFileInfo task = WebTask(pickCode);
+        QCOMPARE(task.status, TASK_STATUS_STOPPED);
+        QVERIFY(task.error != TRANSFER_ERROR_NONE);
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(kWebName)));
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            QVERIFY2(file.size() > 0, qPrintable(file.fileName()));
+    }
+
+    void aStoppedWebDownloadResumesIntoItsOwnFile_data()
+    {
+        QTest::addColumn<bool>("withLength");
+        QTest::addColumn<bool>("halfway");
+        QTest::newRow("served with a length, stopped halfway") << true << true;
+        QTest::newRow("served without a length, stopped halfway") << false << true;
+        QTest::newRow("served without a length, stopped before a byte came") << false << false;
+    }
+
+    // Stopped halfway, then ▶: the download goes on into the file it
+    // started, not under a second name; without a length it starts over.
+    void aStoppedWebDownloadResumesIntoItsOwnFile()
+    {
+        QFETCH(bool, withLength);
+        QFETCH(bool, halfway);
+        const QString folder = OwnDownloadFolder();
+        const QByteArray content = WebContent();
+        const qint64 half = halfway ? content.size() / 2 : 0;
+        ServeWebFile(content, withLength);
+        m_api->Service().SetFault(
+            QStringLiteral("GET"), kWebHost, kWebPath, FakeFault::HoldAfter(half));
+        TransferEngineFixture::RunningDownloads engine;
+        const QString pickCode = HandOverWebFile(QStringLiteral("-1"));
+        // The held half has reached the download's own partial file.
+        const auto held = [&folder] {
+            qint64 bytes = 0;
+            for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+                bytes += file.size();
+            return bytes;
+        };
+        // The download's own request is held: not the look at the size,
+        // which asks for everything from the first byte on.
+        const auto asked = [this] {
+            for (const FakeRequest &request : WebRequests()) {
+                if (request.Header("Range") != "bytes=0-")
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked() && held() == half, kWaitMs);
+        const QString taskId = WebTask(pickCode).taskid;
+        TransferOperations::Push(OPERATE_STOP, TRANSFER_DOWNLOAD, taskId);
+        QTRY_COMPARE_WITH_TIMEOUT(WebTask(pickCode).status, TASK_STATUS_STOPPED, kWaitMs);
+        m_api->Service().ClearFaults();
+        m_api->Service().ReleaseHolds();
+        const int before = WebRequests().size();
+
+        TransferOperations::Push(OPERATE_READY, TRANSFER_DOWNLOAD, taskId);
+        QTRY_COMPARE_WITH_TIMEOUT(WebTask(pickCode).status, TASK_STATUS_FILE_FINISHED, kWaitMs);
+        QCOMPARE(FilesIn(folder), kWebName);
+        QCOMPARE(TestFiles::Read(QDir(folder).filePath(kWebName)), content);
+        // With a length the size learnt first holds and only the missing
+        // bytes are asked for; without one the size is asked again, then the
+        // whole file.
+        const QList<FakeRequest> again = WebRequests().mid(before);
+        QCOMPARE(again.size(), withLength ? 1 : 2);
+        QCOMPARE(again.last().Header("Range"),
+                 withLength ? "bytes=" + QByteArray::number(half) + '-'
+                                  + QByteArray::number(content.size() - 1)
+                            : QByteArray());
     }
 
     // The entries would take the download list past its limit: a notice,

@@ -23,9 +23,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -56,6 +61,47 @@ QByteArray BigInstaller()
         bytes += "chunk " + QByteArray::number(i) + '\n';
     return bytes;
 }
+
+// Holds the first digest read on its reading thread until released; later ones pass.
+class HeldDigest
+{
+public:
+    HeldDigest()
+    {
+        HttpDownloadTask::SetHashWatchForTest([this](const QString &) {
+            if (m_holds.fetchAndStoreOrdered(0) == 0)
+                return;
+            m_entered.release();
+            m_released.acquire();
+        });
+    }
+    ~HeldDigest()
+    {
+        Release();
+        HttpDownloadTask::SetHashWatchForTest({});
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    // The held digest's reading has begun.
+    bool Entered() const { return m_entered.available() > 0; }
+    void Release()
+    {
+        if (!m_done.fetchAndStoreOrdered(1))
+            m_released.release();
+    }
+    // Released, and whatever the reading thread answered has been handled.
+    void ReleaseAndSettle()
+    {
+        Release();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QAtomicInt m_holds{1};
+    QAtomicInt m_done{0};
+    QSemaphore m_entered;
+    QSemaphore m_released;
+};
 
 QList<QByteArray> InstallerRanges(FakeService &service)
 {
@@ -628,6 +674,149 @@ private slots:
             QCOMPARE(Read(path), before);
         if (change == QLatin1String("link"))
             QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    void theDigestIsReadOffTheWindowsThread_data()
+    {
+        QTest::addColumn<bool>("withDigest");
+        QTest::newRow("the offer gives a digest") << true;
+        QTest::newRow("the offer gives none") << false;
+    }
+
+    // An installer of tens of megabytes read whole would stall the window:
+    // once when the download ends (its check, or the digest kept for a later
+    // start), once when the next start looks at it again.
+    void theDigestIsReadOffTheWindowsThread()
+    {
+        QFETCH(bool, withDigest);
+        QMutex mutex;
+        QList<QThread *> readers;
+        HttpDownloadTask::SetHashWatchForTest([&](const QString &) {
+            QMutexLocker lock(&mutex);
+            readers.append(QThread::currentThread());
+        });
+        const auto unwatch = qScopeGuard([] { HttpDownloadTask::SetHashWatchForTest({}); });
+        m_api->Upgrade().SetOffer(ForcedOffer(withDigest));
+        QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+        QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+        // The second start fetched nothing: the first one's file was shown again.
+        QCOMPARE(InstallerRanges(m_api->Service()).size(), 1);
+        const QString path = Folder() + QStringLiteral("Vyn-setup.exe");
+        QCOMPARE(m_revealed, (QStringList{path, path}));
+        QMutexLocker lock(&mutex);
+        QCOMPARE(readers.size(), 2);
+        for (QThread *reader : qAsConst(readers))
+            QVERIFY(reader != QCoreApplication::instance()->thread());
+    }
+
+    void aHeldCheckEndsAsTheUserDecides_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("paused, then continued") << "pause";
+        QTest::newRow("its file removed") << "remove";
+        QTest::newRow("the dialog deleted") << "delete";
+    }
+
+    // The downloaded file is read on a worker before it is kept; what the
+    // user does meanwhile still decides, and only a whole check keeps it.
+    void aHeldCheckEndsAsTheUserDecides()
+    {
+        QFETCH(QString, meanwhile);
+        FakeUpgradeOffer offer;
+        offer.version = QStringLiteral("2.1");
+        offer.withDigest = true;
+        m_api->Upgrade().SetOffer(offer);
+        HeldDigest held;
+        auto dialog = std::make_unique<UpgradeDlg>(nullptr, UpgradeDlg::SettingsMode);
+        dialog->show();
+        Click(Child<QPushButton>(dialog.get(), "confirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(held.Entered(), kWaitMs);
+        QCOMPARE(dialog->State(), 5);
+        const QString temporary = dialog->Task()->GetTemporaryPath();
+        QCOMPARE(Read(temporary), m_api->Upgrade().Installer());
+        if (meanwhile == QLatin1String("pause")) {
+            Click(Child<QPushButton>(dialog.get(), "confirm"));
+            QCOMPARE(dialog->State(), 6);
+            QVERIFY(!dialog->Task()->IsRunning());
+            held.ReleaseAndSettle();
+            QCOMPARE(dialog->State(), 6);
+            QVERIFY(QFile::exists(temporary));
+            // Continued: the whole body held is checked again, not fetched again.
+            Click(Child<QPushButton>(dialog.get(), "confirm"));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->State(), 8, kWaitMs);
+            QCOMPARE(InstallerRanges(m_api->Service()).size(), 1);
+            QCOMPARE(Read(dialog->Task()->GetFilePath()), m_api->Upgrade().Installer());
+            QCOMPARE(Files(), QStringList{QStringLiteral("Vyn-setup.exe")});
+        } else if (meanwhile == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(temporary));
+            held.Release();
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->State(), 7, kWaitMs);
+            QVERIFY(
+                Child<QLabel>(dialog.get(), "tip")->text().startsWith(QStringLiteral("下载出错")));
+            QVERIFY(Files().isEmpty());
+        } else {
+            dialog.reset();
+            held.ReleaseAndSettle();
+            QVERIFY(Files().isEmpty());
+        }
+    }
+
+    void aHeldLookEndsAsTheUserDecides_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("paused, then continued") << "pause";
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("the download dropped by a new check") << "recheck";
+    }
+
+    // The earlier installer is read on a worker while the dialog shows its
+    // download: nothing is fetched meanwhile, and a pause, a cancel or a new
+    // check in between is not undone by the answer.
+    void aHeldLookEndsAsTheUserDecides()
+    {
+        QFETCH(QString, meanwhile);
+        m_api->Upgrade().SetOffer(ForcedOffer(false));
+        QCOMPARE(RunStartup().result, int(QDialog::Accepted));
+        const QString path = Folder() + QStringLiteral("Vyn-setup.exe");
+        FakeUpgradeOffer offer = ForcedOffer(false);
+        offer.type = 0;
+        m_api->Upgrade().SetOffer(offer);
+        m_api->Service().ClearRequests();
+        m_revealed.clear();
+        HeldDigest held;
+        UpgradeDlg dialog(nullptr, UpgradeDlg::SettingsMode);
+        dialog.show();
+        QPushButton *confirm = Child<QPushButton>(&dialog, "confirm");
+        Click(confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(held.Entered(), kWaitMs);
+        QCOMPARE(dialog.State(), 5);
+        if (meanwhile == QLatin1String("pause")) {
+            Click(confirm);
+            QCOMPARE(dialog.State(), 6);
+        } else if (meanwhile == QLatin1String("cancel")) {
+            Click(Child<QPushButton>(&dialog, "cancel"));
+            QVERIFY(!dialog.isVisible());
+        } else if (meanwhile == QLatin1String("recheck")) {
+            dialog.Recheck();
+            QCOMPARE(dialog.State(), 4);
+        }
+        held.ReleaseAndSettle();
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+        if (meanwhile == QLatin1String("nothing")) {
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+        } else if (meanwhile == QLatin1String("cancel")) {
+            QCOMPARE(dialog.State(), 5);
+            QVERIFY(!dialog.Task()->IsRunning());
+            return;
+        } else {
+            QCOMPARE(dialog.State(), meanwhile == QLatin1String("pause") ? 6 : 4);
+            Click(confirm);
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), 8, kWaitMs);
+        }
+        Click(confirm);
+        QCOMPARE(m_revealed, QStringList{path});
+        QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
     }
 
     // A task given a finished file ends through the event loop, once per

@@ -5,12 +5,14 @@
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"
 
+#include <QTest>
 #include <QThread>
 
 namespace TransferEngineFixture {
@@ -92,6 +94,36 @@ bool QueueLoopsEnded()
     ThreadManager *threads = ThreadManager::GetInstance();
     return threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"))
            && threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1"));
+}
+
+RunningDownloads::RunningDownloads()
+{
+    ThreadManager *threads = ThreadManager::GetInstance();
+    threads->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE, [] { return new CTransferManageThread; });
+    // The manager's retry pauses (5 s and more) shrink to a tick.
+    CUtility::SetPauseForTest([](int ms, const char *reason) {
+        QThread::msleep(qstrcmp(reason, "retry") == 0 ? 1 : qMin(ms, 20));
+    });
+    Queue(TRANSFER_DOWNLOAD)->Resume();
+    threads->StartThread(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"));
+}
+
+RunningDownloads::~RunningDownloads()
+{
+    ThreadManager *threads = ThreadManager::GetInstance();
+    threads->StopThread(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"));
+    const bool ended = QTest::qWaitFor(
+        [threads] {
+            return threads->IsThreadFinished(THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0"));
+        },
+        60000);
+    if (!ended)
+        qWarning("the download queue's loop did not end");
+    Queue(TRANSFER_DOWNLOAD)->ResumeSchedule();
+    ResetQueues();
+    Queue(TRANSFER_DOWNLOAD)->Pause();
+    threads->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE, [] { return new HeldManager; });
+    CUtility::SetPauseForTest({});
 }
 
 } // namespace TransferEngineFixture

@@ -25,4 +25,17 @@ int StoredStatus(int direction, const QString &taskId);
 void AddDownload(const QString &taskId);
 // Whether both queues' schedule loops have ended.
 bool QueueLoopsEnded();
+
+// The engine as the program runs it, for one test of a suite whose managers
+// are held: managers that transfer (with the retry pauses shrunk to a tick)
+// and a download queue whose loop runs. Afterwards the queues are emptied,
+// the download queue paused and the held managers back.
+class RunningDownloads
+{
+public:
+    RunningDownloads();
+    ~RunningDownloads();
+    RunningDownloads(const RunningDownloads &) = delete;
+    RunningDownloads &operator=(const RunningDownloads &) = delete;
+};
 } // namespace TransferEngineFixture
