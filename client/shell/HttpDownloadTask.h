@@ -71,6 +71,9 @@ private:
     bool AcceptReplyStart();
     bool AppendToFile(const QByteArray &data);
     QString CheckFinishedFile(const QString &path) const;
+    // Moves the finished temporary file to a free name, never replacing nor
+    // copying; the name, or empty with *error set.
+    QString MoveToFreeName(QString *error);
     void Forget();
 
     qint64 m_expectedSize = 0;
