@@ -139,8 +139,8 @@ public:
     // ---- Block merge and integrity check (CUtilityMerge.cpp) ----
     // Appends the further blocks' files to block 0's and gives the result the
     // element's local name (or a free one beside it, then recorded in
-    // localname and in the store before the rename, with the file as the
-    // download wrote it). Without block 0's file the merge ended before: the
+    // localname and in the store before the rename, and as the download's
+    // own file after it). Without block 0's file the merge ended before: the
     // target is adopted only when its SHA-1, or without one its size,
     // matches, and a file the merge did not tag is recorded as found, never
     // as the download's own. False also when quit cut it short; the block
@@ -179,9 +179,13 @@ private:
     static bool AdoptMerged(const QList<TransferBlockInfo> &blocks,
                             TransferElementInfo *element,
                             const std::atomic_bool *quit);
-    static void RecordMerge(const QList<TransferBlockInfo> &blocks,
-                            const TransferElementInfo &element,
-                            const QString &mergedFile);
+    // Gives the merged file the name, or the next free one beside what
+    // took it meanwhile, never replacing nor copying; records it as the
+    // download's own once it has its name. False when no rename succeeded.
+    static bool NameMerged(const QList<TransferBlockInfo> &blocks,
+                           TransferElementInfo *element,
+                           const QString &mergedFile,
+                           QString name);
     static void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
                                  const TransferElementInfo &element);
     static void MergedHook(const TransferElementInfo &element);
