@@ -265,9 +265,9 @@ void HttpDownloadTask::onReadyRead()
     const int fd = ::open(QFile::encodeName(m_tempPath).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                           0666);
-    QFile file;
     if (fd < 0)
         return;
+    QFile file;
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return;

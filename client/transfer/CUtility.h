@@ -44,15 +44,17 @@ public:
     // alone does not.
     static QString
     PickedName(const QString &name, const QString &pick, int n, const QString &folder = QString());
-    // The first picked name of name that no file in folder holds: where a
-    // download goes beside someone else's file. Empty when none is free.
+    // The first picked name of name that nothing in folder holds, a link
+    // included: where a download goes beside someone else's file. Empty
+    // when none is free.
     static QString FreePickedName(const QString &folder, const QString &name, const QString &pick);
     // The files in folder under which a download of name may have been
     // kept: its numbered names while they are there, up to the first free
     // one or the last MakeUniqueName tries, and the picked names of each of
     // them while those are there.
     static QStringList KeptNames(const QString &folder, const QString &name, const QString &pick);
-    // A file of that name in the folder, or a download task of the same folder and name.
+    // Anything of that name in the folder (a link, even one naming nothing,
+    // included), or a download task of the same folder and name.
     static bool IsNameInUse(QString folder, QString name);
 
     // The text after the last "."; empty without one.
