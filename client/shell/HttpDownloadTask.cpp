@@ -5,6 +5,7 @@
 #include "client/core/SettingManager.h"
 #include "client/transfer/CUtility.h"
 #include "common/Logger.h"
+#include "platform/NoFollowPath.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,8 +18,13 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 constexpr int kLastNumberedName = 9998;
+// Tries at a free name when the one looked at is taken at the rename.
+constexpr int kRenameTries = 8;
 
 QMutex s_hashWatchMutex;
 std::function<void(const QString &)> s_hashWatch;
@@ -206,14 +212,39 @@ QString HttpDownloadTask::MakeTargetPath() const
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = DownloadFolder() + name.left(dot);
     const QString extension = name.mid(dot);
-    if (!QFile::exists(stem + extension))
+    // A link, even one naming nothing, holds its name.
+    if (!NoFollowPath::IsTaken(stem + extension))
         return stem + extension;
     for (int n = 1; n <= kLastNumberedName; ++n) {
         // One arg() call: a folder holding "%1" must not be filled in again.
         const QString path = QStringLiteral("%1(%2)%3").arg(stem, QString::number(n), extension);
-        if (!QFile::exists(path))
+        if (!NoFollowPath::IsTaken(path))
             return path;
     }
+    return QString();
+}
+
+QString HttpDownloadTask::MoveToFreeName(QString *error)
+{
+    for (int tries = 0; tries < kRenameTries; ++tries) {
+        const QString target = MakeTargetPath();
+        if (target.isEmpty())
+            break;
+        QString reason;
+        switch (NoFollowPath::RenameNew(m_tempPath, target, &reason)) {
+        case NoFollowPath::Renamed:
+            return target;
+        case NoFollowPath::Taken:
+            // Taken since it was looked at: the next free name.
+            continue;
+        case NoFollowPath::Failed:
+            Logger::GetInstance()->Write(
+                LOG_ERROR, "installer rename failed: %s", reason.toUtf8().constData());
+            *error = QStringLiteral("无法保存下载的文件");
+            return QString();
+        }
+    }
+    *error = QStringLiteral("下载目录中没有可用的文件名");
     return QString();
 }
 
@@ -255,9 +286,17 @@ void HttpDownloadTask::onReadyRead()
 {
     if (!m_reply || (!m_replyChecked && !AcceptReplyStart()))
         return;
-    QFile file(m_tempPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Never through a link put at the temporary name between two chunks.
+    const int fd = ::open(QFile::encodeName(m_tempPath).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
         return;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     const QByteArray data = m_reply->readAll();
     const qint64 written = file.write(data);
     const bool flushed = file.flush();
@@ -336,11 +375,7 @@ void HttpDownloadTask::KeepFinishedFile(const QString &digest)
         error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
     else if (!m_requiredDigest.isEmpty() && digest != m_requiredDigest)
         error = QStringLiteral("下载的文件校验失败");
-    const QString target = error.isEmpty() ? MakeTargetPath() : QString();
-    if (error.isEmpty() && target.isEmpty())
-        error = QStringLiteral("下载目录中没有可用的文件名");
-    else if (error.isEmpty() && !QFile::rename(m_tempPath, target))
-        error = QStringLiteral("无法保存下载的文件");
+    const QString target = error.isEmpty() ? MoveToFreeName(&error) : QString();
     if (!error.isEmpty()) {
         End(error);
         return;

@@ -82,6 +82,9 @@ private:
     void CheckBody();
     void KeepFinishedFile(const QString &digest);
     void End(const QString &error);
+    // Moves the finished temporary file to a free name, never replacing nor
+    // copying; the name, or empty with *error set.
+    QString MoveToFreeName(QString *error);
     void Forget();
 
     qint64 m_expectedSize = 0;

@@ -167,8 +167,12 @@ void CTransferManageThread::TakeElement()
     TransferElementInfo element = m_queue.takeFirst();
     ++m_taken;
     PrepareElement(element);
+    const bool unmade = IsInUnmadeFolder(element);
     if (element.type == 0) {
-        CreateFolder(element);
+        // A download's folder that could not be made (or is a link) takes
+        // what lies under it along: nothing of it is written elsewhere.
+        if (!unmade && !CreateFolder(element) && !IsUpload())
+            m_unmadeFolders.append(element.path + element.localname + QLatin1Char('/'));
         ++m_foldersDone;
     } else {
         if (data->IsElementFinished(IsUpload(), m_taskId, element)) {
@@ -177,7 +181,9 @@ void CTransferManageThread::TakeElement()
             // copies) would keep the task from ever ending: it goes.
             data->SetElementFinished(IsUpload(), m_taskId, element);
         } else {
-            const bool passed = CheckSize(element);
+            if (unmade)
+                TransferLifecycle::Fail(&element, TRANSFER_ERROR_CREATE_FOLDER);
+            const bool passed = !unmade && CheckSize(element);
             data->AddPendingElement(IsUpload(), m_taskId, element);
             if (passed)
                 BootTransfer(element);
@@ -191,6 +197,15 @@ void CTransferManageThread::TakeElement()
     if (element.status != ELEMENT_STATUS_FINISHED)
         m_inFlight += element.filesize;
     UpdateProgress();
+}
+
+bool CTransferManageThread::IsInUnmadeFolder(const TransferElementInfo &element) const
+{
+    for (const QString &folder : m_unmadeFolders) {
+        if (element.path.startsWith(folder))
+            return true;
+    }
+    return false;
 }
 
 void CTransferManageThread::UpdateProgress()
@@ -221,6 +236,7 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
     data->ResetTaskBlocks(IsUpload(), m_taskId);
     data->RestoreTaskState(IsUpload(), m_taskId);
     FillRootElement(root);
+    m_destination = root.path;
     if (!IsUpload() && root.type == 1 && !LocalNames::FileFits(root.path, root.localname)) {
         // Refused before a block is planned: no block file is ever made.
         TransferLifecycle::Fail(&root, TRANSFER_ERROR_CREATE_FOLDER);

@@ -37,6 +37,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -96,6 +97,8 @@ private:
     void TransferLoop(const TransferElementInfo &root);
     void StartElements(int maxFiles);
     void TakeElement();
+    // Whether the element lies in a download folder that could not be made.
+    bool IsInUnmadeFolder(const TransferElementInfo &element) const;
     void UpdateProgress();
     void FinishTransfer();
     void FinishTask();
@@ -143,6 +146,11 @@ private:
 
     QList<TransferElementInfo> m_queue;
     QString m_taskId;
+    // The task's folder, where the download's names begin.
+    QString m_destination;
+    // Download folders that could not be made, each ending with "/": what
+    // lies under them fails rather than being written elsewhere.
+    QStringList m_unmadeFolders;
     int m_run = 0;
     std::atomic_bool m_quit{false};
     // What the last merge read of its file, for the check right after it.

@@ -14,8 +14,8 @@
 #include "client/records/UserInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "platform/NoFollowPath.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -199,14 +199,16 @@ bool CTransferManageThread::CreateFolder(TransferElementInfo element)
         created = result >= 0 && !cid.isEmpty();
     } else {
         const QString folder = element.path + element.localname;
-        created = QFileInfo(folder).isDir();
+        // Reached from the destination without following a link: a link put
+        // at a folder's name (or on its way) since the task took the name is
+        // no folder of the task's. Left open: a folder swapped for a link
+        // after this look, while its files are written, is written through.
+        bool made = false;
+        created = NoFollowPath::MakeFolderBelow(m_destination, folder, &made);
         // Only a folder this walk made is the download's own: one already
         // there, the user's, stays whatever the download put in it.
-        if (!created && QDir().mkdir(folder)) {
-            created = true;
-            if (!DownloadedItems::Record(m_taskId, folder, LocalItem::Folder))
-                Logger::GetInstance()->Write(LOG_INFO, "made folder not recorded");
-        }
+        if (made && !DownloadedItems::Record(m_taskId, folder, LocalItem::Folder))
+            Logger::GetInstance()->Write(LOG_INFO, "made folder not recorded");
     }
     if (!created)
         Logger::GetInstance()->Write(LOG_INFO, "create folder failed!");

@@ -11,6 +11,7 @@
 #include "client/records/TransferLifecycle.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "platform/NoFollowPath.h"
 
 #include <QMutexLocker>
 
@@ -143,7 +144,7 @@ bool CTransferTask::Remove(bool deletelocal)
     // The task's threads have ended: its block files are nobody's any more,
     // whether or not the downloaded item goes too.
     if (!IsUpload() && task.status != TASK_STATUS_FOLDER_FINISHED)
-        DeleteBlockFiles(blocks);
+        DeleteBlockFiles(task.path, blocks);
     if (!IsUpload() && deletelocal && !task.taskid.isEmpty())
         DeleteDownloadedItem(task, blocks);
     data->RemoveTasksFromDB(IsUpload(), QStringList{id}, false);
@@ -154,10 +155,14 @@ bool CTransferTask::Remove(bool deletelocal)
     return CTask::Remove(deletelocal);
 }
 
-void CTransferTask::DeleteBlockFiles(const QList<TransferBlockInfo> &blocks)
+void CTransferTask::DeleteBlockFiles(const QString &folder, const QList<TransferBlockInfo> &blocks)
 {
-    for (const TransferBlockInfo &block : blocks)
-        CUtility::RemoveBlockFile(block.path, block.blockid);
+    for (const TransferBlockInfo &block : blocks) {
+        NoFollowPath::RemoveBelow(
+            folder, CUtility::PartialBlockFilePath(block.path, block.blockid), false);
+        NoFollowPath::RemoveBelow(
+            folder, CUtility::BlockFilePath(block.path, block.blockid), false);
+    }
 }
 
 void CTransferTask::DeleteDownloadedItem(const TransferFileInfo &task,

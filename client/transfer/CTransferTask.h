@@ -33,7 +33,8 @@ private:
     bool ReadRecord(TransferFileInfo *out);
     std::string Trace(const char *method) const;
     static bool IsFinished(const TransferFileInfo &task);
-    static void DeleteBlockFiles(const QList<TransferBlockInfo> &blocks);
+    // Only below the task's folder, never through a link on the way.
+    static void DeleteBlockFiles(const QString &folder, const QList<TransferBlockInfo> &blocks);
     static void DeleteDownloadedItem(const TransferFileInfo &task,
                                      const QList<TransferBlockInfo> &blocks);
 

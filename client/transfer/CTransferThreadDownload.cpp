@@ -10,6 +10,7 @@
 #include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "platform/NoFollowPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -419,7 +420,7 @@ void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
     const QString dat = DatPath(block);
     if (QFileInfo::exists(tmp))
         QFile::remove(dat);
-    if (!QFile::rename(tmp, dat)) {
+    if (NoFollowPath::RenameNew(tmp, dat) != NoFollowPath::Renamed) {
         Log()->Write(LOG_INFO, "[warning]rename tmp file failed.");
         return;
     }
@@ -462,7 +463,7 @@ bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
         }
         // Anything else is partial again.
         QFile::remove(tmp);
-        QFile::rename(dat, tmp);
+        NoFollowPath::RenameNew(dat, tmp);
     }
     bool ok = false;
     qint64 measured = 0;

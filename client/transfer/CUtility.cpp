@@ -9,9 +9,9 @@
 #include "client/records/UserInfo.h"
 #include "common/Logger.h"
 #include "platform/FolderAccess.h"
+#include "platform/NoFollowPath.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 constexpr int kUniqueNameTries = 50;
@@ -161,7 +161,7 @@ QString CUtility::FreePickedName(const QString &folder, const QString &name, con
 {
     for (int n = 0; n < kFreeNameTries; ++n) {
         const QString candidate = PickedName(name, pick, n, folder);
-        if (candidate.isEmpty() || !QFileInfo::exists(folder + candidate))
+        if (candidate.isEmpty() || !NoFollowPath::IsTaken(folder + candidate))
             return candidate;
     }
     return QString();
@@ -174,12 +174,12 @@ QStringList CUtility::KeptNames(const QString &folder, const QString &name, cons
     // numbered name that was; after the last try that name is taken already.
     for (int n = 0; n <= kUniqueNameTries; ++n) {
         const QString numbered = NumberedName(name, n);
-        const bool there = QFileInfo::exists(folder + numbered);
+        const bool there = NoFollowPath::IsTaken(folder + numbered);
         if (there)
             names.append(numbered);
         for (int m = 0; m < kFreeNameTries && !pick.isEmpty(); ++m) {
             const QString picked = PickedName(numbered, pick, m, folder);
-            if (picked.isEmpty() || !QFileInfo::exists(folder + picked))
+            if (picked.isEmpty() || !NoFollowPath::IsTaken(folder + picked))
                 break;
             names.append(picked);
         }
@@ -191,7 +191,9 @@ QStringList CUtility::KeptNames(const QString &folder, const QString &name, cons
 
 bool CUtility::IsNameInUse(QString folder, QString name)
 {
-    if (QFileInfo::exists(folder + name)) {
+    // A link, even one naming nothing, holds the name: the download never
+    // writes through it.
+    if (NoFollowPath::IsTaken(folder + name)) {
         Logger::GetInstance()->Write(LOG_INFO, "exist in local path!");
         return true;
     }

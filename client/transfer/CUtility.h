@@ -44,15 +44,17 @@ public:
     // alone does not.
     static QString
     PickedName(const QString &name, const QString &pick, int n, const QString &folder = QString());
-    // The first picked name of name that no file in folder holds: where a
-    // download goes beside someone else's file. Empty when none is free.
+    // The first picked name of name that nothing in folder holds, a link
+    // included: where a download goes beside someone else's file. Empty
+    // when none is free.
     static QString FreePickedName(const QString &folder, const QString &name, const QString &pick);
     // The files in folder under which a download of name may have been
     // kept: its numbered names while they are there, up to the first free
     // one or the last MakeUniqueName tries, and the picked names of each of
     // them while those are there.
     static QStringList KeptNames(const QString &folder, const QString &name, const QString &pick);
-    // A file of that name in the folder, or a download task of the same folder and name.
+    // Anything of that name in the folder (a link, even one naming nothing,
+    // included), or a download task of the same folder and name.
     static bool IsNameInUse(QString folder, QString name);
 
     // The text after the last "."; empty without one.
@@ -139,8 +141,8 @@ public:
     // ---- Block merge and integrity check (CUtilityMerge.cpp) ----
     // Appends the further blocks' files to block 0's and gives the result the
     // element's local name (or a free one beside it, then recorded in
-    // localname and in the store before the rename, with the file as the
-    // download wrote it). Without block 0's file the merge ended before: the
+    // localname and in the store before the rename, and as the download's
+    // own file after it). Without block 0's file the merge ended before: the
     // target is adopted only when its SHA-1, or without one its size,
     // matches, and a file the merge did not tag is recorded as found, never
     // as the download's own. False also when quit cut it short; the block
@@ -179,9 +181,13 @@ private:
     static bool AdoptMerged(const QList<TransferBlockInfo> &blocks,
                             TransferElementInfo *element,
                             const std::atomic_bool *quit);
-    static void RecordMerge(const QList<TransferBlockInfo> &blocks,
-                            const TransferElementInfo &element,
-                            const QString &mergedFile);
+    // Gives the merged file the name, or the next free one beside what
+    // took it meanwhile, never replacing nor copying; records it as the
+    // download's own once it has its name. False when no rename succeeded.
+    static bool NameMerged(const QList<TransferBlockInfo> &blocks,
+                           TransferElementInfo *element,
+                           const QString &mergedFile,
+                           QString name);
     static void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks,
                                  const TransferElementInfo &element);
     static void MergedHook(const TransferElementInfo &element);

@@ -10,6 +10,7 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "platform/FileTag.h"
+#include "platform/NoFollowPath.h"
 #include "platform/RangeCopy.h"
 
 #include <QFile>
@@ -29,6 +30,8 @@ constexpr qint64 kMaxLead = 32 * 1024 * 1024;
 // proof, after a stop, that the file under the element's name is the one
 // its merge wrote.
 constexpr char kMergedTag[] = "vyn.merged";
+// Tries at a free name when the one looked at is taken at the rename.
+constexpr int kRenameTries = 8;
 QMutex s_mergedMutex;
 std::function<void(const TransferElementInfo &)> s_mergedHook;
 
@@ -212,8 +215,8 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     if (!main.exists())
         return AdoptMerged(blocks, element, quit);
     QString finalName = element->localname;
-    if (QFileInfo::exists(element->path + element->localname)) {
-        // Someone else's file of that name stays as it is; ours goes beside it.
+    if (NoFollowPath::IsTaken(element->path + element->localname)) {
+        // Someone else's file (or link) of that name stays as it is; ours goes beside it.
         Log(LOG_INFO, "merge, find a same name file");
         finalName = CUtility::FreePickedName(element->path, element->localname, element->pick);
         if (finalName.isEmpty())
@@ -264,12 +267,8 @@ bool CUtility::Merge(QList<TransferBlockInfo> blocks,
     // next run's comparison, which never removes it.
     if (!FileTag::Set(main.fileName(), kMergedTag, first.blockid.toUtf8()))
         Log(LOG_INFO, "merge, file not tagged");
-    element->localname = finalName;
-    RecordMerge(blocks, *element, main.fileName());
-    if (!QFile::rename(main.fileName(), element->path + finalName)) {
-        Log(LOG_INFO, "merge, rename failed!");
+    if (!NameMerged(blocks, element, main.fileName(), finalName))
         return false;
-    }
     MergedHook(*element);
     // Only now: until the file has its name, a rerun can cut block 0 back and append again.
     RemoveBlockFiles(blocks, *element);
@@ -311,19 +310,47 @@ bool CUtility::IsMergedFile(const QString &path, const QString &blockId)
     return !blockId.isEmpty() && FileTag::Get(path, kMergedTag) == blockId.toUtf8();
 }
 
-void CUtility::RecordMerge(const QList<TransferBlockInfo> &blocks,
-                           const TransferElementInfo &element,
-                           const QString &mergedFile)
+bool CUtility::NameMerged(const QList<TransferBlockInfo> &blocks,
+                          TransferElementInfo *element,
+                          const QString &mergedFile,
+                          QString name)
 {
-    // Told before the rename: a run stopped right after it finds the
-    // merged file under the name the store gives, in the element and in
-    // every block row, and every block counted; and the file is the
-    // download's own under that name, as it stands now.
-    DataCenter::GetInstance()->SetElementLocalName(false, blocks.first().taskid, element);
-    if (!DownloadedItems::Record(
-            blocks.first().taskid, element.path + element.localname, LocalItem::File, mergedFile)) {
-        Log(LOG_INFO, "merge, the merged file could not be recorded");
+    const QString taskId = blocks.first().taskid;
+    const QString wanted = element->localname;
+    // Looked at before the rename, which keeps its inode, size and time:
+    // whatever takes the name after the rename is not recorded as ours.
+    LocalItem merged;
+    const bool looked = LocalItem::Look(mergedFile, &merged);
+    for (int tries = 0; tries < kRenameTries; ++tries) {
+        // Told before the rename: a run stopped right after it finds the
+        // merged file under the name the store gives, in the element and
+        // in every block row, and every block counted.
+        element->localname = name;
+        DataCenter::GetInstance()->SetElementLocalName(false, taskId, *element);
+        QString error;
+        switch (NoFollowPath::RenameNew(mergedFile, element->path + name, &error)) {
+        case NoFollowPath::Renamed:
+            // Only now the download's own under that name.
+            merged.path = element->path + name;
+            merged.type = LocalItem::File;
+            if (!looked || !DownloadedItems::Record(taskId, merged))
+                Log(LOG_INFO, "merge, the merged file could not be recorded");
+            return true;
+        case NoFollowPath::Taken:
+            // Something took the name since it was looked at: beside it too.
+            Log(LOG_INFO, "merge, name taken at the rename");
+            name = CUtility::FreePickedName(element->path, wanted, element->pick);
+            if (name.isEmpty())
+                return false;
+            break;
+        case NoFollowPath::Failed:
+            Logger::GetInstance()->Write(
+                LOG_INFO, "merge, rename failed! %s", error.toUtf8().constData());
+            element->message = error;
+            return false;
+        }
     }
+    return false;
 }
 
 bool CUtility::IsUnchangedSinceMerge(const QString &taskId, const QString &path)

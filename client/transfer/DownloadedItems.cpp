@@ -3,8 +3,8 @@
 #include "CUtility.h"
 #include "client/core/DataCenter.h"
 #include "common/Logger.h"
+#include "platform/NoFollowPath.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -17,10 +17,11 @@ QString ElementFile(const TransferElementInfo &element)
 }
 
 // Only below the task's folder: a name from the cloud or a stored row never
-// reaches that folder itself or anything above it.
+// reaches that folder itself or anything above it, nor, through a link put
+// on the way, anything outside it.
 bool Inside(const TransferFileInfo &task, const QString &path)
 {
-    return CUtility::IsPathInside(task.path, path);
+    return CUtility::IsPathInside(task.path, path) && NoFollowPath::IsPlainBelow(task.path, path);
 }
 
 QString FirstBlockId(const QList<TransferBlockInfo> &blocks, const TransferElementInfo &element)
@@ -60,10 +61,12 @@ bool Contains(const QList<LocalItem> &items, const QString &path)
         items.cbegin(), items.cend(), [&](const LocalItem &item) { return item.path == path; });
 }
 
-void RemoveAll(QList<LocalItem> items)
+// Each item is reached again from the task's folder without following a
+// link: one put on its way since it was looked at keeps it.
+void RemoveAll(const TransferFileInfo &task, QList<LocalItem> items)
 {
     for (const LocalItem &item : qAsConst(items)) {
-        if (item.type == LocalItem::File && !QFile::remove(item.path))
+        if (item.type == LocalItem::File && !NoFollowPath::RemoveBelow(task.path, item.path, false))
             Kept(item.path, "could not be deleted");
     }
     // A folder goes after what it held, and only empty: what the user put
@@ -72,7 +75,8 @@ void RemoveAll(QList<LocalItem> items)
         return a.path.size() > b.path.size();
     });
     for (const LocalItem &item : qAsConst(items)) {
-        if (item.type == LocalItem::Folder && !QDir().rmdir(item.path))
+        if (item.type == LocalItem::Folder
+            && !NoFollowPath::RemoveBelow(task.path, item.path, true))
             Kept(item.path, "folder not empty");
     }
 }
@@ -141,18 +145,20 @@ void DownloadedItems::Delete(const TransferFileInfo &task,
             Kept(path, "not shown to be the download's own");
         }
     }
-    RemoveAll(going);
+    RemoveAll(task, going);
 }
 
-bool DownloadedItems::Record(const QString &taskId,
-                             const QString &path,
-                             int type,
-                             const QString &lookAt)
+bool DownloadedItems::Record(const QString &taskId, const QString &path, int type)
 {
     LocalItem item;
-    if (!LocalItem::Look(lookAt.isEmpty() ? path : lookAt, &item))
+    if (!LocalItem::Look(path, &item))
         return false;
     item.path = path;
     item.type = type;
+    return Record(taskId, item);
+}
+
+bool DownloadedItems::Record(const QString &taskId, const LocalItem &item)
+{
     return DataCenter::GetInstance()->RecordWrittenItem(taskId, item);
 }

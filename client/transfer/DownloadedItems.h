@@ -14,6 +14,8 @@
 // task only reserved, and anything put in its place stay. A task downloaded
 // before that record proves its finished elements' files by their recorded
 // names, and a merged file still checked by the tag its merge gave it.
+// Nothing is taken through a link: every part of an item's path below the
+// task's folder is looked at as itself, and a link anywhere keeps the item.
 class DownloadedItems
 {
 public:
@@ -33,7 +35,7 @@ public:
                        const QList<LocalItem> *confirmed);
     // Records the item at path as the task's download wrote it (or, as
     // Adopted, took it); false when it is not there or the record failed.
-    // lookAt, when given, is where the item is until it takes that path.
-    static bool
-    Record(const QString &taskId, const QString &path, int type, const QString &lookAt = QString());
+    static bool Record(const QString &taskId, const QString &path, int type);
+    // Records the item as looked at earlier, under its path.
+    static bool Record(const QString &taskId, const LocalItem &item);
 };

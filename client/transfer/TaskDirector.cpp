@@ -14,9 +14,9 @@
 #include "client/records/TransferFileInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "platform/NoFollowPath.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
@@ -113,7 +113,8 @@ void TaskDirector::TakeFreeName(int direction,
                                 QString *localName)
 {
     CUtility::MakeUniqueName(direction, path, localName);
-    if (direction != TRANSFER_DOWNLOAD || pick.isEmpty() || !QFileInfo::exists(path + *localName))
+    if (direction != TRANSFER_DOWNLOAD || pick.isEmpty()
+        || !NoFollowPath::IsTaken(path + *localName))
         return;
     // Past its last numbered name the merge would go beside the file there;
     // the task takes that name now, so that it never names someone else's file.

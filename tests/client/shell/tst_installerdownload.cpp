@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -817,6 +818,48 @@ private slots:
         Click(confirm);
         QCOMPARE(m_revealed, QStringList{path});
         QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+    // A symbolic link at the installer's name, naming nothing or a file
+    // outside the download folder, holds its name like a file: the installer
+    // goes to the next free one, and nothing outside is created or changed.
+    void aLinkAtTheNameIsNeverFollowed_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("linkName");
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dangling") << QStringList() << "setup.exe" << true << "setup(1).exe";
+        QTest::newRow("dangling, at the first numbered name")
+            << QStringList{"setup.exe"} << "setup(1).exe" << true << "setup(2).exe";
+        QTest::newRow("to a file") << QStringList() << "setup.exe" << false << "setup(1).exe";
+    }
+
+    void aLinkAtTheNameIsNeverFollowed()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, linkName);
+        QFETCH(bool, dangling);
+        QFETCH(QString, name);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString target = outside.path() + (dangling ? "/gone.exe" : "/kept.exe");
+        if (!dangling) {
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("kept");
+        }
+        for (const QString &file : files)
+            Touch(file);
+        QVERIFY(QFile::link(target, Folder() + linkName));
+        HttpDownloadTask task(nullptr, Url());
+        const auto end = RunToEnd(task);
+        QVERIFY2(end.first, qPrintable(end.second));
+        QCOMPARE(task.GetFilePath(), Folder() + name);
+        QCOMPARE(Read(task.GetFilePath()), m_api->Upgrade().Installer());
+        QCOMPARE(QFileInfo(Folder() + linkName).symLinkTarget(), target);
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 dangling ? QStringList() : QStringList{"kept.exe"});
+        if (!dangling)
+            QCOMPARE(Read(target), QByteArray("kept"));
     }
 
     // A task given a finished file ends through the event loop, once per

@@ -627,6 +627,43 @@ private slots:
         QVERIFY(CUtility::Merge({block, block}, &element, &quit));
     }
 
+    // The folder refuses the merged file its name (not writable for the
+    // ordinary user): the merge fails with the system's reason as the
+    // element's message, records nothing as written, and keeps both block
+    // files; once the folder takes it, the next merge ends with the bytes.
+    void refusedRenameKeepsTheBlocks()
+    {
+        if (!OrdinaryUser::IsChild()) {
+            if (!OrdinaryUser::Available())
+                QSKIP("only root can run the row as an ordinary user");
+            QVERIFY(OrdinaryUser::RunRow());
+            return;
+        }
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("r.bin"), kMiB, &blocks);
+        const QString target = Folder() + QStringLiteral("r.bin");
+        const QFile::Permissions open = QFileInfo(Folder()).permissions();
+        QVERIFY(QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(Folder(), open); });
+        const std::atomic_bool quit{false};
+        QVERIFY(!CUtility::Merge(blocks, &element, &quit));
+        QList<LocalItem> written;
+        QVERIFY(DataCenter::GetInstance()->GetWrittenItems(QStringLiteral("task"), &written));
+        for (const LocalItem &item : qAsConst(written))
+            QVERIFY2(item.path != target, qPrintable(item.path));
+        QVERIFY(!element.message.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+        for (const TransferBlockInfo &block : qAsConst(blocks))
+            QVERIFY(QFileInfo::exists(CUtility::BlockFilePath(Folder(), block.blockid)));
+
+        QVERIFY(QFile::setPermissions(Folder(), open));
+        QVERIFY(CUtility::Merge(blocks, &element, &quit));
+        QCOMPARE(QFileInfo(target).size(), 2 * kMiB);
+        QCOMPARE(ByteAt(target, kMiB - 1), 'A');
+        QCOMPARE(ByteAt(target, kMiB), 'B');
+        QVERIFY(CUtility::IsUnchangedSinceMerge(QStringLiteral("task"), target));
+    }
+
     // A run stopped once the merged file had its name, or inside its check:
     // the next run's merge finds block 0's file gone. The file its merge
     // wrote goes on to the check, which takes it away when it fails; a file

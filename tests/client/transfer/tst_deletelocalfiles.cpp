@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@ const QString kFolder = QStringLiteral("相册");
 const QString kSubfolder = QStringLiteral("子");
 const QString kSmall = QStringLiteral("small.txt");
 const QByteArray kSmallBytes = QByteArrayLiteral("a small file of the drive");
+// A file of the drive's root small enough for one block.
+const QString kNote = QStringLiteral("note.txt");
 const QByteArray kUserBytes = QByteArrayLiteral("the user's own file");
 const QString kWrongSha1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
 
@@ -64,6 +67,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_dest;
     std::unique_ptr<QTemporaryDir> m_logs;
+    // Where links put in the destination point: nothing of it may change.
+    std::unique_ptr<QTemporaryDir> m_outside;
+    QString m_noteSha1;
+    qint64 m_noteId = 0;
     RunnerProcess m_runner;
     QString m_store;
     qint64 m_fileId = 0;
@@ -106,6 +113,15 @@ private:
             .arg(m_api->PickCode(m_fileId))
             .arg(m_source.size)
             .arg(sha1.isEmpty() ? m_source.sha1 : sha1, kFile);
+    }
+
+    QString NoteEntry() const
+    {
+        return QStringLiteral("%1:%2:%3:%4:%5")
+            .arg(m_noteId)
+            .arg(m_api->PickCode(m_noteId))
+            .arg(kSmallBytes.size())
+            .arg(m_noteSha1, kNote);
     }
 
     QString FolderEntry() const
@@ -191,6 +207,50 @@ private:
                 return true;
         }
         return false;
+    }
+
+    QString Outside(const QString &relative) const
+    {
+        return m_outside->path() + QLatin1Char('/') + relative;
+    }
+
+    // Everything in the outside folder, links as their targets, not followed.
+    QMap<QString, QByteArray> OutsideNow() const
+    {
+        QMap<QString, QByteArray> seen;
+        QDirIterator items(m_outside->path(),
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (items.hasNext()) {
+            const QString path = items.next();
+            const QFileInfo info = items.fileInfo();
+            seen.insert(path,
+                        info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8()
+                        : info.isDir()   ? QByteArray("folder")
+                                         : Read(path));
+        }
+        return seen;
+    }
+
+    // The plain files under the destination that hold those bytes.
+    QStringList Holding(const QString &sha1) const
+    {
+        QStringList found;
+        QDirIterator files(m_dest->path(),
+                           QDir::Files | QDir::Hidden | QDir::System,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (!files.fileInfo().isSymLink() && FakeDriveHelpers::FileSha1(path) == sha1)
+                found << path;
+        }
+        return found;
+    }
+
+    static void CheckLink(const QString &path, const QString &target)
+    {
+        QVERIFY2(QFileInfo(path).isSymLink(), qPrintable(path));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
     }
 
     QString BesideName() const
@@ -289,6 +349,9 @@ private slots:
         m_source = DownloadSource::Make(
             m_served.path(), kFile, size, {0, kSegment - 16, size - 4096}, 11);
         QVERIFY(!m_source.sha1.isEmpty());
+        const QString note = m_served.path() + QLatin1Char('/') + kNote;
+        WriteFile(note, kSmallBytes);
+        m_noteSha1 = FakeDriveHelpers::FileSha1(note);
     }
 
     void init()
@@ -302,6 +365,7 @@ private slots:
         m_folderId = m_api->AddFolder(kFolder);
         m_api->AddDiskFile(kFile, source, m_folderId, sha1);
         m_api->AddFile(kSmall, kSmallBytes, m_api->AddFolder(kSubfolder, m_folderId));
+        m_noteId = m_api->AddDiskFile(kNote, m_served.path() + QLatin1Char('/') + kNote);
         m_walks = 0;
         m_api->Service().SetGate([this](const FakeRequest &request, FakeReply &) {
             if (request.path.startsWith("/pc/ufile/downfolders") && m_holdWalk) {
@@ -313,7 +377,9 @@ private slots:
         m_home = std::make_unique<QTemporaryDir>();
         m_dest = std::make_unique<QTemporaryDir>();
         m_logs = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid() && m_dest->isValid() && m_logs->isValid());
+        m_outside = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid() && m_dest->isValid() && m_logs->isValid()
+                && m_outside->isValid());
     }
 
     void cleanup()
@@ -327,6 +393,7 @@ private slots:
         m_dest.reset();
         m_home.reset();
         m_logs.reset();
+        m_outside.reset();
     }
 
     // A file of the user's takes the download's name while its blocks
@@ -518,6 +585,161 @@ private slots:
         QCOMPARE(task.section(QLatin1Char(' '), 2),
                  QStringLiteral("%1 %2").arg(TASK_STATUS_STOPPED).arg(TRANSFER_ERROR_INTEGRITY));
         QVERIFY(Read(Dest(kFile)) == edited);
+    }
+
+    // A symbolic link at the download's name, naming nothing or a file
+    // outside, is a taken name, whether it was there before the start, came
+    // while the blocks ran or while they were joined (after the name was
+    // looked at); so is one at "_(1)" behind the user's file. The download
+    // goes beside it, and neither the download nor its removal with the
+    // local files creates, changes or deletes anything outside the destination.
+    void linkAtTheDownloadsName_data()
+    {
+        QTest::addColumn<bool>("oneBlock");
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("dangling, two blocks, before the start")
+            << false << true << "start" << false;
+        QTest::newRow("dangling, one block, before the start") << true << true << "start" << false;
+        QTest::newRow("dangling, two blocks, while the blocks run")
+            << false << true << "blocks" << false;
+        QTest::newRow("dangling, one block, while the block runs")
+            << true << true << "blocks" << false;
+        QTest::newRow("dangling, two blocks, while they are joined")
+            << false << true << "merge" << false;
+        QTest::newRow("dangling at _(1) behind the user's file")
+            << false << true << "start" << true;
+        QTest::newRow("to a file, two blocks, before the start")
+            << false << false << "start" << false;
+        QTest::newRow("to a file, one block, while the block runs")
+            << true << false << "blocks" << false;
+    }
+
+    void linkAtTheDownloadsName()
+    {
+        QFETCH(bool, oneBlock);
+        QFETCH(bool, dangling);
+        QFETCH(QString, when);
+        QFETCH(bool, numbered);
+        const QString name = oneBlock ? kNote : kFile;
+        const QString sha1 = oneBlock ? m_noteSha1 : m_source.sha1;
+        const QString linkName = numbered ? QStringLiteral("big_(1).bin") : name;
+        const QString target = Outside(dangling ? QStringLiteral("gone") : QStringLiteral("kept"));
+        if (!dangling)
+            WriteFile(target, kUserBytes);
+        if (numbered)
+            WriteFile(Dest(name), kUserBytes);
+        const QMap<QString, QByteArray> before = OutsideNow();
+        if (when == QLatin1String("start"))
+            QVERIFY(QFile::link(target, Dest(linkName)));
+        QStringList extra{QStringLiteral("--stay")};
+        if (when == QLatin1String("blocks"))
+            extra << QStringLiteral("--hold-renamed");
+        if (when == QLatin1String("merge"))
+            extra << QStringLiteral("--hold-progress") << QStringLiteral("merge");
+        Start(oneBlock ? NoteEntry() : FileEntry(), false, extra);
+        if (when == QLatin1String("blocks")) {
+            for (int block = 0; block < (oneBlock ? 1 : 2); ++block)
+                QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+            QVERIFY(QFile::link(target, Dest(linkName)));
+            m_runner.Write(oneBlock ? "\n" : "\n\n");
+        }
+        if (when == QLatin1String("merge")) {
+            QVERIFY(!WaitFor(QStringLiteral("progress merge=")).isEmpty());
+            QVERIFY(QFile::link(target, Dest(linkName)));
+            m_runner.Write("\n");
+        }
+        QVERIFY2(!WaitFor(QStringLiteral("finished ")).isEmpty(), qPrintable(m_runner.Describe()));
+        const QStringList downloaded = Holding(sha1);
+        QCOMPARE(downloaded.size(), 1);
+        QVERIFY(downloaded.first() != Dest(linkName));
+        CheckLink(Dest(linkName), target);
+        QCOMPARE(OutsideNow(), before);
+
+        RemoveAndWait(" local\n");
+        QCOMPARE(Holding(sha1), QStringList());
+        CheckLink(Dest(linkName), target);
+        QCOMPARE(OutsideNow(), before);
+        if (numbered)
+            QCOMPARE(Read(Dest(name)), kUserBytes);
+        QCOMPARE(StoredRows(), 0);
+    }
+
+    // A symbolic link at a folder download's name: there before the start
+    // it is a taken name, and the download goes beside it; put there during
+    // the walk, the folder's files fail with the code of a folder that could
+    // not be made, rather than landing where it points. The run after and
+    // the removal with the local files leave the outside as it was.
+    void linkAtTheFoldersName_data()
+    {
+        QTest::addColumn<bool>("duringWalk");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to an outside folder, during the walk") << true << false;
+        QTest::newRow("to an outside folder, before the start") << false << false;
+        QTest::newRow("dangling, before the start") << false << true;
+    }
+
+    void linkAtTheFoldersName()
+    {
+        QFETCH(bool, duringWalk);
+        QFETCH(bool, dangling);
+        const QString target
+            = Outside(dangling ? QStringLiteral("gone") : QStringLiteral("theirs"));
+        if (!dangling) {
+            QVERIFY(QDir().mkdir(target));
+            WriteFile(target + QStringLiteral("/mine.txt"), kUserBytes);
+        }
+        const QMap<QString, QByteArray> before = OutsideNow();
+        if (!duringWalk)
+            QVERIFY(QFile::link(target, Dest(kFolder)));
+        m_holdWalk = duringWalk;
+        Start(FolderEntry(), true);
+        if (duringWalk) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_walks.load() > 0, kStepWaitMs);
+            QVERIFY(QFile::link(target, Dest(kFolder)));
+            m_holdWalk = false;
+            m_walkRelease.release();
+        }
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        const QString task
+            = m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+        QCOMPARE(
+            task.section(QLatin1Char(' '), 2),
+            duringWalk
+                ? QStringLiteral("%1 %2").arg(TASK_STATUS_STOPPED).arg(TRANSFER_ERROR_CREATE_FOLDER)
+                : QStringLiteral("%1 0").arg(TASK_STATUS_FOLDER_FINISHED));
+        QCOMPARE(Holding(m_source.sha1).size(), duringWalk ? 0 : 1);
+        CheckLink(Dest(kFolder), target);
+        QCOMPARE(OutsideNow(), before);
+
+        // The next start runs the stopped task again; then it goes with its files.
+        Start(QString(), false, {QStringLiteral("--stay")});
+        QVERIFY(!WaitFor(QStringLiteral("idle")).isEmpty());
+        RemoveAndWait(" local\n");
+        QCOMPARE(Holding(m_source.sha1), QStringList());
+        CheckLink(Dest(kFolder), target);
+        QCOMPARE(OutsideNow(), before);
+        QCOMPARE(StoredRows(), 0);
+    }
+
+    // The user moves a finished folder download out of the destination and
+    // puts a link to it in its place: the removal with the local files does
+    // not reach through the link, and what was moved stays whole.
+    void removalNeverFollowsALinkedFolder()
+    {
+        Download(Folder, true);
+        if (QTest::currentTestFailed())
+            return;
+        const QString moved = Outside(kFolder);
+        QVERIFY(QDir().rename(Dest(kFolder), moved));
+        QVERIFY(QFile::link(moved, Dest(kFolder)));
+        const QMap<QString, QByteArray> before = OutsideNow();
+        RemoveAndWait(" local\n");
+        CheckLink(Dest(kFolder), moved);
+        QCOMPARE(OutsideNow(), before);
+        QVERIFY(Logged(QStringLiteral("local item kept")));
+        QCOMPARE(StoredRows(), 0);
     }
 
     // Another program holds the store past its busy time-out while the user
