@@ -10,10 +10,12 @@
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace player;
 
@@ -338,6 +340,29 @@ private slots:
         m_service.SetFault("GET", FakePlay::MediaHost(), "/*", FakeFault::WithStatus(404));
         QCOMPARE(m_requester->DownloadSubtitle(list.first().url), QString());
         QCOMPARE(m_requester->DownloadSubtitle(QString()), QString());
+    }
+
+    // Where no private folder of ours stands, the subtitle is not written at
+    // all: not through a link into another folder, nor beside the program.
+    void subtitleNotWrittenThroughALink()
+    {
+        FakeVideo video;
+        video.subtitles = {{QStringLiteral("s9"), "zh", "中文", "srt", "1\n字幕\n", "69", 0}};
+        const qint64 id = AddVideo(QStringLiteral("l.mp4"), video);
+        QList<SubtitleInfo> list;
+        QCOMPARE(m_requester->GetSubtitleList(m_api.PickCode(id), &list), 1);
+        const QString place
+            = SettingManager::GetInstance()->GetUserDataPath() + QStringLiteral("private");
+        QDir(place).removeRecursively();
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QVERIFY(QFile::link(elsewhere.path(), place));
+
+        QCOMPARE(m_requester->DownloadSubtitle(list.first().url), QString());
+        QFile::remove(place);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        QVERIFY(!QFile::exists(QStringLiteral("Vynsubtile.srt")));
     }
 
     void subtitleChoices()
