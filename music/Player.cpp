@@ -113,7 +113,7 @@ void Player::SetWindowGeometry()
     setMinimumSize(600, 400);
     const QRect available = WindowCentring::ScreenArea(this);
     resize(available.isEmpty() ? QSize(800, 600)
-                               : QSize(800, 600).boundedTo(available.size() * 0.7));
+                               : WindowCentring::FirstSize(QSize(800, 600), available.size(), 0.7));
     WindowCentring::CentreIn(this, available);
 }
 

@@ -87,13 +87,7 @@ void Player::SetExitForTest(std::function<void()> exit)
 
 QRect Player::InitialGeometry(const QRect &available)
 {
-    int width = 1024;
-    int height = 768;
-    if (0.7 * available.width() < width)
-        width = int(0.7 * available.width());
-    if (0.7 * available.height() < height)
-        height = int(0.7 * available.height());
-    const QSize size(width, height);
+    const QSize size = WindowCentring::FirstSize(QSize(1024, 768), available.size(), 0.7);
     return QRect(WindowCentring::Place(size, available, {available}), size);
 }
 
