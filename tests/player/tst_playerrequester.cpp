@@ -58,6 +58,15 @@ private:
         return id;
     }
 
+    // The address of the one srt subtitle of a new video of that name.
+    QString SubtitleUrl(const QString &name, FakeVideo *video)
+    {
+        video->subtitles = {{QStringLiteral("s9"), "zh", "中文", "srt", "1\n字幕\n", "69", 0}};
+        QList<SubtitleInfo> list;
+        m_requester->GetSubtitleList(m_api.PickCode(AddVideo(name, *video)), &list);
+        return list.size() == 1 ? list.first().url : QString();
+    }
+
     QString Play(qint64 id, QString *error = nullptr)
     {
         QString data;
@@ -324,11 +333,9 @@ private slots:
     void subtitleDownload()
     {
         FakeVideo video;
-        video.subtitles = {{QStringLiteral("s9"), "zh", "中文", "srt", "1\n字幕\n", "69", 0}};
-        const qint64 id = AddVideo(QStringLiteral("d.mp4"), video);
-        QList<SubtitleInfo> list;
-        QCOMPARE(m_requester->GetSubtitleList(m_api.PickCode(id), &list), 1);
-        const QString path = m_requester->DownloadSubtitle(list.first().url);
+        const QString url = SubtitleUrl(QStringLiteral("d.mp4"), &video);
+        QVERIFY(!url.isEmpty());
+        const QString path = m_requester->DownloadSubtitle(url);
         QVERIFY(path.endsWith(QStringLiteral("/Vynsubtile.srt")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -338,7 +345,7 @@ private slots:
         QVERIFY(fetched.Header("cookie").isEmpty());
 
         m_service.SetFault("GET", FakePlay::MediaHost(), "/*", FakeFault::WithStatus(404));
-        QCOMPARE(m_requester->DownloadSubtitle(list.first().url), QString());
+        QCOMPARE(m_requester->DownloadSubtitle(url), QString());
         QCOMPARE(m_requester->DownloadSubtitle(QString()), QString());
     }
 
@@ -347,10 +354,8 @@ private slots:
     void subtitleNotWrittenThroughALink()
     {
         FakeVideo video;
-        video.subtitles = {{QStringLiteral("s9"), "zh", "中文", "srt", "1\n字幕\n", "69", 0}};
-        const qint64 id = AddVideo(QStringLiteral("l.mp4"), video);
-        QList<SubtitleInfo> list;
-        QCOMPARE(m_requester->GetSubtitleList(m_api.PickCode(id), &list), 1);
+        const QString url = SubtitleUrl(QStringLiteral("l.mp4"), &video);
+        QVERIFY(!url.isEmpty());
         const QString place
             = SettingManager::GetInstance()->GetUserDataPath() + QStringLiteral("private");
         QDir(place).removeRecursively();
@@ -358,11 +363,13 @@ private slots:
         QVERIFY(elsewhere.isValid());
         QVERIFY(QFile::link(elsewhere.path(), place));
 
-        QCOMPARE(m_requester->DownloadSubtitle(list.first().url), QString());
+        QCOMPARE(m_requester->DownloadSubtitle(url), QString());
         QFile::remove(place);
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
         QVERIFY(!QFile::exists(QStringLiteral("Vynsubtile.srt")));
+        // The link alone refused it: once gone, the folder is made and written.
+        QVERIFY(m_requester->DownloadSubtitle(url).endsWith(QStringLiteral("/Vynsubtile.srt")));
     }
 
     void subtitleChoices()
