@@ -6,6 +6,7 @@
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/WidgetHooks.h"
 #include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
@@ -297,8 +298,8 @@ void Player::ShowSpeedTip(float speed)
 
 void Player::ShowPlayStateIcon(bool playing)
 {
-    m_playIcon->setPixmap(QPixmap(playing ? QStringLiteral(":/img/playbig.png")
-                                          : QStringLiteral(":/img/pausebig.png")));
+    m_playIcon->setPixmap(
+        WidgetHooks::Image(playing ? QStringLiteral("playbig") : QStringLiteral("pausebig")));
     m_playIcon->show();
     m_playIcon->raise();
     if (m_iconTimer)
