@@ -68,8 +68,8 @@ std::unique_ptr<QWidget> ShownSideBar()
 
 Q_DECLARE_METATYPE(Window)
 
-// The video player's windows and bars with the pictures its main sets up: every name
-// they ask of the shared widgets finds a picture of the player's own.
+// The video player's windows and bars with the pictures its main sets up:
+// every name they ask of the lookup finds a picture of the player's own.
 class TestPlayerImages : public QObject
 {
     Q_OBJECT
