@@ -26,7 +26,11 @@ QString AppealLink(const QString &fileId,
 
 QString PreviewAppealUrl(const QString &href)
 {
-    return ServiceHosts::Url(ServiceHosts::kWeb,
-                             QStringLiteral("/?ct=public_share&ac=appeal&showType=preview"))
-           + href;
+    return AppealPageUrl(QStringLiteral("showType=preview") + href);
+}
+
+QString AppealPageUrl(const QString &query)
+{
+    return ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/?ct=public_share&ac=appeal&"))
+           + query;
 }

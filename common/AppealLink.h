@@ -12,3 +12,7 @@ QString AppealLink(const QString &fileId,
 // web host's preview appeal, followed by the anchor's href (which starts
 // with "&").
 QString PreviewAppealUrl(const QString &href);
+// The web host's appeal page of every window, the page's own query written
+// after "?ct=public_share&ac=appeal&" as it is given: the caller encodes the
+// values it puts in.
+QString AppealPageUrl(const QString &query);

@@ -2,7 +2,10 @@
 
 // While one lives, the log lines of the thread that made it are dropped (or,
 // made with false inside a quiet one, heard again): a retry that fails as the
-// last one did has nothing new to say.
+// last one did has nothing new to say. Distinct from the logger's own mark
+// t_holdsLock (Logger.cpp), which keeps a line out of the file while the
+// logger's lock is held, so that Qt's warnings from the file calls cannot wait
+// on that lock; that line is still shown, where a quiet one is not.
 class LogQuiet
 {
 public:

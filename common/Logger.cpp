@@ -23,7 +23,10 @@ constexpr int kMessageSize = 2048;
 
 // Set while this thread holds the logger's lock. Qt's messages are routed into
 // the log, so a file call that warns would come back to the lock this thread
-// holds and wait on it for ever: such a line is shown, never written.
+// holds and wait on it for ever: such a line is shown, never written. The
+// other mark that drops lines, LogQuiet (LogQuiet.h), is the caller's choice
+// and drops the whole line, shown or written; this one is the logger's own
+// guard against waiting on itself and drops only the file's copy.
 thread_local bool t_holdsLock = false;
 
 LoggerConfig DefaultConfig()

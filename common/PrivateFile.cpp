@@ -54,8 +54,10 @@ bool PrivateFile::RestrictPresent(const QString &path)
     return RestrictExisting(QFile::encodeName(path), 0, S_IFREG, 0600);
 }
 
-bool PrivateFile::MakeFolder(const QString &path)
+bool PrivateFile::MakeFolder(const QString &path, bool *ours)
 {
+    if (ours)
+        *ours = false;
     const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList missing;
     for (QString at = folder; !Exists(QFile::encodeName(at)); at = QFileInfo(at).path()) {
@@ -67,6 +69,8 @@ bool PrivateFile::MakeFolder(const QString &path)
         if (::mkdir(QFile::encodeName(at).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    RestrictExisting(QFile::encodeName(folder), O_DIRECTORY, S_IFDIR, 0700);
+    const bool own = RestrictExisting(QFile::encodeName(folder), O_DIRECTORY, S_IFDIR, 0700);
+    if (ours)
+        *ours = own;
     return QFileInfo(folder).isDir();
 }

@@ -16,6 +16,8 @@ bool Restrict(const QString &path);
 bool RestrictPresent(const QString &path);
 // Creates the folder with its missing parents, each owner-only, and makes an
 // existing folder of ours at the path owner-only. False when no folder
-// stands at the path afterwards.
-bool MakeFolder(const QString &path);
+// stands at the path afterwards. ours, when given, tells whether the folder
+// at the path is then ours and owner-only: false for a link or another
+// user's folder standing there, which are left as they are.
+bool MakeFolder(const QString &path, bool *ours = nullptr);
 } // namespace PrivateFile

@@ -1,5 +1,6 @@
 #include "CLoginData.h"
 
+#include "common/ImageScale.h"
 #include "common/widgets/ImageFolder.h"
 
 #include <QGuiApplication>
@@ -79,8 +80,7 @@ void CLoginData::LoadImages()
 
 QPixmap CLoginData::GetImage(const QString &name) const
 {
-    const int scale = m_pixelRatio < 1.5 ? 0 : (m_pixelRatio < 2.5 ? 1 : 2);
-    const QMap<QString, QPixmap> &images = m_images[scale];
+    const QMap<QString, QPixmap> &images = m_images[ImageScale::Of(m_pixelRatio) - 1];
     const auto found = images.constFind(name.toLower());
     if (found != images.constEnd())
         return *found;

@@ -100,7 +100,9 @@ void MainWindow::SetWindowGeometry()
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::Window);
     setMinimumSize(500, 400);
     const QRect available = WindowCentring::ScreenArea(this);
-    resize(available.isEmpty() ? QSize(1400, 768) : QSize(1400, 768).boundedTo(available.size()));
+    resize(available.isEmpty()
+               ? QSize(1400, 768)
+               : WindowCentring::FirstSize(QSize(1400, 768), available.size(), 1.0));
     WindowCentring::CentreIn(this, available);
     setWindowTitle(QStringLiteral("Vyn"));
     setWindowIcon(QIcon(QStringLiteral(":img/icns/win/app.ico")));

@@ -4,6 +4,7 @@
 #include "CMusicData.h"
 #include "Player.h"
 #include "common/widgets/StyledBackground.h"
+#include "common/widgets/WidgetHooks.h"
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CMenuWidget.h"
 #include "player/controls/MySlider.h"
@@ -100,7 +101,7 @@ void CBottomBar::BuildChildren()
     m_name->setStyleSheet(QStringLiteral("color:#555555;"));
     m_head = new CLabelImage(this);
     m_head->setObjectName(QStringLiteral("head"));
-    m_head->setPixmap(QPixmap(QStringLiteral(":img/music.png")));
+    m_head->setPixmap(WidgetHooks::Image(QStringLiteral("music")));
     m_head->setScaledContents(true);
     m_volumeSlider = new MySlider(Qt::Horizontal, this);
     m_volumeSlider->setObjectName(QStringLiteral("audioSlider"));
@@ -132,8 +133,8 @@ CLabelButton *CBottomBar::PictureButton(const QString &name)
 
 void CBottomBar::SetPictures(CLabelButton *button, const QString &name)
 {
-    const QString selected = QStringLiteral(":img/%1_sel.png").arg(name);
-    button->SetBackgroundFiles(QStringLiteral(":img/%1.png").arg(name), selected, selected);
+    const QString selected = QStringLiteral("%1_sel").arg(name);
+    button->SetBackgroundImages(name, selected, selected);
 }
 
 void CBottomBar::resizeEvent(QResizeEvent *event)

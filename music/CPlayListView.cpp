@@ -3,6 +3,7 @@
 #include "CLabelThumb.h"
 #include "CMusicData.h"
 #include "CPlayItem.h"
+#include "common/widgets/WidgetHooks.h"
 #include "player/controls/CTextLabel.h"
 
 #include <QListWidget>
@@ -45,7 +46,7 @@ void CPlayListView::FillItems()
 {
     CMusicData *hub = CMusicData::GetInstance();
     const QString current = hub->GetCurrentId();
-    const QPixmap playing(QStringLiteral(":/img/playing.png"));
+    const QPixmap playing = WidgetHooks::Image(QStringLiteral("playing"));
     BindRows<CPlayItem>([&](CPlayItem *row, CNode *entry) {
         player::CTextLabel *name = row->Name();
         name->setFixedWidth(m_list->width() - 200);

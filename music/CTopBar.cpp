@@ -12,7 +12,7 @@ using player::CLabelButton;
 namespace {
 QString Picture(const QString &prefix, const char *look)
 {
-    return QStringLiteral(":img/wnd/%1_%2.png").arg(prefix, QLatin1String(look));
+    return QStringLiteral("wnd/%1_%2").arg(prefix, QLatin1String(look));
 }
 } // namespace
 
@@ -28,11 +28,11 @@ CTopBar::CTopBar(QWidget *parent)
     setStyleSheet(QStringLiteral(
         "#CTopBar\n{\nbackground-color: #f8f9fd;\nborder-bottom:1px solid #f0f0f0\n}"));
     const QString close = QStringLiteral("guanbi");
-    m_close->SetScaledBackgroundFiles(
+    m_close->SetScaledBackgroundImages(
         Picture(close, "normal"), Picture(close, "hover"), Picture(close, "press"));
     SetMaximizePictures(QStringLiteral("zuidahua"));
     const QString minimize = QStringLiteral("zuixiaohua");
-    m_minimize->SetScaledBackgroundFiles(
+    m_minimize->SetScaledBackgroundImages(
         Picture(minimize, "normal"), Picture(minimize, "hover"), Picture(minimize, "press"));
     for (CLabelButton *button : {m_close, m_maximize, m_minimize})
         connect(button, &CLabelButton::clicked, this, &CTopBar::OnBtnClick);
@@ -40,7 +40,7 @@ CTopBar::CTopBar(QWidget *parent)
 
 void CTopBar::SetMaximizePictures(const QString &prefix)
 {
-    m_maximize->SetScaledBackgroundFiles(
+    m_maximize->SetScaledBackgroundImages(
         Picture(prefix, "normal"), Picture(prefix, "hover"), Picture(prefix, "press"));
 }
 
@@ -78,16 +78,16 @@ void CTopBar::ToggleMaximize(bool fromTitle)
             window->setWindowState(Qt::WindowNoState);
         window->showNormal();
         if (fromTitle) {
-            const QString picture = QStringLiteral(":img/zuidahua_sel.png");
-            m_maximize->SetBackgroundFiles(picture, picture, picture);
+            const QString picture = QStringLiteral("zuidahua_sel");
+            m_maximize->SetBackgroundImages(picture, picture, picture);
         } else {
             SetMaximizePictures(QStringLiteral("zuidahua"));
         }
     } else {
         window->showMaximized();
         if (fromTitle) {
-            const QString picture = QStringLiteral(":img/huanyuan_sel.png");
-            m_maximize->SetBackgroundFiles(picture, picture, picture);
+            const QString picture = QStringLiteral("huanyuan_sel");
+            m_maximize->SetBackgroundImages(picture, picture, picture);
         } else {
             SetMaximizePictures(QStringLiteral("chuangkouhua"));
         }

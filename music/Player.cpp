@@ -12,6 +12,7 @@
 #include "common/CompanionRecords.h"
 #include "common/CompanionStartup.h"
 #include "common/Logger.h"
+#include "common/widgets/WidgetHooks.h"
 #include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
@@ -86,7 +87,7 @@ void Player::BuildForm()
     m_picture = new CLabelImage(central);
     m_picture->setObjectName(QStringLiteral("label"));
     m_picture->setGeometry(20, 20, 21, 21);
-    m_picture->setPixmap(QPixmap(QStringLiteral(":/img/selvo.png")));
+    m_picture->setPixmap(WidgetHooks::Image(QStringLiteral("selvo")));
     m_picture->setScaledContents(true);
     m_logo = new QLabel(QStringLiteral("Selvo"), central);
     m_logo->setObjectName(QStringLiteral("labelLogo"));
@@ -113,7 +114,7 @@ void Player::SetWindowGeometry()
     setMinimumSize(600, 400);
     const QRect available = WindowCentring::ScreenArea(this);
     resize(available.isEmpty() ? QSize(800, 600)
-                               : QSize(800, 600).boundedTo(available.size() * 0.7));
+                               : WindowCentring::FirstSize(QSize(800, 600), available.size(), 0.7));
     WindowCentring::CentreIn(this, available);
 }
 

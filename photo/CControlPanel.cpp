@@ -19,7 +19,8 @@ CControlPanel::CControlPanel(QWidget *parent)
     m_backward = AddButton("backward", QStringLiteral("shangyizhang"));
     m_forward = AddButton("forward", QStringLiteral("xiayizhang"));
     m_right = AddButton("right", QStringLiteral("youxuanzhuan"));
-    m_left = AddButton("left", QStringLiteral("zuoxuanzhuan"));
+    // Its hover picture's name is spelt otherwise ("zhaun"): named here alone.
+    m_left = AddButton("left", QString());
     m_left->SetImages(QStringLiteral("zuoxuanzhuan"),
                       QStringLiteral("zuoxuanzhaun_select"),
                       QStringLiteral("zuoxuanzhaun_select"),

@@ -1,10 +1,11 @@
 #include "CLabelButton.h"
 
+#include "common/widgets/WidgetHooks.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 namespace photo {
 
@@ -25,29 +26,11 @@ void CLabelButton::SetImages(const QString &normal,
 {
     m_colorMode = false;
     setStyleSheet(QStringLiteral("background-color:transparent"));
-    m_normal = QPixmap(GetImagePath(normal));
-    m_hoverPixmap = QPixmap(GetImagePath(hover));
-    m_pressedPixmap = QPixmap(GetImagePath(pressed));
-    m_disabled = disabled.isEmpty() ? QPixmap() : QPixmap(GetImagePath(disabled));
+    m_normal = WidgetHooks::ScaledImage(normal);
+    m_hoverPixmap = WidgetHooks::ScaledImage(hover);
+    m_pressedPixmap = WidgetHooks::ScaledImage(pressed);
+    m_disabled = disabled.isEmpty() ? QPixmap() : WidgetHooks::ScaledImage(disabled);
     update();
-}
-
-QString CLabelButton::ScaleSuffix(qreal ratio)
-{
-    if (ratio >= 2.5)
-        return QStringLiteral("@3x");
-    if (ratio >= 1.5)
-        return QStringLiteral("@2x");
-    return QString();
-}
-
-QString CLabelButton::GetImagePath(const QString &name)
-{
-    if (name.isEmpty())
-        return QString();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    return QStringLiteral(":img/") + name + ScaleSuffix(ratio) + QStringLiteral(".png");
 }
 
 void CLabelButton::SetColors(const QColor &normal,

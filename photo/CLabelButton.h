@@ -16,16 +16,12 @@ class CLabelButton : public QLabel
 public:
     explicit CLabelButton(QWidget *parent = nullptr);
 
-    // Pictures by name from GetImagePath; an empty disabled name draws
-    // nothing while disabled.
+    // Pictures by name at the screen's scale (WidgetHooks::ScaledImage); an
+    // empty disabled name draws nothing while disabled.
     void SetImages(const QString &normal,
                    const QString &hover,
                    const QString &pressed,
                    const QString &disabled);
-    // ":img/<name><scale suffix>.png" for the primary screen; empty for no name.
-    static QString GetImagePath(const QString &name);
-    // The suffix for a device pixel ratio: "", "@2x" from 1.5, "@3x" from 2.5.
-    static QString ScaleSuffix(qreal ratio);
     void SetColors(const QColor &normal,
                    const QColor &hover,
                    const QColor &pressed,

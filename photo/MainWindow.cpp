@@ -110,13 +110,7 @@ void MainWindow::BuildForm()
 
 QSize MainWindow::InitialSize(const QSize &available)
 {
-    int w = 1024;
-    int h = 768;
-    if (w > available.width() * 0.7)
-        w = int(available.width() * 0.7);
-    if (h > available.height() * 0.7)
-        h = int(available.height() * 0.7);
-    return QSize(w, h);
+    return WindowCentring::FirstSize(QSize(1024, 768), available, 0.7);
 }
 
 void MainWindow::SetWindowGeometry()

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "PhotoDataCenter.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/WidgetHooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ namespace {
 constexpr int kLoadingPollMs = 100;
 constexpr int kMaxDecodeSide = 8192;
 const QString kLoadingMovie = QStringLiteral(":img/loading.gif");
-const QString kRefusedPicture = QStringLiteral(":img/weigui@3x.png");
+const QString kRefusedPicture = QStringLiteral("weigui@3x");
 } // namespace
 
 void MainWindow::StartFetcher(const QString &id,
@@ -112,7 +113,7 @@ void MainWindow::ShowImage(const QString &path, const QString &name)
                     size.scaled(kMaxDecodeSide, kMaxDecodeSide, Qt::KeepAspectRatio));
             picture = QPixmap::fromImage(reader.read());
         } else if (info.exists()) {
-            picture = QPixmap(kRefusedPicture);
+            picture = WidgetHooks::Image(kRefusedPicture);
         }
         larger = m_imageView->SetPixmap(picture);
     }

@@ -139,7 +139,6 @@ private:
     // for the history node); false when neither holds the id.
     bool WithFile(const QString &fileId, const std::function<void(CNode *)> &fn);
     void MakeNeighbourCurrent(int step);
-    void FillIcons(const QString &folder, QMap<QString, QPixmap> *table);
     QString ReadStyle(const QString &resource, QString *cache);
 
     CLoginData m_login;

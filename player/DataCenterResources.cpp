@@ -1,7 +1,8 @@
 // DataCenter: file-type icons and style sheets.
 #include "DataCenter.h"
+#include "common/ImageScale.h"
+#include "common/widgets/ImageFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -39,12 +40,6 @@ QString IconKey(QString extension)
         return QStringLiteral("rar");
     return extension;
 }
-
-int TableIndex(double pixelRatio, bool large)
-{
-    const int index = pixelRatio < 1.5 ? 0 : (pixelRatio < 2.5 ? 1 : 2);
-    return large ? qMin(index + 1, 2) : index;
-}
 } // namespace
 
 void DataCenter::Init()
@@ -54,9 +49,10 @@ void DataCenter::Init()
     // The file-type and definition badges are among the pictures every program
     // compiles in, one folder per scale; the player's own pictures come after.
     const char *const scales[] = {":/img/x1/", ":/img/x2/", ":/img/x3/"};
+    const QMap<QString, QPixmap> own = LoadImageFolder(QStringLiteral(":/img/"));
     for (int i = 0; i < 3; ++i) {
-        FillIcons(QString::fromLatin1(scales[i]), &m_icons[i]);
-        FillIcons(QStringLiteral(":/img/"), &m_icons[i]);
+        m_icons[i].insert(LoadImageFolder(QString::fromLatin1(scales[i])));
+        m_icons[i].insert(own);
     }
 }
 
@@ -64,26 +60,12 @@ void DataCenter::InitForTest(const QString &iconFolder, double pixelRatio)
 {
     m_pixelRatio = pixelRatio;
     for (QMap<QString, QPixmap> &table : m_icons)
-        FillIcons(iconFolder, &table);
-}
-
-void DataCenter::FillIcons(const QString &folder, QMap<QString, QPixmap> *table)
-{
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Readable, QDir::Name)) {
-        // "name@2x.png" and "name.png" both give "name".
-        int end = name.lastIndexOf(QLatin1Char('@'));
-        if (end < 0)
-            end = name.lastIndexOf(QLatin1Char('.'));
-        if (end < 0)
-            continue;
-        table->insert(name.left(end).toLower(), QPixmap(dir.filePath(name)));
-    }
+        table.insert(LoadImageFolder(iconFolder));
 }
 
 QPixmap DataCenter::GetPixmap(const QString &extension, bool large)
 {
-    const QMap<QString, QPixmap> &table = m_icons[TableIndex(m_pixelRatio, large)];
+    const QMap<QString, QPixmap> &table = m_icons[ImageScale::Of(m_pixelRatio, large) - 1];
     const auto found = table.constFind(IconKey(extension));
     return found != table.constEnd() ? *found : table.value(QStringLiteral("unknown"));
 }

@@ -89,9 +89,11 @@ QString Requester::DownloadSubtitle(const QString &url)
     const bool srt = url.contains(QLatin1String(".srt")) || url.contains(QLatin1String("type=srt"));
     // The player's own folder, written whole or not at all: the subtitle
     // reader never sees a half-written file or one another user placed.
+    const QString folder = SettingManager::GetInstance()->GetPrivateFolder();
+    if (folder.isEmpty())
+        return QString();
     const QString path
-        = SettingManager::GetInstance()->GetPrivateFolder()
-          + (srt ? QStringLiteral("Vynsubtile.srt") : QStringLiteral("Vynsubtile.ass"));
+        = folder + (srt ? QStringLiteral("Vynsubtile.srt") : QStringLiteral("Vynsubtile.ass"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         Logger::GetInstance()->Write(LOG_INFO, "!!! subtitle not written");

@@ -2,9 +2,9 @@
 
 #include "PlayKeys.h"
 #include "common/Logger.h"
+#include "common/PrivateFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
@@ -54,9 +54,12 @@ QString SettingManager::GetLogPath()
 QString SettingManager::GetPrivateFolder()
 {
     const QString path = GetUserDataPath() + QStringLiteral("private/");
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    bool ours = false;
+    if (PrivateFile::MakeFolder(path, &ours) && ours)
+        return path;
+    Logger::GetInstance()->Write(
+        LOG_INFO, "!!! no private folder of ours at %s", path.toUtf8().constData());
+    return QString();
 }
 
 QSettings *SettingManager::OpenSettings()

@@ -24,7 +24,10 @@ public:
     QString GetUserDataPath();
     // The documents folder followed by "/Vynlog/", created on first use.
     QString GetLogPath();
-    // An owner-only folder for files the player fetches for itself, such as subtitles.
+    // An owner-only folder of ours for files the player fetches for itself,
+    // such as subtitles; made when missing. Empty, and logged, when a link or
+    // another user's folder stands at its place: that is left alone, and what
+    // would go there is not written.
     QString GetPrivateFolder();
 
     QSettings *OpenSettings();

@@ -249,8 +249,6 @@ public:
     QString GetWebUserAgent();
     // The image name a file extension is shown with (a lower-case name).
     static QString FoldIconName(QString name);
-    // Which image scale (1, 2 or 3) a screen of this device pixel ratio uses.
-    static int PixmapScale(double screenScale, bool larger);
 
     // Upload bookkeeping (UploadBookkeeping, whose header gives its lock order).
     QPair<QString, QString>

@@ -105,11 +105,6 @@ QString DataCenter::FoldIconName(QString name)
     return ResourceTables::FoldIconName(name);
 }
 
-int DataCenter::PixmapScale(double screenScale, bool larger)
-{
-    return ResourceTables::PixmapScale(screenScale, larger);
-}
-
 QPair<QString, QString>
 DataCenter::LockUploadPath(QString taskId, QString path, QString *remaining, QString lockId)
 {

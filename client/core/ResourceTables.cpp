@@ -79,15 +79,6 @@ QString ResourceTables::FoldIconName(QString name)
     return name;
 }
 
-int ResourceTables::PixmapScale(double screenScale, bool larger)
-{
-    if (screenScale < 1.5)
-        return larger ? 2 : 1;
-    if (screenScale < 2.5)
-        return larger ? 3 : 2;
-    return 3;
-}
-
 void ResourceTables::ReadStyle(const char *resource, QString *cache, QString *out)
 {
     if (cache->isEmpty()) {

@@ -102,14 +102,6 @@ bool ThreadManager::IsMainThread(CBaseThread *thread, int type, const QVariant &
     return thread->GetType() == type && thread->GetId() == id;
 }
 
-bool ThreadManager::IsSub(CBaseThread *thread,
-                          int type,
-                          const QVariant &id,
-                          const QStringList &subIds)
-{
-    return !IsMainThread(thread, type, id) && subIds.contains(thread->GetId().toString());
-}
-
 QStringList ThreadManager::SubIds(int type, const QVariant &id)
 {
     QStringList ids;
@@ -134,12 +126,12 @@ void ThreadManager::StopThread(int type, QVariant id)
     const QStringList subIds = SubIds(type, id);
     m_registry.Stop(
         [&](CBaseThread *thread) {
-            return IsMainThread(thread, type, id) || IsSub(thread, type, id, subIds);
+            return IsMainThread(thread, type, id) || IsSubThread(subIds, thread->GetId());
         },
         [&](CBaseThread *thread) {
             Logger::GetInstance()->Write(LOG_DEBUG,
-                                         IsSub(thread, type, id, subIds) ? "found sub thread"
-                                                                         : "found main thread");
+                                         IsMainThread(thread, type, id) ? "found main thread"
+                                                                        : "found sub thread");
         });
 }
 
@@ -151,7 +143,9 @@ void ThreadManager::QuitThread(int type, QVariant id)
 void ThreadManager::StopSubThreads(int type, QVariant id)
 {
     const QStringList subIds = SubIds(type, id);
-    m_registry.Stop([&](CBaseThread *thread) { return IsSub(thread, type, id, subIds); });
+    m_registry.Stop([&](CBaseThread *thread) {
+        return !IsMainThread(thread, type, id) && IsSubThread(subIds, thread->GetId());
+    });
 }
 
 bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit)
@@ -162,11 +156,11 @@ bool ThreadManager::TerminateThread(int type, QVariant id, int waited, int limit
     const QStringList subIds = SubIds(type, id);
     return m_registry.AskStopping(
         [&](CBaseThread *thread) {
-            return IsMainThread(thread, type, id) || IsSub(thread, type, id, subIds);
+            return IsMainThread(thread, type, id) || IsSubThread(subIds, thread->GetId());
         },
         detach,
         [&](CBaseThread *thread) {
-            const bool isSub = IsSub(thread, type, id, subIds);
+            const bool isSub = !IsMainThread(thread, type, id);
             Logger::GetInstance()->Write(
                 LOG_DEBUG, isSub ? "invalid sub thread is exist" : "invalid main thread is exist");
             if (detach) {
@@ -225,7 +219,12 @@ int ThreadManager::GetRunningDownloadThreadCount()
 
 bool ThreadManager::IsSubThread(QVariant mainId, int mainType, QVariant subId)
 {
-    return SubIds(mainType, mainId).contains(subId.toString());
+    return IsSubThread(SubIds(mainType, mainId), subId);
+}
+
+bool ThreadManager::IsSubThread(const QStringList &subIds, const QVariant &subId)
+{
+    return subIds.contains(subId.toString());
 }
 
 QList<TransferBlockInfo> ThreadManager::TaskBlocks(const QString &taskId, bool isUpload)

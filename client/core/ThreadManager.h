@@ -75,7 +75,9 @@ private:
     static bool IsKnownType(int type);
     CBaseThread *CreateThread(int type);
     static bool IsMainThread(CBaseThread *thread, int type, const QVariant &id);
-    bool IsSub(CBaseThread *thread, int type, const QVariant &id, const QStringList &subIds);
+    // IsSubThread on the ids SubIds read beforehand: the registry's walks
+    // read them before they take its lock, then ask this of each thread.
+    static bool IsSubThread(const QStringList &subIds, const QVariant &subId);
     // The ids of the block threads of the transfer manager of that id.
     QStringList SubIds(int type, const QVariant &id);
     QList<TransferBlockInfo> TaskBlocks(const QString &taskId, bool isUpload);

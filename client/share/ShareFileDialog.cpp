@@ -13,6 +13,7 @@
 #include "client/widgets/CPromptNothing.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/DesktopLinks.h"
+#include "common/AppealLink.h"
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
@@ -311,7 +312,7 @@ void ShareFileDialog::Report()
 
 QString ShareFileDialog::AppealUrl(const QString &snapId)
 {
-    return WebPage(QStringLiteral("?ct=public_share&ac=appeal&source=4&source_key=%1").arg(snapId));
+    return AppealPageUrl(QStringLiteral("source=4&source_key=") + snapId);
 }
 
 QString ShareFileDialog::ReportUrl(const QString &sharerId, const QString &snapId)

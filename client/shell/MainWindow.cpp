@@ -164,15 +164,9 @@ void MainWindow::PlaceOnScreen()
     const MainWindowEnvironment &env = Environment();
     const QRect available
         = env.availableGeometry ? env.availableGeometry() : PrimaryAvailableGeometry();
-    int width = kBaseWidth;
-    int height = kBaseHeight;
-    if (0.7 * available.width() < kBaseWidth)
-        width = int(0.7 * available.width());
-    if (0.7 * available.height() < kBaseHeight)
-        height = int(0.7 * available.height());
     // The minimum size may make it larger than asked; the place is that of
     // the size it has.
-    resize(width, height);
+    resize(WindowCentring::FirstSize(QSize(kBaseWidth, kBaseHeight), available.size(), 0.7));
     move(WindowCentring::Place(size(), available, {available}));
 }
 

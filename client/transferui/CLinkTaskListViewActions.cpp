@@ -10,7 +10,7 @@
 #include "client/widgets/DesktopLinks.h"
 #include "client/widgets/FolderPageWaiter.h"
 #include "client/widgets/QStatusLabel.h"
-#include "common/ServiceHosts.h"
+#include "common/AppealLink.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/MyMessageBox.h"
 
@@ -226,8 +226,6 @@ void CLinkTaskListView::OnViewDetail()
 
 QString CLinkTaskListView::AppealUrl(const QString &infoHash)
 {
-    return ServiceHosts::Url(ServiceHosts::kWeb,
-                             QStringLiteral("/?ct=public_share&ac=appeal&showType=offlineDownload"
-                                            "&info_hash=")
-                                 + QString::fromLatin1(QUrl::toPercentEncoding(infoHash)));
+    return AppealPageUrl(QStringLiteral("showType=offlineDownload&info_hash=")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(infoHash)));
 }

@@ -9,22 +9,12 @@
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/DesktopLinks.h"
+#include "common/AppealLink.h"
 #include "common/Logger.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QFile>
 #include <QUrl>
-
-namespace {
-const char *const kUploadAppealPath = "/?ct=public_share&ac=appeal&showType=uploadBatch";
-const char *const kDownloadAppealPath = "/?ct=public_share&ac=appeal&source=3";
-
-QString AppealPage(const char *path)
-{
-    return ServiceHosts::Url(ServiceHosts::kWeb, QString::fromLatin1(path));
-}
-} // namespace
 
 QString CTransferDetailView::ItemAppealUrl(const QString &appealData) const
 {
@@ -34,8 +24,8 @@ QString CTransferDetailView::ItemAppealUrl(const QString &appealData) const
 QString CTransferDetailView::AppealUrl(int direction, const QString &appealData)
 {
     if (direction != TRANSFER_DOWNLOAD)
-        return AppealPage(kUploadAppealPath) + QLatin1Char('&') + appealData;
-    return AppealPage(kDownloadAppealPath) + appealData;
+        return AppealPageUrl(QStringLiteral("showType=uploadBatch&") + appealData);
+    return AppealPageUrl(QStringLiteral("source=3") + appealData);
 }
 
 void CTransferDetailView::OnOperatorClick()

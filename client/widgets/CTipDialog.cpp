@@ -1,8 +1,8 @@
 #include "CTipDialog.h"
 
 #include "CTipMain.h"
+#include "common/AppealLink.h"
 #include "common/DelayTimer.h"
-#include "common/ServiceHosts.h"
 #include "common/widgets/StyledBackground.h"
 #include "common/widgets/WidgetHooks.h"
 
@@ -62,9 +62,7 @@ void CTipDialog::OnViewDetail()
 
 QString CTipDialog::AppealUrl(int extractId)
 {
-    return ServiceHosts::Url(ServiceHosts::kWeb, QStringLiteral("/"))
-           + QStringLiteral("?ct=public_share&ac=appeal&showType=yunUnzip")
-           + QStringLiteral("&extract_id=%1").arg(extractId);
+    return AppealPageUrl(QStringLiteral("showType=yunUnzip&extract_id=%1").arg(extractId));
 }
 
 void CTipDialog::CentreBar()

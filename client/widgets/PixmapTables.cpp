@@ -1,6 +1,7 @@
 #include "PixmapTables.h"
 
 #include "client/core/ResourceTables.h"
+#include "common/ImageScale.h"
 #include "common/widgets/ImageFolder.h"
 
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ void PixmapTables::LoadPixmaps(QString dir, int scale)
 
 void PixmapTables::GetPixmap(QString name, QPixmap **out, bool larger)
 {
-    QMap<QString, QPixmap> *map = PixmapMap(ResourceTables::PixmapScale(m_screenScale, larger));
+    QMap<QString, QPixmap> *map = PixmapMap(ImageScale::Of(m_screenScale, larger));
     auto it = map->find(ResourceTables::FoldIconName(name));
     if (it == map->end()) {
         const QString unknown = QStringLiteral("unknown");

@@ -109,13 +109,6 @@ void CLabelButton::SetBackgroundImages(const QString &normal,
     UseImages();
 }
 
-void CLabelButton::SetBackgroundFiles(const QString &normal,
-                                      const QString &hover,
-                                      const QString &pressed)
-{
-    SetBackgroundPixmaps(QPixmap(normal), QPixmap(hover), QPixmap(pressed));
-}
-
 void CLabelButton::SetBackgroundPixmaps(const QPixmap &normal,
                                         const QPixmap &hover,
                                         const QPixmap &pressed)

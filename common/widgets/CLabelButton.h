@@ -35,7 +35,6 @@ public:
                              const QString &hover,
                              const QString &pressed,
                              const QString &disabled = QString());
-    void SetBackgroundFiles(const QString &normal, const QString &hover, const QString &pressed);
     void SetBackgroundPixmaps(const QPixmap &normal, const QPixmap &hover, const QPixmap &pressed);
 
     void SetIcons(const QString &normal,

@@ -1,5 +1,7 @@
 #include "WidgetHooks.h"
 
+#include "common/ImageScale.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,15 +26,17 @@ WidgetHooks::ImageWatcher &Watcher()
     return watcher;
 }
 
-QString SharedImagePath(const QString &name)
+int PrimaryScale()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    if (ratio < 1.5)
-        return QStringLiteral(":img/x1/") + name + QStringLiteral(".png");
-    if (ratio < 2.5)
-        return QStringLiteral(":img/x2/") + name + QStringLiteral("@2x.png");
-    return QStringLiteral(":img/x3/") + name + QStringLiteral("@3x.png");
+    return ImageScale::Of(screen ? screen->devicePixelRatio() : 1.0);
+}
+
+QString SharedImagePath(const QString &name)
+{
+    const int scale = PrimaryScale();
+    return QStringLiteral(":img/x%1/").arg(scale) + name + ImageScale::Suffix(scale)
+           + QStringLiteral(".png");
 }
 } // namespace
 
@@ -57,6 +61,11 @@ QPixmap WidgetHooks::Image(const QString &name)
     if (Watcher())
         Watcher()(name, image);
     return image;
+}
+
+QPixmap WidgetHooks::ScaledImage(const QString &name)
+{
+    return Image(name + ImageScale::Suffix(PrimaryScale()));
 }
 
 QPixmap WidgetHooks::ResourceImage(const QString &name)

@@ -19,6 +19,9 @@ void SetUrlOpener(UrlOpener opener);
 
 // Default: ResourceImage.
 QPixmap Image(const QString &name);
+// Image of the name followed by the primary screen's scale suffix ("",
+// "@2x" or "@3x"): for a program's own pictures drawn once per scale.
+QPixmap ScaledImage(const QString &name);
 // Default: the system browser; extra is dropped.
 bool OpenUrl(const QString &url, const QString &extra);
 

@@ -86,3 +86,12 @@ void WindowCentring::CentreIn(QWidget *window, const QRect &area)
     if (window->isHidden() && window->windowHandle())
         window->windowHandle()->setPosition(at);
 }
+
+QSize WindowCentring::FirstSize(const QSize &wanted, const QSize &available, double share)
+{
+    const auto side = [share](int want, int free) {
+        return share * free < want ? int(share * free) : want;
+    };
+    return QSize(side(wanted.width(), available.width()),
+                 side(wanted.height(), available.height()));
+}

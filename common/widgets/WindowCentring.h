@@ -27,4 +27,7 @@ QRect ScreenArea(const QWidget *window);
 // Moves the window to its place by the rule among the application's
 // screens; an empty area leaves it where it is.
 void CentreIn(QWidget *window, const QRect &area);
+// A main window's first size: each side as wanted, but no more than share of
+// the free area's side, the product cut to a whole pixel.
+QSize FirstSize(const QSize &wanted, const QSize &available, double share);
 } // namespace WindowCentring

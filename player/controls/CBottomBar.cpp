@@ -115,9 +115,8 @@ CLabelButton *CBottomBar::MakeButton(Button button, const QString &tip)
 
 void CBottomBar::SetImages(Button button, const QString &name)
 {
-    m_buttons[button]->SetBackgroundFiles(QStringLiteral(":img/%1.png").arg(name),
-                                          QStringLiteral(":img/%1_sel.png").arg(name),
-                                          QStringLiteral(":img/%1_sel.png").arg(name));
+    m_buttons[button]->SetBackgroundImages(
+        name, QStringLiteral("%1_sel").arg(name), QStringLiteral("%1_sel").arg(name));
 }
 
 void CBottomBar::CreateButtons()

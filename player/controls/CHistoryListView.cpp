@@ -53,9 +53,9 @@ CHistoryItem::CHistoryItem(QListWidget *list, int width, int height)
     m_delete = new CDeleteBtn(row);
     m_delete->setFixedSize(14, 14);
     m_delete->SetTipText(QStringLiteral("删除"));
-    m_delete->SetBackgroundFiles(QStringLiteral(":img/Close_select.png"),
-                                 QStringLiteral(":img/Close_select.png"),
-                                 QStringLiteral(":img/Close_select.png"));
+    m_delete->SetBackgroundImages(QStringLiteral("Close_select"),
+                                  QStringLiteral("Close_select"),
+                                  QStringLiteral("Close_select"));
     layout->addWidget(m_delete);
     layout->addSpacerItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->setStyleSheet(QStringLiteral("background-color:transparent; border:none;"));

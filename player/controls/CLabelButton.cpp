@@ -2,11 +2,10 @@
 
 #include "PlayerWindow.h"
 #include "common/widgets/StyledBackground.h"
+#include "common/widgets/WidgetHooks.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QToolTip>
 
 namespace player {
@@ -21,13 +20,13 @@ QString TypeImage(int type)
 {
     switch (type) {
     case 1:
-        return QStringLiteral(":/img/checked.png");
+        return QStringLiteral("checked");
     case 0:
-        return QStringLiteral(":/img/uncheck.png");
+        return QStringLiteral("uncheck");
     case 11:
-        return QStringLiteral(":/img/icon3X/on.png");
+        return QStringLiteral("icon3X/on");
     case 10:
-        return QStringLiteral(":/img/icon3X/off.png");
+        return QStringLiteral("icon3X/off");
     default:
         return QString();
     }
@@ -43,36 +42,21 @@ CLabelButton::CLabelButton(QWidget *parent)
                                  "#ffffff; color:#484848;}"));
 }
 
-void CLabelButton::SetBackgroundFiles(const QString &normal,
-                                      const QString &hover,
-                                      const QString &pressed)
+void CLabelButton::SetBackgroundImages(const QString &normal,
+                                       const QString &hover,
+                                       const QString &pressed)
 {
     setStyleSheet(QStringLiteral("background-color:transparent"));
-    SetImages(QPixmap(normal), QPixmap(hover), QPixmap(pressed));
+    SetImages(WidgetHooks::Image(normal), WidgetHooks::Image(hover), WidgetHooks::Image(pressed));
 }
 
-void CLabelButton::SetScaledBackgroundFiles(const QString &normal,
-                                            const QString &hover,
-                                            const QString &pressed)
+void CLabelButton::SetScaledBackgroundImages(const QString &normal,
+                                             const QString &hover,
+                                             const QString &pressed)
 {
-    SetImages(QPixmap(GetScaledPath(normal)),
-              QPixmap(GetScaledPath(hover)),
-              QPixmap(GetScaledPath(pressed)));
-}
-
-QString CLabelButton::GetScaledPath(const QString &path)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return GetScaledPath(path, screen ? screen->devicePixelRatio() : 1.0);
-}
-
-QString CLabelButton::GetScaledPath(const QString &path, double ratio)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || ratio < 1.5)
-        return path;
-    QString scaled = path;
-    return scaled.insert(dot, ratio < 2.5 ? QLatin1String("@2x") : QLatin1String("@3x"));
+    SetImages(WidgetHooks::ScaledImage(normal),
+              WidgetHooks::ScaledImage(hover),
+              WidgetHooks::ScaledImage(pressed));
 }
 
 void CLabelButton::SetColors(const QColor &normal,
@@ -103,9 +87,11 @@ void CLabelButton::SetType(int type)
     if (type == m_type)
         return;
     m_type = type;
-    const QString image = TypeImage(type);
-    if (!image.isEmpty())
-        SetImages(QPixmap(image), QPixmap(image), QPixmap(image));
+    const QString name = TypeImage(type);
+    if (!name.isEmpty()) {
+        const QPixmap image = WidgetHooks::Image(name);
+        SetImages(image, image, image);
+    }
 }
 
 void CLabelButton::SetImages(const QPixmap &normal, const QPixmap &hover, const QPixmap &pressed)

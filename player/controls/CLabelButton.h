@@ -14,12 +14,11 @@ class CLabelButton : public QLabel
 public:
     explicit CLabelButton(QWidget *parent = nullptr);
 
-    void SetBackgroundFiles(const QString &normal, const QString &hover, const QString &pressed);
+    // Pictures by name through the program's lookup (WidgetHooks::Image).
+    void SetBackgroundImages(const QString &normal, const QString &hover, const QString &pressed);
+    // The same at the screen's scale (WidgetHooks::ScaledImage).
     void
-    SetScaledBackgroundFiles(const QString &normal, const QString &hover, const QString &pressed);
-    static QString GetScaledPath(const QString &path);
-    // The same rule for a given pixel ratio.
-    static QString GetScaledPath(const QString &path, double ratio);
+    SetScaledBackgroundImages(const QString &normal, const QString &hover, const QString &pressed);
     void SetColors(const QColor &normal,
                    const QColor &hover,
                    const QColor &pressed,

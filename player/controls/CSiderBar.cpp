@@ -18,9 +18,8 @@ CSiderBar::CSiderBar(QWidget *parent)
     m_list = new CPlayListView(this, 30, 30);
     m_button = new CLabelButton(this);
     m_button->resize(10, 10);
-    m_button->SetBackgroundFiles(QStringLiteral(":/img/right.png"),
-                                 QStringLiteral(":/img/right.png"),
-                                 QStringLiteral(":/img/right.png"));
+    m_button->SetBackgroundImages(
+        QStringLiteral("right"), QStringLiteral("right"), QStringLiteral("right"));
     m_button->SetTipText(QStringLiteral("收起播放列表"));
     connect(m_list, &CListView::itemSelected, this, &CSiderBar::OnItemSelected);
     connect(m_button, &CLabelButton::clicked, this, &CSiderBar::OnBtnClick);
@@ -29,9 +28,8 @@ CSiderBar::CSiderBar(QWidget *parent)
 void CSiderBar::SetExpanded(bool expanded)
 {
     m_expanded = expanded;
-    const QString image
-        = expanded ? QStringLiteral(":/img/right.png") : QStringLiteral(":/img/left.png");
-    m_button->SetBackgroundFiles(image, image, image);
+    const QString image = expanded ? QStringLiteral("right") : QStringLiteral("left");
+    m_button->SetBackgroundImages(image, image, image);
     m_button->SetTipText(expanded ? QStringLiteral("收起播放列表")
                                   : QStringLiteral("展开播放列表"));
 }

@@ -6,6 +6,7 @@
 #include "CTextLabel.h"
 #include "PlayerWindow.h"
 #include "common/widgets/StyledBackground.h"
+#include "common/widgets/WidgetHooks.h"
 #include "player/CFileNode.h"
 #include "player/CRequestHttps.h"
 #include "player/DataCenter.h"
@@ -49,11 +50,11 @@ const MenuEntry kMenu[] = {
     {"全屏", "F11", 18},      {"退出全屏", "ESC", 19},
 };
 
-QLabel *Icon(QWidget *parent, const QString &path)
+QLabel *Icon(QWidget *parent, const QString &name)
 {
     auto *icon = new QLabel(parent);
     icon->setScaledContents(true);
-    icon->setPixmap(QPixmap(path));
+    icon->setPixmap(WidgetHooks::Image(name));
     return icon;
 }
 } // namespace
@@ -69,8 +70,8 @@ CTopBar::CTopBar(QWidget *parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setStyleSheet(QStringLiteral("color:#ffffff;"));
-    m_homeIcon = Icon(this, QStringLiteral(":/img/home.png"));
-    m_recentIcon = Icon(this, QStringLiteral(":/img/recently@3x.png"));
+    m_homeIcon = Icon(this, QStringLiteral("home"));
+    m_recentIcon = Icon(this, QStringLiteral("recently@3x"));
     setGeometry(0, 0, parent ? parent->width() : width(), 56);
     m_menuButton = new CLabelButton(this);
     m_menuButton->SetText(QStringLiteral("主菜单"));
@@ -80,15 +81,15 @@ CTopBar::CTopBar(QWidget *parent)
                             Qt::white,
                             Qt::white);
     m_close = new CLabelButton(this);
-    m_close->SetBackgroundFiles(QStringLiteral(":img/wihte_guanbi_normal.png"),
-                                QStringLiteral(":img/wihte_guanbi_hover.png"),
-                                QStringLiteral(":img/wihte_guanbi_press.png"));
+    m_close->SetBackgroundImages(QStringLiteral("wihte_guanbi_normal"),
+                                 QStringLiteral("wihte_guanbi_hover"),
+                                 QStringLiteral("wihte_guanbi_press"));
     m_maximize = new CLabelButton(this);
     SetMaximizeImages(QStringLiteral("zuidahua"));
     m_minimize = new CLabelButton(this);
-    m_minimize->SetBackgroundFiles(QStringLiteral(":img/wihte_zuixiaohua_normal.png"),
-                                   QStringLiteral(":img/wihte_zuixiaohua_hover.png"),
-                                   QStringLiteral(":img/wihte_zuixiaohua_press.png"));
+    m_minimize->SetBackgroundImages(QStringLiteral("wihte_zuixiaohua_normal"),
+                                    QStringLiteral("wihte_zuixiaohua_hover"),
+                                    QStringLiteral("wihte_zuixiaohua_press"));
     m_home = new CTextLabel(this);
     m_home->setText(QStringLiteral("打开主界面"));
     m_recent = new CTextLabel(this);
@@ -118,9 +119,9 @@ CTopBar::~CTopBar()
 
 void CTopBar::SetMaximizeImages(const QString &name)
 {
-    m_maximize->SetBackgroundFiles(QStringLiteral(":img/wihte_%1_normal.png").arg(name),
-                                   QStringLiteral(":img/wihte_%1_hover.png").arg(name),
-                                   QStringLiteral(":img/wihte_%1_press.png").arg(name));
+    m_maximize->SetBackgroundImages(QStringLiteral("wihte_%1_normal").arg(name),
+                                    QStringLiteral("wihte_%1_hover").arg(name),
+                                    QStringLiteral("wihte_%1_press").arg(name));
 }
 
 void CTopBar::paintEvent(QPaintEvent *)

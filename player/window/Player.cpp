@@ -6,6 +6,7 @@
 #include "common/CompanionRecords.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "common/widgets/WidgetHooks.h"
 #include "common/widgets/WindowCentring.h"
 #include "common/widgets/WindowStyle.h"
 #include "platform/ProcessExit.h"
@@ -87,13 +88,7 @@ void Player::SetExitForTest(std::function<void()> exit)
 
 QRect Player::InitialGeometry(const QRect &available)
 {
-    int width = 1024;
-    int height = 768;
-    if (0.7 * available.width() < width)
-        width = int(0.7 * available.width());
-    if (0.7 * available.height() < height)
-        height = int(0.7 * available.height());
-    const QSize size(width, height);
+    const QSize size = WindowCentring::FirstSize(QSize(1024, 768), available.size(), 0.7);
     return QRect(WindowCentring::Place(size, available, {available}), size);
 }
 
@@ -303,8 +298,8 @@ void Player::ShowSpeedTip(float speed)
 
 void Player::ShowPlayStateIcon(bool playing)
 {
-    m_playIcon->setPixmap(QPixmap(playing ? QStringLiteral(":/img/playbig.png")
-                                          : QStringLiteral(":/img/pausebig.png")));
+    m_playIcon->setPixmap(
+        WidgetHooks::Image(playing ? QStringLiteral("playbig") : QStringLiteral("pausebig")));
     m_playIcon->show();
     m_playIcon->raise();
     if (m_iconTimer)

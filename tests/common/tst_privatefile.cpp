@@ -6,6 +6,7 @@
 #include "testing/support/ProcessLocks.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -107,6 +108,56 @@ private slots:
         QVERIFY(present ? !PrivateFile::RestrictPresent(path) : !PrivateFile::Restrict(path));
         QCOMPARE(ModeOf(path), before);
         QCOMPARE(ModeOf(target), mode_t(0644));
+    }
+
+    // What stands at a folder's place: made or closed when it is ours, left
+    // as it is otherwise, and the caller told which.
+    void makeFolderTellsWhetherItIsOurs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("nothing there, nor its parent") << "none" << true << true;
+        QTest::newRow("our folder open to others") << "open" << true << true;
+        QTest::newRow("a link to a folder") << "link" << true << false;
+        QTest::newRow("another user's folder") << "foreign" << true << false;
+        QTest::newRow("a file") << "file" << false << false;
+    }
+
+    void makeFolderTellsWhetherItIsOurs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, made);
+        QFETCH(bool, ours);
+        if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("only root gives a folder to another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0755) == 0);
+        QString path = dir.filePath(QStringLiteral("place"));
+        if (kind == QLatin1String("none")) {
+            path = dir.filePath(QStringLiteral("parent/place"));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+            if (kind == QLatin1String("foreign"))
+                QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
+        }
+        const mode_t before = ModeOf(path);
+        bool own = !ours;
+        QCOMPARE(PrivateFile::MakeFolder(path, &own), made);
+        QCOMPARE(own, ours);
+        QCOMPARE(ModeOf(path), ours ? mode_t(0700) : before);
+        QCOMPARE(ModeOf(target), mode_t(0755));
+        if (kind == QLatin1String("none"))
+            QCOMPARE(ModeOf(dir.filePath(QStringLiteral("parent"))), mode_t(0700));
     }
 
     // A journal file is SQLite's to make: where none stands, none is made.

@@ -1,3 +1,4 @@
+#include "common/widgets/WidgetHooks.h"
 #include "photo/CControlPanel.h"
 #include "photo/CLabelButton.h"
 #include "photo/MyMessageBox.h"
@@ -63,25 +64,12 @@ private slots:
         QTEST(int(clicks.size()), "clicks");
     }
 
-    void imagePathScale_data()
+    // A button's pictures are named without their scale, which the lookup
+    // adds (the rule's rows: tst_imagescale); at this screen's, the photo
+    // viewer's own.
+    void buttonPictureAtTheScreensScale()
     {
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("1.25") << 1.25 << "";
-        QTest::newRow("1.5") << 1.5 << "@2x";
-        QTest::newRow("2.49") << 2.49 << "@2x";
-        QTest::newRow("2.5") << 2.5 << "@3x";
-        QTest::newRow("3.0") << 3.0 << "@3x";
-    }
-
-    void imagePathScale()
-    {
-        QFETCH(double, ratio);
-        QTEST(PhotoButton::ScaleSuffix(ratio), "suffix");
-        QVERIFY(PhotoButton::GetImagePath(QString()).isEmpty());
-        QCOMPARE(PhotoButton::GetImagePath(QStringLiteral("fangda")),
-                 QStringLiteral(":img/fangda.png"));
-        QVERIFY(!QPixmap(PhotoButton::GetImagePath(QStringLiteral("fangda"))).isNull());
+        QVERIFY(!WidgetHooks::ScaledImage(QStringLiteral("fangda")).isNull());
     }
 
     // Every button of the panel sends its signal; loading stops all but

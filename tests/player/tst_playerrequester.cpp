@@ -10,10 +10,12 @@
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace player;
 
@@ -54,6 +56,15 @@ private:
         m_hub->SetPlayList(list);
         m_hub->SetCurrentFileId(QString::number(id));
         return id;
+    }
+
+    // The address of the one srt subtitle of a new video of that name.
+    QString SubtitleUrl(const QString &name, FakeVideo *video)
+    {
+        video->subtitles = {{QStringLiteral("s9"), "zh", "中文", "srt", "1\n字幕\n", "69", 0}};
+        QList<SubtitleInfo> list;
+        m_requester->GetSubtitleList(m_api.PickCode(AddVideo(name, *video)), &list);
+        return list.size() == 1 ? list.first().url : QString();
     }
 
     QString Play(qint64 id, QString *error = nullptr)
@@ -322,11 +333,9 @@ private slots:
     void subtitleDownload()
     {
         FakeVideo video;
-        video.subtitles = {{QStringLiteral("s9"), "zh", "中文", "srt", "1\n字幕\n", "69", 0}};
-        const qint64 id = AddVideo(QStringLiteral("d.mp4"), video);
-        QList<SubtitleInfo> list;
-        QCOMPARE(m_requester->GetSubtitleList(m_api.PickCode(id), &list), 1);
-        const QString path = m_requester->DownloadSubtitle(list.first().url);
+        const QString url = SubtitleUrl(QStringLiteral("d.mp4"), &video);
+        QVERIFY(!url.isEmpty());
+        const QString path = m_requester->DownloadSubtitle(url);
         QVERIFY(path.endsWith(QStringLiteral("/Vynsubtile.srt")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -336,8 +345,31 @@ private slots:
         QVERIFY(fetched.Header("cookie").isEmpty());
 
         m_service.SetFault("GET", FakePlay::MediaHost(), "/*", FakeFault::WithStatus(404));
-        QCOMPARE(m_requester->DownloadSubtitle(list.first().url), QString());
+        QCOMPARE(m_requester->DownloadSubtitle(url), QString());
         QCOMPARE(m_requester->DownloadSubtitle(QString()), QString());
+    }
+
+    // Where no private folder of ours stands, the subtitle is not written at
+    // all: not through a link into another folder, nor beside the program.
+    void subtitleNotWrittenThroughALink()
+    {
+        FakeVideo video;
+        const QString url = SubtitleUrl(QStringLiteral("l.mp4"), &video);
+        QVERIFY(!url.isEmpty());
+        const QString place
+            = SettingManager::GetInstance()->GetUserDataPath() + QStringLiteral("private");
+        QDir(place).removeRecursively();
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QVERIFY(QFile::link(elsewhere.path(), place));
+
+        QCOMPARE(m_requester->DownloadSubtitle(url), QString());
+        QFile::remove(place);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        QVERIFY(!QFile::exists(QStringLiteral("Vynsubtile.srt")));
+        // The link alone refused it: once gone, the folder is made and written.
+        QVERIFY(m_requester->DownloadSubtitle(url).endsWith(QStringLiteral("/Vynsubtile.srt")));
     }
 
     void subtitleChoices()

@@ -2,10 +2,27 @@
 #include "player/SettingManager.h"
 #include "testing/support/TestMain.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace player;
+
+namespace {
+constexpr uid_t kNobody = 65534;
+
+struct stat StatusOf(const QString &path)
+{
+    struct stat status = {};
+    status.st_mode = mode_t(-1);
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+} // namespace
 
 class TestPlayerSettings : public QObject
 {
@@ -71,6 +88,59 @@ private slots:
         const QFileInfo folder(m_settings->GetPrivateFolder());
         QVERIFY(folder.isDir());
         QCOMPARE(folder.permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Only a folder of ours is the private folder: a link or another user's
+    // folder standing at its place is left as it is and no folder is given,
+    // so nothing of the player's is written there.
+    void privateFolderOnlyOfOurs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("nothing there: made") << "none" << true;
+        QTest::newRow("our folder open to others: closed") << "open" << true;
+        QTest::newRow("a link to a folder") << "link" << false;
+        QTest::newRow("another user's folder") << "foreign" << false;
+    }
+
+    void privateFolderOnlyOfOurs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, given);
+        if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("only root gives a folder to another user");
+        const QString place = m_settings->GetUserDataPath() + QStringLiteral("private");
+        QFile::remove(place);
+        QDir(place).removeRecursively();
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QByteArray target = QFile::encodeName(elsewhere.path());
+        QCOMPARE(::chmod(target.constData(), 0755), 0);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere.path(), place));
+        } else if (kind != QLatin1String("none")) {
+            QVERIFY(QDir().mkdir(place));
+            QCOMPARE(::chmod(QFile::encodeName(place).constData(), 0755), 0);
+            if (kind == QLatin1String("foreign"))
+                QCOMPARE(::lchown(QFile::encodeName(place).constData(), kNobody, kNobody), 0);
+        }
+        const struct stat before = StatusOf(place);
+
+        const QString folder = m_settings->GetPrivateFolder();
+        const struct stat after = StatusOf(place);
+        if (given) {
+            QCOMPARE(folder, place + QLatin1Char('/'));
+            QVERIFY(S_ISDIR(after.st_mode));
+            QCOMPARE(after.st_uid, ::geteuid());
+            QCOMPARE(after.st_mode & 07777, mode_t(0700));
+        } else {
+            QVERIFY(folder.isEmpty());
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_uid, before.st_uid);
+        }
+        QCOMPARE(StatusOf(elsewhere.path()).st_mode & 07777, mode_t(0755));
+        QFile::remove(place);
+        QDir(place).removeRecursively();
     }
 };
 

@@ -32,7 +32,8 @@ const QList<LayerRule> &LayerRules()
         {"platform/widgets", {}},
         {"resources", {}},
         {"awaymode", {"platform"}},
-        {"player", {"platform"}},
+        // The player's state holder loads its pictures with the shared loader.
+        {"player", {"platform", "common/widgets"}},
         // The playback engine, run by the video and the music player.
         {"player/engine", {"player"}},
         // The player's controls; the window and the engine sit behind interfaces.

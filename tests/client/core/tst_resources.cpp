@@ -52,29 +52,6 @@ private slots:
         QCOMPARE(ResourceTables::FoldIconName(name), folded);
     }
 
-    void pixmapScale_data()
-    {
-        QTest::addColumn<double>("screenScale");
-        QTest::addColumn<bool>("larger");
-        QTest::addColumn<int>("scale");
-        QTest::newRow("1.0") << 1.0 << false << 1;
-        QTest::newRow("1.0 larger") << 1.0 << true << 2;
-        QTest::newRow("1.49") << 1.49 << false << 1;
-        QTest::newRow("1.5") << 1.5 << false << 2;
-        QTest::newRow("1.5 larger") << 1.5 << true << 3;
-        QTest::newRow("2.49 larger") << 2.49 << true << 3;
-        QTest::newRow("2.5") << 2.5 << false << 3;
-        QTest::newRow("2.5 larger") << 2.5 << true << 3;
-    }
-
-    void pixmapScale()
-    {
-        QFETCH(double, screenScale);
-        QFETCH(bool, larger);
-        QFETCH(int, scale);
-        QCOMPARE(ResourceTables::PixmapScale(screenScale, larger), scale);
-    }
-
     void labelTablesAgree()
     {
         QMap<int, QString> index;

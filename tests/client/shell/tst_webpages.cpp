@@ -124,6 +124,48 @@ private slots:
         other("share agreement", ShareRequests::AgreementUrl(), "Vyn用户分享服务协议");
     }
 
+    // Each window's appeal page, byte for byte: the service reads the query as
+    // it is written, so a shared builder must keep every address.
+    void appealAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("address");
+        const QString web = QStringLiteral("http://") + ServiceHosts::Host(ServiceHosts::kWeb);
+        const auto row = [&web](const char *name, const QString &url, const char *path) {
+            QTest::newRow(name) << url << web + QString::fromUtf8(path);
+        };
+        row("upload",
+            CTransferDetailView::AppealUrl(TRANSFER_UPLOAD, QStringLiteral("want_appeal_ids=12")),
+            "/?ct=public_share&ac=appeal&showType=uploadBatch&want_appeal_ids=12");
+        row("upload, several ids",
+            CTransferDetailView::AppealUrl(TRANSFER_UPLOAD,
+                                           QStringLiteral("want_appeal_ids=1%2C2")),
+            "/?ct=public_share&ac=appeal&showType=uploadBatch&want_appeal_ids=1%2C2");
+        row("download",
+            CTransferDetailView::AppealUrl(TRANSFER_DOWNLOAD, QStringLiteral("&source_key=k9")),
+            "/?ct=public_share&ac=appeal&source=3&source_key=k9");
+        row("offline task",
+            CLinkTaskListView::AppealUrl(QStringLiteral("abc 1&2")),
+            "/?ct=public_share&ac=appeal&showType=offlineDownload&info_hash=abc%201%262");
+        row("share",
+            ShareFileDialog::AppealUrl(QStringLiteral("snap_1")),
+            "/?ct=public_share&ac=appeal&source=4&source_key=snap_1");
+        row("extraction",
+            CTipDialog::AppealUrl(7),
+            "/?ct=public_share&ac=appeal&showType=yunUnzip&extract_id=7");
+        row("preview",
+            PreviewAppealUrl(QStringLiteral("&file_id=f1&sha1=s1&appeal_unique_ids=u1&label=l")),
+            "/?ct=public_share&ac=appeal&showType=preview&file_id=f1&sha1=s1&appeal_unique_ids=u1"
+            "&label=l");
+    }
+
+    void appealAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, address);
+        QCOMPARE(url, address);
+    }
+
     void answersItsPage()
     {
         QFETCH(QString, url);

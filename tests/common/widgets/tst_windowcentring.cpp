@@ -67,6 +67,38 @@ private slots:
         QFETCH(QList<QRect>, screens);
         QTEST(WindowCentring::Place(size, area, screens), "at");
     }
+
+    // Every main window's first size: as wanted, each side cut to its share
+    // of the free area, whole pixels down.
+    void firstSize_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<QSize>("size");
+        const QSize base(1024, 768);
+        QTest::newRow("small screen: both cut")
+            << base << QSize(1280, 720) << 0.7 << QSize(896, 503);
+        QTest::newRow("the height alone cut")
+            << base << QSize(1920, 1080) << 0.7 << QSize(1024, 756);
+        QTest::newRow("room for both") << base << QSize(1920, 1200) << 0.7 << QSize(1024, 768);
+        QTest::newRow("just too narrow") << base << QSize(1462, 1200) << 0.7 << QSize(1023, 768);
+        QTest::newRow("just wide enough") << base << QSize(1463, 1200) << 0.7 << QSize(1024, 768);
+        QTest::newRow("fractions are cut, not rounded")
+            << QSize(800, 600) << QSize(1024, 768) << 0.7 << QSize(716, 537);
+        QTest::newRow("the whole area")
+            << QSize(1400, 768) << QSize(1366, 728) << 1.0 << QSize(1366, 728);
+        QTest::newRow("the whole area, room for both")
+            << QSize(1400, 768) << QSize(1920, 1050) << 1.0 << QSize(1400, 768);
+    }
+
+    void firstSize()
+    {
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, available);
+        QFETCH(double, share);
+        QTEST(WindowCentring::FirstSize(wanted, available, share), "size");
+    }
 };
 
 VYN_TEST_MAIN(TestWindowCentring)

@@ -1,4 +1,5 @@
 #include "FakePlayerWindow.h"
+#include "common/widgets/WidgetHooks.h"
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CLabelThumb.h"
 #include "player/controls/CLyricWnd.h"
@@ -32,42 +33,30 @@ class TestPlayerButtons : public QObject
 private:
     QTemporaryDir m_dir;
 
-    // A solid picture file; its colour tells which one a button shows.
+    // A solid picture file, which the lookup gives by its name; its colour
+    // tells which one a button shows.
     QString Picture(const QString &name, const QColor &color)
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(color);
-        const QString path = m_dir.filePath(name);
-        image.save(path);
-        return path;
+        image.save(m_dir.filePath(name));
+        return name;
     }
 
 private slots:
-    void scaledPath_data()
+    void initTestCase()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<QString>("scaled");
-        QTest::newRow("ratio 2") << ":img/play.png" << 2.0 << ":img/play@2x.png";
-        QTest::newRow("ratio 1.25 unchanged") << ":img/play.png" << 1.25 << ":img/play.png";
-        QTest::newRow("ratio 1.5 is the first @2x") << ":img/play.png" << 1.5 << ":img/play@2x.png";
-        QTest::newRow("ratio 2.5 is the first @3x") << ":img/a.b.png" << 2.5 << ":img/a.b@3x.png";
-        QTest::newRow("no dot at any ratio") << ":img/play" << 3.0 << ":img/play";
+        WidgetHooks::SetImageSource(
+            [this](const QString &name) { return QPixmap(m_dir.filePath(name)); });
     }
 
-    void scaledPath()
-    {
-        QFETCH(QString, path);
-        QFETCH(double, ratio);
-        QFETCH(QString, scaled);
-        QCOMPARE(CLabelButton::GetScaledPath(path, ratio), scaled);
-    }
+    void cleanupTestCase() { WidgetHooks::SetImageSource({}); }
 
     void setTypeStoresOnlyWhatChanged()
     {
         CLabelButton button;
         const QString red = Picture(QStringLiteral("red.png"), Qt::red);
-        button.SetBackgroundFiles(red, red, red);
+        button.SetBackgroundImages(red, red, red);
         button.SetType(-1);
         QCOMPARE(button.CurrentImage().toImage().pixelColor(0, 0), QColor(Qt::red));
         button.SetType(7);
@@ -97,9 +86,9 @@ private slots:
         CLabelButton button;
         button.resize(20, 20);
         button.show();
-        button.SetBackgroundFiles(Picture(QStringLiteral("n.png"), Qt::red),
-                                  Picture(QStringLiteral("h.png"), Qt::green),
-                                  Picture(QStringLiteral("p.png"), Qt::blue));
+        button.SetBackgroundImages(Picture(QStringLiteral("n.png"), Qt::red),
+                                   Picture(QStringLiteral("h.png"), Qt::green),
+                                   Picture(QStringLiteral("p.png"), Qt::blue));
         button.SetText(text);
         button.SetTipText(QStringLiteral("播放下一集"));
         Enter(&button);

@@ -1,22 +1,34 @@
 #include "common/widgets/MyMessageBox.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
+#include "player/controls/CBottomBar.h"
 #include "player/controls/CHistoryListView.h"
 #include "player/controls/CHistoryListWidget.h"
 #include "player/controls/CLabelThumb.h"
+#include "player/controls/CSiderBar.h"
+#include "player/controls/CTopBar.h"
 #include "player/window/CUpgrateVipDlg.h"
 #include "player/window/PlayerResources.h"
 #include "player/window/SubtitleSetWnd.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/ImageRecorder.h"
 #include "testing/support/TestMain.h"
+#include "tests/player/controls/FakeMedia.h"
 
 #include <memory>
 
 using player::DataCenter;
 
 namespace {
-enum class Window { SubtitleSettings, TranscodeQueued, TranscodeFailed, History };
+enum class Window {
+    SubtitleSettings,
+    TranscodeQueued,
+    TranscodeFailed,
+    History,
+    TitleBar,
+    SideBar,
+    BottomBar
+};
 
 std::unique_ptr<QWidget> Prompt(int status)
 {
@@ -30,12 +42,34 @@ std::unique_ptr<QWidget> Prompt(int status)
     return std::make_unique<player::CUpgrateVipDlg>(QStringLiteral("v1"));
 }
 
+// The title bar with its maximize button both ways.
+std::unique_ptr<QWidget> ShownTitleBar()
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(950, 540);
+    auto *bar = new player::CTopBar(window.get());
+    window->show();
+    QTest::mouseClick(bar->MaximizeButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->MaximizeButton(), Qt::LeftButton);
+    return window;
+}
+
+// The play list's side bar, closed and open.
+std::unique_ptr<QWidget> ShownSideBar()
+{
+    auto bar = std::make_unique<player::CSiderBar>();
+    bar->resize(235, 300);
+    bar->SetExpanded(false);
+    bar->SetExpanded(true);
+    return bar;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Window)
 
-// The video player's windows with the pictures its main sets up: every name
-// they ask of the shared widgets finds a picture of the player's own.
+// The video player's windows and bars with the pictures its main sets up:
+// every name they ask of the lookup finds a picture of the player's own.
 class TestPlayerImages : public QObject
 {
     Q_OBJECT
@@ -94,11 +128,15 @@ private slots:
         QTest::newRow("transcoding prompt, queued") << Window::TranscodeQueued;
         QTest::newRow("transcoding prompt, failed") << Window::TranscodeFailed;
         QTest::newRow("history and its delete question") << Window::History;
+        QTest::newRow("title bar") << Window::TitleBar;
+        QTest::newRow("side bar") << Window::SideBar;
+        QTest::newRow("bottom bar") << Window::BottomBar;
     }
 
     void everyPictureIsFound()
     {
         QFETCH(Window, window);
+        FakeMedia media;
         ImageRecorder recorder;
         std::unique_ptr<QWidget> shown;
         switch (window) {
@@ -118,6 +156,17 @@ private slots:
             panel->SetHistory(m_history);
             break;
         }
+        case Window::TitleBar:
+            shown = ShownTitleBar();
+            break;
+        case Window::SideBar:
+            shown = ShownSideBar();
+            break;
+        case Window::BottomBar:
+            shown = std::make_unique<QWidget>();
+            shown->resize(1000, 60);
+            new player::CBottomBar(shown.get());
+            break;
         }
         shown->show();
         // Painting asks for the background pictures.
