@@ -1,9 +1,10 @@
 // The download store as the first start finds it, through the save thread's
 // load, the download page and the task director's refusal: a damaged store
 // is set aside and told once and downloads work on a new one; a sound store
-// that cannot be read is kept as it is, told, and loaded once it can be; the
-// user's own files beside it are put right. Every row runs as an ordinary
-// user, so that none passes only as root.
+// that cannot be read or written is kept as it is, told, and loaded once it
+// can be; the user's own files beside it are put right, and what stands in a
+// journal file's place is moved aside. Every row runs as an ordinary user, so
+// that none passes only as root.
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -39,9 +40,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +74,16 @@ enum Fault {
     FolderInLogsPlaceInUnwritableFolder,
     // Not SQLite's first bytes, beside a rollback journal of another user's.
     ForeignHeaderWithOthersJournal,
+    // A folder where the log's index belongs: the store reads, and cannot write.
+    FolderInIndexPlace,
+    // A symbolic link in the log's place, to a file that is not there.
+    LinkInLogsPlace,
+    // A symbolic link in the index's place, to a file of the user's outside.
+    LinkInIndexPlace,
+    // A sound store in a folder the user may read and not write.
+    SoundStoreInUnwritableFolder,
+    // The data folder on a read-only bind mount of itself.
+    ReadOnlyMount,
 };
 enum Outcome {
     SetAside,
@@ -78,18 +92,34 @@ enum Outcome {
     FolderMoved,
     DamagedUntilWritable,
     FolderMovedOnceWritable,
+    LinkMoved,
+    // Neither loaded nor read again as it was: no transfer is taken unsaved.
+    ReadOnlyUntilWritable,
 };
 
 // The store stays unloaded until the user puts something right.
 bool WaitsForTheUser(Outcome outcome)
 {
     return outcome == KeptUntilReadable || outcome == DamagedUntilWritable
-           || outcome == FolderMovedOnceWritable;
+           || outcome == FolderMovedOnceWritable || outcome == ReadOnlyUntilWritable;
 }
 
 bool Unwritable(Fault fault)
 {
-    return fault == ForeignHeaderInUnwritableFolder || fault == FolderInLogsPlaceInUnwritableFolder;
+    return fault == ForeignHeaderInUnwritableFolder || fault == FolderInLogsPlaceInUnwritableFolder
+           || fault == SoundStoreInUnwritableFolder;
+}
+
+bool Moves(Outcome outcome)
+{
+    return outcome == FolderMoved || outcome == FolderMovedOnceWritable || outcome == LinkMoved;
+}
+
+// The journal file whose place the row's fault takes.
+QString Journal(Fault fault)
+{
+    return fault == FolderInIndexPlace || fault == LinkInIndexPlace ? QStringLiteral("-shm")
+                                                                    : QStringLiteral("-wal");
 }
 
 QString UserFolder(const QString &home, const QString &userId = kUserId)
@@ -107,6 +137,74 @@ QString Store(const QString &home, const QString &userId = kUserId)
 QString ToldMark(const QString &home)
 {
     return home + QStringLiteral("/told");
+}
+
+// Where a link in a journal's place points: outside the data folder.
+QString LinkTarget(const QString &home, Fault fault)
+{
+    return home + QStringLiteral("/outside/target") + Journal(fault);
+}
+
+const QByteArray kOutsideBytes = QByteArrayLiteral("the user's file outside");
+
+// A folder made a read-only view of itself by a bind mount, unmounted when
+// it goes, before the folder does.
+class ReadOnlyBind
+{
+public:
+    explicit ReadOnlyBind(const QString &folder)
+        : m_path(QFile::encodeName(folder))
+    {}
+    ~ReadOnlyBind()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    ReadOnlyBind(const ReadOnlyBind &) = delete;
+    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
+
+    // False, with errno kept, when this process may not mount.
+    bool Mount()
+    {
+        m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        return m_mounted
+               && ::mount(nullptr,
+                          m_path.constData(),
+                          nullptr,
+                          MS_REMOUNT | MS_BIND | MS_RDONLY,
+                          nullptr)
+                      == 0;
+    }
+    bool MakeWritable()
+    {
+        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// Why this process cannot put a folder on a read-only bind mount; empty when it can.
+QString MountRefused()
+{
+    QTemporaryDir scratch;
+    ReadOnlyBind bind(scratch.path());
+    if (bind.Mount())
+        return QString();
+    return QStringLiteral("needs CAP_SYS_ADMIN for a read-only bind mount (%1)")
+        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// The ordinary user's home must be hers to reach, or every later step would
+// fail as the store's own fault does.
+void VerifyHomeReachable(const QString &home)
+{
+    const QByteArray path = QFile::encodeName(home);
+    QVERIFY2(!home.isEmpty()
+                 && ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK | X_OK, AT_EACCESS) == 0,
+             qPrintable(QStringLiteral("the test's ordinary user cannot reach its home %1: %2")
+                            .arg(home, QString::fromLocal8Bit(std::strerror(errno)))));
 }
 
 QStringList Entries(const QString &home, const QString &pattern)
@@ -233,6 +331,8 @@ CFileNode File(const QString &id)
 // What the user is told while the row's store stays unloaded.
 QString RefusalText(Fault fault, const QString &home)
 {
+    if (fault == SoundStoreInUnwritableFolder || fault == ReadOnlyMount)
+        return QStringLiteral("传输记录无法保存：文件夹只读：%1").arg(UserFolder(home));
     if (fault == OthersWithoutPermission)
         return QStringLiteral("下载列表文件暂时无法读取（%1属于其他用户），将自动重试")
             .arg(Store(home));
@@ -317,6 +417,7 @@ class TestStoreLoad : public QObject
                    && QFile::setPermissions(store + "-wal", kOwnerOnly);
         case ForeignHeaderInUnwritableFolder:
         case FolderInLogsPlaceInUnwritableFolder:
+        case SoundStoreInUnwritableFolder:
             return ::chown(root.constData(), 0, 0) == 0 && ::chmod(root.constData(), 0755) == 0;
         case ForeignHeaderWithOthersJournal:
             return ::chown(QFile::encodeName(store + "-journal").constData(), 0, 0) == 0
@@ -330,14 +431,24 @@ class TestStoreLoad : public QObject
     // ordinary user, puts a kept store right once the child told it.
     void RunAsOrdinaryUser(Fault fault, Outcome outcome)
     {
-        QTemporaryDir home;
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
         QVERIFY(QDir().mkpath(UserFolder(home.path())));
         const QString store = Store(home.path());
         QVERIFY(WriteStore(store));
         if (fault == OwnJournalsWithoutPermission || fault == OthersLog)
             QVERIFY(LeaveLogOfCrash(store));
-        if (fault == FolderInLogsPlace || fault == FolderInLogsPlaceInUnwritableFolder)
-            QVERIFY(QDir().mkpath(store + QStringLiteral("-wal/inside")));
+        if (fault == FolderInLogsPlace || fault == FolderInLogsPlaceInUnwritableFolder
+            || fault == FolderInIndexPlace)
+            QVERIFY(QDir().mkpath(store + Journal(fault) + QStringLiteral("/inside")));
+        const QString target = LinkTarget(home.path(), fault);
+        if (fault == LinkInLogsPlace || fault == LinkInIndexPlace) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            QFile outside(target);
+            if (fault == LinkInIndexPlace)
+                QVERIFY(outside.open(QIODevice::WriteOnly) && outside.write(kOutsideBytes) > 0);
+            outside.close();
+            QVERIFY(QFile::link(target, store + Journal(fault)));
+        }
         if (outcome == SetAside || outcome == DamagedUntilWritable)
             QVERIFY(Damage(store, fault));
         QFile journal(store + QStringLiteral("-journal"));
@@ -350,6 +461,9 @@ class TestStoreLoad : public QObject
         }();
         QVERIFY(OrdinaryUser::Give(home.path()));
         QVERIFY(Plant(fault, home.path()));
+        ReadOnlyBind bind(UserFolder(home.path()));
+        if (fault == ReadOnlyMount)
+            QVERIFY(bind.Mount());
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
         if (fault == HeldByAnother)
             QVERIFY(HoldExclusively(holder, store));
@@ -371,6 +485,8 @@ class TestStoreLoad : public QObject
                 OrdinaryUser::Give(store + QStringLiteral("-wal"));
             if (Unwritable(fault))
                 OrdinaryUser::Give(UserFolder(home.path()));
+            if (fault == ReadOnlyMount)
+                bind.MakeWritable();
             holder.close();
         }
         child->wait();
@@ -378,11 +494,25 @@ class TestStoreLoad : public QObject
         QSqlDatabase::removeDatabase("holder");
         QVERIFY(passed);
         const QStringList asides = Asides(home.path());
-        if (outcome == FolderMoved || outcome == FolderMovedOnceWritable) {
-            const QStringList moved = Entries(home.path(), QStringLiteral("download.db-wal.*"));
+        if (Moves(Outcome(outcome))) {
+            const QString journal = QStringLiteral("download.db") + Journal(fault);
+            const QStringList moved = Entries(home.path(), journal + QStringLiteral(".*"));
             QCOMPARE(moved.size(), 1);
-            QVERIFY(moved.first().startsWith(QStringLiteral("download.db-wal.damaged-")));
-            QVERIFY(QFileInfo(UserFolder(home.path()) + '/' + moved.first() + "/inside").isDir());
+            QVERIFY(moved.first().startsWith(journal + QStringLiteral(".damaged-")));
+            const QString aside = UserFolder(home.path()) + '/' + moved.first();
+            if (outcome == LinkMoved) {
+                // The link itself went; what it points to was never written.
+                QCOMPARE(QFileInfo(aside).symLinkTarget(), target);
+                if (fault == LinkInLogsPlace) {
+                    QVERIFY(!QFileInfo::exists(target));
+                } else {
+                    QFile outside(target);
+                    QVERIFY(outside.open(QIODevice::ReadOnly));
+                    QVERIFY(outside.readAll() == kOutsideBytes);
+                }
+            } else {
+                QVERIFY(QFileInfo(aside + "/inside").isDir());
+            }
         }
         if (outcome != SetAside && outcome != DamagedUntilWritable) {
             QVERIFY2(asides.isEmpty(), qPrintable(asides.join(' ')));
@@ -403,6 +533,9 @@ class TestStoreLoad : public QObject
     void RunStart(Fault fault, Outcome outcome)
     {
         const QString home = qEnvironmentVariable(kHomeVariable);
+        VerifyHomeReachable(home);
+        if (QTest::currentTestFailed())
+            return;
         qputenv("XDG_DATA_HOME", QFile::encodeName(home));
         LogCapture log;
         RecordingWindow window;
@@ -436,7 +569,7 @@ class TestStoreLoad : public QObject
             // Later cycles that find it as it was say nothing more, and a
             // damaged store is not read again while nothing changed.
             std::optional<OpenWatch> opens;
-            if (outcome != KeptUntilReadable) {
+            if (outcome == DamagedUntilWritable || outcome == FolderMovedOnceWritable) {
                 opens.emplace(Store(home));
                 QVERIFY(opens->IsWatching());
             }
@@ -481,12 +614,16 @@ class TestStoreLoad : public QObject
             QTRY_COMPARE_WITH_TIMEOUT(
                 TransferEngineFixture::Queue(0)->GetTaskState("t1"), 2, kWait);
         }
-        if (outcome == FolderMoved || outcome == FolderMovedOnceWritable) {
-            const QStringList moved = Entries(home, QStringLiteral("download.db-wal.*"));
+        if (Moves(outcome)) {
+            const QString journal = QStringLiteral("download.db") + Journal(fault);
+            const QStringList moved = Entries(home, journal + QStringLiteral(".*"));
             QCOMPARE(moved.size(), 1);
             QCOMPARE(ToastText(page),
-                     QStringLiteral("下载列表文件旁的文件夹download.db-wal妨碍读取，已改名为%1")
-                         .arg(moved.first()));
+                     QStringLiteral("下载列表文件旁的%1%2妨碍读取，已改名为%3")
+                         .arg(outcome == LinkMoved ? QStringLiteral("符号链接")
+                                                   : QStringLiteral("文件夹"),
+                              journal,
+                              moved.first()));
         }
         if (fault == OwnJournalsWithoutPermission) {
             QCOMPARE(Entries(home, QStringLiteral("download.db*")),
@@ -523,6 +660,9 @@ class TestStoreLoad : public QObject
     void RunNewTransferWhileLoading(bool heldAtStart, bool outlasted)
     {
         const QString home = qEnvironmentVariable(kHomeVariable);
+        VerifyHomeReachable(home);
+        if (QTest::currentTestFailed())
+            return;
         qputenv("XDG_DATA_HOME", QFile::encodeName(home));
         FakeApi api;
         QVERIFY(api.IsRunning());
@@ -659,6 +799,14 @@ private slots:
             << int(FolderInLogsPlaceInUnwritableFolder) << int(FolderMovedOnceWritable);
         QTest::newRow("foreign header with another user's journal")
             << int(ForeignHeaderWithOthersJournal) << int(SetAside);
+        QTest::newRow("a folder in the index's place")
+            << int(FolderInIndexPlace) << int(FolderMoved);
+        QTest::newRow("a link in the log's place") << int(LinkInLogsPlace) << int(LinkMoved);
+        QTest::newRow("a link in the index's place") << int(LinkInIndexPlace) << int(LinkMoved);
+        QTest::newRow("a sound store in a folder the user cannot write")
+            << int(SoundStoreInUnwritableFolder) << int(ReadOnlyUntilWritable);
+        QTest::newRow("the data folder on a read-only mount")
+            << int(ReadOnlyMount) << int(ReadOnlyUntilWritable);
     }
 
     void storeAtStart()
@@ -671,6 +819,11 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
+        if (fault == ReadOnlyMount) {
+            const QString refused = MountRefused();
+            if (!refused.isEmpty())
+                QSKIP(qPrintable(refused));
+        }
         RunAsOrdinaryUser(Fault(fault), Outcome(outcome));
     }
 
@@ -696,7 +849,7 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
-        QTemporaryDir home;
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
         QVERIFY(OrdinaryUser::Give(home.path()));
         QProcessEnvironment extra;
         extra.insert(QString::fromLatin1(kHomeVariable), home.path());
