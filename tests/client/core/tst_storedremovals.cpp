@@ -301,24 +301,27 @@ private slots:
         {
             StoreHolder holder(fixture.DbPath(0));
             QVERIFY(holder.Held());
-            std::atomic<bool> writing{false};
+            QSemaphore writing;
             std::thread writer;
             if (writerWaits) {
-                writer = std::thread([&] {
-                    writing = true;
-                    store->SetTaskStatus("t1", 1);
+                // Told by the writer's run, which holds the store's mutex and
+                // then waits for the file for the busy time-out.
+                TransferDatabase::SetRunHookForTest([&writing] {
+                    if (QThread::currentThread() != qApp->thread())
+                        writing.release();
                 });
-                QTRY_VERIFY(writing.load());
-                // Inside its write, under the store's mutex, for the busy time-out.
-                QTest::qWait(100);
+                writer = std::thread([&] { store->SetTaskStatus("t1", 1); });
+                QVERIFY(writing.tryAcquire(1, 30000));
             }
             QElapsedTimer clock;
             clock.start();
             QVERIFY(!store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
-            QVERIFY2(clock.elapsed() < TransferDatabase::kBusyMs,
-                     qPrintable(QString::number(clock.elapsed())));
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took < CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs,
+                     qPrintable(QString::number(took)));
             if (writer.joinable())
                 writer.join();
+            TransferDatabase::SetRunHookForTest({});
         }
         QVERIFY(store->RecordedRemovals().isEmpty());
         QVERIFY(store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
