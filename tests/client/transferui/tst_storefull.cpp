@@ -39,7 +39,7 @@
 
 namespace {
 const char kHomeVariable[] = "VYN_STORE_FULL_HOME";
-constexpr int kWait = 60000;
+constexpr int kWait = 30000;
 constexpr qint64 kKiB = 1024;
 
 enum Fill {
@@ -279,7 +279,7 @@ private slots:
         }
         QProcessEnvironment extra;
         extra.insert(QString::fromLatin1(kHomeVariable), home.path());
-        QVERIFY(RowChild::Run(extra, 3 * kWait));
+        QVERIFY(RowChild::Run(extra, 4 * kWait));
     }
 };
 

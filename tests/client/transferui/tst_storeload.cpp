@@ -5,6 +5,7 @@
 // can be; the user's own files beside it are put right, and what stands in a
 // journal file's place is moved aside. Every row runs as an ordinary user, so
 // that none passes only as root.
+#include "client/core/CTransferData.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -249,6 +250,15 @@ bool WriteStore(const QString &path)
     return StoreFixture::Exec(path, statements);
 }
 
+// The store as the client leaves it, the indexes of its own made: it is
+// read without a write.
+bool LoadOnce(const QString &path)
+{
+    CTransferData store;
+    store.Init(0, path);
+    return store.Load();
+}
+
 // Leaves the store as a process killed after one more task leaves it: that
 // task only in the log, the log's index beside it.
 bool LeaveLogOfCrash(const QString &path)
@@ -437,6 +447,8 @@ class TestStoreLoad : public QObject
         QVERIFY(WriteStore(store));
         if (fault == OwnJournalsWithoutPermission || fault == OthersLog)
             QVERIFY(LeaveLogOfCrash(store));
+        if (fault == FolderInIndexPlace)
+            QVERIFY(LoadOnce(store));
         if (fault == FolderInLogsPlace || fault == FolderInLogsPlaceInUnwritableFolder
             || fault == FolderInIndexPlace)
             QVERIFY(QDir().mkpath(store + Journal(fault) + QStringLiteral("/inside")));
