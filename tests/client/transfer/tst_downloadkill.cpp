@@ -309,6 +309,18 @@ private:
         }));
     }
 
+    // The next run ends the task from the bytes on disk: nothing is fetched again.
+    void FinishWithoutFetching()
+    {
+        const int fetched = BlockRequests();
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(BlockRequests(), fetched);
+    }
+
     void ReachPoint(Point point)
     {
         if (point == HoldBlock0 || point == HoldBoth) {
@@ -890,14 +902,9 @@ private slots:
         m_disk->busy = false;
         CheckStore();
         CheckLoadedOnDisk();
-        const int fetched = BlockRequests();
-
-        StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
-        CheckStore();
-        QCOMPARE(BlockRequests(), fetched);
+        FinishWithoutFetching();
+        if (QTest::currentTestFailed())
+            return;
         // Nothing of the blocks is left beside the file, and one copy of it.
         if (!sameName) {
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
@@ -940,14 +947,9 @@ private slots:
                                                "where blockno = 0"),
                                 QStringLiteral("update segment set loaded = 0 where blockno = 0"),
                                 QStringLiteral("delete from written")}));
-        const int fetched = BlockRequests();
-
-        StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
-        CheckStore();
-        QCOMPARE(BlockRequests(), fetched);
+        FinishWithoutFetching();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }

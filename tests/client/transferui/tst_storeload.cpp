@@ -3,12 +3,14 @@
 // is set aside and told once and downloads work on a new one; a sound store
 // that cannot be read or written is kept as it is, told, and loaded once it
 // can be; the user's own files beside it are put right, and what stands in a
-// journal file's place is moved aside. Every row runs as an ordinary user, so
-// that none passes only as root.
+// journal file's place is moved aside. And the store whose writes fail for
+// space while a download runs: told once, written whole once there is room.
+// Every row runs as an ordinary user, so that none passes only as root.
 #include "client/core/CTransferData.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/core/TransferDatabase.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CSaveDBThread.h"
@@ -148,24 +150,24 @@ QString LinkTarget(const QString &home, Fault fault)
 
 const QByteArray kOutsideBytes = QByteArrayLiteral("the user's file outside");
 
-// A folder made a read-only view of itself by a bind mount, unmounted when
-// it goes, before the folder does.
-class ReadOnlyBind
+// A mount on a folder while it lives, gone before the folder: the folder
+// bound read-only on itself, or a small file system.
+class TestMount
 {
 public:
-    explicit ReadOnlyBind(const QString &folder)
+    explicit TestMount(const QString &folder)
         : m_path(QFile::encodeName(folder))
     {}
-    ~ReadOnlyBind()
+    ~TestMount()
     {
         if (m_mounted)
             ::umount2(m_path.constData(), MNT_DETACH);
     }
-    ReadOnlyBind(const ReadOnlyBind &) = delete;
-    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
 
-    // False, with errno kept, when this process may not mount.
-    bool Mount()
+    // Each false, with errno kept, when this process may not mount.
+    bool BindReadOnly()
     {
         m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
         return m_mounted
@@ -175,6 +177,11 @@ public:
                           MS_REMOUNT | MS_BIND | MS_RDONLY,
                           nullptr)
                       == 0;
+    }
+    bool Small()
+    {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m,mode=0700") == 0;
+        return m_mounted;
     }
     bool MakeWritable()
     {
@@ -186,15 +193,54 @@ private:
     bool m_mounted = false;
 };
 
-// Why this process cannot put a folder on a read-only bind mount; empty when it can.
-QString MountRefused()
+// Why this process cannot make such a mount; empty when it can.
+QString MountRefused(bool small)
 {
     QTemporaryDir scratch;
-    ReadOnlyBind bind(scratch.path());
-    if (bind.Mount())
+    TestMount mount(scratch.path());
+    if (small ? mount.Small() : mount.BindReadOnly())
         return QString();
-    return QStringLiteral("needs CAP_SYS_ADMIN for a read-only bind mount (%1)")
-        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("needs CAP_SYS_ADMIN to mount %1 (%2)")
+        .arg(small ? QStringLiteral("a small tmpfs") : QStringLiteral("a read-only bind"),
+             QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// How a row makes the store full: the store's seam (no page may be added),
+// before the download is asked for or while its body is held half-way, or a
+// small file system under the data folder, filled before.
+enum Fill { SeamBefore, SeamDuring, SmallDisk };
+
+// With the seam no page may be added: a store of small pages, and a folder
+// whose name makes every row that holds it spill over a page, makes every
+// new such row (a task, an element, a block, an item written) fail as on a
+// full disk, while rows rewritten in place, or into pages a delete freed,
+// still go in.
+QString LongFolder(const QString &home)
+{
+    QString folder = home + QStringLiteral("/down");
+    for (int i = 0; i < 4; ++i)
+        folder += QLatin1Char('/') + QString(150, QLatin1Char('a' + i));
+    return folder + QLatin1Char('/');
+}
+
+bool WriteSmallPagedStore(const QString &path)
+{
+    QStringList statements{QStringLiteral("PRAGMA page_size = 512"),
+                           QStringLiteral("PRAGMA journal_mode = WAL")};
+    statements += StoreFixture::TableStatements();
+    return StoreFixture::Exec(path, statements);
+}
+
+// Writes into the folder's file system until it has no room left.
+bool FillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(4096, 'f');
+    while (filler.write(chunk) == chunk.size() && filler.flush()) {
+    }
+    return filler.error() != QFileDevice::NoError;
 }
 
 // The ordinary user's home must be hers to reach, or every later step would
@@ -323,6 +369,22 @@ QString ToastText(FileTransferUI &page)
     if (toast->isHidden())
         return QString();
     return toast->findChild<QLabel *>(QStringLiteral("label"))->text();
+}
+
+// A drive file the fake service serves, as the files page hands it over.
+CFileNode ServedFile(FakeApi &api, const QString &name, const QByteArray &content)
+{
+    const qint64 id = api.AddFile(name, content);
+    CFileNode file;
+    file.SetId(QString::number(id));
+    file.SetName(name);
+    file.SetType(1);
+    file.SetSize(content.size());
+    file.SetPickCode(api.PickCode(id));
+    file.SetParentId(QStringLiteral("0"));
+    file.SetSha1(QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper()));
+    return file;
 }
 
 CFileNode File(const QString &id)
@@ -473,9 +535,9 @@ class TestStoreLoad : public QObject
         }();
         QVERIFY(OrdinaryUser::Give(home.path()));
         QVERIFY(Plant(fault, home.path()));
-        ReadOnlyBind bind(UserFolder(home.path()));
+        TestMount bind(UserFolder(home.path()));
         if (fault == ReadOnlyMount)
-            QVERIFY(bind.Mount());
+            QVERIFY(bind.BindReadOnly());
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
         if (fault == HeldByAnother)
             QVERIFY(HoldExclusively(holder, store));
@@ -680,16 +742,7 @@ class TestStoreLoad : public QObject
         QVERIFY(api.IsRunning());
         DriveRoutes::Register(&api.Service());
         const QByteArray content = QByteArray("made while the list turned loaded\n").repeated(300);
-        const qint64 id = api.AddFile(QStringLiteral("new.txt"), content);
-        CFileNode file;
-        file.SetId(QString::number(id));
-        file.SetName(QStringLiteral("new.txt"));
-        file.SetType(1);
-        file.SetSize(content.size());
-        file.SetPickCode(api.PickCode(id));
-        file.SetParentId(QStringLiteral("0"));
-        file.SetSha1(QString::fromLatin1(
-            QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper()));
+        const CFileNode file = ServedFile(api, QStringLiteral("new.txt"), content);
         const QString userId = QString::number(FakeApi::kUserId);
         const QString store = Store(home, userId);
         QCOMPARE(SettingManager::GetInstance()->GetUserPath(), UserFolder(home, userId));
@@ -786,6 +839,105 @@ class TestStoreLoad : public QObject
         QSqlDatabase::removeDatabase("holder");
     }
 
+    static QList<QStringList> TaskRows(const QString &store, const QString &taskId)
+    {
+        return StoreFixture::Rows(
+            store, QStringLiteral("select status from file where taskid = '%1'").arg(taskId));
+    }
+
+    // The child's side of a download while the store has no room: told once
+    // on the page, the download goes on in memory, and once there is room
+    // the save thread writes the store whole, so that the next start knows it.
+    void RunFull(Fill fill)
+    {
+        const QString home = qEnvironmentVariable(kHomeVariable);
+        VerifyHomeReachable(home);
+        if (QTest::currentTestFailed())
+            return;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        FakeApi api;
+        QVERIFY(api.IsRunning());
+        DriveRoutes::Register(&api.Service());
+        const QByteArray content
+            = QByteArray("kept in memory while the disk is full\n").repeated(7000);
+        const CFileNode file = ServedFile(api, QStringLiteral("full.txt"), content);
+        const QString userId = QString::number(FakeApi::kUserId);
+        const QString folder = UserFolder(home, userId);
+        const QString store = Store(home, userId);
+        QCOMPARE(SettingManager::GetInstance()->GetUserPath(), folder);
+        const QString dest = fill == SmallDisk ? home + QStringLiteral("/down/") : LongFolder(home);
+        QVERIFY(QDir().mkpath(dest));
+        if (fill != SmallDisk)
+            QVERIFY(WriteSmallPagedStore(store));
+        if (fill == SeamDuring) {
+            api.Service().SetFault(QStringLiteral("GET"),
+                                   QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                   "/file/*",
+                                   FakeFault::HoldAfter(content.size() / 2).Times(1));
+        }
+        CSaveDBThread::SetCycleMsForTest(100);
+        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
+        CUtility::SetWaitPassMsForTest(5);
+        RecordingWindow window;
+        RegisterTransferThreads();
+        ThreadManager::GetInstance()->Init();
+        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
+        FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
+        page.resize(1000, 600);
+        page.show();
+        page.Reset(true, true);
+        DataCenter *center = DataCenter::GetInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferLoaded(false), kWait);
+        if (fill == SeamBefore)
+            TransferDatabase::SetFullForTest(true);
+        if (fill == SmallDisk)
+            QVERIFY(FillUp(folder));
+        QVERIFY(TaskDirector::GetInstance()->NewTransfer(
+            0, dest, file, QStringLiteral("0"), false, QString()));
+        QList<TransferFileInfo> tasks;
+        center->GetAllTasks(false, &tasks);
+        QCOMPARE(tasks.size(), 1);
+        const QString taskId = tasks.first().taskid;
+        if (fill == SeamDuring) {
+            QTRY_VERIFY_WITH_TIMEOUT(api.Service().HeldCount() == 1, kWait);
+            TransferDatabase::SetFullForTest(true);
+            api.Service().ReleaseHolds();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ToastText(page), FileTransferUI::SpaceText(), kWait);
+        page.GetToast()->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            TransferEngineFixture::StoredStatus(0, taskId), int(TASK_STATUS_FILE_FINISHED), kWait);
+        QFile written(dest + file.GetName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll() == content);
+        // A task made while the store was full is in memory only.
+        if (fill != SeamDuring)
+            QCOMPARE(TaskRows(store, taskId), QList<QStringList>());
+        page.NoticeTickForTest();
+        QCOMPARE(ToastText(page), QString());
+        QCOMPARE(window.notices, QStringList());
+
+        // Room again: the save thread writes the store whole.
+        if (fill == SmallDisk)
+            QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+        else
+            TransferDatabase::SetFullForTest(false);
+        const QList<QStringList> finished{QStringList{QString::number(TASK_STATUS_FILE_FINISHED)}};
+        QTRY_COMPARE_WITH_TIMEOUT(TaskRows(store, taskId), finished, kWait);
+        page.NoticeTickForTest();
+        QCOMPARE(ToastText(page), QString());
+        StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")},
+                     {THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
+                     {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}});
+        // The next start knows the task, finished.
+        CTransferData next;
+        next.Init(0, store);
+        QVERIFY(next.Load());
+        TransferFileInfo task;
+        QVERIFY(next.GetTask(taskId, &task));
+        QCOMPARE(task.status, int(TASK_STATUS_FILE_FINISHED));
+    }
+
 private slots:
     void storeAtStart_data()
     {
@@ -832,7 +984,7 @@ private slots:
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
         if (fault == ReadOnlyMount) {
-            const QString refused = MountRefused();
+            const QString refused = MountRefused(false);
             if (!refused.isEmpty())
                 QSKIP(qPrintable(refused));
         }
@@ -862,6 +1014,39 @@ private slots:
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
         QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+        QVERIFY(OrdinaryUser::Give(home.path()));
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
+        QVERIFY(OrdinaryUser::RunRow(extra));
+    }
+
+    // A store whose writes fail for space, before or during a download.
+    void toldOnceWhenFullAndWrittenWholeWithRoom_data()
+    {
+        QTest::addColumn<int>("fill");
+        QTest::newRow("full before the download") << int(SeamBefore);
+        QTest::newRow("full during the download") << int(SeamDuring);
+        QTest::newRow("a small file system filled up") << int(SmallDisk);
+    }
+
+    void toldOnceWhenFullAndWrittenWholeWithRoom()
+    {
+        QFETCH(int, fill);
+        if (OrdinaryUser::IsChild()) {
+            RunFull(Fill(fill));
+            return;
+        }
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        const bool small = fill == SmallDisk;
+        if (small && !MountRefused(true).isEmpty())
+            QSKIP(qPrintable(MountRefused(true)));
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+        const QString folder = UserFolder(home.path(), QString::number(FakeApi::kUserId));
+        QVERIFY(QDir().mkpath(folder));
+        TestMount disk(folder);
+        if (small)
+            QVERIFY(disk.Small());
         QVERIFY(OrdinaryUser::Give(home.path()));
         QProcessEnvironment extra;
         extra.insert(QString::fromLatin1(kHomeVariable), home.path());
