@@ -243,15 +243,20 @@ bool FillUp(const QString &folder)
     return filler.error() != QFileDevice::NoError;
 }
 
-// The ordinary user's home must be hers to reach, or every later step would
-// fail as the store's own fault does.
-void VerifyHomeReachable(const QString &home)
+// The child's home, made the client's data home. The ordinary user must
+// reach it, or every later step would fail as the store's own fault does.
+QString ChildHome()
 {
+    const QString home = qEnvironmentVariable(kHomeVariable);
     const QByteArray path = QFile::encodeName(home);
-    QVERIFY2(!home.isEmpty()
-                 && ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK | X_OK, AT_EACCESS) == 0,
-             qPrintable(QStringLiteral("the test's ordinary user cannot reach its home %1: %2")
-                            .arg(home, QString::fromLocal8Bit(std::strerror(errno)))));
+    if (home.isEmpty()
+        || ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) {
+        const QString why = QStringLiteral("the test's ordinary user cannot reach its home %1: %2")
+                                .arg(home, QString::fromLocal8Bit(std::strerror(errno)));
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    }
+    qputenv("XDG_DATA_HOME", path);
+    return home;
 }
 
 QStringList Entries(const QString &home, const QString &pattern)
@@ -606,11 +611,9 @@ class TestStoreLoad : public QObject
     // The child's side, as the ordinary user: the program's start on that store.
     void RunStart(Fault fault, Outcome outcome)
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        VerifyHomeReachable(home);
+        const QString home = ChildHome();
         if (QTest::currentTestFailed())
             return;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
         LogCapture log;
         RecordingWindow window;
         DataCenter *center = DataCenter::GetInstance();
@@ -733,11 +736,9 @@ class TestStoreLoad : public QObject
     // loaded and its stored tasks are not queued yet.
     void RunNewTransferWhileLoading(bool heldAtStart, bool outlasted)
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        VerifyHomeReachable(home);
+        const QString home = ChildHome();
         if (QTest::currentTestFailed())
             return;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
         FakeApi api;
         QVERIFY(api.IsRunning());
         DriveRoutes::Register(&api.Service());
@@ -768,17 +769,9 @@ class TestStoreLoad : public QObject
         });
         if (outlasted)
             TaskDirector::SetRestoreWaitMsForTest(1);
-        CSaveDBThread::SetCycleMsForTest(100);
-        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
-        CUtility::SetWaitPassMsForTest(5);
         RecordingWindow window;
-        RegisterTransferThreads();
-        ThreadManager::GetInstance()->Init();
-        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
-        FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
-        page.resize(1000, 600);
-        page.show();
-        page.Reset(true, true);
+        const std::unique_ptr<FileTransferUI> page = StartEngine();
+        QVERIFY(page);
         DataCenter *center = DataCenter::GetInstance();
         if (heldAtStart) {
             QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferUnreadable(false), kWait);
@@ -839,6 +832,40 @@ class TestStoreLoad : public QObject
         QSqlDatabase::removeDatabase("holder");
     }
 
+    // The parent's side of a row the ordinary user runs in a home of her
+    // own, signed in as the fake service's user, whose data folder is a
+    // small file system when asked.
+    static void RunInHomeOfHerOwn(bool smallDataFolder)
+    {
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+        const QString folder = UserFolder(home.path(), QString::number(FakeApi::kUserId));
+        TestMount disk(folder);
+        if (smallDataFolder)
+            QVERIFY(QDir().mkpath(folder) && disk.Small());
+        QVERIFY(OrdinaryUser::Give(home.path()));
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
+        QVERIFY(OrdinaryUser::RunRow(extra));
+    }
+
+    // The engine as a start runs it, the save thread's cycles short: the
+    // save thread, the queues, and the download page shown.
+    static std::unique_ptr<FileTransferUI> StartEngine()
+    {
+        CSaveDBThread::SetCycleMsForTest(100);
+        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
+        CUtility::SetWaitPassMsForTest(5);
+        RegisterTransferThreads();
+        ThreadManager::GetInstance()->Init();
+        if (!ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"))
+            return nullptr;
+        auto page = std::make_unique<FileTransferUI>(nullptr, TRANSFER_DOWNLOAD);
+        page->resize(1000, 600);
+        page->show();
+        page->Reset(true, true);
+        return page;
+    }
+
     static QList<QStringList> TaskRows(const QString &store, const QString &taskId)
     {
         return StoreFixture::Rows(
@@ -850,11 +877,9 @@ class TestStoreLoad : public QObject
     // the save thread writes the store whole, so that the next start knows it.
     void RunFull(Fill fill)
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        VerifyHomeReachable(home);
+        const QString home = ChildHome();
         if (QTest::currentTestFailed())
             return;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
         FakeApi api;
         QVERIFY(api.IsRunning());
         DriveRoutes::Register(&api.Service());
@@ -875,17 +900,9 @@ class TestStoreLoad : public QObject
                                    "/file/*",
                                    FakeFault::HoldAfter(content.size() / 2).Times(1));
         }
-        CSaveDBThread::SetCycleMsForTest(100);
-        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
-        CUtility::SetWaitPassMsForTest(5);
         RecordingWindow window;
-        RegisterTransferThreads();
-        ThreadManager::GetInstance()->Init();
-        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
-        FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
-        page.resize(1000, 600);
-        page.show();
-        page.Reset(true, true);
+        const std::unique_ptr<FileTransferUI> page = StartEngine();
+        QVERIFY(page);
         DataCenter *center = DataCenter::GetInstance();
         QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferLoaded(false), kWait);
         if (fill == SeamBefore)
@@ -903,8 +920,8 @@ class TestStoreLoad : public QObject
             TransferDatabase::SetFullForTest(true);
             api.Service().ReleaseHolds();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ToastText(page), FileTransferUI::SpaceText(), kWait);
-        page.GetToast()->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(ToastText(*page), FileTransferUI::SpaceText(), kWait);
+        page->GetToast()->hide();
         QTRY_COMPARE_WITH_TIMEOUT(
             TransferEngineFixture::StoredStatus(0, taskId), int(TASK_STATUS_FILE_FINISHED), kWait);
         QFile written(dest + file.GetName());
@@ -913,8 +930,8 @@ class TestStoreLoad : public QObject
         // A task made while the store was full is in memory only.
         if (fill != SeamDuring)
             QCOMPARE(TaskRows(store, taskId), QList<QStringList>());
-        page.NoticeTickForTest();
-        QCOMPARE(ToastText(page), QString());
+        page->NoticeTickForTest();
+        QCOMPARE(ToastText(*page), QString());
         QCOMPARE(window.notices, QStringList());
 
         // Room again: the save thread writes the store whole.
@@ -924,8 +941,8 @@ class TestStoreLoad : public QObject
             TransferDatabase::SetFullForTest(false);
         const QList<QStringList> finished{QStringList{QString::number(TASK_STATUS_FILE_FINISHED)}};
         QTRY_COMPARE_WITH_TIMEOUT(TaskRows(store, taskId), finished, kWait);
-        page.NoticeTickForTest();
-        QCOMPARE(ToastText(page), QString());
+        page->NoticeTickForTest();
+        QCOMPARE(ToastText(*page), QString());
         StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")},
                      {THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
                      {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}});
@@ -1013,11 +1030,7 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
-        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
-        QVERIFY(OrdinaryUser::Give(home.path()));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
-        QVERIFY(OrdinaryUser::RunRow(extra));
+        RunInHomeOfHerOwn(false);
     }
 
     // A store whose writes fail for space, before or during a download.
@@ -1038,19 +1051,9 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
-        const bool small = fill == SmallDisk;
-        if (small && !MountRefused(true).isEmpty())
+        if (fill == SmallDisk && !MountRefused(true).isEmpty())
             QSKIP(qPrintable(MountRefused(true)));
-        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
-        const QString folder = UserFolder(home.path(), QString::number(FakeApi::kUserId));
-        QVERIFY(QDir().mkpath(folder));
-        TestMount disk(folder);
-        if (small)
-            QVERIFY(disk.Small());
-        QVERIFY(OrdinaryUser::Give(home.path()));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
-        QVERIFY(OrdinaryUser::RunRow(extra));
+        RunInHomeOfHerOwn(fill == SmallDisk);
     }
 };
 
