@@ -202,7 +202,9 @@ private:
     bool SaveElement(const TransferElementInfo &element, const QString &taskId, int list);
     bool SaveBlockToDB(const TransferBlockInfo &block, bool update, bool withSegments, bool trace);
     bool Write(const std::function<void(QSqlQuery &)> &work);
-    // Keeps what a run that did not commit leaves to do; the caller holds the mutex.
+    // Notes what a run leaves to do: after a failure for space, the store
+    // written whole and the user told; after a write that went in, a
+    // waiting rewrite or drop made due. The caller holds the mutex.
     void AfterRun(bool committed);
     // The save's retry of a failed drop of stray written items.
     void RetryStrayDrop();

@@ -56,6 +56,7 @@ std::atomic<int> s_fullForTest{-1};
 std::atomic<quint32> s_defaultMaxPages{0};
 QMutex s_runHookMutex;
 std::function<void()> s_runHook;
+std::atomic<bool> s_runHookSet{false};
 // What became of the statements of the run under way on this thread.
 thread_local bool t_failedForSpace = false;
 thread_local bool t_statementFailed = false;
@@ -81,6 +82,8 @@ int LastCode(const QSqlDatabase &db)
 
 void RunHook()
 {
+    if (!s_runHookSet.load())
+        return;
     std::function<void()> hook;
     {
         QMutexLocker lock(&s_runHookMutex);
@@ -232,6 +235,7 @@ void TransferDatabase::SetFullForTest(bool full)
 void TransferDatabase::SetRunHookForTest(std::function<void()> hook)
 {
     QMutexLocker lock(&s_runHookMutex);
+    s_runHookSet = bool(hook);
     s_runHook = std::move(hook);
 }
 
@@ -453,8 +457,9 @@ bool TransferDatabase::MoveAsideJournalFolders(QMap<QString, MovedJournal> *move
         const char *kind = link ? "link" : "folder";
         // An open connection keeps what it found there (a read-only index).
         CloseConnection();
-        // rename(2) moves the link itself. A link put in its place after
-        // this look is met by SQLite, which opens no journal through a link.
+        // rename(2) moves the link itself. A link put there after this look
+        // is not followed either: SQLite opens no journal through a link,
+        // and the next load moves it.
         const QString aside = FreeAsideName(path);
         if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData())
             != 0) {

@@ -95,7 +95,8 @@ public:
     int OpenFailureCode() const { return m_openFailure; }
     // The calling thread's connection name for this store.
     QString ConnectionName() const;
-    // The next count transactions fail at their commit, as on a full disk.
+    // The next count transactions fail at their commit, of a cause SQLite
+    // does not name.
     static void FailCommitsForTest(int count);
     // While full, no store may grow by a page: a statement that needs one
     // fails as on a full disk ("database or disk is full").
