@@ -38,13 +38,14 @@ public:
                                         QMap<QString, QString> md5s)>;
 
     void Init(int direction, QString databasePath);
-    // Creates what is missing and reads every table. A damaged file (no
-    // database, corrupt, or a folder in its place) is kept aside and a new
-    // store made; a folder where a journal file belongs is moved aside alone.
-    // A table that cannot be read for another reason fails the load and
-    // leaves the store unloaded and unreadable, so a later load can try
-    // again; a damaged store that could not be moved is tried again only once
-    // its files or folder changed. Nothing is deleted either way.
+    // Creates what is missing, reads every table and proves the file can be
+    // written. A damaged file (no database, corrupt, or a folder in its
+    // place) is kept aside and a new store made; a folder or a symbolic link
+    // where a journal file belongs is moved aside alone. A table that cannot
+    // be read, or a store that cannot be written, for another reason fails
+    // the load and leaves the store unloaded and unreadable, so a later load
+    // can try again; a damaged store that could not be moved is tried again
+    // only once its files or folder changed. Nothing is deleted either way.
     bool Load(const RowsSink &sink = RowsSink());
     bool IsLoaded() const { return m_loaded.load(std::memory_order_acquire); }
     // The last load failed on a file that stays as it is.
@@ -118,14 +119,22 @@ public:
     void ResetTaskBlocks(QString taskId);
 
     // Persistence of whole tasks. A save that found a commit failed before
-    // writes every row of the store again; checkpoint folds the log into the
-    // file afterwards.
+    // writes every row of the store again: after a failure for space, once
+    // a write went in since or as this save's own attempt; checkpoint folds
+    // the log into the file afterwards.
     bool SaveRunningTasks(bool checkpoint = false);
+    // Once a run, after the first failure for space: whether the user is
+    // still to be told. Safe from any thread, without the store's lock.
+    bool TakeSpaceNotice() { return m_spaceNotice.exchange(false); }
+    // Run on the writing thread, under the store's mutex, when a write went
+    // in after a failure for space: the saver, woken, writes the store
+    // whole. The saver sets it as it starts and clears it as it ends.
+    static void SetRewriteWake(std::function<void()> wake);
     // The name a damaged store was kept under by the load, once; then empty.
     QString TakeSetAside();
-    // The folders the load moved out of journal files' places, old path to
-    // new, once; then empty.
-    QMap<QString, QString> TakeMovedFolders();
+    // What the load moved out of journal files' places (folders, links),
+    // by old path, once; then empty.
+    QMap<QString, MovedJournal> TakeMovedFolders();
     // Without keepTask the task's recorded removal and written items go with its rows.
     bool RemoveTask(QStringList taskIds, bool keepTask);
 
@@ -194,6 +203,12 @@ private:
     bool SaveElement(const TransferElementInfo &element, const QString &taskId, int list);
     bool SaveBlockToDB(const TransferBlockInfo &block, bool update, bool withSegments, bool trace);
     bool Write(const std::function<void(QSqlQuery &)> &work);
+    // Notes what a run leaves to do: after a failure for space, the store
+    // written whole and the user told; after a write that went in, a
+    // waiting rewrite or drop made due. The caller holds the mutex.
+    void AfterRun(bool committed);
+    // The save's retry of a failed drop of stray written items.
+    void RetryStrayDrop();
     // Writes a block of a task known to be there.
     void
     WriteBlock(QSqlQuery &query, const TransferBlockInfo &block, bool update, bool withSegments);
@@ -209,14 +224,22 @@ private:
     QList<TransferBlockInfo> m_blocks;
     std::atomic<bool> m_loaded{false};
     std::atomic<bool> m_unreadable{false};
-    // Set by a failed commit; the next save writes every row again.
+    // Set by a failed commit; the next save writes every row again, after
+    // a failure for space only once a write went in (due) or as its own try.
     bool m_rewritePending = false;
+    bool m_spaceShort = false;
+    bool m_rewriteDue = false;
+    bool m_spaceTold = false;
+    std::atomic<bool> m_spaceNotice{false};
     QString m_setAside;
     // By task id: the items a removal confirmed in this session, or read
     // with its row, found the download's own.
     QHash<QString, QList<LocalItem>> m_removalItems;
-    bool m_strayWrittenDropped = false;
-    QMap<QString, QString> m_movedFolders;
+    // The drop of items whose task is gone, once a load: a failed one waits
+    // for a write that goes in, then the next save tries it again.
+    enum class StrayDrop { Todo, Done, AwaitsWrite, Due };
+    StrayDrop m_strayDrop = StrayDrop::Todo;
+    QMap<QString, MovedJournal> m_movedFolders;
     // The files as a damaged store that could not be moved left them.
     QByteArray m_failedDisk;
     // Its own lock: the window reads it while a load holds the store's mutex.

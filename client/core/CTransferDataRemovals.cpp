@@ -60,6 +60,8 @@ bool CTransferData::RecordRemoval(QStringList taskIds,
         },
         &committed,
         kRemovalBusyMs);
+    if (opened)
+        AfterRun(committed);
     return opened && recorded && committed;
 }
 
@@ -69,24 +71,44 @@ QMap<QString, bool> CTransferData::RecordedRemovals()
     if (!IsLoaded())
         return removals;
     StoreLock lock(&m_mutex);
-    m_database.Run([&](QSqlQuery &query) {
-        QMap<QString, TransferRemovals::Removal> rows;
-        TransferRemovals::Read(query, &rows);
-        // A row whose task went without it asks for nothing any more.
-        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-            if (TaskIndex(it.key()) < 0) {
-                TransferRemovals::Drop(query, it.key());
-                continue;
+    const bool drop = m_strayDrop == StrayDrop::Todo;
+    bool dropped = false;
+    bool committed = false;
+    const bool opened = m_database.Run(
+        [&](QSqlQuery &query) {
+            QMap<QString, TransferRemovals::Removal> rows;
+            TransferRemovals::Read(query, &rows);
+            // A row whose task went without it asks for nothing any more.
+            for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+                if (TaskIndex(it.key()) < 0) {
+                    TransferRemovals::Drop(query, it.key());
+                    continue;
+                }
+                removals.insert(it.key(), it->deleteLocal);
+                if (it->looked && !m_removalItems.contains(it.key()))
+                    m_removalItems.insert(it.key(), it->items);
             }
-            removals.insert(it.key(), it->deleteLocal);
-            if (it->looked && !m_removalItems.contains(it.key()))
-                m_removalItems.insert(it.key(), it->items);
-        }
-        // Once a load: a task an older program removed leaves its items behind.
-        if (!m_strayWrittenDropped)
-            m_strayWrittenDropped = TransferWritten::DropStray(query);
-    });
+            // Once a load: a task an older program removed leaves its items behind.
+            if (drop)
+                dropped = TransferWritten::DropStray(query);
+        },
+        &committed);
+    if (drop)
+        m_strayDrop = opened && dropped && committed ? StrayDrop::Done : StrayDrop::AwaitsWrite;
+    if (opened)
+        AfterRun(committed);
     return removals;
+}
+
+void CTransferData::RetryStrayDrop()
+{
+    bool dropped = false;
+    bool committed = false;
+    const bool opened = m_database.Run(
+        [&](QSqlQuery &query) { dropped = TransferWritten::DropStray(query); }, &committed);
+    m_strayDrop = opened && dropped && committed ? StrayDrop::Done : StrayDrop::AwaitsWrite;
+    if (opened)
+        AfterRun(committed);
 }
 
 bool CTransferData::RemovalItems(QString taskId, QList<LocalItem> *items)
@@ -113,6 +135,8 @@ bool CTransferData::RecordWritten(QString taskId, LocalItem item)
     const bool opened = m_database.Run(
         [&](QSqlQuery &query) { recorded = TransferWritten::Record(query, taskId, item); },
         &committed);
+    if (opened)
+        AfterRun(committed);
     return opened && recorded && committed;
 }
 

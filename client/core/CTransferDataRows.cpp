@@ -9,7 +9,16 @@
 #include "common/LogQuiet.h"
 #include "common/Logger.h"
 
+#include <QFileInfo>
+#include <QMutex>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace {
+QMutex s_wakeMutex;
+std::function<void()> s_rewriteWake;
+} // namespace
 
 bool CTransferData::Load(const RowsSink &sink)
 {
@@ -60,7 +69,10 @@ std::optional<StoreLoadFailure> CTransferData::Attempt(const RowsSink &sink)
         });
         if (!opened)
             *failure = m_database.OpenFailureCode();
-        return opened && done;
+        // A store that can only be read would lose every transfer unseen.
+        if (opened && done)
+            *failure = m_database.ProveWritable();
+        return opened && done && *failure == 0;
     };
     const StoreLoadFailure failure = ReadOrRecover(read);
     StoreLoadFailure previous;
@@ -102,8 +114,9 @@ StoreLoadFailure CTransferData::ReadOrRecover(const std::function<bool(int *fail
     {
         // What is moved is told each time: it happens once.
         const LogQuiet heard(false);
-        // A folder where a journal file belongs keeps SQLite from the store
-        // itself: it goes aside alone and the store is read again.
+        // A folder or a link where a journal file belongs keeps SQLite from
+        // reading or writing the store: it goes aside alone and the store is
+        // read again.
         moved = m_database.MoveAsideJournalFolders(&m_movedFolders, &notMoved);
     }
     if (moved && read(&failure))
@@ -126,6 +139,13 @@ StoreLoadFailure CTransferData::ReadOrRecover(const std::function<bool(int *fail
     failed.file = m_database.ForeignFile();
     failed.kind
         = failed.file.isEmpty() ? StoreLoadFailure::Unreadable : StoreLoadFailure::ForeignOwner;
+    // Whether read or not, a folder that cannot be written keeps every
+    // transfer from being saved: that is what the user can put right.
+    if (failed.kind == StoreLoadFailure::Unreadable
+        && (!m_database.FolderWritable() || (failure & 0xff) == SQLITE_READONLY)) {
+        failed.kind = StoreLoadFailure::ReadOnly;
+        failed.file = QFileInfo(m_database.Path()).path();
+    }
     return failed;
 }
 
@@ -158,6 +178,13 @@ void CTransferData::LogLoadFailure(const StoreLoadFailure &failure)
                    m_direction,
                    file.constData());
         break;
+    case StoreLoadFailure::ReadOnly:
+        log->Write(LOG_ERROR,
+                   "transfer store %d not loaded (%d): it cannot be written in %s",
+                   m_direction,
+                   failure.code,
+                   file.constData());
+        break;
     }
 }
 
@@ -173,7 +200,43 @@ bool CTransferData::Write(const std::function<void(QSqlQuery &)> &work)
     const bool opened = m_database.Run(work, &committed);
     if (opened && !committed)
         m_rewritePending = true;
+    if (opened)
+        AfterRun(committed);
     return opened;
+}
+
+void CTransferData::SetRewriteWake(std::function<void()> wake)
+{
+    QMutexLocker lock(&s_wakeMutex);
+    s_rewriteWake = std::move(wake);
+}
+
+void CTransferData::AfterRun(bool committed)
+{
+    if (!committed) {
+        if (!TransferDatabase::IsSpaceFailure(m_database.LastFailure()))
+            return;
+        // Memory holds what the file lacks until the store is written whole.
+        m_rewritePending = true;
+        m_spaceShort = true;
+        // Once a run: a disk at its last pages fails now and then, and the
+        // user would be told at every turn.
+        if (!m_spaceTold) {
+            m_spaceTold = true;
+            m_spaceNotice = true;
+        }
+        return;
+    }
+    if (!m_database.LastRunWrote())
+        return;
+    if (m_strayDrop == StrayDrop::AwaitsWrite)
+        m_strayDrop = StrayDrop::Due;
+    if (m_spaceShort && !m_rewriteDue) {
+        m_rewriteDue = true;
+        QMutexLocker lock(&s_wakeMutex);
+        if (s_rewriteWake)
+            s_rewriteWake();
+    }
 }
 
 bool CTransferData::SaveTask(const TransferFileInfo &task, bool update)
@@ -221,15 +284,17 @@ bool CTransferData::SaveBlockToDB(const TransferBlockInfo &block,
 
 void CTransferData::RewriteAll(QSqlQuery &query)
 {
-    const auto upsert = [&query](const std::function<bool(bool update)> &write) {
-        if (write(true) && query.numRowsAffected() > 0)
-            return;
-        write(false);
-    };
+    // Rows whose delete failed go too: the tasks, elements and blocks are
+    // what memory holds, no more.
+    for (const char *table : {"file", "element", "block", "segment"}) {
+        TransferStatements::Exec(query,
+                                 QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)),
+                                 {},
+                                 "RewriteAll delete failed");
+    }
     for (const StoredTask &task : qAsConst(m_tasks)) {
         const TransferFileInfo &info = task.Info();
-        upsert(
-            [&](bool update) { return TransferStatements::InsertFileToDB(query, info, update); });
+        TransferStatements::InsertFileToDB(query, info, false);
         for (int list : {ELEMENT_LIST_FINISHED, ELEMENT_LIST_FAILED, ELEMENT_LIST_PENDING}) {
             for (const TransferElementInfo &element : task.List(list))
                 TransferStatements::InsertElementToDB(
@@ -239,11 +304,13 @@ void CTransferData::RewriteAll(QSqlQuery &query)
     for (const TransferBlockInfo &block : qAsConst(m_blocks)) {
         if (TaskIndex(block.taskid) < 0)
             continue;
-        upsert(
-            [&](bool update) { return TransferStatements::InsertBlockToDB(query, block, update); });
+        TransferStatements::InsertBlockToDB(query, block, false);
         if (!block.segments.isEmpty())
             TransferStatements::InsertSegmentToDB(query, block);
     }
+    // Whole or not at all: a row missing now would be gone from the file.
+    if (TransferDatabase::RunHadFailure())
+        TransferDatabase::AbandonRun();
 }
 
 QString CTransferData::TakeSetAside()
@@ -254,10 +321,10 @@ QString CTransferData::TakeSetAside()
     return aside;
 }
 
-QMap<QString, QString> CTransferData::TakeMovedFolders()
+QMap<QString, MovedJournal> CTransferData::TakeMovedFolders()
 {
     StoreLock lock(&m_mutex);
-    const QMap<QString, QString> moved = m_movedFolders;
+    const QMap<QString, MovedJournal> moved = m_movedFolders;
     m_movedFolders.clear();
     return moved;
 }
@@ -267,10 +334,6 @@ bool CTransferData::SaveRunningTasks(bool checkpoint)
     if (!IsLoaded())
         return false;
     StoreLock lock(&m_mutex);
-    if (m_rewritePending) {
-        m_rewritePending = false;
-        Write([&](QSqlQuery &query) { RewriteAll(query); });
-    }
     // One transaction for the whole pass: the rows of a pass land together.
     Write([&](QSqlQuery &query) {
         for (const StoredTask &task : qAsConst(m_tasks)) {
@@ -285,6 +348,20 @@ bool CTransferData::SaveRunningTasks(bool checkpoint)
             }
         }
     });
+    if (m_rewritePending) {
+        m_rewritePending = false;
+        // Held while it runs: its own success wakes nobody.
+        m_rewriteDue = true;
+        // Fails at once while there is still no space: tried again at the
+        // next pass, or sooner when another write went in first.
+        if (!Write([&](QSqlQuery &query) { RewriteAll(query); }))
+            m_rewritePending = true;
+        if (!m_rewritePending)
+            m_spaceShort = false;
+        m_rewriteDue = false;
+    }
+    if (m_strayDrop == StrayDrop::Due)
+        RetryStrayDrop();
     // After this pass's writes: the session's rows are in the file itself.
     if (checkpoint)
         m_database.Checkpoint();

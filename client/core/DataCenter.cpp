@@ -451,9 +451,19 @@ QString DataCenter::TakeTransferSetAside(bool isUpload)
     return Store(isUpload).TakeSetAside();
 }
 
-QMap<QString, QString> DataCenter::TakeTransferMovedFolders(bool isUpload)
+QMap<QString, MovedJournal> DataCenter::TakeTransferMovedFolders(bool isUpload)
 {
     return Store(isUpload).TakeMovedFolders();
+}
+
+bool DataCenter::TakeTransferSpaceNotice(bool isUpload)
+{
+    return Store(isUpload).TakeSpaceNotice();
+}
+
+void DataCenter::SetTransferRewriteWake(std::function<void()> wake)
+{
+    CTransferData::SetRewriteWake(std::move(wake));
 }
 
 StoreLoadFailure DataCenter::GetTransferLoadFailure(bool isUpload)

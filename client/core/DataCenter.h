@@ -17,6 +17,7 @@ struct LabelInfo;
 struct LocalItem;
 struct LoginInfo;
 struct LogoutInfo;
+struct MovedJournal;
 struct OssCredentials;
 struct QrcodeInfo;
 struct ShortcutInfo;
@@ -177,9 +178,15 @@ public:
     bool SaveRunningBlocks(bool isUpload, bool checkpoint = false);
     // Where the load kept that direction's damaged store, once; then empty.
     QString TakeTransferSetAside(bool isUpload);
-    // The folders the load moved out of the store's journal files' places,
-    // old path to new, once; then empty.
-    QMap<QString, QString> TakeTransferMovedFolders(bool isUpload);
+    // What the load moved out of the store's journal files' places (folders,
+    // links), by old path, once; then empty.
+    QMap<QString, MovedJournal> TakeTransferMovedFolders(bool isUpload);
+    // Whether the user is still to be told that the store's writes fail for
+    // space: once a run. Takes no lock.
+    bool TakeTransferSpaceNotice(bool isUpload);
+    // Run when a store can be written again after a failure for space, on
+    // the writing thread: the saver that installs it writes the store whole.
+    static void SetTransferRewriteWake(std::function<void()> wake);
     // Why the store's last load failed; kind None after a good one.
     StoreLoadFailure GetTransferLoadFailure(bool isUpload);
     int GetPendingElementCount(bool isUpload, QString taskId);

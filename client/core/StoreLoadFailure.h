@@ -14,6 +14,9 @@ struct StoreLoadFailure
         ForeignOwner,
         // Damaged, and its folder did not let it be moved aside (file).
         DamagedNotMoved,
+        // Read, or not, but it cannot be written: its folder (file) is
+        // read-only, or on a read-only mount.
+        ReadOnly,
     };
 
     Kind kind = None;

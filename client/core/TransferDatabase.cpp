@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +51,62 @@ thread_local ThreadConnections t_connections;
 
 std::atomic<quint64> s_nextSerial{1};
 std::atomic<int> s_commitFailures{0};
+// 1 full, 0 no longer full, -1 never set.
+std::atomic<int> s_fullForTest{-1};
+std::atomic<quint32> s_defaultMaxPages{0};
+QMutex s_runHookMutex;
+std::function<void()> s_runHook;
+std::atomic<bool> s_runHookSet{false};
+// What became of the statements of the run under way on this thread.
+thread_local bool t_failedForSpace = false;
+thread_local bool t_statementFailed = false;
+thread_local bool t_abandoned = false;
+
+sqlite3 *Handle(const QVariant &handle)
+{
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+sqlite3 *Handle(const QSqlDatabase &db)
+{
+    return db.driver() ? Handle(db.driver()->handle()) : nullptr;
+}
+
+int LastCode(const QSqlDatabase &db)
+{
+    sqlite3 *handle = Handle(db);
+    return handle ? sqlite3_extended_errcode(handle) : 0;
+}
+
+void RunHook()
+{
+    if (!s_runHookSet.load())
+        return;
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&s_runHookMutex);
+        hook = s_runHook;
+    }
+    if (hook)
+        hook();
+}
+
+// Lets the connection grow by no page while the test says full; the limit
+// given is raised by SQLite to the pages the file already has.
+void ApplyFullForTest(QSqlDatabase &db)
+{
+    const int full = s_fullForTest.load();
+    if (full < 0)
+        return;
+    QSqlQuery query(db);
+    if (s_defaultMaxPages.load() == 0 && query.exec(QStringLiteral("PRAGMA max_page_count"))
+        && query.next())
+        s_defaultMaxPages = query.value(0).toUInt();
+    query.exec(
+        QStringLiteral("PRAGMA max_page_count = %1").arg(full ? 1 : s_defaultMaxPages.load()));
+}
 
 bool Commit(QSqlDatabase &db)
 {
@@ -169,6 +227,45 @@ void TransferDatabase::FailCommitsForTest(int count)
     s_commitFailures = count;
 }
 
+void TransferDatabase::SetFullForTest(bool full)
+{
+    s_fullForTest = full ? 1 : 0;
+}
+
+void TransferDatabase::SetRunHookForTest(std::function<void()> hook)
+{
+    QMutexLocker lock(&s_runHookMutex);
+    s_runHookSet = bool(hook);
+    s_runHook = std::move(hook);
+}
+
+bool TransferDatabase::IsSpaceFailure(int sqliteCode)
+{
+    return (sqliteCode & 0xff) == SQLITE_FULL;
+}
+
+void TransferDatabase::NoteStatementFailure(const QSqlQuery &query)
+{
+    t_statementFailed = true;
+    if (IsSpaceFailure(FailureCode(query)))
+        t_failedForSpace = true;
+}
+
+bool TransferDatabase::RunFailedForSpace()
+{
+    return t_failedForSpace;
+}
+
+bool TransferDatabase::RunHadFailure()
+{
+    return t_statementFailed;
+}
+
+void TransferDatabase::AbandonRun()
+{
+    t_abandoned = true;
+}
+
 void TransferDatabase::SetPath(const QString &path)
 {
     m_path = path;
@@ -229,7 +326,10 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
                            bool *committed,
                            int busyMs)
 {
+    RunHook();
     const int waitMs = busyMs > 0 ? busyMs : kBusyMs;
+    m_lastFailure = 0;
+    m_lastRunWrote = false;
     QSqlDatabase db;
     if (!Open(&db, waitMs))
         return false;
@@ -237,21 +337,40 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
     // put back once the run is over.
     if (waitMs != kBusyMs)
         SetBusyTimeout(db, waitMs);
+    ApplyFullForTest(db);
+    sqlite3 *handle = Handle(db);
+    const int changesBefore = handle ? sqlite3_total_changes(handle) : 0;
     bool ok = db.transaction();
     if (ok) {
+        t_failedForSpace = t_statementFailed = t_abandoned = false;
         QSqlQuery query(db);
         work(query);
         query.finish();
-        ok = Commit(db);
-        if (!ok) {
-            Logger::GetInstance()->Write(
-                LOG_ERROR, "commit failed: %s", qPrintable(db.lastError().text()));
-            db.rollback();
+        if (t_failedForSpace) {
+            // What ran before it may be undone already: none of it counts.
+            ok = false;
+            m_lastFailure = SQLITE_FULL;
+            Logger::GetInstance()->Write(LOG_ERROR, "transaction failed: no space left");
+        } else if (t_abandoned) {
+            ok = false;
+            Logger::GetInstance()->Write(LOG_ERROR, "transaction abandoned after a failure");
+        } else {
+            ok = Commit(db);
+            if (!ok) {
+                m_lastFailure = LastCode(db);
+                Logger::GetInstance()->Write(
+                    LOG_ERROR, "commit failed: %s", qPrintable(db.lastError().text()));
+            }
         }
+        if (!ok)
+            db.rollback();
+        t_failedForSpace = t_statementFailed = t_abandoned = false;
     } else {
+        m_lastFailure = LastCode(db);
         Logger::GetInstance()->Write(
             LOG_ERROR, "begin transaction failed: %s", qPrintable(db.lastError().text()));
     }
+    m_lastRunWrote = ok && handle && sqlite3_total_changes(handle) != changesBefore;
     if (committed)
         *committed = ok;
     if (waitMs != kBusyMs)
@@ -271,11 +390,39 @@ void TransferDatabase::Checkpoint()
 
 int TransferDatabase::FailureCode(const QSqlQuery &query)
 {
-    const QVariant handle = query.driver() ? query.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *db = query.driver() ? Handle(query.driver()->handle()) : nullptr;
     return db ? sqlite3_extended_errcode(db) : 0;
+}
+
+int TransferDatabase::ProveWritable()
+{
+    QSqlDatabase db;
+    if (!Open(&db, kBusyMs))
+        return m_openFailure;
+    sqlite3 *handle = Handle(db);
+    if (handle && sqlite3_db_readonly(handle, "main") == 1)
+        return SQLITE_READONLY;
+    // Reads alone pass where the file, its log or the log's index may not be
+    // written (a folder in the index's place, a read-only mount): only a
+    // write lock taken tells.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return FailureCode(query);
+    query.exec(QStringLiteral("ROLLBACK"));
+    return 0;
+}
+
+bool TransferDatabase::FolderWritable() const
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).path());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+void TransferDatabase::CloseConnection() const
+{
+    const QString name = ConnectionName();
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::database(name, false).close();
 }
 
 TransferDatabase::Damage TransferDatabase::SetAsideIfDamaged(int sqliteCode, QString *aside)
@@ -283,9 +430,7 @@ TransferDatabase::Damage TransferDatabase::SetAsideIfDamaged(int sqliteCode, QSt
     const QFileInfo info(m_path);
     if (!info.exists() || (!info.isDir() && !HasForeignHeader(m_path) && !IsDamageCode(sqliteCode)))
         return Damage::None;
-    const QString name = ConnectionName();
-    if (QSqlDatabase::contains(name))
-        QSqlDatabase::database(name, false).close();
+    CloseConnection();
     const QString moved = FreeAsideName(m_path);
     if (!QDir().rename(m_path, moved)) {
         Logger::GetInstance()->Write(LOG_ERROR, "could not set aside %s", qPrintable(m_path));
@@ -299,24 +444,36 @@ TransferDatabase::Damage TransferDatabase::SetAsideIfDamaged(int sqliteCode, QSt
     return Damage::SetAside;
 }
 
-bool TransferDatabase::MoveAsideJournalFolders(QMap<QString, QString> *moved, QString *notMoved)
+bool TransferDatabase::MoveAsideJournalFolders(QMap<QString, MovedJournal> *moved,
+                                               QString *notMoved)
 {
     bool any = false;
     for (const char *journal : kJournals) {
         const QString path = m_path + QLatin1String(journal);
         struct stat status = {};
-        if (!Status(path, &status) || !S_ISDIR(status.st_mode))
+        if (!Status(path, &status) || !(S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode)))
             continue;
+        const bool link = S_ISLNK(status.st_mode);
+        const char *kind = link ? "link" : "folder";
+        // An open connection keeps what it found there (a read-only index).
+        CloseConnection();
+        // rename(2) moves the link itself. A link put there after this look
+        // is not followed either: SQLite opens no journal through a link,
+        // and the next load moves it.
         const QString aside = FreeAsideName(path);
-        if (!QDir().rename(path, aside)) {
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData())
+            != 0) {
             Logger::GetInstance()->Write(
-                LOG_ERROR, "could not move the folder %s aside", qPrintable(path));
+                LOG_ERROR, "could not move the %s %s aside", kind, qPrintable(path));
             *notMoved = path;
             continue;
         }
-        Logger::GetInstance()->Write(
-            LOG_ERROR, "folder in a journal's place moved to %s", qPrintable(aside));
-        moved->insert(path, aside);
+        Logger::GetInstance()->Write(LOG_ERROR,
+                                     "%s in a journal's place moved: %s to %s",
+                                     kind,
+                                     qPrintable(path),
+                                     qPrintable(aside));
+        moved->insert(path, MovedJournal{aside, link});
         any = true;
     }
     return any;

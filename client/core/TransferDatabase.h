@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MovedJournal.h"
+
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,11 +32,34 @@ public:
 
     // Runs work in one transaction. False when the file could not be opened,
     // so nothing ran. *committed tells whether the transaction reached the
-    // file; a failed one is logged and rolled back. busyMs above 0 waits that
-    // long at most, instead of the usual kBusyMs, for a file held by another
+    // file; a failed one is logged and rolled back. A statement that fails
+    // for space fails the whole transaction: SQLite may already have rolled
+    // it back, so nothing after it runs. busyMs above 0 waits that long at
+    // most, instead of the usual kBusyMs, for a file held by another
     // connection.
     bool
     Run(const std::function<void(QSqlQuery &)> &work, bool *committed = nullptr, int busyMs = 0);
+    // SQLite's result code of why this thread's last run did not commit; 0
+    // after a commit, or when the cause is not known.
+    int LastFailure() const { return m_lastFailure; }
+    // Whether this thread's last run committed a change of a row.
+    bool LastRunWrote() const { return m_lastRunWrote; }
+    static bool IsSpaceFailure(int sqliteCode);
+    // Called by the statements when one fails, on the thread of the run.
+    static void NoteStatementFailure(const QSqlQuery &query);
+    // Whether the calling thread's run failed for space: no further
+    // statement runs in it.
+    static bool RunFailedForSpace();
+    // Whether a statement of the calling thread's run failed.
+    static bool RunHadFailure();
+    // The calling thread's run is rolled back instead of committed.
+    static void AbandonRun();
+    // Whether the file can be written through this thread's connection:
+    // 0, or SQLite's result code of the refusal. Takes the write lock for a
+    // moment and gives it back without a change.
+    int ProveWritable();
+    // Whether this user may make and rename files in the store's folder.
+    bool FolderWritable() const;
     // Folds the write-ahead log into the file, so that losing the log later
     // loses nothing written before.
     void Checkpoint();
@@ -51,11 +76,12 @@ public:
     // is corrupt or no database. A file that only could not be read (another
     // owner's, held by another process, an I/O error) is no evidence: it stays.
     Damage SetAsideIfDamaged(int sqliteCode, QString *aside);
-    // Renames each folder that stands where one of the store's journal files
-    // belongs, alone, under a name not yet taken: SQLite cannot open the store
-    // past it. True when one was moved, with its old path mapped to its new
-    // one; *notMoved names one whose rename was refused.
-    bool MoveAsideJournalFolders(QMap<QString, QString> *moved, QString *notMoved);
+    // Renames each folder or symbolic link that stands where one of the
+    // store's journal files belongs, alone (a link itself, never followed),
+    // under a name not yet taken: SQLite cannot open the store past a link,
+    // nor write it past a folder. True when one was moved, with its old path
+    // mapped to where it went; *notMoved names one whose rename was refused.
+    bool MoveAsideJournalFolders(QMap<QString, MovedJournal> *moved, QString *notMoved);
     // The first of the store and its journal files that belongs to another
     // user; empty when none does.
     QString ForeignFile() const;
@@ -69,15 +95,27 @@ public:
     int OpenFailureCode() const { return m_openFailure; }
     // The calling thread's connection name for this store.
     QString ConnectionName() const;
-    // The next count transactions fail at their commit, as on a full disk.
+    // The next count transactions fail at their commit, of a cause SQLite
+    // does not name.
     static void FailCommitsForTest(int count);
+    // While full, no store may grow by a page: a statement that needs one
+    // fails as on a full disk ("database or disk is full").
+    static void SetFullForTest(bool full);
+    // Called at the start of every run, on its thread, while the caller
+    // holds its store's lock.
+    static void SetRunHookForTest(std::function<void()> hook);
 
 private:
     bool Open(QSqlDatabase *db, int busyMs);
+    // Closes this thread's connection, so that the next run opens the
+    // files afresh.
+    void CloseConnection() const;
 
     quint64 m_serial;
     QString m_path;
     // Only read and written by the thread whose operation holds the store's mutex.
     bool m_pragmasFailed = false;
     int m_openFailure = 0;
+    int m_lastFailure = 0;
+    bool m_lastRunWrote = false;
 };

@@ -1,5 +1,6 @@
 #include "TransferStatements.h"
 
+#include "TransferDatabase.h"
 #include "client/records/RecordUtility.h"
 #include "client/records/TransferCodes.h"
 #include "common/Logger.h"
@@ -80,6 +81,10 @@ bool TransferStatements::Exec(QSqlQuery &query,
                               const QVariantList &values,
                               const char *failText)
 {
+    // Past a failure for space SQLite may have ended the transaction: a
+    // statement now would run, and be kept, on its own.
+    if (TransferDatabase::RunFailedForSpace())
+        return false;
     bool ok = query.prepare(statement);
     if (ok) {
         for (int i = 0; i < values.size(); ++i) {
@@ -90,9 +95,11 @@ bool TransferStatements::Exec(QSqlQuery &query,
         }
         ok = query.exec();
     }
-    if (!ok)
+    if (!ok) {
+        TransferDatabase::NoteStatementFailure(query);
         Logger::GetInstance()->Write(
             LOG_INFO, "%s: %s", failText, qPrintable(query.lastError().text()));
+    }
     return ok;
 }
 

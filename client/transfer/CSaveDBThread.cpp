@@ -45,6 +45,9 @@ void CSaveDBThread::run()
     CBaseThread::run();
     CUtility::InitWmi();
     DataCenter::GetInstance()->InitTransferData();
+    // A store that can be written again after a failure for space is
+    // written whole by the next cycle, at once.
+    DataCenter::SetTransferRewriteWake([this] { m_wake.release(); });
     while (!m_stop) {
         LoadStores();
         Cycle();
@@ -53,6 +56,7 @@ void CSaveDBThread::run()
         if (!m_stop)
             m_wake.tryAcquire(1, s_cycleMs);
     }
+    DataCenter::SetTransferRewriteWake({});
 }
 
 void CSaveDBThread::LoadStores()

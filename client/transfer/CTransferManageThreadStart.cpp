@@ -43,6 +43,21 @@ bool BlockDone(const TransferBlockInfo &block, const TransferElementInfo &elemen
     }
     return true;
 }
+
+// A download merged in an earlier run whose records did not all reach the
+// store (a full disk): block 0's file went to the element's name, which
+// still holds the file that merge tagged, at the element's size. It stands
+// for every block; its check decides.
+bool MergeDone(const QList<TransferBlockInfo> &blocks, const TransferElementInfo &element)
+{
+    if (blocks.isEmpty())
+        return false;
+    const QString first = blocks.first().blockid;
+    const QString target = element.path + element.localname;
+    return !QFileInfo::exists(CUtility::BlockFilePath(element.path, first))
+           && !QFileInfo::exists(CUtility::PartialBlockFilePath(element.path, first))
+           && CUtility::IsMergedFile(target, first) && QFileInfo(target).size() == element.filesize;
+}
 } // namespace
 
 QList<TransferBlockInfo> CTransferManageThread::PlanBlocks(const TransferElementInfo &element,
@@ -276,9 +291,14 @@ void CTransferManageThread::CreateBlocks(TransferElementInfo element,
         // A block that is already whole is not moved again, unless it is the
         // element's only one: its own thread then finishes the element.
         const bool managerFinishes = blocks->size() > 1;
-        for (TransferBlockInfo &block : *blocks)
+        const bool merged = !IsUpload() && MergeDone(*blocks, element);
+        for (TransferBlockInfo &block : *blocks) {
+            // Whole, whatever its row says: nothing is fetched again.
+            if (merged)
+                block.loaded = block.blocksize;
             TransferLifecycle::RestartBlock(
-                &block, managerFinishes && BlockDone(block, element, m_transferType));
+                &block, managerFinishes && (merged || BlockDone(block, element, m_transferType)));
+        }
     }
     data->ResetElementBlocks(IsUpload(), m_taskId, element, *blocks);
 }

@@ -69,6 +69,9 @@ QString TaskDirector::UnreadableStoreText(int direction)
     if (failure.kind == StoreLoadFailure::DamagedNotMoved)
         return QStringLiteral("%1列表文件已损坏，且无法移到一旁（所在文件夹不可写）：%2")
             .arg(kind, QDir::toNativeSeparators(failure.file));
+    if (failure.kind == StoreLoadFailure::ReadOnly)
+        return QStringLiteral("传输记录无法保存：文件夹只读：%1")
+            .arg(QDir::toNativeSeparators(failure.file));
     return QStringLiteral("%1列表文件暂时无法读取（可能被其他程序占用或没有读取权限），将自动重试")
         .arg(kind);
 }

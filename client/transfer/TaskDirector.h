@@ -48,7 +48,8 @@ public:
     void ReleaseNewTransfers(int direction);
     // What the user is told while the direction's store did not load: kept
     // unread (held by another program, an I/O error, a file of another user,
-    // which is named), or damaged where it could not be moved aside.
+    // which is named), damaged where it could not be moved aside, or in a
+    // folder that cannot be written, where no transfer could be saved.
     static QString UnreadableStoreText(int direction);
 
 private:

@@ -3,6 +3,7 @@
 
 #include "CTransferListView.h"
 #include "client/core/DataCenter.h"
+#include "client/core/MovedJournal.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
@@ -56,6 +57,7 @@ FileTransferUI::FileTransferUI(QWidget *parent, int direction)
     CreateButtons();
     LoadIcons();
     m_loadTimerId = startTimer(kLoadTimerMs, Qt::CoarseTimer);
+    m_noticeTimerId = startTimer(kLoadTimerMs, Qt::CoarseTimer);
     CreateList();
     MakeToast();
     MakePrompt(QStringLiteral("暂无%1任务").arg(DirectionText()));
@@ -293,6 +295,8 @@ void FileTransferUI::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_loadTimerId && m_loadTimerId != 0)
         OnLoadTick();
+    if (event->timerId() == m_noticeTimerId)
+        OnNoticeTick();
     QWidget::timerEvent(event);
 }
 
@@ -335,20 +339,35 @@ void FileTransferUI::ShowStoreNotices()
     // Taken once loaded only: during the load the store's mutex is the
     // load's, and the notice is told once.
     QStringList notices;
-    const QMap<QString, QString> moved = center->TakeTransferMovedFolders(IsUpload());
-    for (auto folder = moved.cbegin(); folder != moved.cend(); ++folder) {
-        notices.append(QStringLiteral("%1列表文件旁的文件夹%2妨碍读取，已改名为%3")
+    const QMap<QString, MovedJournal> moved = center->TakeTransferMovedFolders(IsUpload());
+    for (auto entry = moved.cbegin(); entry != moved.cend(); ++entry) {
+        notices.append(QStringLiteral("%1列表文件旁的%2%3妨碍读取，已改名为%4")
                            .arg(DirectionText(),
-                                QFileInfo(folder.key()).fileName(),
-                                QFileInfo(folder.value()).fileName()));
+                                entry->link ? QStringLiteral("符号链接") : QStringLiteral("文件夹"),
+                                QFileInfo(entry.key()).fileName(),
+                                QFileInfo(entry->aside).fileName()));
     }
     const QString aside = center->TakeTransferSetAside(IsUpload());
     if (!aside.isEmpty()) {
         notices.append(QStringLiteral("%1列表文件已损坏，已另存为%2，列表已重建")
                            .arg(DirectionText(), QFileInfo(aside).fileName()));
     }
+    if (center->TakeTransferSpaceNotice(IsUpload()))
+        notices.append(SpaceText());
     if (!notices.isEmpty())
         Toast(notices.join(QStringLiteral("；")), 1);
+}
+
+QString FileTransferUI::SpaceText()
+{
+    return QStringLiteral("磁盘空间不足，传输列表暂时无法保存");
+}
+
+void FileTransferUI::OnNoticeTick()
+{
+    // Left for when the page is opened while it is hidden.
+    if (isVisible() && DataCenter::GetInstance()->TakeTransferSpaceNotice(IsUpload()))
+        Toast(SpaceText(), 1);
 }
 
 void FileTransferUI::OnTransferSuccess(int count)

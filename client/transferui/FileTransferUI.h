@@ -71,6 +71,9 @@ public:
     QLabel *GetTotalSpeedLabel() const { return m_totalSpeed; }
     bool IsLoadTimerActive() const { return m_loadTimerId != 0; }
     void LoadTickForTest() { OnLoadTick(); }
+    void NoticeTickForTest() { OnNoticeTick(); }
+    // What the page tells once when the store's writes fail for space.
+    static QString SpaceText();
 
 public slots:
     void on_checkBox_clicked();
@@ -102,6 +105,8 @@ private:
     void OnLoadTick();
     // A store kept aside, or one that cannot be read, is told on the page.
     void ShowStoreNotices();
+    // Tells a store whose writes fail for space, once, while the page shows.
+    void OnNoticeTick();
     QString DirectionText() const;
     bool IsUpload() const;
     void PushForSelection(int operate);
@@ -124,4 +129,5 @@ private:
     QPixmap m_iconDelete;
     CTransferListView *m_list = nullptr;
     int m_loadTimerId = 0;
+    int m_noticeTimerId = 0;
 };

@@ -256,10 +256,35 @@ private slots:
         }
     }
 
+    // The drop of the items of tasks an older program removed, when it did
+    // not reach the file, is tried again by a save only once a later write
+    // went in: not at every save while nothing can be written.
+    void failedStrayDropWaitsForAWrite()
+    {
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+            QVERIFY(store->RecordWritten("t1", Item("/d/a.bin")));
+        }
+        QVERIFY(StoreFixture::Exec(path, {"delete from file where taskid='t1'"}));
+        auto store = fixture.Open(0);
+        TransferDatabase::FailCommitsForTest(1);
+        QVERIFY(store->RecordedRemovals().isEmpty());
+        QCOMPARE(StoreFixture::Count(path, "written"), 1);
+        QVERIFY(store->SaveRunningTasks());
+        QCOMPARE(StoreFixture::Count(path, "written"), 1);
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QVERIFY(store->SaveRunningTasks());
+        QCOMPARE(StoreFixture::Count(path, "written"), 0);
+    }
+
     // A store held by another connection, or by a writer of its own that
-    // waits for it, fails the record within its bound, not the store's own
-    // busy time-out; what the look found stays for the session when it
-    // could look. Once free, the record goes in.
+    // waits for it, fails the record within its bound (its wait for the
+    // store's lock and for the file), not the store's own busy time-out;
+    // what the look found stays for the session when it could look. Once
+    // free, the record goes in.
     void heldStoreFailsTheRecordInTime_data()
     {
         QTest::addColumn<bool>("writerWaits");
@@ -276,24 +301,27 @@ private slots:
         {
             StoreHolder holder(fixture.DbPath(0));
             QVERIFY(holder.Held());
-            std::atomic<bool> writing{false};
+            QSemaphore writing;
             std::thread writer;
             if (writerWaits) {
-                writer = std::thread([&] {
-                    writing = true;
-                    store->SetTaskStatus("t1", 1);
+                // Told by the writer's run, which holds the store's mutex and
+                // then waits for the file for the busy time-out.
+                TransferDatabase::SetRunHookForTest([&writing] {
+                    if (QThread::currentThread() != qApp->thread())
+                        writing.release();
                 });
-                QTRY_VERIFY(writing.load());
-                // Inside its write, under the store's mutex, for the busy time-out.
-                QTest::qWait(100);
+                writer = std::thread([&] { store->SetTaskStatus("t1", 1); });
+                QVERIFY(writing.tryAcquire(1, 30000));
             }
             QElapsedTimer clock;
             clock.start();
             QVERIFY(!store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
-            QVERIFY2(clock.elapsed() < TransferDatabase::kBusyMs,
-                     qPrintable(QString::number(clock.elapsed())));
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took < CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs,
+                     qPrintable(QString::number(took)));
             if (writer.joinable())
                 writer.join();
+            TransferDatabase::SetRunHookForTest({});
         }
         QVERIFY(store->RecordedRemovals().isEmpty());
         QVERIFY(store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));

@@ -1,5 +1,5 @@
 #include "DownloadSource.h"
-#include "client/core/TransferDatabase.h"
+#include "client/core/CTransferData.h"
 #include "client/records/TransferCodes.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
@@ -765,7 +765,9 @@ private slots:
             m_runner.Write("remove local\n");
             const QString took = WaitFor(QStringLiteral("remove_ms "));
             QVERIFY(!took.isEmpty());
-            QVERIFY2(took.mid(10).toInt() < TransferDatabase::kBusyMs, qPrintable(took));
+            QVERIFY2(took.mid(10).toInt()
+                         < CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs,
+                     qPrintable(took));
             QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
                      qPrintable(m_runner.Describe()));
         }

@@ -319,6 +319,18 @@ private:
         }));
     }
 
+    // The next run ends the task from the bytes on disk: nothing is fetched again.
+    void FinishWithoutFetching()
+    {
+        const int fetched = BlockRequests();
+        StartRunner(false);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
+                 qPrintable(m_runner.Lines().join('\n')));
+        CheckStore();
+        QCOMPARE(BlockRequests(), fetched);
+    }
+
     void ReachPoint(Point point)
     {
         if (point == HoldBlock0 || point == HoldBoth) {
@@ -1077,14 +1089,9 @@ private slots:
         m_disk->busy = false;
         CheckStore();
         CheckLoadedOnDisk();
-        const int fetched = BlockRequests();
-
-        StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
-        CheckStore();
-        QCOMPARE(BlockRequests(), fetched);
+        FinishWithoutFetching();
+        if (QTest::currentTestFailed())
+            return;
         // Nothing of the blocks is left beside the file, and one copy of it.
         if (!sameName) {
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
@@ -1098,6 +1105,40 @@ private slots:
         QFile mine(Target());
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), m_userBytes);
+    }
+
+    // The store as a full disk left it around a merge: block 1 was told
+    // whole before the disk filled; block 0's last row and the merge's own
+    // records never went in. The merge still gave block 0's file the
+    // download's name and took block 1's file away. The next start checks
+    // the file under the name and ends finished: nothing fetched again,
+    // nothing beside it.
+    void mergeWithLostRecordsEndsFinished()
+    {
+        if (UserAttributes::Unsupported(m_dest->path()))
+            QSKIP("the file system of the download folder keeps no user extended attributes");
+        StartRunner(true, Merged);
+        ReachPoint(Merged);
+        if (QTest::currentTestFailed())
+            return;
+        Kill();
+        m_disk->busy = false;
+        const QString first = BlockFile(0);
+        const QString second = BlockFile(1);
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(QFile::remove(second));
+        QVERIFY(
+            StoreFixture::Exec(m_store,
+                               {QStringLiteral("update block set loaded = 0, status = 1 "
+                                               "where blockno = 0"),
+                                QStringLiteral("update segment set loaded = 0 where blockno = 0"),
+                                QStringLiteral("delete from written")}));
+        FinishWithoutFetching();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
+        QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
     // The drive lists a SHA-1 the bytes do not have. Stopped while the

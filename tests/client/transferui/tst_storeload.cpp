@@ -1,15 +1,19 @@
 // The download store as the first start finds it, through the save thread's
 // load, the download page and the task director's refusal: a damaged store
 // is set aside and told once and downloads work on a new one; a sound store
-// that cannot be read is kept as it is, told, and loaded once it can be; the
-// user's own files beside it are put right; transfers asked for while the
-// stored tasks are queued wait for nothing. Every row runs as an ordinary
-// user, so that none passes only as root.
+// that cannot be read or written is kept as it is, told, and loaded once it
+// can be; the user's own files beside it are put right, and what stands in a
+// journal file's place is moved aside; transfers asked for while the stored
+// tasks are queued wait for nothing. And the store whose writes fail for
+// space while a download runs: told once, written whole once there is room.
+// Every row runs as an ordinary user, so that none passes only as root.
 #include "client/browser/FilesPageOperations.h"
 #include "client/browser/UploadIntake.h"
+#include "client/core/CTransferData.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
+#include "client/core/TransferDatabase.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CSaveDBThread.h"
@@ -43,9 +47,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +81,16 @@ enum Fault {
     FolderInLogsPlaceInUnwritableFolder,
     // Not SQLite's first bytes, beside a rollback journal of another user's.
     ForeignHeaderWithOthersJournal,
+    // A folder where the log's index belongs: the store reads, and cannot write.
+    FolderInIndexPlace,
+    // A symbolic link in the log's place, to a file that is not there.
+    LinkInLogsPlace,
+    // A symbolic link in the index's place, to a file of the user's outside.
+    LinkInIndexPlace,
+    // A sound store in a folder the user may read and not write.
+    SoundStoreInUnwritableFolder,
+    // The data folder on a read-only bind mount of itself.
+    ReadOnlyMount,
 };
 enum Outcome {
     SetAside,
@@ -82,18 +99,34 @@ enum Outcome {
     FolderMoved,
     DamagedUntilWritable,
     FolderMovedOnceWritable,
+    LinkMoved,
+    // Neither loaded nor read again as it was: no transfer is taken unsaved.
+    ReadOnlyUntilWritable,
 };
 
 // The store stays unloaded until the user puts something right.
 bool WaitsForTheUser(Outcome outcome)
 {
     return outcome == KeptUntilReadable || outcome == DamagedUntilWritable
-           || outcome == FolderMovedOnceWritable;
+           || outcome == FolderMovedOnceWritable || outcome == ReadOnlyUntilWritable;
 }
 
 bool Unwritable(Fault fault)
 {
-    return fault == ForeignHeaderInUnwritableFolder || fault == FolderInLogsPlaceInUnwritableFolder;
+    return fault == ForeignHeaderInUnwritableFolder || fault == FolderInLogsPlaceInUnwritableFolder
+           || fault == SoundStoreInUnwritableFolder;
+}
+
+bool Moves(Outcome outcome)
+{
+    return outcome == FolderMoved || outcome == FolderMovedOnceWritable || outcome == LinkMoved;
+}
+
+// The journal file whose place the row's fault takes.
+QString Journal(Fault fault)
+{
+    return fault == FolderInIndexPlace || fault == LinkInIndexPlace ? QStringLiteral("-shm")
+                                                                    : QStringLiteral("-wal");
 }
 
 QString UserFolder(const QString &home, const QString &userId = kUserId)
@@ -111,6 +144,123 @@ QString Store(const QString &home, const QString &userId = kUserId)
 QString ToldMark(const QString &home)
 {
     return home + QStringLiteral("/told");
+}
+
+// Where a link in a journal's place points: outside the data folder.
+QString LinkTarget(const QString &home, Fault fault)
+{
+    return home + QStringLiteral("/outside/target") + Journal(fault);
+}
+
+const QByteArray kOutsideBytes = QByteArrayLiteral("the user's file outside");
+
+// A mount on a folder while it lives, gone before the folder: the folder
+// bound read-only on itself, or a small file system.
+class TestMount
+{
+public:
+    explicit TestMount(const QString &folder)
+        : m_path(QFile::encodeName(folder))
+    {}
+    ~TestMount()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+
+    // Each false, with errno kept, when this process may not mount.
+    bool BindReadOnly()
+    {
+        m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        return m_mounted
+               && ::mount(nullptr,
+                          m_path.constData(),
+                          nullptr,
+                          MS_REMOUNT | MS_BIND | MS_RDONLY,
+                          nullptr)
+                      == 0;
+    }
+    bool Small()
+    {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m,mode=0700") == 0;
+        return m_mounted;
+    }
+    bool MakeWritable()
+    {
+        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// Why this process cannot make such a mount; empty when it can.
+QString MountRefused(bool small)
+{
+    QTemporaryDir scratch;
+    TestMount mount(scratch.path());
+    if (small ? mount.Small() : mount.BindReadOnly())
+        return QString();
+    return QStringLiteral("needs CAP_SYS_ADMIN to mount %1 (%2)")
+        .arg(small ? QStringLiteral("a small tmpfs") : QStringLiteral("a read-only bind"),
+             QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// How a row makes the store full: the store's seam (no page may be added),
+// before the download is asked for or while its body is held half-way, or a
+// small file system under the data folder, filled before.
+enum Fill { SeamBefore, SeamDuring, SmallDisk };
+
+// With the seam no page may be added: a store of small pages, and a folder
+// whose name makes every row that holds it spill over a page, makes every
+// new such row (a task, an element, a block, an item written) fail as on a
+// full disk, while rows rewritten in place, or into pages a delete freed,
+// still go in.
+QString LongFolder(const QString &home)
+{
+    QString folder = home + QStringLiteral("/down");
+    for (int i = 0; i < 4; ++i)
+        folder += QLatin1Char('/') + QString(150, QLatin1Char('a' + i));
+    return folder + QLatin1Char('/');
+}
+
+bool WriteSmallPagedStore(const QString &path)
+{
+    QStringList statements{QStringLiteral("PRAGMA page_size = 512"),
+                           QStringLiteral("PRAGMA journal_mode = WAL")};
+    statements += StoreFixture::TableStatements();
+    return StoreFixture::Exec(path, statements);
+}
+
+// Writes into the folder's file system until it has no room left.
+bool FillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(4096, 'f');
+    while (filler.write(chunk) == chunk.size() && filler.flush()) {
+    }
+    return filler.error() != QFileDevice::NoError;
+}
+
+// The child's home, made the client's data home. The ordinary user must
+// reach it, or every later step would fail as the store's own fault does.
+QString ChildHome()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    const QByteArray path = QFile::encodeName(home);
+    if (home.isEmpty()
+        || ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) {
+        const QString why = QStringLiteral("the test's ordinary user cannot reach its home %1: %2")
+                                .arg(home, QString::fromLocal8Bit(std::strerror(errno)));
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    }
+    qputenv("XDG_DATA_HOME", path);
+    return home;
 }
 
 QStringList Entries(const QString &home, const QString &pattern)
@@ -153,6 +303,15 @@ bool WriteStore(const QString &path)
                               .arg(QString(200, QLatin1Char('n'))));
     }
     return StoreFixture::Exec(path, statements);
+}
+
+// The store as the client leaves it, the indexes of its own made: it is
+// read without a write.
+bool LoadOnce(const QString &path)
+{
+    CTransferData store;
+    store.Init(0, path);
+    return store.Load();
 }
 
 // Leaves the store as a process killed after one more task leaves it: that
@@ -221,6 +380,22 @@ QString ToastText(FileTransferUI &page)
     return toast->findChild<QLabel *>(QStringLiteral("label"))->text();
 }
 
+// A drive file the fake service serves, as the files page hands it over.
+CFileNode ServedFile(FakeApi &api, const QString &name, const QByteArray &content)
+{
+    const qint64 id = api.AddFile(name, content);
+    CFileNode file;
+    file.SetId(QString::number(id));
+    file.SetName(name);
+    file.SetType(1);
+    file.SetSize(content.size());
+    file.SetPickCode(api.PickCode(id));
+    file.SetParentId(QStringLiteral("0"));
+    file.SetSha1(QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper()));
+    return file;
+}
+
 CFileNode File(const QString &id)
 {
     CFileNode file;
@@ -237,6 +412,8 @@ CFileNode File(const QString &id)
 // What the user is told while the row's store stays unloaded.
 QString RefusalText(Fault fault, const QString &home)
 {
+    if (fault == SoundStoreInUnwritableFolder || fault == ReadOnlyMount)
+        return QStringLiteral("传输记录无法保存：文件夹只读：%1").arg(UserFolder(home));
     if (fault == OthersWithoutPermission)
         return QStringLiteral("下载列表文件暂时无法读取（%1属于其他用户），将自动重试")
             .arg(Store(home));
@@ -321,6 +498,7 @@ class TestStoreLoad : public QObject
                    && QFile::setPermissions(store + "-wal", kOwnerOnly);
         case ForeignHeaderInUnwritableFolder:
         case FolderInLogsPlaceInUnwritableFolder:
+        case SoundStoreInUnwritableFolder:
             return ::chown(root.constData(), 0, 0) == 0 && ::chmod(root.constData(), 0755) == 0;
         case ForeignHeaderWithOthersJournal:
             return ::chown(QFile::encodeName(store + "-journal").constData(), 0, 0) == 0
@@ -334,14 +512,26 @@ class TestStoreLoad : public QObject
     // ordinary user, puts a kept store right once the child told it.
     void RunAsOrdinaryUser(Fault fault, Outcome outcome)
     {
-        QTemporaryDir home;
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
         QVERIFY(QDir().mkpath(UserFolder(home.path())));
         const QString store = Store(home.path());
         QVERIFY(WriteStore(store));
         if (fault == OwnJournalsWithoutPermission || fault == OthersLog)
             QVERIFY(LeaveLogOfCrash(store));
-        if (fault == FolderInLogsPlace || fault == FolderInLogsPlaceInUnwritableFolder)
-            QVERIFY(QDir().mkpath(store + QStringLiteral("-wal/inside")));
+        if (fault == FolderInIndexPlace)
+            QVERIFY(LoadOnce(store));
+        if (fault == FolderInLogsPlace || fault == FolderInLogsPlaceInUnwritableFolder
+            || fault == FolderInIndexPlace)
+            QVERIFY(QDir().mkpath(store + Journal(fault) + QStringLiteral("/inside")));
+        const QString target = LinkTarget(home.path(), fault);
+        if (fault == LinkInLogsPlace || fault == LinkInIndexPlace) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            QFile outside(target);
+            if (fault == LinkInIndexPlace)
+                QVERIFY(outside.open(QIODevice::WriteOnly) && outside.write(kOutsideBytes) > 0);
+            outside.close();
+            QVERIFY(QFile::link(target, store + Journal(fault)));
+        }
         if (outcome == SetAside || outcome == DamagedUntilWritable)
             QVERIFY(Damage(store, fault));
         QFile journal(store + QStringLiteral("-journal"));
@@ -354,6 +544,9 @@ class TestStoreLoad : public QObject
         }();
         QVERIFY(OrdinaryUser::Give(home.path()));
         QVERIFY(Plant(fault, home.path()));
+        TestMount bind(UserFolder(home.path()));
+        if (fault == ReadOnlyMount)
+            QVERIFY(bind.BindReadOnly());
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
         if (fault == HeldByAnother)
             QVERIFY(HoldExclusively(holder, store));
@@ -375,6 +568,8 @@ class TestStoreLoad : public QObject
                 OrdinaryUser::Give(store + QStringLiteral("-wal"));
             if (Unwritable(fault))
                 OrdinaryUser::Give(UserFolder(home.path()));
+            if (fault == ReadOnlyMount)
+                bind.MakeWritable();
             holder.close();
         }
         child->wait();
@@ -382,11 +577,25 @@ class TestStoreLoad : public QObject
         QSqlDatabase::removeDatabase("holder");
         QVERIFY(passed);
         const QStringList asides = Asides(home.path());
-        if (outcome == FolderMoved || outcome == FolderMovedOnceWritable) {
-            const QStringList moved = Entries(home.path(), QStringLiteral("download.db-wal.*"));
+        if (Moves(Outcome(outcome))) {
+            const QString journal = QStringLiteral("download.db") + Journal(fault);
+            const QStringList moved = Entries(home.path(), journal + QStringLiteral(".*"));
             QCOMPARE(moved.size(), 1);
-            QVERIFY(moved.first().startsWith(QStringLiteral("download.db-wal.damaged-")));
-            QVERIFY(QFileInfo(UserFolder(home.path()) + '/' + moved.first() + "/inside").isDir());
+            QVERIFY(moved.first().startsWith(journal + QStringLiteral(".damaged-")));
+            const QString aside = UserFolder(home.path()) + '/' + moved.first();
+            if (outcome == LinkMoved) {
+                // The link itself went; what it points to was never written.
+                QCOMPARE(QFileInfo(aside).symLinkTarget(), target);
+                if (fault == LinkInLogsPlace) {
+                    QVERIFY(!QFileInfo::exists(target));
+                } else {
+                    QFile outside(target);
+                    QVERIFY(outside.open(QIODevice::ReadOnly));
+                    QVERIFY(outside.readAll() == kOutsideBytes);
+                }
+            } else {
+                QVERIFY(QFileInfo(aside + "/inside").isDir());
+            }
         }
         if (outcome != SetAside && outcome != DamagedUntilWritable) {
             QVERIFY2(asides.isEmpty(), qPrintable(asides.join(' ')));
@@ -406,8 +615,9 @@ class TestStoreLoad : public QObject
     // The child's side, as the ordinary user: the program's start on that store.
     void RunStart(Fault fault, Outcome outcome)
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        const QString home = ChildHome();
+        if (QTest::currentTestFailed())
+            return;
         LogCapture log;
         RecordingWindow window;
         DataCenter *center = DataCenter::GetInstance();
@@ -440,7 +650,7 @@ class TestStoreLoad : public QObject
             // Later cycles that find it as it was say nothing more, and a
             // damaged store is not read again while nothing changed.
             std::optional<OpenWatch> opens;
-            if (outcome != KeptUntilReadable) {
+            if (outcome == DamagedUntilWritable || outcome == FolderMovedOnceWritable) {
                 opens.emplace(Store(home));
                 QVERIFY(opens->IsWatching());
             }
@@ -485,12 +695,16 @@ class TestStoreLoad : public QObject
             QTRY_COMPARE_WITH_TIMEOUT(
                 TransferEngineFixture::Queue(0)->GetTaskState("t1"), 2, kWait);
         }
-        if (outcome == FolderMoved || outcome == FolderMovedOnceWritable) {
-            const QStringList moved = Entries(home, QStringLiteral("download.db-wal.*"));
+        if (Moves(outcome)) {
+            const QString journal = QStringLiteral("download.db") + Journal(fault);
+            const QStringList moved = Entries(home, journal + QStringLiteral(".*"));
             QCOMPARE(moved.size(), 1);
             QCOMPARE(ToastText(page),
-                     QStringLiteral("下载列表文件旁的文件夹download.db-wal妨碍读取，已改名为%1")
-                         .arg(moved.first()));
+                     QStringLiteral("下载列表文件旁的%1%2妨碍读取，已改名为%3")
+                         .arg(outcome == LinkMoved ? QStringLiteral("符号链接")
+                                                   : QStringLiteral("文件夹"),
+                              journal,
+                              moved.first()));
         }
         if (fault == OwnJournalsWithoutPermission) {
             QCOMPARE(Entries(home, QStringLiteral("download.db*")),
@@ -513,23 +727,12 @@ class TestStoreLoad : public QObject
         StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")}});
     }
 
-    // Runs the row again as the ordinary user, in a home of that user's.
-    static void RunRowInOwnHome()
-    {
-        if (!OrdinaryUser::Available())
-            QSKIP("Only root can run the row as an ordinary user.");
-        QTemporaryDir home;
-        QVERIFY(OrdinaryUser::Give(home.path()));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
-        QVERIFY(OrdinaryUser::RunRow(extra));
-    }
-
     // The child's side of five hand-overs while the stored uploads queue.
     void RunHandOversWhileQueuing()
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        const QString home = ChildHome();
+        if (QTest::currentTestFailed())
+            return;
         FakeApi api;
         QVERIFY(api.IsRunning());
         QCOMPARE(SettingManager::GetInstance()->GetUserPath(),
@@ -613,22 +816,14 @@ class TestStoreLoad : public QObject
     // loaded and its stored tasks are not queued yet.
     void RunNewTransferWhileLoading(bool heldAtStart)
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        const QString home = ChildHome();
+        if (QTest::currentTestFailed())
+            return;
         FakeApi api;
         QVERIFY(api.IsRunning());
         DriveRoutes::Register(&api.Service());
         const QByteArray content = QByteArray("made while the list turned loaded\n").repeated(300);
-        const qint64 id = api.AddFile(QStringLiteral("new.txt"), content);
-        CFileNode file;
-        file.SetId(QString::number(id));
-        file.SetName(QStringLiteral("new.txt"));
-        file.SetType(1);
-        file.SetSize(content.size());
-        file.SetPickCode(api.PickCode(id));
-        file.SetParentId(QStringLiteral("0"));
-        file.SetSha1(QString::fromLatin1(
-            QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper()));
+        const CFileNode file = ServedFile(api, QStringLiteral("new.txt"), content);
         const QString userId = QString::number(FakeApi::kUserId);
         const QString store = Store(home, userId);
         QCOMPARE(SettingManager::GetInstance()->GetUserPath(), UserFolder(home, userId));
@@ -646,17 +841,9 @@ class TestStoreLoad : public QObject
             loaded.release();
             letGo.tryAcquire(1, kWait);
         });
-        CSaveDBThread::SetCycleMsForTest(100);
-        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
-        CUtility::SetWaitPassMsForTest(5);
         RecordingWindow window;
-        RegisterTransferThreads();
-        ThreadManager::GetInstance()->Init();
-        QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
-        FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
-        page.resize(1000, 600);
-        page.show();
-        page.Reset(true, true);
+        const std::unique_ptr<FileTransferUI> page = StartEngine();
+        QVERIFY(page);
         DataCenter *center = DataCenter::GetInstance();
         if (heldAtStart) {
             QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferUnreadable(false), kWait);
@@ -701,6 +888,129 @@ class TestStoreLoad : public QObject
         QSqlDatabase::removeDatabase("holder");
     }
 
+    // The parent's side of a row the ordinary user runs in a home of her
+    // own, signed in as the fake service's user, whose data folder is a
+    // small file system when asked.
+    static void RunInHomeOfHerOwn(bool smallDataFolder)
+    {
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+        const QString folder = UserFolder(home.path(), QString::number(FakeApi::kUserId));
+        TestMount disk(folder);
+        if (smallDataFolder)
+            QVERIFY(QDir().mkpath(folder) && disk.Small());
+        QVERIFY(OrdinaryUser::Give(home.path()));
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
+        QVERIFY(OrdinaryUser::RunRow(extra));
+    }
+
+    // The engine as a start runs it, the save thread's cycles short: the
+    // save thread, the queues, and the download page shown.
+    static std::unique_ptr<FileTransferUI> StartEngine()
+    {
+        CSaveDBThread::SetCycleMsForTest(100);
+        SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
+        CUtility::SetWaitPassMsForTest(5);
+        RegisterTransferThreads();
+        ThreadManager::GetInstance()->Init();
+        if (!ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"))
+            return nullptr;
+        auto page = std::make_unique<FileTransferUI>(nullptr, TRANSFER_DOWNLOAD);
+        page->resize(1000, 600);
+        page->show();
+        page->Reset(true, true);
+        return page;
+    }
+
+    static QList<QStringList> TaskRows(const QString &store, const QString &taskId)
+    {
+        return StoreFixture::Rows(
+            store, QStringLiteral("select status from file where taskid = '%1'").arg(taskId));
+    }
+
+    // The child's side of a download while the store has no room: told once
+    // on the page, the download goes on in memory, and once there is room
+    // the save thread writes the store whole, so that the next start knows it.
+    void RunFull(Fill fill)
+    {
+        const QString home = ChildHome();
+        if (QTest::currentTestFailed())
+            return;
+        FakeApi api;
+        QVERIFY(api.IsRunning());
+        DriveRoutes::Register(&api.Service());
+        const QByteArray content
+            = QByteArray("kept in memory while the disk is full\n").repeated(7000);
+        const CFileNode file = ServedFile(api, QStringLiteral("full.txt"), content);
+        const QString userId = QString::number(FakeApi::kUserId);
+        const QString folder = UserFolder(home, userId);
+        const QString store = Store(home, userId);
+        QCOMPARE(SettingManager::GetInstance()->GetUserPath(), folder);
+        const QString dest = fill == SmallDisk ? home + QStringLiteral("/down/") : LongFolder(home);
+        QVERIFY(QDir().mkpath(dest));
+        if (fill != SmallDisk)
+            QVERIFY(WriteSmallPagedStore(store));
+        if (fill == SeamDuring) {
+            api.Service().SetFault(QStringLiteral("GET"),
+                                   QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                   "/file/*",
+                                   FakeFault::HoldAfter(content.size() / 2).Times(1));
+        }
+        RecordingWindow window;
+        const std::unique_ptr<FileTransferUI> page = StartEngine();
+        QVERIFY(page);
+        DataCenter *center = DataCenter::GetInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferLoaded(false), kWait);
+        if (fill == SeamBefore)
+            TransferDatabase::SetFullForTest(true);
+        if (fill == SmallDisk)
+            QVERIFY(FillUp(folder));
+        QVERIFY(TaskDirector::GetInstance()->NewTransfer(
+            0, dest, file, QStringLiteral("0"), false, QString()));
+        QList<TransferFileInfo> tasks;
+        center->GetAllTasks(false, &tasks);
+        QCOMPARE(tasks.size(), 1);
+        const QString taskId = tasks.first().taskid;
+        if (fill == SeamDuring) {
+            QTRY_VERIFY_WITH_TIMEOUT(api.Service().HeldCount() == 1, kWait);
+            TransferDatabase::SetFullForTest(true);
+            api.Service().ReleaseHolds();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ToastText(*page), FileTransferUI::SpaceText(), kWait);
+        page->GetToast()->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            TransferEngineFixture::StoredStatus(0, taskId), int(TASK_STATUS_FILE_FINISHED), kWait);
+        QFile written(dest + file.GetName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll() == content);
+        // A task made while the store was full is in memory only.
+        if (fill != SeamDuring)
+            QCOMPARE(TaskRows(store, taskId), QList<QStringList>());
+        page->NoticeTickForTest();
+        QCOMPARE(ToastText(*page), QString());
+        QCOMPARE(window.notices, QStringList());
+
+        // Room again: the save thread writes the store whole.
+        if (fill == SmallDisk)
+            QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+        else
+            TransferDatabase::SetFullForTest(false);
+        const QList<QStringList> finished{QStringList{QString::number(TASK_STATUS_FILE_FINISHED)}};
+        QTRY_COMPARE_WITH_TIMEOUT(TaskRows(store, taskId), finished, kWait);
+        page->NoticeTickForTest();
+        QCOMPARE(ToastText(*page), QString());
+        StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")},
+                     {THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
+                     {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}});
+        // The next start knows the task, finished.
+        CTransferData next;
+        next.Init(0, store);
+        QVERIFY(next.Load());
+        TransferFileInfo task;
+        QVERIFY(next.GetTask(taskId, &task));
+        QCOMPARE(task.status, int(TASK_STATUS_FILE_FINISHED));
+    }
+
 private slots:
     void storeAtStart_data()
     {
@@ -726,6 +1036,14 @@ private slots:
             << int(FolderInLogsPlaceInUnwritableFolder) << int(FolderMovedOnceWritable);
         QTest::newRow("foreign header with another user's journal")
             << int(ForeignHeaderWithOthersJournal) << int(SetAside);
+        QTest::newRow("a folder in the index's place")
+            << int(FolderInIndexPlace) << int(FolderMoved);
+        QTest::newRow("a link in the log's place") << int(LinkInLogsPlace) << int(LinkMoved);
+        QTest::newRow("a link in the index's place") << int(LinkInIndexPlace) << int(LinkMoved);
+        QTest::newRow("a sound store in a folder the user cannot write")
+            << int(SoundStoreInUnwritableFolder) << int(ReadOnlyUntilWritable);
+        QTest::newRow("the data folder on a read-only mount")
+            << int(ReadOnlyMount) << int(ReadOnlyUntilWritable);
     }
 
     void storeAtStart()
@@ -738,6 +1056,11 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
+        if (fault == ReadOnlyMount) {
+            const QString refused = MountRefused(false);
+            if (!refused.isEmpty())
+                QSKIP(qPrintable(refused));
+        }
         RunAsOrdinaryUser(Fault(fault), Outcome(outcome));
     }
 
@@ -758,7 +1081,9 @@ private slots:
             RunNewTransferWhileLoading(heldAtStart);
             return;
         }
-        RunRowInOwnHome();
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        RunInHomeOfHerOwn(false);
     }
 
     // Five hand-overs of the files page in a row while the stored uploads
@@ -771,7 +1096,32 @@ private slots:
             RunHandOversWhileQueuing();
             return;
         }
-        RunRowInOwnHome();
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        RunInHomeOfHerOwn(false);
+    }
+
+    // A store whose writes fail for space, before or during a download.
+    void toldOnceWhenFullAndWrittenWholeWithRoom_data()
+    {
+        QTest::addColumn<int>("fill");
+        QTest::newRow("full before the download") << int(SeamBefore);
+        QTest::newRow("full during the download") << int(SeamDuring);
+        QTest::newRow("a small file system filled up") << int(SmallDisk);
+    }
+
+    void toldOnceWhenFullAndWrittenWholeWithRoom()
+    {
+        QFETCH(int, fill);
+        if (OrdinaryUser::IsChild()) {
+            RunFull(Fill(fill));
+            return;
+        }
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        if (fill == SmallDisk && !MountRefused(true).isEmpty())
+            QSKIP(qPrintable(MountRefused(true)));
+        RunInHomeOfHerOwn(fill == SmallDisk);
     }
 };
 
