@@ -417,6 +417,53 @@ private slots:
         QVERIFY(ShownNames(view).isEmpty());
     }
 
+    // A window just shown under a pointer that has not moved since: a click
+    // on a name's text opens the entry, decided from where the press lands.
+    void nameOpensOnAPressWithoutAMove_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("file");
+        QTest::newRow("a file") << "会议记录.docx" << true;
+        QTest::newRow("a folder") << "子目录" << false;
+    }
+
+    void nameOpensOnAPressWithoutAMove()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, file);
+        const QString cid = Folder("资料", {"子目录/", "会议记录.docx"});
+        QVERIFY(Deliver(cid));
+        CFileView &view = View();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(Show(view, cid));
+        QStringList opened;
+        m_opener = std::make_unique<TestOpener>([&](QWidget *,
+                                                    CFileNode *node,
+                                                    QString,
+                                                    QString *,
+                                                    int *,
+                                                    QString *,
+                                                    QString *,
+                                                    bool *,
+                                                    bool) {
+            opened.append(node->GetId());
+            return true;
+        });
+        const QString id = IdOf(view, name);
+        auto *row = qobject_cast<CFileItem *>(view.GetItemById(id));
+        QVERIFY(row);
+        CTextLabel *label = row->GetName();
+        const QPoint at(8, label->height() / 2);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
+        if (file) {
+            QCOMPARE(opened, QStringList{id});
+        } else {
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(ModelRequest().cid, id);
+            QCOMPARE(view.GetDirId(), id);
+        }
+    }
+
     void compactNameClickOpensToTheRight()
     {
         const QString cid = Folder("资料", {"子目录/", "a.txt"});
