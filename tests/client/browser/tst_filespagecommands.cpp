@@ -231,6 +231,86 @@ class TestFilesPageCommands : public QObject
             focused && window->isAncestorOf(focused) ? focused : window, key, modifiers);
     }
 
+    // The upload or the move picker, opened from the page as a user opens it
+    // on a folder of four folders, "archive" among them; keys acts inside
+    // it, given the folder shown and "archive". chosen names what the picker
+    // then uploads or moves the page's file to: "match" (archive), "shown"
+    // or nothing.
+    using PickerKeys
+        = std::function<void(CNetPathDlg *, const QString &shown, const QString &match)>;
+    void RunPicker(bool upload, const QString &chosen, const PickerKeys &keys)
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            Center()->SetLocalRootPath(QStringLiteral("root/"));
+        });
+        QString shown;
+        QString match;
+        QString source;
+        QString file;
+        if (upload) {
+            qputenv("HOME", home.path().toUtf8());
+            for (const char *name : {"archive/inner", "other", "photos", "music"})
+                QVERIFY(QDir(home.path()).mkpath(QString::fromLatin1(name)));
+            shown = home.path() + QLatin1Char('/');
+            match = shown + QStringLiteral("archive/");
+            Center()->SetLocalRootPath(shown);
+        } else {
+            source = Folder(QStringLiteral("来源"));
+            file = File(QStringLiteral("旧.txt"), source);
+            shown = Folder(QStringLiteral("收件"));
+            match = Folder(QStringLiteral("archive"), shown);
+            for (const char *name : {"other", "photos", "music"})
+                Folder(QString::fromLatin1(name), shown);
+            SettingManager::GetInstance()->SetLastSelectedCid(shown);
+        }
+        FileSystemUI &page = Page();
+        if (!upload) {
+            CFileView *view = Open(page, source);
+            QVERIFY(view);
+            Select(view, {file});
+        }
+        const auto pick
+            = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) { keys(picker, shown, match); });
+        if (upload)
+            QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
+        else
+            page.MoveTo();
+        if (QTest::currentTestFailed())
+            return;
+        const QString target = chosen == QLatin1String("match")   ? match
+                               : chosen == QLatin1String("shown") ? shown
+                                                                  : QString();
+        if (upload) {
+            QStringList uploaded;
+            for (const TransferFileInfo &task : Uploads())
+                uploaded.append(task.fileid);
+            QCOMPARE(uploaded, target.isEmpty() ? QStringList() : QStringList{target});
+        } else {
+            QVERIFY2(DriveNames(target).contains(QStringLiteral("旧.txt")), qPrintable(target));
+            QCOMPARE(DriveNames(source), QStringList());
+        }
+    }
+
+    // The picker in the mode on the folder shown, "archive" among its rows,
+    // active with the keys in the list; *view is the list.
+    static void FocusPickerList(
+        CNetPathDlg *picker, int mode, const QString &shown, const QString &match, CFileView **view)
+    {
+        FolderBrowser *browser = picker->GetPage()->GetBrowser();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(browser->GetCurrentView(), shown), kWait);
+        browser->ChangeView(mode);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Shows(*view = browser->GetCurrentView(), shown) && (*view)->GetItemById(match), kWait);
+        QApplication::setActiveWindow(picker);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        auto *list = (*view)->findChild<QListWidget *>();
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+    }
+
     // The keys of pickerKeys inside the modal picker; a picker the row leaves
     // open is closed.
     static void RunPickerKeys(CNetPathDlg *picker,
@@ -244,17 +324,10 @@ class TestFilesPageCommands : public QObject
             if (picker->isVisible())
                 picker->reject();
         });
-        FolderBrowser *browser = picker->GetPage()->GetBrowser();
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(browser->GetCurrentView(), shown), kWait);
-        browser->ChangeView(mode);
         CFileView *view = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Shows(view = browser->GetCurrentView(), shown) && view->GetItemById(match), kWait);
-        QApplication::setActiveWindow(picker);
-        QVERIFY(QTest::qWaitForWindowActive(picker));
-        auto *list = view->findChild<QListWidget *>();
-        list->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
+        FocusPickerList(picker, mode, shown, match, &view);
+        if (QTest::currentTestFailed())
+            return;
         if (bar) {
             Press(picker, Qt::Key_F, Qt::ControlModifier);
             QCoreApplication::processEvents();
@@ -290,17 +363,10 @@ class TestFilesPageCommands : public QObject
             if (picker->isVisible())
                 picker->reject();
         });
-        FolderBrowser *browser = picker->GetPage()->GetBrowser();
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(browser->GetCurrentView(), shown), kWait);
-        browser->ChangeView(mode);
         CFileView *view = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Shows(view = browser->GetCurrentView(), shown) && view->GetItemById(match), kWait);
-        QApplication::setActiveWindow(picker);
-        QVERIFY(QTest::qWaitForWindowActive(picker));
-        auto *list = view->findChild<QListWidget *>();
-        list->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
+        FocusPickerList(picker, mode, shown, match, &view);
+        if (QTest::currentTestFailed())
+            return;
         const QString counted = CountLabel(*view)->text();
         CFindWnd *bar = view->GetFindWnd();
         auto *edit = bar->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
@@ -338,7 +404,8 @@ class TestFilesPageCommands : public QObject
         QVERIFY2(look != edge(other), qPrintable(look.name()));
         // No shown row's name lies under the bar.
         const QRect barArea(bar->mapTo(picker, QPoint()), bar->size());
-        const QRect rowsArea(list->viewport()->mapTo(picker, QPoint()), list->viewport()->size());
+        const QWidget *rowsPort = view->findChild<QListWidget *>()->viewport();
+        const QRect rowsArea(rowsPort->mapTo(picker, QPoint()), rowsPort->size());
         for (CFileItem *row : rows) {
             CTextLabel *name = row->GetName();
             const QRect nameArea
@@ -1075,57 +1142,10 @@ private slots:
         QFETCH(bool, bar);
         QFETCH(QString, typed);
         QFETCH(QString, chosen);
-        QTemporaryDir home;
-        const QByteArray savedHome = qgetenv("HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", savedHome);
-            Center()->SetLocalRootPath(QStringLiteral("root/"));
-        });
-        QString shown;
-        QString match;
-        QString source;
-        QString file;
-        if (upload) {
-            qputenv("HOME", home.path().toUtf8());
-            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("archive/inner")));
-            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("other")));
-            shown = home.path() + QLatin1Char('/');
-            match = shown + QStringLiteral("archive/");
-            Center()->SetLocalRootPath(shown);
-        } else {
-            source = Folder(QStringLiteral("来源"));
-            file = File(QStringLiteral("旧.txt"), source);
-            shown = Folder(QStringLiteral("收件"));
-            match = Folder(QStringLiteral("archive"), shown);
-            Folder(QStringLiteral("other"), shown);
-            SettingManager::GetInstance()->SetLastSelectedCid(shown);
-        }
-        FileSystemUI &page = Page();
-        if (!upload) {
-            CFileView *view = Open(page, source);
-            QVERIFY(view);
-            Select(view, {file});
-        }
-        const auto pick = WatchModal<CNetPathDlg>(
-            [&](CNetPathDlg *picker) { RunPickerKeys(picker, mode, bar, typed, shown, match); });
-        if (upload)
-            QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
-        else
-            page.MoveTo();
-        if (QTest::currentTestFailed())
-            return;
-        const QString target = chosen == QLatin1String("match")   ? match
-                               : chosen == QLatin1String("shown") ? shown
-                                                                  : QString();
-        if (upload) {
-            QStringList uploaded;
-            for (const TransferFileInfo &task : Uploads())
-                uploaded.append(task.fileid);
-            QCOMPARE(uploaded, target.isEmpty() ? QStringList() : QStringList{target});
-        } else {
-            QVERIFY2(DriveNames(target).contains(QStringLiteral("旧.txt")), qPrintable(target));
-            QCOMPARE(DriveNames(source), QStringList());
-        }
+        RunPicker(
+            upload, chosen, [&](CNetPathDlg *picker, const QString &shown, const QString &match) {
+                RunPickerKeys(picker, mode, bar, typed, shown, match);
+            });
     }
 
     void pickerFindBar_data()
@@ -1144,55 +1164,11 @@ private slots:
     {
         QFETCH(bool, upload);
         QFETCH(int, mode);
-        QTemporaryDir home;
-        const QByteArray savedHome = qgetenv("HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", savedHome);
-            Center()->SetLocalRootPath(QStringLiteral("root/"));
-        });
-        QString shown;
-        QString match;
-        QString source;
-        QString file;
-        if (upload) {
-            qputenv("HOME", home.path().toUtf8());
-            for (const char *name : {"archive/inner", "other", "photos", "music"})
-                QVERIFY(QDir(home.path()).mkpath(QString::fromLatin1(name)));
-            shown = home.path() + QLatin1Char('/');
-            match = shown + QStringLiteral("archive/");
-            Center()->SetLocalRootPath(shown);
-        } else {
-            source = Folder(QStringLiteral("来源"));
-            file = File(QStringLiteral("旧.txt"), source);
-            shown = Folder(QStringLiteral("收件"));
-            match = Folder(QStringLiteral("archive"), shown);
-            for (const char *name : {"other", "photos", "music"})
-                Folder(QString::fromLatin1(name), shown);
-            SettingManager::GetInstance()->SetLastSelectedCid(shown);
-        }
-        FileSystemUI &page = Page();
-        if (!upload) {
-            CFileView *view = Open(page, source);
-            QVERIFY(view);
-            Select(view, {file});
-        }
-        const auto pick = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) {
-            RunFindBar(picker, mode, QStringLiteral("arch"), shown, match);
-        });
-        if (upload)
-            QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
-        else
-            page.MoveTo();
-        if (QTest::currentTestFailed())
-            return;
-        if (upload) {
-            QStringList uploaded;
-            for (const TransferFileInfo &task : Uploads())
-                uploaded.append(task.fileid);
-            QCOMPARE(uploaded, QStringList{match});
-        } else {
-            QVERIFY2(DriveNames(match).contains(QStringLiteral("旧.txt")), qPrintable(match));
-        }
+        RunPicker(upload,
+                  QStringLiteral("match"),
+                  [&](CNetPathDlg *picker, const QString &shown, const QString &match) {
+                      RunFindBar(picker, mode, QStringLiteral("arch"), shown, match);
+                  });
     }
 
     void uploadSkipsFilteredNames()

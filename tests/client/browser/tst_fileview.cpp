@@ -115,6 +115,23 @@ class TestFileView : public QObject
         return Folder(name, children);
     }
 
+    // An opener that opens everything and notes the ids it was given.
+    void RecordOpens(QStringList *ids)
+    {
+        m_opener = std::make_unique<TestOpener>([ids](QWidget *,
+                                                      CFileNode *node,
+                                                      QString,
+                                                      QString *,
+                                                      int *,
+                                                      QString *,
+                                                      QString *,
+                                                      bool *,
+                                                      bool) {
+            ids->append(node->GetId());
+            return true;
+        });
+    }
+
     static bool Show(CFileView &view, const QString &cid)
     {
         return view.SetNavPosition(cid, 0, false, QString(), QString(), 0);
@@ -391,23 +408,12 @@ private slots:
         QVERIFY(Deliver(cid));
         CFileView &view = View();
         QVERIFY(Show(view, cid));
-        bool called = false;
-        m_opener = std::make_unique<TestOpener>([&](QWidget *,
-                                                    CFileNode *,
-                                                    QString,
-                                                    QString *,
-                                                    int *,
-                                                    QString *,
-                                                    QString *,
-                                                    bool *,
-                                                    bool) {
-            called = true;
-            return true;
-        });
+        QStringList called;
+        RecordOpens(&called);
         const QString sub = IdOf(view, QStringLiteral("子目录"));
         QSignalSpy opened(&view, &CFileView::opendir);
         view.OpenItem(sub);
-        QVERIFY(!called);
+        QVERIFY(called.isEmpty());
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.first().first().toString(), sub);
         QCOMPARE(ModelRequest().cid, sub);
@@ -437,18 +443,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(Show(view, cid));
         QStringList opened;
-        m_opener = std::make_unique<TestOpener>([&](QWidget *,
-                                                    CFileNode *node,
-                                                    QString,
-                                                    QString *,
-                                                    int *,
-                                                    QString *,
-                                                    QString *,
-                                                    bool *,
-                                                    bool) {
-            opened.append(node->GetId());
-            return true;
-        });
+        RecordOpens(&opened);
         const QString id = IdOf(view, name);
         auto *row = qobject_cast<CFileItem *>(view.GetItemById(id));
         QVERIFY(row);

@@ -76,12 +76,9 @@ private slots:
         m_api = std::make_unique<FakeApi>();
         QVERIFY(m_api->IsRunning());
         QVERIFY(m_session.IsValid());
-        MainWindowEnvironment &env = MainWindow::Environment();
-        env.terminate = [] {
-        };
-        env.startDetached = [](const QString &, const QStringList &, const QString &) {
-            return true;
-        };
+        FilesWindowFixture::QuietWindowHooks();
+        // The window takes its place on the test's own screen.
+        MainWindow::Environment().availableGeometry = nullptr;
         FilesPageFixture::SetVip(true);
     }
 
