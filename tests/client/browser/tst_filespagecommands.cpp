@@ -272,8 +272,12 @@ class TestFilesPageCommands : public QObject
             QVERIFY(view);
             Select(view, {file});
         }
-        const auto pick
-            = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) { keys(picker, shown, match); });
+        // A picker the row leaves open is closed.
+        const auto pick = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) {
+            keys(picker, shown, match);
+            if (picker->isVisible())
+                picker->reject();
+        });
         if (upload)
             QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
         else
@@ -311,8 +315,7 @@ class TestFilesPageCommands : public QObject
         QTRY_COMPARE(QApplication::focusWidget(), list);
     }
 
-    // The keys of pickerKeys inside the modal picker; a picker the row leaves
-    // open is closed.
+    // The keys of pickerKeys inside the modal picker.
     static void RunPickerKeys(CNetPathDlg *picker,
                               int mode,
                               bool bar,
@@ -320,10 +323,6 @@ class TestFilesPageCommands : public QObject
                               const QString &shown,
                               const QString &match)
     {
-        const auto closeAnyway = qScopeGuard([picker] {
-            if (picker->isVisible())
-                picker->reject();
-        });
         CFileView *view = nullptr;
         FocusPickerList(picker, mode, shown, match, &view);
         if (QTest::currentTestFailed())
@@ -359,10 +358,6 @@ class TestFilesPageCommands : public QObject
                            const QString &shown,
                            const QString &match)
     {
-        const auto closeAnyway = qScopeGuard([picker] {
-            if (picker->isVisible())
-                picker->reject();
-        });
         CFileView *view = nullptr;
         FocusPickerList(picker, mode, shown, match, &view);
         if (QTest::currentTestFailed())
