@@ -96,18 +96,21 @@ void CFindWnd::OnBtnClick()
 
 void CFindWnd::keyPressEvent(QKeyEvent *event)
 {
+    const int key = event->key();
+    const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (confirm || key == Qt::Key_Escape) {
+        // The view takes the keys again, so arrows step through its rows.
+        if (QWidget *focused = focusWidget())
+            focused->clearFocus();
+    }
     // Escape closes the bar as its close button does, and nothing around it:
     // not the picker it sits in, nor the main window's full screen.
-    if (event->key() == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape) {
         close();
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // The view takes the keys again, so arrows step through its rows.
-        QWidget *focused = focusWidget();
-        if (focused)
-            focused->clearFocus();
+    if (confirm) {
         if (!m_edit->text().isEmpty())
             emit find(m_edit->text(), 1);
         if (m_keepsReturn) {
