@@ -282,14 +282,26 @@ void CBottomBar::UpdatePlayState()
     QString name;
     hub->GetTrackName(id, &name);
     m_name->setText(name);
+    // Another track: its time starts with its name, not at the next tick.
+    if (id != m_shownId) {
+        m_shownId = id;
+        ResetProgress();
+    }
 }
 
 void CBottomBar::Reset()
 {
     m_name->clear();
-    m_time->setText(QStringLiteral("00:00:00 / 00:00:00"));
+    m_shownId.clear();
+    ResetProgress();
+}
+
+void CBottomBar::ResetProgress()
+{
+    // The slider first: its move to 0 would show the last track's length.
     m_slider->setRange(0, 0);
     m_slider->setValue(0);
+    m_time->setText(QStringLiteral("00:00:00 / 00:00:00"));
 }
 
 QString CBottomBar::TipText(int type, const QString &text)
@@ -339,7 +351,9 @@ void CBottomBar::Tick()
         int position = 0;
         int duration = 0;
         media->GetProgress(&text, &position, &duration);
-        if (position >= 0 && !m_dragging) {
+        // Until the next track is open the engine's time is the last one's,
+        // not that of the name shown.
+        if (position >= 0 && !m_dragging && !m_window->IsOpening()) {
             m_slider->setRange(0, duration);
             m_slider->setValue(position);
             m_time->setText(text);

@@ -72,6 +72,7 @@ private:
     void ToggleOrder();
     void ToggleMute();
     void Tick();
+    void ResetProgress();
 
     Player *m_window;
     QLabel *m_time = nullptr;
@@ -92,6 +93,8 @@ private:
     int m_stallCount = 0;
     int m_seekCount = 0;
     bool m_loading = false;
+    // The track whose name shows.
+    QString m_shownId;
 };
 
 } // namespace music

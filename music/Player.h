@@ -41,6 +41,8 @@ public:
     CContentWnd *Content() const { return m_content; }
     QLabel *Tips() const { return m_tips; }
     QString OpenedTrackForTest() const { return m_openedId; }
+    // A track is being opened; the engine may still play the one before.
+    bool IsOpening() const { return m_opening; }
     CFileUrlThread *UrlThreadForTest() const { return m_urlThread; }
     void CheckMainClientForTest() { Watch(); }
     // Replaces how the window ends the process (at once, by default).

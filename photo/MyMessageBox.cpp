@@ -3,6 +3,7 @@
 #include "CLabelButton.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace photo {
@@ -49,6 +50,23 @@ MyMessageBox::MyMessageBox(const QString &title, const QString &text)
 void MyMessageBox::onconfirm()
 {
     Accept();
+}
+
+void MyMessageBox::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        onconfirm();
+        break;
+    case Qt::Key_Escape:
+        onrejected();
+        break;
+    default:
+        CBaseDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void MyMessageBox::SetDetailText(const QString &text)

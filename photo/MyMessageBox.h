@@ -10,7 +10,8 @@ class CLabelButton;
 
 // The photo viewer's confirm box: a warning icon, one line of message, an
 // optional detail line, and confirm and cancel buttons. Between 330 and 500
-// pixels wide as the message needs, 200 high.
+// pixels wide as the message needs, 200 high. Return or Enter confirms and
+// Escape cancels, as the main client's boxes do.
 class MyMessageBox : public CBaseDialog
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
 public slots:
     void onconfirm();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FitDetail(int maxWidth);

@@ -76,6 +76,10 @@ void CFileInforWidget::BuildForm()
 void CFileInforWidget::LoadNode(CNode *node)
 {
     m_node = node;
+    // The height follows the kind alone: fixed before the dialog shows, the
+    // first place the window manager gives it is final.
+    if (node)
+        setFixedHeight(node->GetType() != 0 ? kFileHeight : kFolderHeight);
     m_loadTimer = startTimer(kLoadDelayMs, Qt::CoarseTimer);
 }
 
@@ -121,7 +125,6 @@ void CFileInforWidget::UpdateInfo()
         m_includeLabel->hide();
         m_include->clear();
         m_include->hide();
-        setFixedHeight(kFileHeight);
         const int y = m_visit->isHidden() ? m_visit->y() - 2 : m_include->y() - 2;
         m_sha1Row->move(1, y);
         m_sha1->setText(ElideText(Sha1(), Qt::ElideMiddle, m_sha1->width() - 2));
@@ -132,7 +135,6 @@ void CFileInforWidget::UpdateInfo()
     m_includeLabel->show();
     m_include->show();
     m_sha1Row->hide();
-    setFixedHeight(kFolderHeight);
 }
 
 // The contents row moves up into the space a missing open time leaves.

@@ -43,6 +43,7 @@ CFileView::CFileView(QWidget *parent, int itemWidth, int itemHeight, FolderSourc
     m_request.cid.clear();
     m_request.page = -1;
     connect(m_findWnd, &CFindWnd::find, this, &CFileView::OnFind);
+    connect(m_findWnd, &CFindWnd::shownChanged, this, &CFileView::OnFindBarShown);
     setObjectName(QStringLiteral("fileview"));
     m_findWnd->SetCompact(GetViewMode() == 2);
 }
@@ -75,6 +76,12 @@ bool CFileView::SetNavPosition(
         return !GetEntries().isEmpty();
     }
     Logger::GetInstance()->Write(LOG_DEBUG, "SetNavPosition : %s %d", qPrintable(id), page);
+    // Another list (a folder, a search's results or back): the bar's text and
+    // count were the old one's.
+    if (id != m_request.cid || scopeId != m_request.scopeId || key != m_request.key
+        || filterType != m_request.filterType) {
+        HideFindWnd();
+    }
     m_request.cid = id;
     m_request.page = page;
     m_request.scopeId = scopeId;
@@ -226,6 +233,7 @@ void CFileView::UpdateLayout()
         const int width = GetViewMode() == 2 ? kCompactFindWidth : m_findWnd->width();
         m_findWnd->setGeometry(this->width() - width, 0, width, m_findWnd->height());
         m_findWnd->UpdateLayout();
+        SetTopInset(FindBarInset());
     }
     CListView::UpdateLayout();
 }
@@ -337,11 +345,35 @@ void CFileView::ShowFindWnd()
 
 void CFileView::HideFindWnd()
 {
-    if (!m_findWnd || !m_findWnd->isVisible())
+    if (!m_findWnd || m_findWnd->isHidden())
         return;
     m_findWnd->hide();
+    EndFind();
+}
+
+void CFileView::OnFindBarShown()
+{
+    // Closed by its own button or Escape: the find is over as well.
+    if (m_findWnd->isHidden())
+        EndFind();
+    // Shown or hidden with the view itself, it keeps its room.
+    if (FindBarInset() != GetTopInset())
+        UpdateLayout();
+}
+
+int CFileView::FindBarInset() const
+{
+    // A column is too narrow for the bar beside its names: the rows make
+    // room below it.
+    return GetViewMode() == 2 && !m_findWnd->isHidden() ? m_findWnd->height() : 0;
+}
+
+void CFileView::EndFind()
+{
     ClearFindKey();
     m_findWnd->SetPosition(QString());
+    // The match's mark goes with the find.
+    SyncSelection();
 }
 
 void CFileView::OnFind(QString key, int direction)

@@ -125,6 +125,10 @@ private:
     void OnRefreshTimer();
     void OpenFile(CNode *child);
     QList<CNode *> SelectedChildren() const;
+    // The find bar shown or hidden, by the view or by its own keys.
+    void OnFindBarShown();
+    void EndFind();
+    int FindBarInset() const;
 
     // Operation helpers (CFileViewOperations.cpp).
     bool Confirm(const QString &text, const QString &tip);

@@ -251,8 +251,13 @@ void LableEditWnd::LayoutTitleBar()
     LayoutColors(&y, top);
     m_cancel->move(288, y);
     m_confirm->move(368, y);
+    const bool grown = y + 45 != height();
     setFixedHeight(y + 45);
     CBaseDialog::LayoutTitleBar();
+    // Shown, it grows and shrinks with what the user does: its middle stays
+    // over its owner.
+    if (grown)
+        KeepOverOwner();
 }
 
 int LableEditWnd::LayoutChosen(bool dragging)

@@ -114,10 +114,12 @@ void UserPanelForm::SetupUser(QWidget *panel)
 
 void UserPanelForm::SetupVip(QWidget *panel)
 {
-    widget_vip = Make<QWidget>(panel, "widget_vip", 26, 113, 208, 41);
-    label_upgrade = Make<QLabel>(widget_vip, "label_upgrade", 0, 11, 145, 17);
+    // As wide as the tools and the logout button below it: the line of the
+    // offer shows whole beside its button in the program's font.
+    widget_vip = Make<QWidget>(panel, "widget_vip", 20, 113, 218, 41);
+    label_upgrade = Make<QLabel>(widget_vip, "label_upgrade", 0, 11, 152, 18);
     label_upgrade->setText(QStringLiteral("年费VIP尊享10多项特权"));
-    upgrade = Make<QPushButton>(widget_vip, "upgrade", 144, 7, 64, 26);
+    upgrade = Make<QPushButton>(widget_vip, "upgrade", 154, 7, 64, 26);
     upgrade->setText(QStringLiteral("升级会员"));
     upgrade->setStyleSheet(QStringLiteral(
         "QPushButton{border-radius:5px;border:none;background-color:rgb(255, 98, 28);"

@@ -11,6 +11,7 @@
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/MyMessageBox.h"
 
 #include <QCheckBox>
@@ -315,11 +316,13 @@ void SettingDialog::LayoutTitleBar()
     const QRect area(
         m_leftControl->width(), 0, m_scrollArea->width(), height() - m_scrollArea->height() - 3);
     if (auto *title = findChild<QLabel *>(QStringLiteral("titleLabel"))) {
-        const QFontMetrics metrics(title->font());
-        const QSize size(metrics.horizontalAdvance(title->text()), metrics.height());
+        const QSize size = GetTextLineSize(title->font(), title->text());
         title->setGeometry(QRect(QPoint(area.x() + (area.width() - size.width()) / 2,
                                         area.y() + (area.height() - size.height()) / 2),
                                  size));
+        // The pages begin within the band, with an empty margin at their top:
+        // the title lies over it rather than under it.
+        title->raise();
     }
     // The page starts above the line's place and would cut it into pieces.
     if (auto *line = findChild<QWidget *>(QStringLiteral("titleSeparator")))

@@ -11,6 +11,7 @@
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/QStatusLabel.h"
 #include "client/widgets/RowIcon.h"
+#include "client/widgets/TextMeasures.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 
@@ -25,6 +26,12 @@ constexpr int kStatusWidth = 350;
 constexpr int kOperationWidth = 105;
 // The columns of fixed width and the spacing between them.
 constexpr int kFixedColumns = 580;
+// All but the name and size columns: the leading space, tick box, icon, status
+// and operation columns and the six gaps between the seven.
+constexpr int kOtherColumns = 15 + 14 + 22 + kStatusWidth + kOperationWidth + 6 * 5;
+// The widest text the size column shows, and a little air beside it.
+const QString kWidestSizes = QStringLiteral("1024.00M / 1024.00M");
+constexpr int kSizeAir = 6;
 
 const QString kBarStyle = QStringLiteral(
     "QProgressBar{height:2px;background:#e5e5e5;}QProgressBar::chunk{background:#2777f8;}");
@@ -52,6 +59,13 @@ CTransferItem::CTransferItem(QListWidget *list, int width, int height, int direc
     , m_direction(direction)
 {
     InitUi();
+}
+
+int CTransferItem::NameWidth(int listWidth)
+{
+    const int share = (listWidth - kFixedColumns) * 2 / 3;
+    const int room = listWidth - kOtherColumns - GetTextWidth(kWidestSizes) - kSizeAir;
+    return qMax(0, qMin(share, room));
 }
 
 void CTransferItem::InitUi()
@@ -146,8 +160,7 @@ void CTransferItem::SetSelected(bool selected)
 void CTransferItem::SetItem(CNode *node, int direction)
 {
     m_direction = direction;
-    const int listWidth = GetListItem()->listWidget()->width();
-    m_name->setFixedWidth(qMax(0, (listWidth - kFixedColumns) * 2 / 3));
+    m_name->setFixedWidth(NameWidth(GetListItem()->listWidget()->width()));
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QString id = node->GetId();
     SetId(id);

@@ -21,6 +21,11 @@ class CTransferItem : public CListItem
 public:
     CTransferItem(QListWidget *list, int width, int height, int direction);
 
+    // The name column's width in a list that wide (the header's too): two
+    // thirds of what the fixed columns leave, but no more than lets the size
+    // column show two sizes of a gibibyte whole.
+    static int NameWidth(int listWidth);
+
     void SetSelected(bool selected) override;
 
     // Binds the row to an entry and paints it from the task's live record.

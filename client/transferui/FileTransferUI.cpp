@@ -1,6 +1,7 @@
 // FileTransferUI: the form, the tool row, the header and the prompts.
 #include "FileTransferUI.h"
 
+#include "CTransferItem.h"
 #include "CTransferListView.h"
 #include "client/core/DataCenter.h"
 #include "client/core/MovedJournal.h"
@@ -28,8 +29,6 @@
 namespace {
 constexpr int kStatusWidth = 350;
 constexpr int kOperateWidth = 105;
-// The row's columns of fixed width and their spacing, as the rows count them.
-constexpr int kFixedColumns = 580;
 
 const char *const kAllTexts[] = {"全部停止", "全部开始", "全部删除"};
 const char *const kSelectionTexts[] = {"停止", "开始", "删除"};
@@ -169,7 +168,7 @@ void FileTransferUI::UpdateLayout()
     // The name column as wide as the rows' (their list is 12 pixels narrower).
     const int listWidth = m_list->width() - 12;
     m_header->findChild<QLabel *>(QStringLiteral("labelName"))
-        ->setFixedWidth(qMax(0, (listWidth - kFixedColumns) * 2 / 3));
+        ->setFixedWidth(CTransferItem::NameWidth(listWidth));
 }
 
 void FileTransferUI::resizeEvent(QResizeEvent *event)

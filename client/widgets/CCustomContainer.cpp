@@ -5,6 +5,12 @@
 
 #include <QPainter>
 
+namespace {
+// A find's match: amber, apart from the blue of the selection.
+const QColor kMatchShade(255, 243, 207);
+const QColor kMatchEdge(245, 192, 74);
+} // namespace
+
 CCustomContainer::CCustomContainer(QWidget *parent)
     : QWidget(parent)
 {
@@ -19,6 +25,14 @@ void CCustomContainer::SetCheckButton(CheckButton *button)
 void CCustomContainer::SetHoverBorder(bool on)
 {
     m_hoverBorder = on;
+}
+
+void CCustomContainer::SetMatched(bool matched)
+{
+    if (matched == m_matched)
+        return;
+    m_matched = matched;
+    update();
 }
 
 void CCustomContainer::enterEvent(QEvent *event)
@@ -44,5 +58,10 @@ void CCustomContainer::paintEvent(QPaintEvent *)
 {
     // A plain QWidget subclass draws no style-sheet background on its own.
     QPainter painter(this);
+    if (m_matched) {
+        painter.setPen(kMatchEdge);
+        painter.setBrush(kMatchShade);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     PaintStyledBackground(this, painter);
 }

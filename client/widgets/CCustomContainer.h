@@ -5,7 +5,8 @@
 class CheckButton;
 
 // The widget that fills one list row. It shows its row's tick box on hover and
-// paints the background its style sheet gives it.
+// paints the background its style sheet gives it, under the shade of a find's
+// match while it is one.
 class CCustomContainer : public QWidget
 {
     Q_OBJECT
@@ -14,6 +15,8 @@ public:
 
     void SetCheckButton(CheckButton *button);
     void SetHoverBorder(bool on);
+    void SetMatched(bool matched);
+    bool IsMatched() const { return m_matched; }
 
 protected:
     void enterEvent(QEvent *event) override;
@@ -23,4 +26,5 @@ protected:
 private:
     CheckButton *m_checkButton = nullptr;
     bool m_hoverBorder = false;
+    bool m_matched = false;
 };

@@ -11,6 +11,18 @@
 namespace {
 const int kSmallestPoint = 5;
 const int kCompactWidth = 245;
+// Where the form puts the find text and the three buttons; the compact form
+// narrows the text to make room for the position between it and the buttons.
+const QRect kEdit(9, 5, 146, 20);
+const QRect kPosition(164, 5, 90, 20);
+const QPoint kLast(268, 7);
+const QPoint kNext(292, 7);
+const QPoint kClose(314, 7);
+const QRect kCompactEdit(9, 5, 100, 20);
+const QRect kCompactPosition(112, 5, 42, 20);
+const QPoint kCompactLast(158, 7);
+const QPoint kCompactNext(188, 7);
+const QPoint kCompactClose(218, 7);
 } // namespace
 
 CFindWnd::CFindWnd(QWidget *view)
@@ -47,14 +59,14 @@ void CFindWnd::BuildForm()
         QStringLiteral("#widget\n{\nborder:1px solid #999999;\nborder-radius:3px;\n}"));
     m_edit = new QLineEdit(m_frame);
     m_edit->setObjectName(QStringLiteral("lineEdit"));
-    m_edit->setGeometry(9, 5, 146, 20);
+    m_edit->setGeometry(kEdit);
     m_position = new QLabel(m_frame);
     m_position->setObjectName(QStringLiteral("position"));
-    m_position->setGeometry(164, 5, 90, 20);
+    m_position->setGeometry(kPosition);
     m_position->setAlignment(Qt::AlignCenter);
-    m_last = AddButton("last", QStringLiteral("↑"), QRect(268, 7, 18, 18));
-    m_next = AddButton("next", QStringLiteral("↓"), QRect(292, 7, 18, 18));
-    m_close = AddButton("close", QStringLiteral("X"), QRect(314, 7, 18, 18));
+    m_last = AddButton("last", QStringLiteral("↑"), QRect(kLast, QSize(18, 18)));
+    m_next = AddButton("next", QStringLiteral("↓"), QRect(kNext, QSize(18, 18)));
+    m_close = AddButton("close", QStringLiteral("X"), QRect(kClose, QSize(18, 18)));
 }
 
 CLabelButton *CFindWnd::AddButton(const char *name, const QString &text, const QRect &geometry)
@@ -84,11 +96,21 @@ void CFindWnd::OnBtnClick()
 
 void CFindWnd::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const int key = event->key();
+    const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (confirm || key == Qt::Key_Escape) {
         // The view takes the keys again, so arrows step through its rows.
-        QWidget *focused = focusWidget();
-        if (focused)
+        if (QWidget *focused = focusWidget())
             focused->clearFocus();
+    }
+    // Escape closes the bar as its close button does, and nothing around it:
+    // not the picker it sits in, nor the main window's full screen.
+    if (key == Qt::Key_Escape) {
+        close();
+        event->accept();
+        return;
+    }
+    if (confirm) {
         if (!m_edit->text().isEmpty())
             emit find(m_edit->text(), 1);
         if (m_keepsReturn) {
@@ -99,10 +121,21 @@ void CFindWnd::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void CFindWnd::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    emit shownChanged();
+}
+
+void CFindWnd::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit shownChanged();
+}
+
 void CFindWnd::SetCompact(bool compact)
 {
     m_compact = compact;
-    m_position->setVisible(!compact);
 }
 
 void CFindWnd::FocusEdit()
@@ -112,15 +145,12 @@ void CFindWnd::FocusEdit()
 
 void CFindWnd::UpdateLayout()
 {
-    if (!m_compact) {
-        m_frame->setGeometry(0, 0, width(), height());
-        return;
-    }
-    m_edit->move(9, 5);
-    m_last->move(158, 7);
-    m_next->move(188, 7);
-    m_close->move(218, 7);
-    m_frame->setGeometry(0, 0, kCompactWidth, height());
+    m_edit->setGeometry(m_compact ? kCompactEdit : kEdit);
+    m_position->setGeometry(m_compact ? kCompactPosition : kPosition);
+    m_last->move(m_compact ? kCompactLast : kLast);
+    m_next->move(m_compact ? kCompactNext : kNext);
+    m_close->move(m_compact ? kCompactClose : kClose);
+    m_frame->setGeometry(0, 0, m_compact ? kCompactWidth : width(), height());
 }
 
 void CFindWnd::SetPosition(const QString &text)

@@ -16,7 +16,7 @@ public:
     explicit CFindWnd(QWidget *view);
 
     void SetPosition(const QString &text);
-    // Compact: the narrow form without the position text.
+    // Compact: the narrow form of a column, with a shorter find text.
     void SetCompact(bool compact);
     void UpdateLayout();
     // The find text takes the keyboard.
@@ -28,12 +28,16 @@ public:
 signals:
     // direction: -1 backwards, 1 forwards.
     void find(QString key, int direction);
+    // The bar was shown or hidden.
+    void shownChanged();
 
 public slots:
     void OnBtnClick();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void BuildForm();

@@ -44,3 +44,13 @@ bool CListItem::IsSelected() const
 {
     return m_item->isSelected();
 }
+
+void CListItem::SetMatched(bool matched)
+{
+    m_widget->SetMatched(matched);
+}
+
+bool CListItem::IsMatched() const
+{
+    return m_widget->IsMatched();
+}

@@ -22,6 +22,9 @@ public:
     QString GetId() const;
     void SetId(const QString &id);
     bool IsSelected() const;
+    // The mark of a find's match: a look of its own, neither selected nor ticked.
+    void SetMatched(bool matched);
+    bool IsMatched() const;
     CCustomContainer *GetWidget() const { return m_widget; }
     QListWidgetItem *GetListItem() const { return m_item; }
     int GetWidth() const { return m_width; }

@@ -140,7 +140,7 @@ void CListView::UpdateLayout()
 {
     const int w = width() - 12 - m_rightMargin;
     m_countLabel->setGeometry(1, height() - 21, w, 20);
-    m_list->setGeometry(1, 1, w, height() - 22);
+    m_list->setGeometry(1, 1 + m_topInset, w, height() - 22 - m_topInset);
     m_scrollBar->setGeometry(
         width() - kScrollBarWidth - m_rightMargin, 1, kScrollBarWidth, height() - 2);
     Relayout();

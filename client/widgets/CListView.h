@@ -33,6 +33,9 @@ public:
     void SetData(const QList<CNode *> &entries, bool reset, bool notifyEmpty);
     void SetViewMode(int mode, int itemWidth, int itemHeight);
     void SetRightMargin(int margin);
+    // Room kept free above the rows (for a bar over them).
+    void SetTopInset(int inset) { m_topInset = inset; }
+    int GetTopInset() const { return m_topInset; }
     int GetViewMode() const { return m_viewMode; }
     // Items per row of the icon grid, as of its last layout.
     int GetColumns() const { return m_columns; }
@@ -156,6 +159,7 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     int m_rightMargin = 0;
+    int m_topInset = 0;
     bool m_scrollDown = true;
     int m_viewMode = 0;
     QString m_findKey;

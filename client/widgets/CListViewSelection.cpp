@@ -159,8 +159,10 @@ void CListView::ShiftSelect(const QString &id)
 
 void CListView::SyncSelection()
 {
-    for (CListItem *item : qAsConst(m_items))
+    for (CListItem *item : qAsConst(m_items)) {
         item->SetSelected(IsIdSelected(item->GetId()));
+        item->SetMatched(false);
+    }
 }
 
 void CListView::OpenItem(QString id)
@@ -333,7 +335,7 @@ QString CListView::MarkedMatchId() const
         return QString();
     const QString id = m_entries.at(m_findPos)->GetId();
     const CListItem *row = GetItemById(id);
-    return row && row->GetListItem()->isSelected() ? id : QString();
+    return row && row->IsMatched() ? id : QString();
 }
 
 bool CListView::FindMatches(int index) const
@@ -361,16 +363,19 @@ int CListView::FindBackward(int from) const
 
 void CListView::MarkMatch(int index)
 {
-    // Marked on its row only: the next SyncSelection removes the mark.
+    // Marked on its row only, neither selected nor ticked: the next
+    // SyncSelection removes the mark.
     const QString id = m_entries.at(index)->GetId();
     ScrollToId(id);
+    for (CListItem *item : qAsConst(m_items))
+        item->SetMatched(false);
     if (CListItem *item = GetItemById(id)) {
-        item->SetSelected(true);
+        item->SetMatched(true);
         return;
     }
     m_scrollBar->setValue(index);
     if (!m_items.isEmpty())
-        m_items.first()->SetSelected(true);
+        m_items.first()->SetMatched(true);
 }
 
 void CListView::OnCheckClick()

@@ -215,14 +215,19 @@ void CTextLabel::SetOverText(bool over)
     setStyleSheet(over ? kHoverStyle : kNormalStyle);
 }
 
+void CTextLabel::EnterText()
+{
+    if (m_overText)
+        return;
+    SetOverText(true);
+    if (!text().isEmpty() || !m_handOnlyOverText)
+        setCursor(Qt::PointingHandCursor);
+}
+
 void CTextLabel::mouseMoveEvent(QMouseEvent *event)
 {
     if (NameArea().contains(event->pos())) {
-        if (!m_overText) {
-            SetOverText(true);
-            if (!text().isEmpty() || !m_handOnlyOverText)
-                setCursor(Qt::PointingHandCursor);
-        }
+        EnterText();
         event->accept();
         return;
     }
@@ -244,9 +249,14 @@ void CTextLabel::leaveEvent(QEvent *event)
 
 void CTextLabel::mousePressEvent(QMouseEvent *event)
 {
+    // Where the press lands decides, not the last move: a window shown under
+    // a resting pointer has had none yet.
+    const bool over = NameArea().contains(event->pos());
+    if (over)
+        EnterText();
     // Any other press belongs to the row and the list.
     const bool mine
-        = event->button() == Qt::LeftButton && m_overText && event->modifiers() == Qt::NoModifier;
+        = event->button() == Qt::LeftButton && over && event->modifiers() == Qt::NoModifier;
     event->setAccepted(mine);
     m_pressedData = mine ? m_data : QVariant();
     if (mine) {

@@ -57,6 +57,8 @@ private:
     int TextRoom() const;
     QRect NameArea() const;
     void SetOverText(bool over);
+    // The pointer came over the name: the link's look and hand cursor.
+    void EnterText();
     void PaintText(QPainter &painter);
     int PaintMarks(QPainter &painter);
     void PaintColorDots(QPainter &painter, int x);

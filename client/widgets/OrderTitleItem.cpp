@@ -85,7 +85,7 @@ QString OrderTitleItem::SortIcon() const
 void OrderTitleItem::paintEvent(QPaintEvent *event)
 {
     // A cell without a title (the thumbnail and column layouts) sorts nothing.
-    if (m_plain || m_title.isEmpty()) {
+    if (m_title.isEmpty()) {
         QLabel::paintEvent(event);
         return;
     }
@@ -99,14 +99,17 @@ void OrderTitleItem::paintEvent(QPaintEvent *event)
         x = 0;
     else if (alignment() & Qt::AlignRight)
         x = width() - (textWidth + 14);
+    // A plain cell shows its title where a sorting one does, without the
+    // shades and the sort mark of a control.
     painter.setPen(Qt::NoPen);
-    if (m_pressed)
+    if (m_pressed && !m_plain)
         painter.fillRect(rect(), QColor(238, 238, 238));
-    else if (m_hovered)
+    else if (m_hovered && !m_plain)
         painter.fillRect(rect(), QColor(240, 240, 240));
     painter.setPen(kTextColor);
-    if (!m_title.isEmpty())
-        painter.drawText(QRect(x, 0, textBox, height()), int(alignment()), m_title);
+    painter.drawText(QRect(x, 0, textBox, height()), int(alignment()), m_title);
+    if (m_plain)
+        return;
     painter.drawPixmap(QRect(x + textBox + 5, (height() - 12) / 2, 6, 12),
                        WidgetHooks::Image(SortIcon()));
     if (m_hideMode)

@@ -18,7 +18,8 @@ public:
     // -1 not sorted by this column, 0 descending, 1 ascending.
     void SetState(int state);
     int GetState() const { return m_state; }
-    // A plain cell paints as a label and ignores clicks.
+    // A plain cell shows its title alone, without shades or sort mark, and
+    // ignores clicks.
     void SetPlain(bool plain) { m_plain = plain; }
     void SetHideMode(bool on);
 

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QtMath>
 
 QString ElideTextWithFont(QString text, QFont font, int mode, int width)
 {
@@ -39,6 +41,17 @@ int GetDateTextWidth()
 int GetFontHeight(QFont font)
 {
     return QFontMetrics(font).height();
+}
+
+QSize GetTextLineSize(QFont font, QString text)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int height = line.isValid() ? qCeil(line.height()) : 0;
+    return QSize(metrics.horizontalAdvance(text), qMax(metrics.height(), height));
 }
 
 int GetAppFontHeight()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 // Font measures of the client's texts; GUI thread only.
@@ -11,4 +12,7 @@ int GetTextWidth(QString text);
 int GetHtmlTextWidth(QString html);
 int GetDateTextWidth();
 int GetFontHeight(QFont font);
+// The room the text takes painted as one line: glyphs a fallback font draws
+// (Chinese beside a Latin font) bring their own, often taller, measures.
+QSize GetTextLineSize(QFont font, QString text);
 int GetAppFontHeight();

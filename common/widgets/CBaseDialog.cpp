@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QWindow>
 
 CBaseDialog::CBaseDialog(QWidget *parent)
     : QDialog(parent,
@@ -45,6 +46,35 @@ void CBaseDialog::HideTitleButtons(bool min, bool max, bool close)
 void CBaseDialog::MoveToScreenCenter()
 {
     WindowCentring::CentreIn(this, WindowCentring::ScreenArea(this));
+}
+
+void CBaseDialog::PlaceOverOwner()
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = owner && owner->windowHandle() ? owner->windowHandle()->screen()
+                                                           : WindowCentring::PointerScreen();
+    WindowCentring::CentreIn(this, WindowCentring::Area(owner, screen));
+}
+
+void CBaseDialog::KeepOverOwner()
+{
+    if (!isVisible() || testAttribute(Qt::WA_Moved))
+        return;
+    PlaceOverOwner();
+    setAttribute(Qt::WA_Moved, false);
+}
+
+void CBaseDialog::setVisible(bool visible)
+{
+    // QDialog's own placement allows for a frame these windows lack and so
+    // lands off the middle; a place the dialog chose itself stays.
+    const bool place = visible && !isVisible() && !testAttribute(Qt::WA_Moved);
+    if (place)
+        PlaceOverOwner();
+    QDialog::setVisible(visible);
+    // As QDialog does: the next show is placed again.
+    if (place)
+        setAttribute(Qt::WA_Moved, false);
 }
 
 void CBaseDialog::LayoutTitleBar()

@@ -18,6 +18,11 @@ public:
     void HideTitleButtons(bool min, bool max, bool close);
     // Centred on the free area of its owner's screen (WindowCentring).
     void MoveToScreenCenter();
+    // After a change of size while shown: over its owner again, unless it was
+    // placed by its own code or moved by the user since it showed.
+    void KeepOverOwner();
+    // A dialog not placed by its own code opens over its owner.
+    void setVisible(bool visible) override;
 
     // Dialogs call this themselves after fixing their size.
     virtual void LayoutTitleBar();
@@ -36,4 +41,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
     TitleBar m_titleBar;
+
+private:
+    // In the middle of its owner's window, or of the screen while the owner
+    // does not show (WindowCentring).
+    void PlaceOverOwner();
 };

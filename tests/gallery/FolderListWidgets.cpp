@@ -87,7 +87,7 @@ QWidget *FindBar(bool compact)
     bar->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("报告"));
     bar->SetCompact(compact);
     bar->UpdateLayout();
-    bar->SetPosition(QStringLiteral("第 2 项，共 17 项"));
+    bar->SetPosition(QStringLiteral("2/17"));
     bar->show();
     return panel;
 }

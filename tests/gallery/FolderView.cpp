@@ -89,6 +89,9 @@ QWidget *FolderView(int layout, const QSize &size, const QStringList &selected, 
     // The panel is not shown yet, and a hidden list reports no selection.
     view->UpdateSelectionText();
     if (find) {
+        // A user finds in a list that shows: a first show lays the rows out
+        // again, which takes a find's mark away.
+        panel->show();
         view->ShowFindWnd();
         view->GetFindWnd()->findChild<QLineEdit *>()->setText(QStringLiteral("资料"));
         view->OnFind(QStringLiteral("资料"), 1);

@@ -30,7 +30,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 
 using music::CBottomBar;
 using music::CMusicData;
@@ -429,6 +431,62 @@ private slots:
         QCOMPARE(m_window->windowTitle(), QStringLiteral("二.flac"));
         // The sound can start before the next track tick shows the name.
         QTRY_COMPARE_WITH_TIMEOUT(Bar()->NameLabel()->text(), QStringLiteral("二.flac"), kWaitMs);
+    }
+
+    // At a track change the bar shows the new name and the new track's start
+    // in the same turn of the event loop: never the name beside the time the
+    // other track had reached.
+    void trackChangeShowsNameAndTimeTogether()
+    {
+        // The output that keeps time: the tracks play as long as they last.
+        player::CAudioRenderThread::SetDeviceForTest(nullptr);
+        const auto restore
+            = qScopeGuard([this] { player::CAudioRenderThread::SetDeviceForTest(&m_sink); });
+        const qint64 folder = m_api.AddFolder(QStringLiteral("换曲"));
+        const QByteArray flac = ReadAll(TestClips::Path(TestClips::Flac));
+        QVERIFY(!flac.isEmpty());
+        const QStringList names{QStringLiteral("甲.flac"), QStringLiteral("乙.flac")};
+        QList<PlayerFileInfo> entries;
+        for (const QString &name : names) {
+            const qint64 id = m_api.AddFile(name, flac, folder);
+            entries.append({name,
+                            QString::number(id),
+                            m_api.PickCode(id),
+                            m_api.Sha1(id),
+                            QString::number(folder)});
+        }
+        SendList(Header(QString::number(folder), entries.first().fileId), entries);
+        QLabel *name = Bar()->NameLabel();
+        QLabel *time = Bar()->TimeLabel();
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), names.first(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(QStringLiteral("00:00:01")), kWaitMs);
+        // What the bar shows at every turn of the loop from the click on.
+        QList<QPair<QString, QString>> shown;
+        QTimer sampler;
+        sampler.setInterval(0);
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            const QPair<QString, QString> now(name->text(), time->text());
+            if (shown.isEmpty() || shown.last() != now)
+                shown.append(now);
+        });
+        sampler.start();
+        QTest::mouseClick(Bar()->NextButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), names.last(), kWaitMs);
+        sampler.stop();
+        shown.append({name->text(), time->text()});
+        QString before;
+        QString after;
+        for (const auto &[shownName, shownTime] : qAsConst(shown)) {
+            if (shownName == names.first())
+                before = shownTime;
+            if (shownName == names.last()) {
+                after = shownTime;
+                break;
+            }
+        }
+        QVERIFY2(!before.startsWith(QStringLiteral("00:00:00")), qPrintable(before));
+        QVERIFY2(after.startsWith(QStringLiteral("00:00:00")),
+                 qPrintable(after + QStringLiteral(" after ") + before));
     }
 
     void exitTextAnywhereClosesTheWindow()

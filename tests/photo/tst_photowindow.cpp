@@ -462,6 +462,70 @@ private slots:
         QCOMPARE(TipText(), QStringLiteral("删除成功"));
     }
 
+    // The delete question answers its keys while it runs: Return (or the
+    // keypad's Enter) confirms and the picture goes, Escape cancels and
+    // nothing does.
+    void removalQuestionTakesKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("Return confirms") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter confirms")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    }
+
+    void removalQuestionTakesKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, removed);
+        const QList<PhotoFileInfo> entries{Upload(QStringLiteral("湖.jpg"), "one"),
+                                           Upload(QStringLiteral("山.jpg"), "two")};
+        Send(QString::number(m_folder), entries);
+        QTRY_COMPARE_WITH_TIMEOUT(RepliesOf(CMD_READ_COMPLETED).size(), 1, kWaitMs);
+        QCOMPARE(m_window->CurrentIndex(), 0);
+        bool asked = false;
+        bool answered = false;
+        QTimer keys;
+        keys.setInterval(10);
+        connect(&keys, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<photo::MyMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                keys.stop();
+                asked = true;
+                QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                answered = !box->isVisible();
+                // A box deaf to the key would hold the test: its own button ends it.
+                if (!answered)
+                    QTest::mouseClick(box->CancelButton(), Qt::LeftButton);
+                return;
+            }
+        });
+        keys.start();
+        m_window->OnRemove();
+        QVERIFY(asked);
+        QVERIFY(answered);
+        const QString first = entries.first().id;
+        if (removed) {
+            QTRY_COMPARE_WITH_TIMEOUT(RepliesOf(CMD_REMOVE).size(), 1, kWaitMs);
+            QCOMPARE(RepliesOf(CMD_REMOVE).first().textB, first);
+            QCOMPARE(Ids(), QStringList{entries.last().id});
+            QCOMPARE(TipText(), QStringLiteral("删除成功"));
+            return;
+        }
+        QCOMPARE(Ids(), QStringList({first, entries.last().id}));
+        QCOMPARE(m_window->CurrentIndex(), 0);
+        // The replies arrive in order: once a later one is in, a removal
+        // would have been too.
+        m_window->OnDownLoad();
+        QTRY_COMPARE_WITH_TIMEOUT(RepliesOf(CMD_DOWNLOAD).size(), 1, kWaitMs);
+        QCOMPARE(RepliesOf(CMD_REMOVE).size(), 0);
+    }
+
     void lastRemovalCloses()
     {
         Send(QStringLiteral("f1"), Plain(1));

@@ -5,6 +5,7 @@
 #include "../transfer/TransferEngineFixture.h"
 #include "FilesPageFixture.h"
 #include "client/api/Requester.h"
+#include "client/browser/CFileItem.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
 #include "client/browser/FileSystemUI.h"
@@ -18,9 +19,11 @@
 #include "client/records/TransferFileInfo.h"
 #include "client/shell/CompanionStarter.h"
 #include "client/transfer/CTransferQueue.h"
+#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CFindWnd.h"
 #include "client/widgets/CMenuWidget.h"
 #include "client/widgets/CPromptNothing.h"
+#include "client/widgets/CTextLabel.h"
 #include "client/widgets/CTipDialog.h"
 #include "client/widgets/CToolBar.h"
 #include "client/widgets/MyMenu.h"
@@ -29,6 +32,7 @@
 #include "common/ServiceHosts.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
 #include "resources/VynResources.h"
 #include "testing/fakecompanion/FakeCompanionFiles.h"
@@ -227,8 +231,91 @@ class TestFilesPageCommands : public QObject
             focused && window->isAncestorOf(focused) ? focused : window, key, modifiers);
     }
 
-    // The keys of pickerKeys inside the modal picker; a picker the row leaves
-    // open is closed.
+    // The upload or the move picker, opened from the page as a user opens it
+    // on a folder of four folders, "archive" among them; keys acts inside
+    // it, given the folder shown and "archive". chosen names what the picker
+    // then uploads or moves the page's file to: "match" (archive), "shown"
+    // or nothing.
+    using PickerKeys
+        = std::function<void(CNetPathDlg *, const QString &shown, const QString &match)>;
+    void RunPicker(bool upload, const QString &chosen, const PickerKeys &keys)
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            Center()->SetLocalRootPath(QStringLiteral("root/"));
+        });
+        QString shown;
+        QString match;
+        QString source;
+        QString file;
+        if (upload) {
+            qputenv("HOME", home.path().toUtf8());
+            for (const char *name : {"archive/inner", "other", "photos", "music"})
+                QVERIFY(QDir(home.path()).mkpath(QString::fromLatin1(name)));
+            shown = home.path() + QLatin1Char('/');
+            match = shown + QStringLiteral("archive/");
+            Center()->SetLocalRootPath(shown);
+        } else {
+            source = Folder(QStringLiteral("来源"));
+            file = File(QStringLiteral("旧.txt"), source);
+            shown = Folder(QStringLiteral("收件"));
+            match = Folder(QStringLiteral("archive"), shown);
+            for (const char *name : {"other", "photos", "music"})
+                Folder(QString::fromLatin1(name), shown);
+            SettingManager::GetInstance()->SetLastSelectedCid(shown);
+        }
+        FileSystemUI &page = Page();
+        if (!upload) {
+            CFileView *view = Open(page, source);
+            QVERIFY(view);
+            Select(view, {file});
+        }
+        // A picker the row leaves open is closed.
+        const auto pick = WatchModal<CNetPathDlg>([&](CNetPathDlg *picker) {
+            keys(picker, shown, match);
+            if (picker->isVisible())
+                picker->reject();
+        });
+        if (upload)
+            QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
+        else
+            page.MoveTo();
+        if (QTest::currentTestFailed())
+            return;
+        const QString target = chosen == QLatin1String("match")   ? match
+                               : chosen == QLatin1String("shown") ? shown
+                                                                  : QString();
+        if (upload) {
+            QStringList uploaded;
+            for (const TransferFileInfo &task : Uploads())
+                uploaded.append(task.fileid);
+            QCOMPARE(uploaded, target.isEmpty() ? QStringList() : QStringList{target});
+        } else {
+            QVERIFY2(DriveNames(target).contains(QStringLiteral("旧.txt")), qPrintable(target));
+            QCOMPARE(DriveNames(source), QStringList());
+        }
+    }
+
+    // The picker in the mode on the folder shown, "archive" among its rows,
+    // active with the keys in the list; *view is the list.
+    static void FocusPickerList(
+        CNetPathDlg *picker, int mode, const QString &shown, const QString &match, CFileView **view)
+    {
+        FolderBrowser *browser = picker->GetPage()->GetBrowser();
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(browser->GetCurrentView(), shown), kWait);
+        browser->ChangeView(mode);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Shows(*view = browser->GetCurrentView(), shown) && (*view)->GetItemById(match), kWait);
+        QApplication::setActiveWindow(picker);
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        auto *list = (*view)->findChild<QListWidget *>();
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+    }
+
+    // The keys of pickerKeys inside the modal picker.
     static void RunPickerKeys(CNetPathDlg *picker,
                               int mode,
                               bool bar,
@@ -236,21 +323,10 @@ class TestFilesPageCommands : public QObject
                               const QString &shown,
                               const QString &match)
     {
-        const auto closeAnyway = qScopeGuard([picker] {
-            if (picker->isVisible())
-                picker->reject();
-        });
-        FolderBrowser *browser = picker->GetPage()->GetBrowser();
-        QTRY_VERIFY_WITH_TIMEOUT(Shows(browser->GetCurrentView(), shown), kWait);
-        browser->ChangeView(mode);
         CFileView *view = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Shows(view = browser->GetCurrentView(), shown) && view->GetItemById(match), kWait);
-        QApplication::setActiveWindow(picker);
-        QVERIFY(QTest::qWaitForWindowActive(picker));
-        auto *list = view->findChild<QListWidget *>();
-        list->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), list);
+        FocusPickerList(picker, mode, shown, match, &view);
+        if (QTest::currentTestFailed())
+            return;
         if (bar) {
             Press(picker, Qt::Key_F, Qt::ControlModifier);
             QCoreApplication::processEvents();
@@ -268,6 +344,83 @@ class TestFilesPageCommands : public QObject
             QVERIFY(picker->isVisible());
             QCOMPARE(view->GetSelectedIds(), QStringList{match});
         }
+        Press(picker, Qt::Key_Return);
+    }
+
+    // The find bar of a picker, through its keys: Ctrl+F, the text, Return
+    // finds and marks the match without ticking it, in a look of its own,
+    // and the bar shows the count above the rows; Return then ticks the
+    // match; Escape in the bar closes the bar and leaves the picker open, and
+    // the next Return confirms the match.
+    static void RunFindBar(CNetPathDlg *picker,
+                           int mode,
+                           const QString &typed,
+                           const QString &shown,
+                           const QString &match)
+    {
+        CFileView *view = nullptr;
+        FocusPickerList(picker, mode, shown, match, &view);
+        if (QTest::currentTestFailed())
+            return;
+        const QString counted = CountLabel(*view)->text();
+        CFindWnd *bar = view->GetFindWnd();
+        auto *edit = bar->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        Press(picker, Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(bar->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, typed);
+        Press(picker, Qt::Key_Return);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(view->MarkedMatchId(), match);
+        auto *marked = static_cast<CFileItem *>(view->GetItemById(match));
+        QVERIFY(!marked->GetCheckButton()->IsChecked());
+        QCOMPARE(CountLabel(*view)->text(), counted);
+        auto *position = bar->findChild<QLabel *>(QStringLiteral("position"));
+        QVERIFY(position->isVisible());
+        QCOMPARE(position->text(), QStringLiteral("1/1"));
+        QList<CFileItem *> rows;
+        for (const CNode *entry : view->GetEntriesForTest()) {
+            if (CListItem *row = view->GetItemById(entry->GetId()))
+                rows.append(static_cast<CFileItem *>(row));
+        }
+        // The match is neither a plain row nor a ticked one to the eye.
+        CFileItem *other = nullptr;
+        for (CFileItem *row : rows) {
+            if (row != marked)
+                other = row;
+        }
+        QVERIFY(other);
+        const auto edge = [](CFileItem *row) {
+            const QImage image = row->GetWidget()->grab().toImage();
+            return QColor(image.pixel(2, image.height() / 2));
+        };
+        const QColor look = edge(marked);
+        QVERIFY2(look != edge(other), qPrintable(look.name()));
+        // No shown row's name lies under the bar.
+        const QRect barArea(bar->mapTo(picker, QPoint()), bar->size());
+        const QWidget *rowsPort = view->findChild<QListWidget *>()->viewport();
+        const QRect rowsArea(rowsPort->mapTo(picker, QPoint()), rowsPort->size());
+        for (CFileItem *row : rows) {
+            CTextLabel *name = row->GetName();
+            const QRect nameArea
+                = QRect(name->mapTo(picker, QPoint()), name->size()).intersected(rowsArea);
+            QVERIFY2(!nameArea.isEmpty() && !nameArea.intersects(barArea),
+                     qPrintable(name->text()));
+        }
+        Press(picker, Qt::Key_Return);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(view->GetSelectedIds(), QStringList{match});
+        QVERIFY(marked->GetCheckButton()->IsChecked());
+        QVERIFY(CountLabel(*view)->text() != counted);
+        QVERIFY(edge(marked) != look);
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        Press(picker, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->result(), int(QDialog::Rejected));
+        QCOMPARE(view->GetSelectedIds(), QStringList{match});
         Press(picker, Qt::Key_Return);
     }
 
@@ -984,57 +1137,33 @@ private slots:
         QFETCH(bool, bar);
         QFETCH(QString, typed);
         QFETCH(QString, chosen);
-        QTemporaryDir home;
-        const QByteArray savedHome = qgetenv("HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", savedHome);
-            Center()->SetLocalRootPath(QStringLiteral("root/"));
-        });
-        QString shown;
-        QString match;
-        QString source;
-        QString file;
-        if (upload) {
-            qputenv("HOME", home.path().toUtf8());
-            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("archive/inner")));
-            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("other")));
-            shown = home.path() + QLatin1Char('/');
-            match = shown + QStringLiteral("archive/");
-            Center()->SetLocalRootPath(shown);
-        } else {
-            source = Folder(QStringLiteral("来源"));
-            file = File(QStringLiteral("旧.txt"), source);
-            shown = Folder(QStringLiteral("收件"));
-            match = Folder(QStringLiteral("archive"), shown);
-            Folder(QStringLiteral("other"), shown);
-            SettingManager::GetInstance()->SetLastSelectedCid(shown);
-        }
-        FileSystemUI &page = Page();
-        if (!upload) {
-            CFileView *view = Open(page, source);
-            QVERIFY(view);
-            Select(view, {file});
-        }
-        const auto pick = WatchModal<CNetPathDlg>(
-            [&](CNetPathDlg *picker) { RunPickerKeys(picker, mode, bar, typed, shown, match); });
-        if (upload)
-            QTest::mouseClick(page.GetUploadButton(), Qt::LeftButton);
-        else
-            page.MoveTo();
-        if (QTest::currentTestFailed())
-            return;
-        const QString target = chosen == QLatin1String("match")   ? match
-                               : chosen == QLatin1String("shown") ? shown
-                                                                  : QString();
-        if (upload) {
-            QStringList uploaded;
-            for (const TransferFileInfo &task : Uploads())
-                uploaded.append(task.fileid);
-            QCOMPARE(uploaded, target.isEmpty() ? QStringList() : QStringList{target});
-        } else {
-            QVERIFY2(DriveNames(target).contains(QStringLiteral("旧.txt")), qPrintable(target));
-            QCOMPARE(DriveNames(source), QStringList());
-        }
+        RunPicker(
+            upload, chosen, [&](CNetPathDlg *picker, const QString &shown, const QString &match) {
+                RunPickerKeys(picker, mode, bar, typed, shown, match);
+            });
+    }
+
+    void pickerFindBar_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("mode");
+        const int list = FolderBrowser::kListMode;
+        const int columns = FolderBrowser::kColumnMode;
+        QTest::newRow("upload, list") << true << list;
+        QTest::newRow("upload, column") << true << columns;
+        QTest::newRow("move, list") << false << list;
+        QTest::newRow("move, column") << false << columns;
+    }
+
+    void pickerFindBar()
+    {
+        QFETCH(bool, upload);
+        QFETCH(int, mode);
+        RunPicker(upload,
+                  QStringLiteral("match"),
+                  [&](CNetPathDlg *picker, const QString &shown, const QString &match) {
+                      RunFindBar(picker, mode, QStringLiteral("arch"), shown, match);
+                  });
     }
 
     void uploadSkipsFilteredNames()

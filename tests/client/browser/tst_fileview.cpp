@@ -115,6 +115,23 @@ class TestFileView : public QObject
         return Folder(name, children);
     }
 
+    // An opener that opens everything and notes the ids it was given.
+    void RecordOpens(QStringList *ids)
+    {
+        m_opener = std::make_unique<TestOpener>([ids](QWidget *,
+                                                      CFileNode *node,
+                                                      QString,
+                                                      QString *,
+                                                      int *,
+                                                      QString *,
+                                                      QString *,
+                                                      bool *,
+                                                      bool) {
+            ids->append(node->GetId());
+            return true;
+        });
+    }
+
     static bool Show(CFileView &view, const QString &cid)
     {
         return view.SetNavPosition(cid, 0, false, QString(), QString(), 0);
@@ -391,23 +408,12 @@ private slots:
         QVERIFY(Deliver(cid));
         CFileView &view = View();
         QVERIFY(Show(view, cid));
-        bool called = false;
-        m_opener = std::make_unique<TestOpener>([&](QWidget *,
-                                                    CFileNode *,
-                                                    QString,
-                                                    QString *,
-                                                    int *,
-                                                    QString *,
-                                                    QString *,
-                                                    bool *,
-                                                    bool) {
-            called = true;
-            return true;
-        });
+        QStringList called;
+        RecordOpens(&called);
         const QString sub = IdOf(view, QStringLiteral("子目录"));
         QSignalSpy opened(&view, &CFileView::opendir);
         view.OpenItem(sub);
-        QVERIFY(!called);
+        QVERIFY(called.isEmpty());
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.first().first().toString(), sub);
         QCOMPARE(ModelRequest().cid, sub);
@@ -415,6 +421,42 @@ private slots:
         QVERIFY(DeliverAsked());
         QTRY_COMPARE_WITH_TIMEOUT(view.GetFolder().GetId(), sub, 5000);
         QVERIFY(ShownNames(view).isEmpty());
+    }
+
+    // A window just shown under a pointer that has not moved since: a click
+    // on a name's text opens the entry, decided from where the press lands.
+    void nameOpensOnAPressWithoutAMove_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("file");
+        QTest::newRow("a file") << "会议记录.docx" << true;
+        QTest::newRow("a folder") << "子目录" << false;
+    }
+
+    void nameOpensOnAPressWithoutAMove()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, file);
+        const QString cid = Folder("资料", {"子目录/", "会议记录.docx"});
+        QVERIFY(Deliver(cid));
+        CFileView &view = View();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(Show(view, cid));
+        QStringList opened;
+        RecordOpens(&opened);
+        const QString id = IdOf(view, name);
+        auto *row = qobject_cast<CFileItem *>(view.GetItemById(id));
+        QVERIFY(row);
+        CTextLabel *label = row->GetName();
+        const QPoint at(8, label->height() / 2);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
+        if (file) {
+            QCOMPARE(opened, QStringList{id});
+        } else {
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(ModelRequest().cid, id);
+            QCOMPARE(view.GetDirId(), id);
+        }
     }
 
     void compactNameClickOpensToTheRight()

@@ -181,6 +181,41 @@ private slots:
         QVERIFY(dialog.GetColorButtons().first()->isHidden());
     }
 
+    // The dialog grows as the user searches: its middle stays over its owner
+    // unless the user has moved it.
+    void staysOverItsOwnerAsItGrows_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("where it opened") << false;
+        QTest::newRow("moved by the user") << true;
+    }
+
+    void staysOverItsOwnerAsItGrows()
+    {
+        QFETCH(bool, moved);
+        QWidget owner;
+        owner.setGeometry(100, 80, 900, 700);
+        owner.show();
+        LableEditWnd dialog(&owner, 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const auto centred = [&] {
+            const QPoint off = dialog.frameGeometry().center() - owner.frameGeometry().center();
+            return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
+        };
+        QVERIFY(centred());
+        const QPoint dragged(150, 120);
+        if (moved)
+            dialog.move(dragged);
+        const int before = dialog.height();
+        QVERIFY(Search(dialog, QStringLiteral("旅")));
+        QVERIFY(dialog.height() != before);
+        if (moved)
+            QCOMPARE(dialog.pos(), dragged);
+        else
+            QVERIFY(centred());
+    }
+
     void secondDialogSearchesTheSameTextAgain()
     {
         for (int round = 0; round < 2; ++round) {

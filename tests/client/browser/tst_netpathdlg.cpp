@@ -4,6 +4,7 @@
 #include "client/browser/CFileItem.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
+#include "client/browser/FolderBrowser.h"
 #include "client/browser/FolderPickerPage.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CNode.h"
@@ -13,6 +14,7 @@
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CTextLabel.h"
 #include "client/widgets/CustomButton.h"
+#include "client/widgets/OrderTitleItem.h"
 #include "client/widgets/ShortcutManager.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -132,6 +135,33 @@ void PressRow(CFileView *view, const QString &id, Qt::KeyboardModifiers modifier
     const QRect rect = list->visualItemRect(item);
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, modifiers, QPoint(rect.right() - 20, rect.center().y()));
+}
+// The dark pixels of a painted header cell, where its text lies: a mask the
+// size of their bounding box, and the box. Columns from `from` on only.
+QImage Ink(const QImage &painted, int from, QRect *box)
+{
+    // The cell paints no background of its own: on white, as the header shows.
+    QImage cell(painted.size(), QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter(&cell).drawImage(0, 0, painted);
+    const auto dark = [&](int x, int y) {
+        return qGray(cell.pixel(x, y)) < 160;
+    };
+    QRect bounds;
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = from; x < cell.width(); ++x) {
+            if (dark(x, y))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    *box = bounds;
+    QImage mask(bounds.size(), QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < bounds.height(); ++y) {
+        for (int x = 0; x < bounds.width(); ++x)
+            mask.setPixel(x, y, dark(bounds.x() + x, bounds.y() + y) ? 1 : 0);
+    }
+    return mask;
 }
 } // namespace
 
@@ -700,6 +730,40 @@ private slots:
         auto *caption = window->findChild<QLabel *>(QStringLiteral("captionLabel"));
         QVERIFY(caption);
         QCOMPARE(caption->text(), heading);
+    }
+
+    // The upload picker's source cannot sort: its heads are plain, and paint
+    // the same titles in the same ink as the move picker's sortable heads.
+    void plainHeadsShowTheirTitles()
+    {
+        QTemporaryDir disk;
+        Center()->SetLocalRootPath(disk.path() + QLatin1Char('/'));
+        CNetPathDlg upload(nullptr, true, QStringList());
+        CNetPathDlg move(nullptr, false, QStringList());
+        for (CNetPathDlg *dialog : {&upload, &move}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        }
+        FolderBrowser *plain = upload.GetPage()->GetBrowser();
+        FolderBrowser *sortable = move.GetPage()->GetBrowser();
+        const QStringList titles{"名称", "大小", "类型", "修改时间"};
+        for (int i = 0; i < titles.size(); ++i) {
+            const QImage shown = plain->GetTitle(i)->grab().toImage();
+            QRect box;
+            const QImage ink = Ink(shown, 0, &box);
+            QVERIFY2(!box.isEmpty(), qPrintable(titles.at(i)));
+            // The sortable head's title is its first ink; its sort mark follows.
+            QRect sortableBox;
+            Ink(sortable->GetTitle(i)->grab().toImage(), 0, &sortableBox);
+            QVERIFY(!sortableBox.isEmpty());
+            QRect titleBox;
+            const QImage title = Ink(sortable->GetTitle(i)->grab().toImage().copy(
+                                         QRect(sortableBox.x(), 0, box.width(), shown.height())),
+                                     0,
+                                     &titleBox);
+            QCOMPARE(titleBox.size(), box.size());
+            QVERIFY2(ink == title, qPrintable(titles.at(i)));
+        }
     }
 
     void subtitleChoice_data()

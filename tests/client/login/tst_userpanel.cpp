@@ -5,6 +5,7 @@
 #include "client/records/UserInfo.h"
 #include "client/widgets/CLabelImage.h"
 #include "common/Clock.h"
+#include "common/widgets/AppFont.h"
 #include "resources/VynResources.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -116,6 +118,36 @@ private slots:
         QCOMPARE(panel.findChild<QWidget *>("line")->y(), 95 - userShift);
         QCOMPARE(panel.findChild<QWidget *>("widget_tool")->y(), 153 - shift);
         QCOMPARE(panel.findChild<QWidget *>("logout")->y(), 220 - shift);
+    }
+
+    // The upgrade offer's line shows whole beside its button in the
+    // program's font, for both texts the button can have.
+    void vipLineFits_data()
+    {
+        QTest::addColumn<int>("mark");
+        QTest::newRow("no VIP: 立即开通") << 0;
+        QTest::newRow("yearly: 续费升级") << 1023;
+    }
+
+    void vipLineFits()
+    {
+        QFETCH(int, mark);
+        SetApplicationFont();
+        const auto restore = qScopeGuard([] { WidgetFixture::UseFixedFont(); });
+        StoreUser(mark, mark == 0 ? 0 : kLater);
+        UserPanel panel;
+        panel.show();
+        QLabel *line = panel.findChild<QLabel *>("label_upgrade");
+        auto *button = panel.findChild<QPushButton *>("upgrade");
+        QCOMPARE(line->text(), QStringLiteral("年费VIP尊享10多项特权"));
+        const int needed = QFontMetrics(line->font()).horizontalAdvance(line->text());
+        QVERIFY2(needed <= line->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(line->width())));
+        QVERIFY(line->geometry().right() < button->x());
+        // Both stay on the panel's white face, inside its margins.
+        QWidget *vip = panel.findChild<QWidget *>("widget_vip");
+        QVERIFY(vip->geometry().right() < panel.width());
+        QVERIFY(button->geometry().right() < vip->width());
     }
 
     void commands_data()

@@ -1,8 +1,9 @@
 // A newcomer opens the demo's media from the files page on a real display:
 // a video plays in VynPlayer until it is closed, a song in VynMusic and a
-// picture in VynPhoto; each is closed with its own close button. What they
-// did is read back from the service (the player's last position) and the disk
-// (the photo viewer's picture cache), and no program leaves a crash report.
+// picture in VynPhoto, whose delete question is answered with Escape and then
+// with Return; each is closed with its own close button. What they did is read
+// back from the service (the player's last position, the recycle bin) and the
+// disk (the photo viewer's picture cache), and no program leaves a crash report.
 #include "DemoWalkTest.h"
 #include "testing/support/TestHome.h"
 #include "testing/support/TestMain.h"
@@ -110,6 +111,27 @@ class TestCompanionWalk : public DemoWalkTest
         return WaitForProgram(program, kWalkWaitMs);
     }
 
+    // A button of VynPhoto's tool panel, which sits in the middle of the
+    // window's foot: at x in the panel.
+    bool PhotoButton(WId viewer, int x)
+    {
+        const QImage shown = Grab(viewer);
+        return Click(viewer, QPoint((shown.width() - 440) / 2 + x, shown.height() - 80));
+    }
+
+    // VynPhoto's delete button, and the key given to the question it asks,
+    // on the question as the user's click made it the active window; false
+    // when the question did not come, or did not go with the key.
+    bool AnswerRemoval(WId viewer, const QString &key)
+    {
+        const QString title = QStringLiteral("信息提示");
+        if (!PhotoButton(viewer, 324))
+            return false;
+        const WId question = WaitForWindow(title, kWalkWaitMs);
+        return question != 0 && Click(question, QPoint(60, 100)) && Key(key)
+               && QTest::qWaitFor([&] { return !Shows(title); }, kWalkWaitMs);
+    }
+
     // The window's own close button, right of its title, and the program gone.
     bool CloseWith(WId window, const QString &program, QPoint fromTopRight)
     {
@@ -167,6 +189,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !FilesUnderHome(QStringLiteral("/photo/thumb"), first.id).isEmpty(), kWalkWaitMs);
         QVERIFY(Save(viewer, m_pictures, QStringLiteral("companion_walk_photo.png")));
+        // Escape keeps the picture; Return on the next one puts that one, and
+        // only that one, into the recycle bin.
+        const QList<DemoService::Entry> pictures
+            = m_client.Listed(m_service.Find(QStringLiteral("0"), QStringLiteral("照片")).id);
+        QVERIFY(pictures.size() > 1 && pictures.first().id == first.id);
+        const QString second = pictures.at(1).id;
+        QVERIFY2(AnswerRemoval(viewer, QStringLiteral("Escape")), "Escape left the question");
+        QVERIFY(PhotoButton(viewer, 68));
+        QVERIFY2(AnswerRemoval(viewer, QStringLiteral("Return")), "Return left the question");
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.RecycledIds().contains(second), kWalkWaitMs);
+        QVERIFY(!m_service.RecycledIds().contains(first.id));
         QVERIFY(CloseWith(viewer, QStringLiteral("VynPhoto"), QPoint(29, 24)));
         // Its cache goes with it.
         QTRY_VERIFY_WITH_TIMEOUT(FilesUnderHome(QStringLiteral("/photo/thumb")).isEmpty(),

@@ -9,6 +9,7 @@
 #include "client/records/FileListRequest.h"
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
+#include "client/widgets/CFindWnd.h"
 #include "client/widgets/NaviatorItem.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/WidgetSetup.h"
@@ -22,6 +23,9 @@
 #include "tests/client/browser/FilesPageFixture.h"
 #include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
+
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <memory>
 
@@ -206,6 +210,64 @@ private slots:
         // Row updates of the shown list leave the box as it is.
         QTRY_VERIFY_WITH_TIMEOUT(!files.GetCurrentView()->IsLoadTimerRunningForTest(), kWait);
         QCOMPARE(SearchBox(window)->text(), box);
+    }
+    // The files page's find bar, opened with Ctrl+F and showing a find's
+    // count: Escape in it closes the bar and nothing else, and a search or
+    // 退出搜索 puts another list in the view, which the bar no longer serves.
+    void findBarCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        // What the two files of the row have in their names, and no other has.
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Escape in the bar") << "escape"
+                                           << "alpha";
+        QTest::newRow("a search") << "search"
+                                  << "bravo";
+        QTest::newRow("退出搜索") << "exit search"
+                                  << "charlie";
+    }
+
+    void findBarCloses()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, key);
+        m_api->AddFile(key + QStringLiteral(" weekly.txt"), "a");
+        m_api->AddFile(key + QStringLiteral(" monthly.txt"), "b");
+        MainWindow &window = Window();
+        FileSystemUI &files = Files(window);
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(files.GetCurrentView(), QStringLiteral("0")), kWait);
+        if (how == QLatin1String("exit search")) {
+            TypeSearch(window, key);
+            QTRY_VERIFY_WITH_TIMEOUT(Shows(files.GetCurrentView(), ModelRequest().cid)
+                                         && files.GetCurrentView()->GetEntriesForTest().size() == 2,
+                                     kWait);
+        }
+        CFileView *view = files.GetCurrentView();
+        CFindWnd *bar = view->GetFindWnd();
+        auto *edit = bar->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        QTest::keyClick(view->findChild<QListWidget *>(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(bar->isVisible());
+        QTest::keyClicks(edit, key);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("position"))->text(),
+                 QStringLiteral("1/2"));
+        const FileListRequest before = ModelRequest();
+        if (how == QLatin1String("escape")) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QVERIFY(!bar->isVisible());
+            QVERIFY(window.isVisible());
+            QCOMPARE(ModelRequest().cid, before.cid);
+        } else if (how == QLatin1String("search")) {
+            TypeSearch(window, key);
+            QVERIFY(ModelRequest().cid.contains(QLatin1Char('_')));
+            QVERIFY(!bar->isVisible());
+        } else {
+            QTest::mouseClick(files.GetBrowser()->GetNewFolderButton(), Qt::LeftButton);
+            QCOMPARE(ModelRequest().cid, QStringLiteral("0"));
+            QVERIFY(!bar->isVisible());
+        }
+        QVERIFY(files.GetCurrentView() == view);
     }
 };
 

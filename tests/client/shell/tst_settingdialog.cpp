@@ -289,6 +289,60 @@ private slots:
         QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
     }
 
+    // The title "设置" as the window paints it holds every dark pixel of the
+    // same label given room to spare, on both pages and in both fonts: the
+    // tests' and the program's.
+    void theTitleShowsWhole_data()
+    {
+        QTest::addColumn<bool>("programFont");
+        QTest::addColumn<int>("page");
+        QTest::newRow("通用设置") << false << 0;
+        QTest::newRow("快捷操作") << false << 1;
+        QTest::newRow("program's font, 通用设置") << true << 0;
+        QTest::newRow("program's font, 快捷操作") << true << 1;
+    }
+
+    void theTitleShowsWhole()
+    {
+        QFETCH(bool, programFont);
+        QFETCH(int, page);
+        if (programFont)
+            SetApplicationFont();
+        const auto restore = qScopeGuard([] { WidgetFixture::UseFixedFont(); });
+        auto window = Window();
+        if (page == 1) {
+            auto *navigator = Child<NavigatorWidget>(window.get(), "navigator");
+            Click(navigator->findChildren<NaviatorItem *>(QString(), Qt::FindDirectChildrenOnly)
+                      .at(1));
+            QVERIFY(Child<QWidget>(window.get(), "shortcutFrame")->isVisible());
+        }
+        const auto *title = Child<QLabel>(window.get(), "titleLabel");
+        QCOMPARE(title->text(), QStringLiteral("设置"));
+        const auto ink = [](const QImage &image, const QRect &area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+            }
+            return dark;
+        };
+        // The same label with room to spare, taller by whole pixels above and
+        // below so that its text lies at the same fraction of a pixel, painted
+        // on top in the same window: as many dark pixels.
+        auto *whole = new QLabel(window.get());
+        whole->setFont(title->font());
+        whole->setAlignment(title->alignment());
+        whole->setText(title->text());
+        whole->setGeometry(10, 420, title->width() + 40, title->height() + 40);
+        whole->raise();
+        whole->show();
+        const QImage shown = window->grab().toImage();
+        const int painted = ink(shown, title->geometry());
+        const int unclipped = ink(shown, whole->geometry());
+        QVERIFY(unclipped > 0);
+        QCOMPARE(painted, unclipped);
+    }
+
     void restoreTheDefaultFilter_data()
     {
         QTest::addColumn<bool>("confirm");

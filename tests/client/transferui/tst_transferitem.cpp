@@ -7,6 +7,7 @@
 #include "client/transferui/CTransferItem.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/QStatusLabel.h"
+#include "common/widgets/AppFont.h"
 #include "common/widgets/CheckButton.h"
 #include "testing/support/WidgetFixture.h"
 #include "tests/client/core/StoreFixture.h"
@@ -14,6 +15,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestTransferItem : public QObject
@@ -161,6 +163,45 @@ private slots:
         const int folder = columnX(1024, 0);
         QCOMPARE(columnX(123456789012LL, 1), folder);
         QCOMPARE(columnX(5, 1), folder);
+    }
+
+    // A finished download of exactly 1 GiB shows both its sizes whole in the
+    // program's font, in the list of the main window at the size it opens
+    // with (its smallest, 1080 wide) and of a wider window.
+    void gibibyteSizesFit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("main window as it opens") << 826;
+        QTest::newRow("wider window") << 1000;
+    }
+
+    void gibibyteSizesFit()
+    {
+        QFETCH(int, width);
+        SetApplicationFont();
+        const auto restore = qScopeGuard([] { WidgetFixture::UseFixedFont(); });
+        TransferFileInfo task
+            = StoreFixture::Task(QStringLiteral("gib-%1").arg(width), TRANSFER_DOWNLOAD);
+        task.name = QStringLiteral("系统镜像.iso");
+        task.status = TASK_STATUS_FILE_FINISHED;
+        task.filesize = qint64(1) << 30;
+        task.loaded = task.filesize;
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(false, task.taskid, task));
+        CFileNode node;
+        node.SetType(1);
+        node.SetId(task.taskid);
+        node.SetName(task.name);
+        QListWidget list;
+        list.resize(width, 400);
+        CTransferItem row(&list, width, 64, TRANSFER_DOWNLOAD);
+        row.GetWidget()->resize(width, 64);
+        row.SetItem(&node, TRANSFER_DOWNLOAD);
+        row.GetWidget()->layout()->activate();
+        QLabel *size = row.GetSize();
+        QCOMPARE(size->text(), QStringLiteral("1024.00M / 1024.00M"));
+        const int needed = QFontMetrics(size->font()).horizontalAdvance(size->text());
+        QVERIFY2(needed <= size->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(size->width())));
     }
 
     void selectionTicksBox()

@@ -31,6 +31,20 @@ struct View
     CFindWnd *bar;
     bool active;
 };
+// Counts the key presses that reach it from its children.
+class KeyCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
 } // namespace
 
 class TestFindWnd : public QObject
@@ -104,6 +118,23 @@ private slots:
         QVERIFY(view.bar->isHidden());
     }
 
+    // Escape in the find text closes the bar as its close button does, and
+    // goes no further: a picker around it would take it as its own.
+    void escapeClosesTheBarOnly()
+    {
+        View view;
+        QVERIFY(view.active);
+        KeyCounter around;
+        view.widget.installEventFilter(&around);
+        QSignalSpy shown(view.bar, &CFindWnd::shownChanged);
+        auto *edit = view.Child<QLineEdit>("lineEdit");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(view.bar->isHidden());
+        QCOMPARE(around.presses, 0);
+        QCOMPARE(shown.count(), 1);
+    }
+
     void compactLayout()
     {
         View view;
@@ -114,13 +145,22 @@ private slots:
         QCOMPARE(view.Child<CLabelButton>("next")->x(), 188);
         QCOMPARE(view.Child<CLabelButton>("close")->x(), 218);
         QCOMPARE(view.Child<QWidget>("widget")->geometry(), QRect(0, 0, 245, 30));
-        QVERIFY(view.Child<QLabel>("position")->isHidden());
+        // The count shows in a column too, between the text and the buttons.
+        const QRect position = view.Child<QLabel>("position")->geometry();
+        QVERIFY(!view.Child<QLabel>("position")->isHidden());
+        QVERIFY(view.Child<QLineEdit>("lineEdit")->geometry().right() < position.left());
+        QVERIFY(position.right() < 158);
 
         view.bar->resize(347, 30);
         view.bar->SetCompact(false);
         view.bar->UpdateLayout();
         QVERIFY(!view.Child<QLabel>("position")->isHidden());
         QCOMPARE(view.Child<QWidget>("widget")->geometry(), QRect(0, 0, 347, 30));
+        // Back in the form's places.
+        QCOMPARE(view.Child<QLineEdit>("lineEdit")->geometry(), QRect(9, 5, 146, 20));
+        QCOMPARE(view.Child<QLabel>("position")->geometry(), QRect(164, 5, 90, 20));
+        QCOMPARE(view.Child<CLabelButton>("last")->x(), 268);
+        QCOMPARE(view.Child<CLabelButton>("close")->x(), 314);
     }
 
     void positionFont()

@@ -1,3 +1,4 @@
+#include "client/records/CNode.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/CListItem.h"
 #include "client/widgets/CTextLabel.h"
@@ -85,6 +86,17 @@ struct Fixture
         for (const QListWidgetItem *item : List()->selectedItems())
             ids.append(item->data(Qt::UserRole).toString());
         ids.sort();
+        return ids;
+    }
+    // The rows that show a find's mark.
+    QStringList Marked() const
+    {
+        QStringList ids;
+        for (const CNode *entry : entries.List()) {
+            const CListItem *row = view->GetItemById(entry->GetId());
+            if (row && row->IsMatched())
+                ids.append(entry->GetId());
+        }
         return ids;
     }
     QPoint RowCentre(const QString &id) const
@@ -383,9 +395,13 @@ private slots:
             QCOMPARE(counter, QString::fromLatin1(call.counter));
             // Marked on its row only, not selected.
             QStringList marked;
-            for (const QListWidgetItem *item : view.findChild<QListWidget *>()->selectedItems())
-                marked.append(item->data(Qt::UserRole).toString());
+            for (const CNode *entry : entries.List()) {
+                const CListItem *row = view.GetItemById(entry->GetId());
+                if (row && row->IsMatched())
+                    marked.append(entry->GetId());
+            }
             QCOMPARE(marked, QStringList{QString::fromLatin1(call.marked)});
+            QVERIFY(view.findChild<QListWidget *>()->selectedItems().isEmpty());
             QVERIFY(view.GetSelectedIds().isEmpty());
         }
     }
@@ -401,7 +417,11 @@ private slots:
 
         QCOMPARE(f.view->SerialFind(QStringLiteral("FILE 20"), 1, &counter), 1);
         QCOMPARE(f.Bar()->value(), 15);
-        QCOMPARE(f.Highlighted(), Range(20, 20));
+        QCOMPARE(f.Marked(), Range(20, 20));
+        QVERIFY(f.Highlighted().isEmpty());
+        // The next sync of the selection takes the mark away.
+        f.view->SyncSelection();
+        QVERIFY(f.Marked().isEmpty());
     }
 
     void autoScrollTick_data()

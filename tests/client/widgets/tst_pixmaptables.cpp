@@ -1,8 +1,11 @@
 #include "client/core/DataCenter.h"
+#include "client/records/CFileNode.h"
 #include "client/widgets/PixmapTables.h"
+#include "client/widgets/RowIcon.h"
 #include "resources/VynResources.h"
 #include "testing/support/TestMain.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 
 // The images behind DataCenter::GetPixmap: names folded as the file types
@@ -41,6 +44,54 @@ private slots:
         QCOMPARE(Pixmap("cpp"), Pixmap("code"));
         QCOMPARE(Pixmap("tar"), Pixmap("rar"));
         QCOMPARE(Pixmap("no-such-image"), unknown);
+    }
+
+    // Documents, archives, music, pictures and videos a list names have
+    // pictures of their own, in the state holder's lookup and in a row.
+    void fileTypesHavePictures_data()
+    {
+        QTest::addColumn<QString>("extension");
+        for (const char *extension : {"pdf",
+                                      "zip",
+                                      "7z",
+                                      "mp3",
+                                      "flac",
+                                      "jpg",
+                                      "jpeg",
+                                      "png",
+                                      "gif",
+                                      "bmp",
+                                      "mp4",
+                                      "mkv",
+                                      "avi",
+                                      "mov",
+                                      "flv",
+                                      "ts"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+
+    void fileTypesHavePictures()
+    {
+        QFETCH(QString, extension);
+        DataCenter *data = DataCenter::GetInstance();
+        data->InitPixmaps();
+        QPixmap *unknown = nullptr;
+        data->GetPixmap(QStringLiteral("unknown"), &unknown, false);
+        for (const bool larger : {false, true}) {
+            QPixmap *picture = nullptr;
+            data->GetPixmap(extension.toUpper(), &picture, larger);
+            QVERIFY(picture && !picture->isNull());
+            QVERIFY(picture != unknown);
+            QCOMPARE(picture->size(), larger ? QSize(64, 64) : QSize(32, 32));
+        }
+        QPixmap *picture = nullptr;
+        data->GetPixmap(extension, &picture, false);
+        CFileNode file;
+        file.SetType(1);
+        file.SetName(QStringLiteral("样例.") + extension);
+        QLabel row;
+        RowIcon::Apply(&row, &file, false);
+        QCOMPARE(row.pixmap(Qt::ReturnByValue).cacheKey(), picture->cacheKey());
     }
 
     void labelColoursHaveImages()
