@@ -7,6 +7,8 @@
 #include "player/engine/CAudioRenderThread.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
+#include "player/engine/OutAudioFrameQueue.h"
+#include "player/engine/OutVideoFrameQueue.h"
 #include "player/engine/ThreadManager.h"
 #include "testing/media/TestClips.h"
 
@@ -135,11 +137,13 @@ int main(int argc, char **argv)
     QThread::msleep(300);
     const Share paused = Measure(kRestMs);
     media->Resume();
-    // Played to its end: stopped, and not short of it.
-    if (!WaitFor(
-            [media] { return media->GetState() == MEDIA_STOPPED && !media->IsStoppedShort(); }))
+    // Played to its end, then the last second out of the queues.
+    if (!WaitFor([media] { return media->IsEndReached(); }) || !WaitFor([] {
+            return OutAudioFrameQueue::GetInstance()->Size() == 0
+                   && OutVideoFrameQueue::GetInstance()->Size() == 0;
+        }))
         return 1;
-    QThread::msleep(300);
+    QThread::msleep(1000);
     const Share stopped = Measure(kRestMs);
     media->Close();
     if (playing.engine < 0 || paused.engine < 0 || stopped.engine < 0) {
