@@ -44,7 +44,7 @@ public:
     void LayoutChildren(bool switching) override;
     QStringList GetAudioTracks() override { return m_trackTitles; }
     void SelectAudioTrack(int index) override;
-    void Replay() override { ResetHandledFile(); }
+    void Replay() override;
     void SendSelectSubtitle() override;
     void SendUploadSubtitle(const QString &path) override;
     void SendActivate() override;

@@ -890,6 +890,59 @@ private slots:
         QCOMPARE(m_api.Service().Requests().size(), asked);
     }
 
+    // At the end of its list the last video starts over, by ▶ and by Space
+    // alike, wherever its last whole second left the position; and a local
+    // file the same. Both play in time, from near their end.
+    void playAtTheEndStartsOver_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("space");
+        QTest::newRow("last of the list, play button") << false << false;
+        QTest::newRow("last of the list, Space") << false << true;
+        QTest::newRow("local file, play button") << true << false;
+    }
+
+    void playAtTheEndStartsOver()
+    {
+        QFETCH(bool, local);
+        QFETCH(bool, space);
+        player::CAudioRenderThread::SetDeviceForTest(nullptr);
+        const auto restore
+            = qScopeGuard([this] { player::CAudioRenderThread::SetDeviceForTest(&m_sink); });
+        QString current;
+        if (local) {
+            m_window->OpenLocalPath(TestClips::Path(TestClips::H264Aac));
+        } else {
+            const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+            const qint64 folder = m_api.AddFolder(QStringLiteral("重播%1").arg(int(space)));
+            const PlayerFileInfo first
+                = AddVideo(folder, QStringLiteral("第1集.mp4"), TwoDefinitions(clip));
+            const PlayerFileInfo last
+                = AddVideo(folder, QStringLiteral("第2集.mp4"), TwoDefinitions(clip));
+            SendList(Header(last.parentId, last.fileId), {first, last});
+            QTRY_COMPARE_WITH_TIMEOUT(m_window->HandledFileId(), last.fileId, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
+            current = last.fileId;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_PLAYING), kWaitMs);
+        m_media->Seek(6, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->IsEndReached(), kWaitMs);
+        if (space) {
+            QTest::keyClick(m_window, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(m_window->BottomBar()->GetButton(player::CBottomBar::Play),
+                              Qt::LeftButton);
+        }
+        // Playing again, from its start: not from its last seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetState() == player::MEDIA_PLAYING
+                                     && m_media->GetPositionMs() >= 0
+                                     && m_media->GetPositionMs() < 3000,
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 1000, kWaitMs);
+        QCOMPARE(m_hub->GetCurrentFileId(), current);
+        m_media->Pause();
+    }
+
     // The file changes while the one before still opens on the media thread:
     // that open ends before anything is closed, and is no failure to show.
     void fileChangesWhileTheOpenWaits()
