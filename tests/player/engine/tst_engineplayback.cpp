@@ -279,12 +279,16 @@ private slots:
         }
         const int detached = m_registry->DetachedCountForTest();
         m_media->Close();
+        // Each ended within the close's wait, none was left running: the last
+        // to end may still be registered until the registry's next clean-up.
         QCOMPARE(m_registry->DetachedCountForTest(), detached);
         for (const auto &[type, name] : {std::pair{ThreadManager::Demux, "demux"},
                                          std::pair{ThreadManager::Decode, "decode"},
                                          std::pair{ThreadManager::VideoRender, "video"},
-                                         std::pair{ThreadManager::AudioRender, "audio"}})
-            QVERIFY2(!m_registry->FindForTest(type, QString::fromLatin1(name)), name);
+                                         std::pair{ThreadManager::AudioRender, "audio"}}) {
+            QThread *thread = m_registry->FindForTest(type, QString::fromLatin1(name));
+            QVERIFY2(!thread || thread->isFinished(), name);
+        }
     }
 
     // The decode thread waits on an empty packet queue, its naps far longer
