@@ -47,8 +47,16 @@ void CLabelButton::SetBackgroundFiles(const QString &normal,
                                       const QString &hover,
                                       const QString &pressed)
 {
-    setStyleSheet(QStringLiteral("background-color:transparent"));
+    // The bars set their buttons' pictures at every tick: the same pictures
+    // again neither restyle nor repaint the button, nor the window around a
+    // video, and a hovered button keeps its hover picture.
+    const QString style = QStringLiteral("background-color:transparent");
+    const QStringList files{normal, hover, pressed};
+    if (files == m_files && styleSheet() == style)
+        return;
+    setStyleSheet(style);
     SetImages(QPixmap(normal), QPixmap(hover), QPixmap(pressed));
+    m_files = files;
 }
 
 void CLabelButton::SetScaledBackgroundFiles(const QString &normal,
@@ -110,6 +118,7 @@ void CLabelButton::SetType(int type)
 
 void CLabelButton::SetImages(const QPixmap &normal, const QPixmap &hover, const QPixmap &pressed)
 {
+    m_files.clear();
     m_normal = normal;
     m_hover = hover;
     m_pressed = pressed;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QPixmap>
+#include <QStringList>
 
 namespace player {
 
@@ -62,6 +63,8 @@ private:
     QColor m_hoverText = Qt::white;
     bool m_hovered = false;
     QString m_tip;
+    // The files of the pictures SetBackgroundFiles set last.
+    QStringList m_files;
 };
 
 } // namespace player
