@@ -986,7 +986,9 @@ private slots:
         player::CLabelButton *play = m_window->BottomBar()->GetButton(player::CBottomBar::Play);
         QTRY_COMPARE_WITH_TIMEOUT(play->GetTipText(), QStringLiteral("点击播放"), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->Video()->IsRepaintTimerRunningForTest(), kWaitMs);
+        // What earlier cases showed for a while has gone.
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->Tips()->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->PlayIcon()->isVisible(), kWaitMs);
         QCoreApplication::processEvents();
         WindowEvents events(m_window);
         // Four ticks of the window's checks and more.
