@@ -273,8 +273,8 @@ void Player::RestorePosition()
 
 void Player::Replay()
 {
-    // A local file has no play reply to open it with again: it is still open,
-    // and starts over where it is.
+    // A local file has no play reply to open it with again; still open, it
+    // seeks back to its start.
     if (DataCenter::GetInstance()->GetCurrentFileId().isEmpty()) {
         if (Media::GetInstance()->IsOpened())
             Media::GetInstance()->Seek(0, nullptr);
