@@ -258,23 +258,29 @@ void CBottomBar::PlayPause()
     case MediaControl::Paused:
         Media()->Resume();
         break;
-    case MediaControl::Stopped: {
-        QString text;
-        int position = -1;
-        int duration = 0;
-        Media()->GetProgress(&text, &position, &duration);
-        if (position > 0 && position < duration) {
-            Media()->Seek(position, &text);
-            Logger::GetInstance()->Write(LOG_INFO, "seek to :%s", qPrintable(text));
-        } else if (Window()) {
-            Window()->Replay();
-        }
+    case MediaControl::Stopped:
+        PlayStopped();
         break;
-    }
     default:
         break;
     }
     UpdatePlayState(true);
+}
+
+void CBottomBar::PlayStopped()
+{
+    QString text;
+    int position = -1;
+    int duration = 0;
+    Media()->GetProgress(&text, &position, &duration);
+    // Played to its end, the media starts over, whatever second the position
+    // last showed; stopped short of it, it goes on where it stopped.
+    if (!Media()->IsEndReached() && position > 0 && position < duration) {
+        Media()->Seek(position, &text);
+        Logger::GetInstance()->Write(LOG_INFO, "seek to :%s", qPrintable(text));
+    } else if (Window()) {
+        Window()->Replay();
+    }
 }
 
 void CBottomBar::ToggleFullScreen()

@@ -94,6 +94,8 @@ private:
     void CreateButtons();
     CLabelButton *MakeButton(Button button, const QString &tip);
     void SetImages(Button button, const QString &name);
+    // ▶ on a stopped media.
+    void PlayStopped();
     void TickPlaying();
     void TickSeeking();
     void TickSubtitle();

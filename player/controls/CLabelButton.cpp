@@ -46,8 +46,16 @@ void CLabelButton::SetBackgroundImages(const QString &normal,
                                        const QString &hover,
                                        const QString &pressed)
 {
-    setStyleSheet(QStringLiteral("background-color:transparent"));
+    // The bars set their buttons' pictures at every tick: the same pictures
+    // again neither restyle nor repaint the button, nor the window around a
+    // video, and a hovered button keeps its hover picture.
+    const QString style = QStringLiteral("background-color:transparent");
+    const QStringList files{normal, hover, pressed};
+    if (files == m_files && styleSheet() == style)
+        return;
+    setStyleSheet(style);
     SetImages(WidgetHooks::Image(normal), WidgetHooks::Image(hover), WidgetHooks::Image(pressed));
+    m_files = files;
 }
 
 void CLabelButton::SetScaledBackgroundImages(const QString &normal,
@@ -96,6 +104,7 @@ void CLabelButton::SetType(int type)
 
 void CLabelButton::SetImages(const QPixmap &normal, const QPixmap &hover, const QPixmap &pressed)
 {
+    m_files.clear();
     m_normal = normal;
     m_hover = hover;
     m_pressed = pressed;

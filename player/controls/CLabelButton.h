@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QPixmap>
+#include <QStringList>
 
 namespace player {
 
@@ -61,6 +62,8 @@ private:
     QColor m_hoverText = Qt::white;
     bool m_hovered = false;
     QString m_tip;
+    // The names of the pictures SetBackgroundImages set last.
+    QStringList m_files;
 };
 
 } // namespace player

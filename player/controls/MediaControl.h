@@ -17,6 +17,8 @@ public:
     static void SetInstance(MediaControl *media);
 
     virtual int GetState() = 0;
+    // Stopped because the media was played to its end.
+    virtual bool IsEndReached() = 0;
     virtual void SetState(int state) = 0;
     virtual void Pause() = 0;
     virtual void Resume() = 0;

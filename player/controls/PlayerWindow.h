@@ -24,6 +24,7 @@ public:
     virtual void LayoutChildren(bool fullScreen) = 0;
     virtual QStringList GetAudioTracks() = 0;
     virtual void SelectAudioTrack(int index) = 0;
+    // Plays the current media again from its start.
     virtual void Replay() = 0;
     virtual void SendSelectSubtitle() = 0;
     virtual void SendUploadSubtitle(const QString &path) = 0;

@@ -27,7 +27,9 @@ constexpr int kMaxWaits = 3000;
 std::atomic<XAudioPlay *> s_testDevice{nullptr};
 } // namespace
 
-CAudioRenderThread::CAudioRenderThread() = default;
+CAudioRenderThread::CAudioRenderThread()
+    : EngineThread(OutAudioFrameQueue::GetInstance()->Bell())
+{}
 
 CAudioRenderThread::~CAudioRenderThread()
 {
@@ -109,6 +111,7 @@ void CAudioRenderThread::run()
     Open();
     Media *media = Media::GetInstance();
     while (!IsQuitting()) {
+        Pass();
         if (media->GetState() == MEDIA_PAUSED) {
             blocker.RemoveBlock();
             Nap(100);
@@ -116,13 +119,14 @@ void CAudioRenderThread::run()
         }
         void *item = nullptr;
         qint64 position = 0;
+        const quint64 clears = OutAudioFrameQueue::GetInstance()->Clears();
         if (OutAudioFrameQueue::GetInstance()->PopFront(&item, &position) != 1) {
             NoFrame();
             continue;
         }
         blocker.ApplyBlock();
         auto *frame = static_cast<AVFrame *>(item);
-        Play(frame, qMax<qint64>(0, position - media->GetAudioStart()));
+        Play(frame, qMax<qint64>(0, position - media->GetAudioStart()), clears);
         av_frame_free(&frame);
     }
     Release();
@@ -164,12 +168,12 @@ void CAudioRenderThread::NoFrame()
         Nap(1000);
         break;
     default:
-        Nap(40);
+        NapForItems(40);
         break;
     }
 }
 
-void CAudioRenderThread::Play(AVFrame *frame, qint64 time)
+void CAudioRenderThread::Play(AVFrame *frame, qint64 time, quint64 clears)
 {
     Media *media = Media::GetInstance();
     if (media->GetSeekTarget() >= 0) {
@@ -192,7 +196,10 @@ void CAudioRenderThread::Play(AVFrame *frame, qint64 time)
     length = ChangeSpeed(length, speed);
     ApplyVolume(length, volume);
     WriteAll(m_converted.constData(), length);
-    AdvanceClock(time);
+    // A seek that landed while the samples were written has set the clock and
+    // the position anew; this frame came from before it.
+    if (OutAudioFrameQueue::GetInstance()->Clears() == clears)
+        AdvanceClock(time);
 }
 
 int CAudioRenderThread::Convert(const AVFrame *frame)

@@ -36,7 +36,8 @@ private:
     bool InitResample(const AVFrame *frame);
     void Open();
     void NoFrame();
-    void Play(AVFrame *frame, qint64 time);
+    // clears: the queue's clears when the frame was taken.
+    void Play(AVFrame *frame, qint64 time, quint64 clears);
     int Convert(const AVFrame *frame);
     int ChangeSpeed(int length, float speed);
     void ApplyVolume(int length, int volume);

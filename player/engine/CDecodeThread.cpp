@@ -10,6 +10,9 @@
 #include "common/Infor.h"
 #include "common/Logger.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <atomic>
 
 extern "C" {
@@ -20,11 +23,34 @@ namespace player {
 
 namespace {
 std::atomic<int> s_drains{0};
+QMutex s_testMutex;
+std::function<void()> s_endHook;
 } // namespace
+
+CDecodeThread::CDecodeThread()
+    : EngineThread(InputPacketQueue::GetInstance()->Bell())
+{}
 
 int CDecodeThread::DrainsForTest()
 {
     return s_drains;
+}
+
+void CDecodeThread::SetEndHookForTest(std::function<void()> hook)
+{
+    QMutexLocker lock(&s_testMutex);
+    s_endHook = std::move(hook);
+}
+
+void CDecodeThread::HoldForTest()
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&s_testMutex);
+        hook = s_endHook;
+    }
+    if (hook)
+        hook();
 }
 
 void CDecodeThread::OnQuit()
@@ -72,8 +98,13 @@ void CDecodeThread::DecodeOne()
     if (!WaitForRoom())
         return;
     AVPacket *packet = nullptr;
-    if (InputPacketQueue::GetInstance()->Pop(&packet) != InputPacketQueue::Delivered) {
-        Nap(20);
+    const int popped = InputPacketQueue::GetInstance()->Pop(&packet);
+    if (popped != InputPacketQueue::Delivered) {
+        // An empty queue waits for the demux thread's next packet, a held one for the clocks.
+        if (popped == InputPacketQueue::Empty)
+            NapForItems(20);
+        else
+            Nap(20);
         return;
     }
     const int result = Send(packet);
@@ -142,8 +173,18 @@ void CDecodeThread::EndOfStream(int streamIndex)
         Logger::GetInstance()->Write(LOG_DEBUG, "AVERROR_EOF, but the progress is not to the end.");
         return;
     }
-    Media::Profile()->RecordWatchedToEnd(duration);
-    media->EndReached();
+    End(current, duration);
+}
+
+void CDecodeThread::End(int seenSecs, int durationSecs)
+{
+    HoldForTest();
+    // A seek asked since the end was seen wins over it.
+    if (!Media::GetInstance()->EndReached(seenSecs)) {
+        Logger::GetInstance()->Write(LOG_DEBUG, "AVERROR_EOF, but the media moved on.");
+        return;
+    }
+    Media::Profile()->RecordWatchedToEnd(durationSecs);
     Media::Profile()->PlayNext();
 }
 
@@ -158,11 +199,10 @@ void CDecodeThread::EndWhenDrained(int streamIndex)
             return;
         Nap(20);
     }
+    int current = 0;
     int duration = 0;
-    media->GetProgress(nullptr, nullptr, &duration);
-    Media::Profile()->RecordWatchedToEnd(duration);
-    media->EndReached();
-    Media::Profile()->PlayNext();
+    media->GetProgress(nullptr, &current, &duration);
+    End(current, duration);
 }
 
 } // namespace player

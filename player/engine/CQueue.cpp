@@ -37,8 +37,11 @@ int CQueue::PeekFront(QueueNode *node)
 
 int CQueue::Append(void *item, qint64 position)
 {
-    QMutexLocker lock(&m_mutex);
-    m_nodes.append({item, position});
+    {
+        QMutexLocker lock(&m_mutex);
+        m_nodes.append({item, position});
+    }
+    m_bell.Ring();
     return 1;
 }
 
@@ -50,6 +53,7 @@ void CQueue::ClearFrames()
         av_frame_free(&frame);
     }
     m_nodes.clear();
+    ++m_clears;
 }
 
 } // namespace player

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "EngineBell.h"
+
 #include <QList>
 #include <QMutex>
 #include <QObject>
+
+#include <atomic>
 
 namespace player {
 
@@ -26,10 +30,17 @@ public:
     int Append(void *item, qint64 position);
     // For the frame queues: frees every frame.
     void ClearFrames();
+    // How often ClearFrames has run: a frame taken before a later clear is
+    // one a seek left behind.
+    quint64 Clears() const { return m_clears; }
+    // Rung at every item queued.
+    EngineBell *Bell() { return &m_bell; }
 
 protected:
     QMutex m_mutex;
     QList<QueueNode> m_nodes;
+    EngineBell m_bell;
+    std::atomic<quint64> m_clears{0};
 };
 
 } // namespace player

@@ -45,7 +45,11 @@ void CVideoRenderThread::SetClockForTest(std::function<qint64()> nowMs,
     s_sleep = std::move(sleep);
 }
 
-void CVideoRenderThread::Pause(qint64 ms)
+CVideoRenderThread::CVideoRenderThread()
+    : EngineThread(OutVideoFrameQueue::GetInstance()->Bell())
+{}
+
+void CVideoRenderThread::Pause(qint64 ms, bool orFrame)
 {
     std::function<void(qint64)> sleep;
     {
@@ -54,6 +58,8 @@ void CVideoRenderThread::Pause(qint64 ms)
     }
     if (sleep)
         sleep(ms);
+    else if (orFrame)
+        NapForItems(static_cast<int>(ms));
     else
         Nap(static_cast<int>(ms));
 }
@@ -83,6 +89,7 @@ void CVideoRenderThread::run()
     CPowerSaveBlocker blocker;
     Media *media = Media::GetInstance();
     while (!IsQuitting()) {
+        Pass();
         if (media->GetState() == MEDIA_PAUSED) {
             blocker.RemoveBlock();
             Nap(100);
@@ -168,7 +175,7 @@ void CVideoRenderThread::Idle(CPowerSaveBlocker &blocker)
         Pause(1000);
         break;
     default:
-        Pause(40);
+        Pause(40, true);
         break;
     }
 }

@@ -17,6 +17,8 @@ class CVideoRenderThread : public EngineThread
 {
     Q_OBJECT
 public:
+    CVideoRenderThread();
+
     // Replaces the clock (ms) and the sleep of every render thread; empty restores them.
     static void SetClockForTest(std::function<qint64()> nowMs, std::function<void(qint64)> sleep);
 
@@ -33,7 +35,8 @@ private:
     // The frame's duration in ms; -1 when it was dropped.
     qint64 Show(AVFrame *frame, qint64 position);
     void Idle(CPowerSaveBlocker &blocker);
-    void Pause(qint64 ms);
+    // orFrame: a frame queued ends it too.
+    void Pause(qint64 ms, bool orFrame = false);
 
     qint64 m_drift = 0;
     bool m_behind = false;

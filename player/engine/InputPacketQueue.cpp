@@ -47,6 +47,14 @@ qint64 InputPacketQueue::PositionOf(const AVPacket *packet) const
 
 int InputPacketQueue::Push(AVPacket *packet, qint64 *position)
 {
+    const int result = Queue(packet, position);
+    if (result == Queued)
+        m_bell.Ring();
+    return result;
+}
+
+int InputPacketQueue::Queue(AVPacket *packet, qint64 *position)
+{
     QMutexLocker lock(&m_mutex);
     if (!packet
         || (packet->stream_index != g_videoStreamIndex

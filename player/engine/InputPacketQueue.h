@@ -28,6 +28,8 @@ public:
 
 private:
     InputPacketQueue() = default;
+    // Push under the queue's mutex.
+    int Queue(AVPacket *packet, qint64 *position);
     qint64 PositionOf(const AVPacket *packet) const;
 
     std::atomic<int> m_window{3000};

@@ -1,5 +1,6 @@
 #include "Media.h"
 
+#include "EngineBell.h"
 #include "EngineLog.h"
 #include "EngineProfile.h"
 #include "EngineValues.h"
@@ -207,22 +208,43 @@ int Media::GetState()
 
 void Media::SetState(int state)
 {
-    QMutexLocker lock(&m_stateMutex);
-    m_state = state;
-    m_endReached = false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_state = state;
+        m_endReached = false;
+    }
+    // The engine's threads act on the change at once, whatever they sleep.
+    EngineBell::PlayState()->Ring();
 }
 
-void Media::EndReached()
+bool Media::EndReached(int seenSecs)
 {
-    QMutexLocker lock(&m_stateMutex);
-    m_state = MEDIA_STOPPED;
-    m_endReached = true;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_state != MEDIA_PLAYING)
+            return false;
+        {
+            QMutexLocker position(&m_positionMutex);
+            if (m_current < seenSecs)
+                return false;
+        }
+        m_state = MEDIA_STOPPED;
+        m_endReached = true;
+    }
+    EngineBell::PlayState()->Ring();
+    return true;
 }
 
 bool Media::IsStoppedShort()
 {
     QMutexLocker lock(&m_stateMutex);
     return m_state == MEDIA_STOPPED && !m_endReached;
+}
+
+bool Media::IsEndReached()
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_state == MEDIA_STOPPED && m_endReached;
 }
 
 void Media::Pause()

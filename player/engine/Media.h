@@ -27,7 +27,8 @@ struct ReadWatch
 // The process-wide playback controller: opens one address at a time, starts
 // the engine threads through the registry and keeps the state they share.
 // Each group of fields has its own mutex; only Seek and Close take two (the
-// seek mutex, then the state mutex), Close and Open inside the open mutex.
+// seek mutex, then the state mutex), EndReached the state mutex, then the
+// position mutex, Close and Open inside the open mutex.
 class Media
 {
 public:
@@ -57,10 +58,14 @@ public:
     // Any change of state forgets how the media last stopped.
     void SetState(int state);
     // Stops the media because it was played to its end, as the decoder reports
-    // it: told apart from a stream that broke off or was aborted.
-    void EndReached();
+    // it: told apart from a stream that broke off or was aborted. Only while it
+    // still plays at or past the second the decoder saw at its end (a seek or
+    // a pause asked since then wins); true when it stopped it.
+    bool EndReached(int seenSecs);
     // Stopped, and not by the end of the media: a stall, an expired address.
     bool IsStoppedShort();
+    // Stopped by the end of the media.
+    bool IsEndReached();
     void Pause();
     void Resume();
     bool IsOpened();

@@ -94,6 +94,8 @@ void XVideoWidget::Init(int width, int height)
     // The textures are rebuilt at the next paint, where the context is current.
     m_texturesStale = true;
     m_hasFrame = false;
+    ++m_inits;
+    m_resting = false;
     if (m_timerId)
         killTimer(m_timerId);
     m_timerId = startTimer(kRepaintMs);
@@ -119,8 +121,21 @@ void XVideoWidget::ShowFrame(AVFrame *frame)
 
 void XVideoWidget::CleanData()
 {
+    // An Init that comes before the queued Clear is the next media's: kept.
+    const int inits = m_inits;
     QMetaObject::invokeMethod(
-        this, [this] { Clear(); }, Qt::QueuedConnection);
+        this,
+        [this, inits] {
+            if (m_inits == inits)
+                Clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void XVideoWidget::Wake()
+{
+    if (m_timerId == 0 && m_width > 0)
+        m_timerId = startTimer(kRepaintMs);
 }
 
 bool XVideoWidget::FitsSize(const AVFrame *frame)
@@ -199,6 +214,9 @@ void XVideoWidget::SetFrame(AVFrame *frame)
     CopyPlanes(planar);
     if (m_hdr == 1)
         UpdatePeak();
+    if (m_resting.exchange(false))
+        QMetaObject::invokeMethod(
+            this, [this] { Wake(); }, Qt::QueuedConnection);
 }
 
 void XVideoWidget::CopyPlanes(const AVFrame *frame)
@@ -301,8 +319,19 @@ void XVideoWidget::timerEvent(QTimerEvent *event)
         QOpenGLWidget::timerEvent(event);
         return;
     }
-    if (Media::GetInstance()->GetState() == MEDIA_PLAYING)
+    if (Media::GetInstance()->GetState() == MEDIA_PLAYING) {
         update();
+        return;
+    }
+    // Nothing new to show until the next frame, which starts the timer again.
+    killTimer(m_timerId);
+    m_timerId = 0;
+    m_resting = true;
+}
+
+bool XVideoWidget::IsRepaintTimerRunningForTest() const
+{
+    return m_timerId != 0;
 }
 
 } // namespace player

@@ -8,6 +8,8 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
 
+#include <atomic>
+
 struct AVFrame;
 struct SwsContext;
 
@@ -16,7 +18,8 @@ namespace player {
 // Shows the latest decoded picture: three 8-bit planes of 4:2:0 video as
 // single-channel textures, converted to RGB by a shader, with a tone-mapped
 // path for PQ (HDR) video. Frames of another pixel format are converted to
-// 8-bit 4:2:0 first. Repaints every 25 ms while the engine plays.
+// 8-bit 4:2:0 first. Repaints every 25 ms while the engine plays; at rest
+// the timer stops until the next frame.
 class XVideoWidget : public QOpenGLWidget, protected QOpenGLFunctions, public VideoSurface
 {
     Q_OBJECT
@@ -32,12 +35,16 @@ public:
     void ShowFrame(AVFrame *frame) override;
     void CleanData() override;
 
+    bool IsRepaintTimerRunningForTest() const;
+
 protected:
     void initializeGL() override;
     void paintGL() override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Starts the repaint timer again after a rest.
+    void Wake();
     bool FitsSize(const AVFrame *frame);
     const AVFrame *As420(const AVFrame *frame);
     void CopyPlanes(const AVFrame *frame);
@@ -66,6 +73,10 @@ private:
     int m_height = 0;
     bool m_hasFrame = false;
     int m_timerId = 0;
+    // The timer stopped at rest; the next frame starts it.
+    std::atomic<bool> m_resting{false};
+    // Inits so far: a Clear asked before the last one is dropped.
+    std::atomic<int> m_inits{0};
 
     SwsContext *m_convert = nullptr;
     AVFrame *m_converted = nullptr;

@@ -9,6 +9,11 @@ int EngineMedia::GetState()
     return Media::GetInstance()->GetState();
 }
 
+bool EngineMedia::IsEndReached()
+{
+    return Media::GetInstance()->IsEndReached();
+}
+
 void EngineMedia::SetState(int state)
 {
     Media::GetInstance()->SetState(state);

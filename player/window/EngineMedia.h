@@ -9,6 +9,7 @@ class EngineMedia : public MediaControl
 {
 public:
     int GetState() override;
+    bool IsEndReached() override;
     void SetState(int state) override;
     void Pause() override;
     void Resume() override;

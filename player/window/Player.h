@@ -44,7 +44,7 @@ public:
     void LayoutChildren(bool switching) override;
     QStringList GetAudioTracks() override { return m_trackTitles; }
     void SelectAudioTrack(int index) override;
-    void Replay() override { ResetHandledFile(); }
+    void Replay() override;
     void SendSelectSubtitle() override;
     void SendUploadSubtitle(const QString &path) override;
     void SendActivate() override;
@@ -92,6 +92,7 @@ public:
     CLyricWnd *Subtitle() const { return m_subtitle; }
     XVideoWidget *Video() const { return m_video; }
     QLabel *Tips() const { return m_tips; }
+    QLabel *PlayIcon() const { return m_playIcon; }
     int CurrentDefinition() const { return m_currentDefinition; }
     QString PlayAddress() const { return m_playAddress; }
     QString HandledFileId() const { return m_handledFileId; }

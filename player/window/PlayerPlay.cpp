@@ -271,6 +271,18 @@ void Player::RestorePosition()
     }
 }
 
+void Player::Replay()
+{
+    // A local file has no play reply to open it with again; still open, it
+    // seeks back to its start.
+    if (DataCenter::GetInstance()->GetCurrentFileId().isEmpty()) {
+        if (Media::GetInstance()->IsOpened())
+            Media::GetInstance()->Seek(0, nullptr);
+        return;
+    }
+    ResetHandledFile();
+}
+
 void Player::SetWatchdogRunningForTest(bool running)
 {
     if (m_watchdogTimer)

@@ -10,6 +10,7 @@ class StillMedia : public player::MediaControl
 {
 public:
     int GetState() override { return Paused; }
+    bool IsEndReached() override { return false; }
     void SetState(int) override {}
     void Pause() override {}
     void Resume() override {}

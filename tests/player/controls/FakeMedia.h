@@ -13,6 +13,7 @@ public:
     ~FakeMedia() override { SetInstance(nullptr); }
 
     int GetState() override { return state; }
+    bool IsEndReached() override { return state == Stopped && endReached; }
     void SetState(int value) override
     {
         state = value;
@@ -48,6 +49,7 @@ public:
     int GetPositionMs() override { return playMs; }
 
     int state = Stopped;
+    bool endReached = false;
     int position = -1;
     int duration = 0;
     int playMs = 0;

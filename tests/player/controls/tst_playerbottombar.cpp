@@ -147,19 +147,24 @@ private slots:
     void playPauseOfAStoppedFile_data()
     {
         QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("endReached");
         QTest::addColumn<QString>("call");
-        QTest::newRow("at 0 opens it again") << 0 << "Replay";
-        QTest::newRow("in the middle seeks there") << 600 << "Seek 600";
-        QTest::newRow("at the end opens it again") << 1200 << "Replay";
+        QTest::newRow("at 0 opens it again") << 0 << false << "Replay";
+        QTest::newRow("in the middle seeks there") << 600 << false << "Seek 600";
+        QTest::newRow("at the end opens it again") << 1200 << false << "Replay";
+        // The end is marked within the last second, before the position shows it.
+        QTest::newRow("played to its end opens it again") << 1199 << true << "Replay";
     }
 
     void playPauseOfAStoppedFile()
     {
         QFETCH(int, position);
+        QFETCH(bool, endReached);
         QFETCH(QString, call);
         FakePlayerWindow window;
         FakeMedia media;
         media.state = MediaControl::Stopped;
+        media.endReached = endReached;
         media.position = position;
         media.duration = 1200;
         MakeCurrent();
@@ -167,6 +172,7 @@ private slots:
         bar.PlayPause();
         QStringList calls = window.calls + media.calls;
         QVERIFY2(calls.contains(call), qPrintable(calls.join(", ")));
+        QCOMPARE(calls.filter(QStringLiteral("Seek")).size(), call.startsWith("Seek") ? 1 : 0);
         QVERIFY(window.calls.contains(QStringLiteral("ShowPlayStateIcon 1")));
     }
 

@@ -10,6 +10,7 @@
 #include "player/engine/CVideoRenderThread.h"
 #include "player/engine/EngineThread.h"
 #include "player/engine/EngineValues.h"
+#include "player/engine/InputPacketQueue.h"
 #include "player/engine/Media.h"
 #include "player/engine/OutAudioFrameQueue.h"
 #include "player/engine/OutVideoFrameQueue.h"
@@ -26,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
@@ -33,6 +36,7 @@
 #include <memory>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 }
 
@@ -48,6 +52,34 @@ protected:
     {
         while (!IsQuitting())
             Nap(5);
+    }
+};
+
+// Naps this many times their length last far past any wait of a test.
+constexpr int kStretch = 100000;
+
+// Holds the decode thread where it has found the end of the media: the first
+// time until the test lets it go, later times until the test is over.
+struct EndGate
+{
+    QSemaphore arrived;
+    QSemaphore first;
+    QSemaphore later;
+    std::atomic<int> count{0};
+
+    void Hold()
+    {
+        if (count++ == 0) {
+            arrived.release();
+            first.acquire();
+        } else {
+            later.acquire();
+        }
+    }
+    void Open()
+    {
+        first.release();
+        later.release(1000);
     }
 };
 
@@ -209,6 +241,119 @@ private slots:
         QCOMPARE(m_media->GetVideoClock(), -1LL);
         // The asked second, not the earlier seek point.
         QCOMPARE(m_media->GetPositionMs(), second * 1000);
+    }
+
+    // Resting paused in the middle or stopped at the end, every engine thread
+    // in a nap far longer than the test waits: a seek is carried out and a
+    // close ends every thread, as the naps end on what they wait for.
+    void restingThreadsWakeForSeekAndClose_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::addColumn<bool>("seek");
+        QTest::newRow("paused, seek") << false << true;
+        QTest::newRow("paused, close") << false << false;
+        QTest::newRow("stopped at the end, seek") << true << true;
+        QTest::newRow("stopped at the end, close") << true << false;
+    }
+
+    void restingThreadsWakeForSeekAndClose()
+    {
+        QFETCH(bool, atEnd);
+        QFETCH(bool, seek);
+        const auto restore = qScopeGuard([] { EngineThread::SetNapScaleForTest(1); });
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
+        if (atEnd) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_media->IsEndReached(), 60000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 1000, 20000);
+            m_media->Pause();
+        }
+        EngineThread::SetNapScaleForTest(kStretch);
+        QTRY_COMPARE_WITH_TIMEOUT(EngineThread::LongNapsForTest(), 4, 20000);
+        if (seek) {
+            m_media->Seek(3, nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(m_media->GetSeekTarget(), -1LL, 20000);
+            QVERIFY(m_media->GetState() != MEDIA_SEEKING);
+            QVERIFY(!m_media->IsEndReached());
+            return;
+        }
+        const int detached = m_registry->DetachedCountForTest();
+        m_media->Close();
+        // Each ended within the close's wait, none was left running: the last
+        // to end may still be registered until the registry's next clean-up.
+        QCOMPARE(m_registry->DetachedCountForTest(), detached);
+        for (const auto &[type, name] : {std::pair{ThreadManager::Demux, "demux"},
+                                         std::pair{ThreadManager::Decode, "decode"},
+                                         std::pair{ThreadManager::VideoRender, "video"},
+                                         std::pair{ThreadManager::AudioRender, "audio"}}) {
+            QThread *thread = m_registry->FindForTest(type, QString::fromLatin1(name));
+            QVERIFY2(!thread || thread->isFinished(), name);
+        }
+    }
+
+    // The decode thread waits on an empty packet queue, its naps far longer
+    // than the test waits: packets queued are decoded at once.
+    void queuedPacketsEndTheDecodersWait()
+    {
+        KeepStill({ThreadManager::Demux, ThreadManager::AudioRender});
+        const auto restore = qScopeGuard([] { EngineThread::SetNapScaleForTest(1); });
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::AudioOnly)), 0);
+        EngineThread::SetNapScaleForTest(kStretch);
+        // The two still threads and the decode thread (no video, no video thread).
+        QTRY_COMPARE_WITH_TIMEOUT(EngineThread::LongNapsForTest(), 3, 20000);
+        QCOMPARE(OutAudioFrameQueue::GetInstance()->Size(), 0);
+        // The demux thread stands still: the test reads in its place. The
+        // first packet's samples may all be the codec's priming.
+        AVFormatContext *format = m_media->GetFormatContext();
+        for (int queued = 0; queued < 3;) {
+            AVPacket *packet = av_packet_alloc();
+            QVERIFY(av_read_frame(format, packet) >= 0);
+            if (packet->stream_index == g_audioStreamIndex
+                && InputPacketQueue::GetInstance()->Push(packet, nullptr)
+                       == InputPacketQueue::Queued) {
+                ++queued;
+                continue;
+            }
+            av_packet_free(&packet);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(OutAudioFrameQueue::GetInstance()->Size() > 0, 20000);
+    }
+
+    // The decode thread has found the end of the media and is held before it
+    // marks it; a seek asked there wins: the media plays on from the asked
+    // second, no end is marked nor watch recorded, and the list stays on its file.
+    void seekAskedAtTheEndWins()
+    {
+        const QList<qint64> ids = PlayList(QByteArray("unused"));
+        auto gate = std::make_shared<EndGate>();
+        CDecodeThread::SetEndHookForTest([gate] { gate->Hold(); });
+        const auto release = qScopeGuard([gate] {
+            CDecodeThread::SetEndHookForTest({});
+            gate->Open();
+        });
+        // In time, so that the end is found once the position has come to it.
+        CAudioRenderThread::SetDeviceForTest(nullptr);
+        QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
+        QVERIFY(gate->arrived.tryAcquire(1, 60000));
+        QCOMPARE(m_media->GetState(), int(MEDIA_PLAYING));
+        m_media->Seek(2, nullptr);
+        // The demux thread carries the seek out while the decode thread is held.
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
+        QCOMPARE(m_media->GetSeekTarget(), -1LL);
+        QCOMPARE(m_media->GetPositionMs(), 2000);
+        auto *decoder = qobject_cast<EngineThread *>(
+            m_registry->FindForTest(ThreadManager::Decode, QStringLiteral("decode")));
+        QVERIFY(decoder);
+        const int passes = decoder->PassesForTest();
+        gate->first.release();
+        // Its next pass comes once the end has been marked or given up.
+        QTRY_VERIFY_WITH_TIMEOUT(decoder->PassesForTest() > passes, 20000);
+        QCOMPARE(m_media->GetState(), int(MEDIA_PLAYING));
+        QVERIFY(!m_media->IsEndReached());
+        const int position = m_media->GetPositionMs();
+        QVERIFY2(position >= 2000 && position < 5000, qPrintable(QString::number(position)));
+        QCOMPARE(m_hub->GetCurrentFileId(), QString::number(ids.first()));
+        QVERIFY(m_api.PlayerRecord().history.isEmpty());
     }
 
     void seekShowsNothingBeforeTheAskedSecond()

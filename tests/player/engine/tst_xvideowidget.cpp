@@ -1,3 +1,4 @@
+#include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
 #include "player/engine/XVideoWidget.h"
 #include "testing/support/TestMain.h"
@@ -69,6 +70,30 @@ bool Near(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
+
+// Counts one kind of event of a widget while it lives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QWidget *widget, QEvent::Type type, int *count)
+        : m_type(type)
+        , m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
 
 QString Text(const QColor &c)
 {
@@ -169,6 +194,38 @@ private slots:
         // The size stayed: a frame of it is still taken.
         Show(Frame(64, 16, false, {kBars[1]}));
         QVERIFY(Near(At(0.5), Expected(kBars[1])));
+    }
+
+    // A close's clear, queued before the next media's Init, leaves that one's
+    // pictures alone.
+    void clearAskedBeforeInitKeepsThePicture()
+    {
+        m_widget->CleanData();
+        m_widget->Init(64, 16);
+        QCoreApplication::processEvents();
+        Show(Frame(64, 16, false, {kBars[2]}));
+        QVERIFY(Near(At(0.5), Expected(kBars[2])));
+    }
+
+    // Not playing, the repaint timer stops after its tick rather than waking
+    // the window forty times a second; the next frame starts it again, and
+    // while the media plays it runs on.
+    void repaintTimerRestsUntilTheNextFrame()
+    {
+        Media *media = Media::GetInstance();
+        media->SetState(MEDIA_PAUSED);
+        m_widget->Init(64, 16);
+        QVERIFY(m_widget->IsRepaintTimerRunningForTest());
+        QTRY_VERIFY(!m_widget->IsRepaintTimerRunningForTest());
+        media->SetState(MEDIA_PLAYING);
+        Show(Frame(64, 16, false, {kBars[1]}));
+        QTRY_VERIFY(m_widget->IsRepaintTimerRunningForTest());
+        int paints = 0;
+        EventCounter counter(m_widget, QEvent::Paint, &paints);
+        QTRY_VERIFY(paints >= 3);
+        QVERIFY(m_widget->IsRepaintTimerRunningForTest());
+        media->SetState(MEDIA_STOPPED);
+        QTRY_VERIFY(!m_widget->IsRepaintTimerRunningForTest());
     }
 
     void clearForgetsThePicture()

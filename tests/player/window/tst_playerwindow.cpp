@@ -37,6 +37,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -115,6 +116,34 @@ struct DialogLook
     bool overOwner = false;
     int contrast = -1;
     QString dimmest;
+};
+
+// The widgets of a window painted, and the window's own timer ticks, from now on.
+class WindowEvents : public QObject
+{
+public:
+    explicit WindowEvents(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WindowEvents() override { qApp->removeEventFilter(this); }
+    QStringList painted;
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer && watched == m_window)
+            ++ticks;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_window)
+            painted << QString::fromLatin1(widget->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget *m_window;
 };
 
 // Keeps the text a label has each time it is shown or painted. A tip's hide
@@ -888,6 +917,102 @@ private slots:
         QCOMPARE(m_hub->GetPlayState(), 0);
         QVERIFY(ThreadManager::GetInstance()->IsThreadFinished(ThreadManager::MediaOpen));
         QCOMPARE(m_api.Service().Requests().size(), asked);
+    }
+
+    // At the end of its list the last video starts over, by ▶ and by Space
+    // alike, wherever its last whole second left the position; and a local
+    // file the same. Both play in time, from near their end.
+    void playAtTheEndStartsOver_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("space");
+        QTest::newRow("last of the list, play button") << false << false;
+        QTest::newRow("last of the list, Space") << false << true;
+        QTest::newRow("local file, play button") << true << false;
+    }
+
+    void playAtTheEndStartsOver()
+    {
+        QFETCH(bool, local);
+        QFETCH(bool, space);
+        player::CAudioRenderThread::SetDeviceForTest(nullptr);
+        const auto restore
+            = qScopeGuard([this] { player::CAudioRenderThread::SetDeviceForTest(&m_sink); });
+        QString current;
+        if (local) {
+            m_window->OpenLocalPath(TestClips::Path(TestClips::H264Aac));
+        } else {
+            const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+            const qint64 folder = m_api.AddFolder(QStringLiteral("重播%1").arg(int(space)));
+            const PlayerFileInfo first
+                = AddVideo(folder, QStringLiteral("第1集.mp4"), TwoDefinitions(clip));
+            const PlayerFileInfo last
+                = AddVideo(folder, QStringLiteral("第2集.mp4"), TwoDefinitions(clip));
+            SendList(Header(last.parentId, last.fileId), {first, last});
+            QTRY_COMPARE_WITH_TIMEOUT(m_window->HandledFileId(), last.fileId, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsStarting(), kWaitMs);
+            current = last.fileId;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(player::MEDIA_PLAYING), kWaitMs);
+        m_media->Seek(6, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->IsEndReached(), kWaitMs);
+        if (space) {
+            QTest::keyClick(m_window, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(m_window->BottomBar()->GetButton(player::CBottomBar::Play),
+                              Qt::LeftButton);
+        }
+        // Playing again, from its start: not from its last seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetState() == player::MEDIA_PLAYING
+                                     && m_media->GetPositionMs() >= 0
+                                     && m_media->GetPositionMs() < 3000,
+                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 1000, kWaitMs);
+        QCOMPARE(m_hub->GetCurrentFileId(), current);
+        m_media->Pause();
+    }
+
+    // Paused, the window paints nothing: the ticks that look at the state
+    // find nothing changed, and the video's repaint timer rests.
+    void pausedWindowPaintsNothing()
+    {
+        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const qint64 folder = m_api.AddFolder(QStringLiteral("静止"));
+        const PlayerFileInfo file
+            = AddVideo(folder, QStringLiteral("静止.mp4"), TwoDefinitions(clip));
+        QCOMPARE(Play(file), file.fileId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_media->GetPositionMs() >= 1000, kWaitMs);
+        m_media->Pause();
+        player::CLabelButton *play = m_window->BottomBar()->GetButton(player::CBottomBar::Play);
+        QTRY_COMPARE_WITH_TIMEOUT(play->GetTipText(), QStringLiteral("点击播放"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->Video()->IsRepaintTimerRunningForTest(), kWaitMs);
+        // What earlier cases showed for a while has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->Tips()->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->PlayIcon()->isVisible(), kWaitMs);
+        QCoreApplication::processEvents();
+        WindowEvents events(m_window);
+        // Four ticks of the window's checks and more.
+        QTRY_VERIFY_WITH_TIMEOUT(events.ticks >= 8, kWaitMs);
+        QVERIFY2(events.painted.isEmpty(), qPrintable(events.painted.join(", ")));
+        m_media->Resume();
+    }
+
+    // A local file opened over a playing one shows its own pictures.
+    void localFileShowsItsPictures()
+    {
+        m_window->OpenLocalPath(TestClips::Path(TestClips::H264Aac));
+        const auto lit = [this] {
+            const QImage shot = m_window->Video()->grabFramebuffer();
+            for (int y = 0; y < shot.height(); y += 8) {
+                for (int x = 0; x < shot.width(); x += 8) {
+                    if (qGray(shot.pixel(x, y)) > 64)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lit(), kWaitMs);
+        m_media->Pause();
     }
 
     // The file changes while the one before still opens on the media thread:
