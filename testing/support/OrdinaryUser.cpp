@@ -9,14 +9,19 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-bool Own(const QString &path)
+// A file gone since the walk listed it (a fixture's file replaced whole
+// meanwhile) is no file to give: only a refused change fails.
+bool Own(const QString &path, bool mayVanish)
 {
     const QByteArray name = QFile::encodeName(path);
-    return ::lchown(name.constData(), OrdinaryUser::kId, OrdinaryUser::kId) == 0;
+    return ::lchown(name.constData(), OrdinaryUser::kId, OrdinaryUser::kId) == 0
+           || (mayVanish && errno == ENOENT);
 }
 
 // Whether the ordinary user may search every folder from the root down to path.
@@ -46,12 +51,12 @@ bool OrdinaryUser::Available()
 
 bool OrdinaryUser::Give(const QString &path)
 {
-    bool ok = Own(path);
+    bool ok = Own(path, false);
     QDirIterator it(path,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
-        ok = Own(it.next()) && ok;
+        ok = Own(it.next(), true) && ok;
     return ok;
 }
 

@@ -818,6 +818,8 @@ private slots:
         Click(confirm);
         QCOMPARE(m_revealed, QStringList{path});
         QVERIFY(InstallerRanges(m_api->Service()).isEmpty());
+    }
+
     // A symbolic link at the installer's name, naming nothing or a file
     // outside the download folder, holds its name like a file: the installer
     // goes to the next free one, and nothing outside is created or changed.
