@@ -10,7 +10,6 @@
 #include <QProcess>
 
 #include <cerrno>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

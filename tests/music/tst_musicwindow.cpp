@@ -455,12 +455,9 @@ private slots:
                             m_api.Sha1(id),
                             QString::number(folder)});
         }
-        SendList(Header(QString::number(folder), entries.first().fileId), entries);
         QLabel *name = Bar()->NameLabel();
         QLabel *time = Bar()->TimeLabel();
-        QTRY_COMPARE_WITH_TIMEOUT(name->text(), names.first(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(QStringLiteral("00:00:01")), kWaitMs);
-        // What the bar shows at every turn of the loop from the click on.
+        // What the bar shows at every turn of the loop, from the list on.
         QList<QPair<QString, QString>> shown;
         QTimer sampler;
         sampler.setInterval(0);
@@ -470,23 +467,27 @@ private slots:
                 shown.append(now);
         });
         sampler.start();
+        SendList(Header(QString::number(folder), entries.first().fileId), entries);
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), names.first(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(QStringLiteral("00:00:01")), kWaitMs);
+        const QString playing = name->text();
         QTest::mouseClick(Bar()->NextButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(name->text(), names.last(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(name->text() != playing, kWaitMs);
         sampler.stop();
         shown.append({name->text(), time->text()});
-        QString before;
-        QString after;
-        for (const auto &[shownName, shownTime] : qAsConst(shown)) {
-            if (shownName == names.first())
-                before = shownTime;
-            if (shownName == names.last()) {
-                after = shownTime;
-                break;
-            }
+        // Every change of name, the click's and any the end of a track made,
+        // comes with the new track's start; at least one left a time shown.
+        QStringList seen;
+        bool leftATime = false;
+        for (int i = 0; i < shown.size(); ++i) {
+            seen << shown.at(i).first + QLatin1Char('=') + shown.at(i).second;
+            if (i == 0 || shown.at(i).first == shown.at(i - 1).first || shown.at(i).first.isEmpty())
+                continue;
+            QVERIFY2(shown.at(i).second.startsWith(QStringLiteral("00:00:00")),
+                     qPrintable(seen.join(QStringLiteral(" | "))));
+            leftATime = leftATime || !shown.at(i - 1).second.startsWith(QStringLiteral("00:00:00"));
         }
-        QVERIFY2(!before.startsWith(QStringLiteral("00:00:00")), qPrintable(before));
-        QVERIFY2(after.startsWith(QStringLiteral("00:00:00")),
-                 qPrintable(after + QStringLiteral(" after ") + before));
+        QVERIFY2(leftATime, qPrintable(seen.join(QStringLiteral(" | "))));
     }
 
     void exitTextAnywhereClosesTheWindow()
