@@ -272,8 +272,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(EngineThread::LongNapsForTest(), 4, 20000);
         if (seek) {
             m_media->Seek(3, nullptr);
-            QTRY_COMPARE_WITH_TIMEOUT(m_media->GetSeekTarget(), -1LL, 20000);
-            QVERIFY(m_media->GetState() != MEDIA_SEEKING);
+            // The seek's end clears its target just before it sets the state.
+            QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
+            QCOMPARE(m_media->GetSeekTarget(), -1LL);
             QVERIFY(!m_media->IsEndReached());
             return;
         }
