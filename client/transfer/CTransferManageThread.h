@@ -3,28 +3,56 @@
 // From the queue to the final status. Every hand-off goes through the task
 // store and is read back by polling; the status rules are TransferLifecycle's.
 //
-// 1. Queue turn: the direction's queue loop (CTaskThread) picks a ready task
-//    (status 0) and starts its manager "<task>_<direction>"; it turns every
-//    50 ms while a task starts or waits for a slot, else every 500 ms.
-// 2. Task: the manager sets task status 1, walks the tree (task subfiles,
-//    subdirs, filesize) and queues the elements in its memory.
+// 0. Start: the stored tasks come back into their queues, stopped
+//    (TaskDirector::RestoreTasks). One whose removal the last session
+//    recorded but an exit cut short never starts again: its removal is
+//    pushed once more and completed by the first turns of step 1; one with
+//    the local files takes only what is still as it was recorded
+//    (DownloadedItems).
+// 1. Queue turn: the direction's queue loop (CTransferQueue::Turn) applies
+//    the operations the views pushed, removes each task being removed once
+//    its manager has ended, then picks a ready task (status 0) and starts its
+//    manager "<task>_<direction>"; it turns every 50 ms while a task starts,
+//    waits for a slot or is being removed, else every 500 ms.
+// 2. Task: the manager waits for an earlier run of the task to end, sets
+//    task status 1, walks the tree (task subfiles, subdirs, filesize) and
+//    queues the elements in its memory. Pending elements an earlier run left
+//    that the walk no longer finds are queued too, and their start tells
+//    what became of them (an upload's file gone fails as missing); those the
+//    upload walk's filters now leave out (the client's own files, a link, a
+//    name the user filters) are dropped with their blocks (QueueLeftPending).
 // 3. Manager: starts files while fewer than 10 are in flight with at most
-//    10 MiB between them (downloads: and fewer than 10 block threads run):
-//    the element goes into pending (status 1), its blocks into the store
-//    (status 0) and block threads "<block>_<direction>" start; the start
-//    phase sleeps 100 ms when it cannot start, 200 ms for the thread cap.
+//    10 MiB between them (downloads: and fewer than 10 block threads run).
+//    An element finished in an earlier run is finished at once. An upload
+//    whose file was resized since its parts were planned is renewed
+//    (RenewElement: without blocks and upload id, at the file's present size
+//    and time, the task's size following); one changed since it was hashed,
+//    or refused for its digest in this run, is hashed again. The element goes
+//    into pending (status 1), its blocks into the store (status 0) and block
+//    threads "<block>_<direction>" start; the start phase sleeps 100 ms when
+//    it cannot start, 200 ms for the thread cap.
 // 4. Blocks: each block thread sets block status 1 and moves its segments
 //    (block loaded, segments); a later block polls the element every 50 ms
-//    until an earlier one has put its downloadurl or uploadid there.
+//    until an earlier one has put its downloadurl or uploadid there. An
+//    upload's file resized while it is hashed or between two parts fails the
+//    element (merge, code 412) without another part sent.
 // 5. Blocks end: block status 4 or 2 with its error (element status 2 on a
 //    failure, 8 when a single block finished the element); the manager takes
 //    ended elements over once per turn (CollectEndedElements, 100 ms sleeps).
 // 6. Merge: by the manager for two blocks, by the block thread for one
-//    (element mergeprogress; the block files become the file).
-// 7. Check: the file against its SHA-1 or size. The element moves to the
-//    finished list (1); a failed one is queued again with retrycount + 1
-//    after n x 5 s (review n x 10 s, merge n x 0.5 s) or given up into the
-//    failed list (2).
+//    (element mergeprogress; the block files become the file; an upload's
+//    parts are completed). A download of two blocks with a SHA-1 is read
+//    behind its merge (MergeHasher, under a write lease on the merge's own
+//    open file), which hands the digest to the check (MergedDigest). One
+//    merged in an earlier run goes to its check as it stands.
+// 7. Check: the file against its SHA-1 (the digest read behind the merge
+//    while its lease is unbroken, else the file read again) or its size. The
+//    element moves to the finished list (1); a failed one is queued again
+//    with retrycount + 1 after n x 5 s (review n x 10 s, merge n x 0.5 s) or
+//    given up into the failed list (2). A download whose merge failed keeps
+//    its blocks; an upload whose completion failed, that the broker forgot
+//    or whose file was resized starts afresh, renewed as in step 3 (a digest
+//    refused or a resize counts against the retry limit all the same).
 // 8. Final status: the manager sets task status 8, 16 or 2 with its error and
 //    finishes the queue's CTask, whose slot the next queue turn frees.
 
