@@ -104,10 +104,10 @@ public:
     void SetRetryPauseMsForTest(int ms);
     int OpenAttemptsForTest() const { return m_openAttempts; }
 
+private:
     // One open's own serial and quit; defined where the open runs.
     struct OpenRun;
 
-private:
     Media();
     void BeginOpen(const QString &address);
     int Publish(const QString &address);

@@ -51,12 +51,11 @@ struct Media::OpenRun
     const EngineThread *thread = nullptr;
     bool stopped = false;
     int attempts = 0;
+    // The open blocking on this thread, which the interrupt callback serves.
+    static thread_local OpenRun *current;
 };
 
-namespace {
-// The open blocking on this thread, which the interrupt callback serves.
-thread_local Media::OpenRun *t_run = nullptr;
-} // namespace
+thread_local Media::OpenRun *Media::OpenRun::current = nullptr;
 
 int Media::Open(const QString &address)
 {
@@ -88,11 +87,11 @@ int Media::OpenBlocking(OpenRun &run, const QString &address, AVFormatContext **
 {
     // Outside the open mutex, on contexts of this open alone: a newer open or
     // close never waits for these calls.
-    t_run = &run;
+    OpenRun::current = &run;
     int result = OpenInput(run, address, format);
     if (result >= 0)
         result = avformat_find_stream_info(*format, nullptr);
-    t_run = nullptr;
+    OpenRun::current = nullptr;
     return result;
 }
 
@@ -139,7 +138,7 @@ bool Media::RunEnds(OpenRun &run)
 
 bool Media::CurrentOpenEnds()
 {
-    return t_run && RunEnds(*t_run);
+    return OpenRun::current && RunEnds(*OpenRun::current);
 }
 
 void Media::BeginOpen(const QString &address)
