@@ -10,10 +10,10 @@
 //    the local files takes only what is still as it was recorded
 //    (DownloadedItems).
 // 1. Queue turn: the direction's queue loop (CTransferQueue::Turn) applies
-//    the operations the views pushed, removes each task being removed once
-//    its manager has ended, then picks a ready task (status 0) and starts its
-//    manager "<task>_<direction>"; it turns every 50 ms while a task starts,
-//    waits for a slot or is being removed, else every 500 ms.
+//    the next operation the views pushed, removes each task being removed
+//    once its manager has ended, then picks a ready task (status 0) and
+//    starts its manager "<task>_<direction>"; it turns every 50 ms while a
+//    task starts, waits for a slot or is being removed, else every 500 ms.
 // 2. Task: the manager waits for an earlier run of the task to end, sets
 //    task status 1, walks the tree (task subfiles, subdirs, filesize) and
 //    queues the elements in its memory. Pending elements an earlier run left
