@@ -2,8 +2,6 @@
 // over different selections, the toolbar, copy, cut and paste, copy and move
 // to a chosen folder, the share check, the export poll, hidden mode, uploads
 // into the transfer engine's store and the subtitle picker.
-#include "../transfer/TransferEngineFixture.h"
-#include "FilesPageFixture.h"
 #include "client/api/Requester.h"
 #include "client/browser/CFileItem.h"
 #include "client/browser/CNetPathDlg.h"
@@ -41,8 +39,10 @@
 #include "testing/support/CompanionSenderStandIn.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
 #include <QCursor>

@@ -4,10 +4,10 @@
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/StoreFixture.h"
+#include "testing/support/StoreHolder.h"
 #include "testing/support/TestMain.h"
 #include "testing/transferrunner/RunnerProcess.h"
-#include "tests/client/core/StoreFixture.h"
-#include "tests/client/core/StoreHolder.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -6,11 +6,11 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/UserAttributes.h"
 #include "testing/transferrunner/RunnerProcess.h"
-#include "tests/client/core/StoreFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,4 @@
 #include "StandInBlock.h"
-#include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -20,6 +19,7 @@
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -28,11 +28,11 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
-#include "tests/client/core/StoreFixture.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
