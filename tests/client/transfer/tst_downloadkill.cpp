@@ -8,9 +8,12 @@
 #include "testing/support/OrdinaryUser.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/SystemFilesFixture.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/UserAttributes.h"
+#include "testing/transferrunner/RunnerArgs.h"
 #include "testing/transferrunner/RunnerProcess.h"
+#include "testing/transferrunner/RunnerSuite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,8 +22,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -28,17 +29,10 @@
 #include <thread>
 
 namespace {
-constexpr qint64 kMiB = 1024 * 1024;
-// The runner cuts downloads into segments of this size and takes files above
-// it as two blocks, as it does with the real 200 MiB: the file of two blocks
-// is 16 MiB, and a hold a few MiB into a request is inside its block's first
-// segment.
-constexpr qint64 kSegment = 8 * kMiB;
+using namespace RunnerSuite;
+// A hold a few MiB into a request is inside its block's first segment.
 constexpr qint64 kHoldAfter = 3 * kMiB;
-constexpr int kStepWaitMs = 120000;
-constexpr int kRunWaitMs = 600000;
 constexpr int kBusyDisk = 90;
-const QString kFile = QStringLiteral("big.bin");
 
 // Where a run is stopped; NoPoint: the runner holds nowhere.
 // Walking: the folder walk's first listing hangs. Overlap: the merge and the
@@ -134,36 +128,24 @@ private:
 
     // What every run of the runner gets: the fake service, the user, where
     // downloads go, and the download shrunk to kSegment.
-    QStringList RunnerArgs(const QString &dest) const
+    RunnerArgs BaseArgs(const QString &dest) const
     {
-        return {QStringLiteral("--proxy"),
-                QString::number(m_api->Service().Port()),
-                QStringLiteral("--user"),
-                QString::number(FakeApi::kUserId),
-                QStringLiteral("--dest"),
-                dest,
-                QStringLiteral("--cycle-ms"),
-                QStringLiteral("200"),
-                QStringLiteral("--download-segment"),
-                QString::number(kSegment),
-                QStringLiteral("--one-block-limit"),
-                QString::number(kSegment)};
+        RunnerArgs args(*m_api, dest);
+        args.CycleMs(200).Segment(kSegment);
+        return args;
     }
 
     // The runner holds where the row stops it: after the block files got
     // their names, then after the merge's rename or inside the merge or the check.
     void StartRunner(bool addTask, Point stopAt = NoPoint, const QString &name = kFile)
     {
-        QStringList args = RunnerArgs(m_dest->path());
+        RunnerArgs args = BaseArgs(m_dest->path());
         args << QStringLiteral("--system-root") << m_system->Root();
-        if (addTask) {
-            args << QStringLiteral("--file")
-                 << QStringLiteral("%1:%2:%3:%4:%5")
-                        .arg(m_fileId)
-                        .arg(m_api->PickCode(m_fileId))
-                        .arg(m_source.size)
-                        .arg(m_listedSha1.isEmpty() ? m_source.sha1 : m_listedSha1, name);
-        }
+        if (addTask)
+            args.File(m_fileId,
+                      m_source.size,
+                      m_listedSha1.isEmpty() ? m_source.sha1 : m_listedSha1,
+                      name);
         if (stopAt == Renamed || stopAt == Merging || stopAt == Overlap || stopAt == Merged
             || stopAt == Checking)
             args << QStringLiteral("--hold-renamed");
@@ -210,12 +192,7 @@ private:
                  qPrintable(m_runner.Lines().join('\n')));
     }
 
-    void PlantUserFile()
-    {
-        QFile mine(Target());
-        QVERIFY(mine.open(QIODevice::WriteOnly));
-        QCOMPARE(mine.write(m_userBytes), qint64(m_userBytes.size()));
-    }
+    void PlantUserFile() { QVERIFY(TestFiles::Write(Target(), m_userBytes)); }
 
     // The runner's lines of a run that ended the task stopped, with an error
     // for the row to show: that one when given.
@@ -246,22 +223,11 @@ private:
         m_api->Service().ReleaseHolds();
     }
 
-    // Opens the store read-only, as a viewer of the file would, on a
-    // connection of its own for the length of read; false when it does not open.
-    bool ReadStore(const std::function<void(QSqlDatabase &)> &read)
+    // The rows of a select on the store, read-only as a viewer of the file
+    // would read them; opened says whether the store opened.
+    QList<QStringList> ReadStore(const QString &select, bool *opened = nullptr) const
     {
-        const QString connection = QStringLiteral("readonly");
-        bool opened = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            opened = db.open();
-            if (opened)
-                read(db);
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return opened;
+        return StoreFixture::ReadOnlyRows(m_store, select, opened);
     }
 
     // Read-only, as a viewer of the store file would: a finished task or
@@ -270,18 +236,17 @@ private:
     {
         bool finished = false;
         QString name = kFile;
-        QVERIFY(ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery tasks(QStringLiteral("select status, localname from file"), db);
-            while (tasks.next()) {
-                const int status = tasks.value(0).toInt();
-                finished = finished || status == TASK_STATUS_FILE_FINISHED
-                           || status == TASK_STATUS_FOLDER_FINISHED;
-                name = tasks.value(1).toString();
-            }
-            QSqlQuery elements(QStringLiteral("select status from element"), db);
-            while (elements.next())
-                finished = finished || elements.value(0).toInt() == ELEMENT_STATUS_FINISHED;
-        }));
+        bool opened = false;
+        for (const QStringList &task :
+             ReadStore(QStringLiteral("select status, localname from file"), &opened)) {
+            const int status = task.at(0).toInt();
+            finished = finished || status == TASK_STATUS_FILE_FINISHED
+                       || status == TASK_STATUS_FOLDER_FINISHED;
+            name = task.at(1);
+        }
+        QVERIFY(opened);
+        for (const QStringList &element : ReadStore(QStringLiteral("select status from element")))
+            finished = finished || element.at(0).toInt() == ELEMENT_STATUS_FINISHED;
         if (finished)
             QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath(name)), m_source.sha1);
     }
@@ -301,22 +266,22 @@ private:
     // file or in the merged file under the element's stored name.
     void CheckLoadedOnDisk()
     {
-        QVERIFY(ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery names(QStringLiteral("select localname from element"), db);
-            QStringList targets;
-            while (names.next())
-                targets << m_dest->path() + QLatin1Char('/') + names.value(0).toString();
-            QSqlQuery blocks(QStringLiteral("select blockid, loaded from block"), db);
-            while (blocks.next()) {
-                const QString base = m_dest->path() + QLatin1Char('/') + blocks.value(0).toString();
-                const qint64 loaded = blocks.value(1).toLongLong();
-                bool there = loaded == 0 || QFileInfo(base + ".tmp").size() >= loaded
-                             || QFileInfo(base + ".dat").size() >= loaded;
-                for (const QString &target : qAsConst(targets))
-                    there = there || QFileInfo(target).size() == m_source.size;
-                QVERIFY2(there, qPrintable(base));
-            }
-        }));
+        bool opened = false;
+        QStringList targets;
+        for (const QStringList &name :
+             ReadStore(QStringLiteral("select localname from element"), &opened))
+            targets << m_dest->path() + QLatin1Char('/') + name.at(0);
+        QVERIFY(opened);
+        for (const QStringList &block :
+             ReadStore(QStringLiteral("select blockid, loaded from block"))) {
+            const QString base = m_dest->path() + QLatin1Char('/') + block.at(0);
+            const qint64 loaded = block.at(1).toLongLong();
+            bool there = loaded == 0 || QFileInfo(base + ".tmp").size() >= loaded
+                         || QFileInfo(base + ".dat").size() >= loaded;
+            for (const QString &target : qAsConst(targets))
+                there = there || QFileInfo(target).size() == m_source.size;
+            QVERIFY2(there, qPrintable(base));
+        }
     }
 
     // The next run ends the task from the bytes on disk: nothing is fetched again.
@@ -325,8 +290,7 @@ private:
         const int fetched = BlockRequests();
         StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         CheckStore();
         QCOMPARE(BlockRequests(), fetched);
     }
@@ -412,11 +376,8 @@ private:
     {
         QString log;
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
-        for (const QFileInfo &info : files) {
-            QFile file(info.filePath());
-            if (file.open(QIODevice::ReadOnly))
-                log += QString::fromUtf8(file.readAll());
-        }
+        for (const QFileInfo &info : files)
+            log += QString::fromUtf8(TestFiles::Read(info.filePath()));
         return log;
     }
 
@@ -511,8 +472,7 @@ private slots:
 
         StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         CheckStore();
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
@@ -524,7 +484,7 @@ private slots:
         StartRunner(true);
         QVERIFY(m_runner.Finish(kRunWaitMs));
         const QStringList lines = m_runner.Lines();
-        QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
         bool overlapped = false;
         for (const QString &line : lines) {
@@ -651,7 +611,7 @@ private slots:
         CheckStore();
         if (!change.isEmpty())
             return;
-        QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
         // Unchanged, the check took the digest read behind the merge.
         QVERIFY2(ReadLog(logs).contains(QStringLiteral("hash read behind the merge")),
@@ -666,18 +626,18 @@ private slots:
 
         QMap<QString, qint64> blockSizes;
         qint64 rest = 0;
-        QVERIFY(ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery blocks(QStringLiteral("select blockid, loaded, blocksize from block"), db);
-            while (blocks.next()) {
-                const QString id = blocks.value(0).toString();
-                const qint64 size = blocks.value(2).toLongLong();
-                blockSizes.insert(id, size);
-                const QString dat = m_dest->path() + QLatin1Char('/') + id + ".dat";
-                // A block file named before the store learnt of it is whole.
-                if (QFileInfo(dat).size() != size)
-                    rest += size - blocks.value(1).toLongLong();
-            }
-        }));
+        bool opened = false;
+        for (const QStringList &block :
+             ReadStore(QStringLiteral("select blockid, loaded, blocksize from block"), &opened)) {
+            const QString id = block.at(0);
+            const qint64 size = block.at(2).toLongLong();
+            blockSizes.insert(id, size);
+            const QString dat = m_dest->path() + QLatin1Char('/') + id + ".dat";
+            // A block file named before the store learnt of it is whole.
+            if (QFileInfo(dat).size() != size)
+                rest += size - block.at(1).toLongLong();
+        }
+        QVERIFY(opened);
         QCOMPARE(blockSizes.size(), 2);
         QVERIFY(rest > 0);
         m_api->Service().ClearRequests();
@@ -692,8 +652,7 @@ private slots:
                  blockSizes.value(id));
         m_runner.Write("\n\n");
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
 
         qint64 asked = 0;
@@ -729,8 +688,7 @@ private slots:
         QFETCH(QString, localName);
         StartRunner(true, NoPoint, name);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{localName});
         QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + localName),
                  m_source.sha1);
@@ -772,10 +730,7 @@ private slots:
                                               top,
                                               {{QStringLiteral("sha1"), sha1}});
         m_api->AddFile(QStringLiteral("kept.txt"), "kept", top);
-        const QStringList args
-            = RunnerArgs(m_dest->path())
-              << QStringLiteral("--folder")
-              << QStringLiteral("%1:%2:0::%3").arg(top).arg(m_api->PickCode(top), folder);
+        const QStringList args = BaseArgs(m_dest->path()).Folder(top, folder);
         if (killed) {
             m_api->Service().SetFault(QStringLiteral("GET"),
                                       QString::fromLatin1(DriveRoutes::kDownloadLabel),
@@ -798,7 +753,7 @@ private slots:
                                     .arg(kFile)
                                     .arg(TRANSFER_ERROR_NO_PARAMETERS);
         for (int start = 0; start < 2; ++start) {
-            m_store = m_runner.Start(RunnerArgs(m_dest->path()), m_home->path(), kStepWaitMs);
+            m_store = m_runner.Start(BaseArgs(m_dest->path()), m_home->path(), kStepWaitMs);
             QVERIFY(!m_store.isEmpty());
             QVERIFY(m_runner.Finish(kRunWaitMs));
             CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_NO_PARAMETERS);
@@ -830,16 +785,9 @@ private slots:
     QStringList ElementFailures()
     {
         QStringList failures;
-        ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery elements(db);
-            if (elements.exec(
-                    QStringLiteral("select error, message from element where type = 1"))) {
-                while (elements.next()) {
-                    failures << elements.value(0).toString() + QLatin1Char(' ')
-                                    + elements.value(1).toString();
-                }
-            }
-        });
+        for (const QStringList &element :
+             ReadStore(QStringLiteral("select error, message from element where type = 1")))
+            failures << element.join(QLatin1Char(' '));
         return failures;
     }
 
@@ -885,18 +833,11 @@ private slots:
                                                m_served.path() + QLatin1Char('/') + kFile,
                                                parent,
                                                {{QStringLiteral("sha1"), m_source.sha1}});
-        const QString entry = folders.isEmpty() ? QStringLiteral("%1:%2:%3:%4:%5")
-                                                      .arg(file)
-                                                      .arg(m_api->PickCode(file))
-                                                      .arg(m_source.size)
-                                                      .arg(m_source.sha1, fileName)
-                                                : QStringLiteral("%1:%2:0::%3")
-                                                      .arg(top)
-                                                      .arg(m_api->PickCode(top), folders.first());
-        const QStringList args = RunnerArgs(dest)
-                                 << (folders.isEmpty() ? QStringLiteral("--file")
-                                                       : QStringLiteral("--folder"))
-                                 << entry;
+        RunnerArgs args = BaseArgs(dest);
+        if (folders.isEmpty())
+            args.File(file, m_source.size, m_source.sha1, fileName);
+        else
+            args.Folder(top, folders.first());
         const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!store.isEmpty());
         m_store = store;
@@ -931,15 +872,11 @@ private slots:
     QString BlockFile(int blockNo)
     {
         QString path;
-        ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery blocks(db);
-            if (blocks.exec(QStringLiteral("select blockid, blockno from block"))) {
-                while (blocks.next()) {
-                    if (blocks.value(1).toInt() == blockNo)
-                        path = m_dest->filePath(blocks.value(0).toString() + ".dat");
-                }
-            }
-        });
+        for (const QStringList &block :
+             ReadStore(QStringLiteral("select blockid, blockno from block"))) {
+            if (block.at(1).toInt() == blockNo)
+                path = m_dest->filePath(block.at(0) + ".dat");
+        }
         return path;
     }
 
@@ -949,24 +886,17 @@ private slots:
     {
         bool first = false;
         bool second = false;
-        ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery blocks(db);
-            if (blocks.exec(
-                    QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
-                while (blocks.next()) {
-                    const qint64 size = blocks.value(3).toLongLong();
-                    const QString dat
-                        = m_dest->path() + QLatin1Char('/') + blocks.value(0).toString() + ".dat";
-                    // What the next start takes as whole; a stop may change the status.
-                    const bool whole
-                        = blocks.value(2).toLongLong() == size && QFileInfo(dat).size() == size;
-                    if (blocks.value(1).toInt() == 0)
-                        first = whole;
-                    else
-                        second = second || !whole;
-                }
-            }
-        });
+        for (const QStringList &block :
+             ReadStore(QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
+            const qint64 size = block.at(3).toLongLong();
+            const QString dat = m_dest->path() + QLatin1Char('/') + block.at(0) + ".dat";
+            // What the next start takes as whole; a stop may change the status.
+            const bool whole = block.at(2).toLongLong() == size && QFileInfo(dat).size() == size;
+            if (block.at(1).toInt() == 0)
+                first = whole;
+            else
+                second = second || !whole;
+        }
         return first && second;
     }
 
@@ -1007,7 +937,7 @@ private slots:
         QVERIFY2(m_runner.Finish(kRunWaitMs), qPrintable(m_runner.Lines().join('\n')));
         const QStringList lines = m_runner.Lines();
         if (!gone) {
-            QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+            VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
             return;
         }
@@ -1026,24 +956,19 @@ private slots:
         PlantUserFile();
         m_runner.Write("\n\n");
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QFile mine(Target());
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), m_userBytes);
 
-        QString taskName;
-        QString elementName;
-        QVERIFY(ReadStore([&](QSqlDatabase &db) {
-            QSqlQuery task(QStringLiteral("select localname from file"), db);
-            QVERIFY(task.next());
-            taskName = task.value(0).toString();
-            QSqlQuery element(QStringLiteral("select localname from element"), db);
-            if (element.next())
-                elementName = element.value(0).toString();
-        }));
-        if (QTest::currentTestFailed())
-            return;
+        bool opened = false;
+        const QList<QStringList> tasks
+            = ReadStore(QStringLiteral("select localname from file"), &opened);
+        QVERIFY(opened);
+        QVERIFY(!tasks.isEmpty());
+        const QString taskName = tasks.first().first();
+        const QString elementName
+            = ReadStore(QStringLiteral("select localname from element")).value(0).value(0);
         QVERIFY2(taskName != kFile, qPrintable(taskName));
         if (!elementName.isEmpty())
             QCOMPARE(taskName, elementName);
@@ -1240,10 +1165,7 @@ private slots:
                                   QString::fromLatin1(ServiceHosts::kApi),
                                   "/pc/ufile/downfolders",
                                   FakeFault::Hanging());
-        const QStringList args
-            = RunnerArgs(m_dest->path())
-              << QStringLiteral("--folder")
-              << QStringLiteral("%1:%2:0::%3").arg(top).arg(m_api->PickCode(top), folder);
+        const QStringList args = BaseArgs(m_dest->path()).Folder(top, folder);
         m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
         QVERIFY(!m_store.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(WalkAsked(), kStepWaitMs);
@@ -1265,21 +1187,6 @@ private slots:
         for (const char *table : {"file", "element", "block", "segment"})
             rows += StoreFixture::Count(m_store, QString::fromLatin1(table));
         return rows;
-    }
-
-    // The block files under that folder, by their generated names.
-    static QStringList BlockFiles(const QString &folder)
-    {
-        static const QRegularExpression generated(
-            QStringLiteral("^\\{[0-9a-fA-F-]{36}\\}\\.(tmp|dat)$"));
-        QStringList found;
-        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            files.next();
-            if (generated.match(files.fileName()).hasMatch())
-                found << files.fileName();
-        }
-        return found;
     }
 
     // Corners that once left a download's block files in the folder for
@@ -1304,13 +1211,8 @@ private slots:
                                                m_served.path() + QLatin1Char('/') + kFile,
                                                0,
                                                {{QStringLiteral("sha1"), m_source.sha1}});
-        QStringList args = RunnerArgs(dest);
-        args << QStringLiteral("--file")
-             << QStringLiteral("%1:%2:%3:%4:%5")
-                    .arg(file)
-                    .arg(m_api->PickCode(file))
-                    .arg(m_source.size)
-                    .arg(m_source.sha1, name);
+        RunnerArgs args = BaseArgs(dest);
+        args.File(file, m_source.size, m_source.sha1, name);
         if (removed) {
             m_api->Service().SetFault(QStringLiteral("GET"),
                                       QString::fromLatin1(DriveRoutes::kDownloadLabel),
@@ -1337,8 +1239,7 @@ private slots:
         }
         QVERIFY(m_runner.Finish(kRunWaitMs));
         m_api->Service().ReleaseHolds();
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(BlockFiles(dest), QStringList());
         const QStringList left = QDir(dest).entryList(QDir::Files, QDir::Name);
         if (removed) {
@@ -1417,7 +1318,7 @@ private slots:
         StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
         const QStringList lines = m_runner.Lines();
-        QVERIFY2(lines.contains(QStringLiteral("done 1")), qPrintable(lines.join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^task "))), QStringList());
         QCOMPARE(StoredRows(), 0);
         QCOMPARE(BlockFiles(m_dest->path()), QStringList());
