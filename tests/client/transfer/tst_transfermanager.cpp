@@ -98,11 +98,6 @@ QString ManagerId(const QString &taskId, int direction)
     return taskId + QLatin1Char('_') + QString::number(direction);
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestTransferManager : public QObject
@@ -391,7 +386,7 @@ private slots:
         const TransferFileInfo task = Record(0, "one");
         QCOMPARE(task.status, TASK_STATUS_FILE_FINISHED);
         QCOMPARE(task.finished.size(), 1);
-        QCOMPARE(ReadAll(Folder() + "one.txt"), content);
+        QCOMPARE(TestFiles::Read(Folder() + "one.txt"), content);
         QCOMPARE(task.checkprogress, 100);
     }
 
@@ -410,8 +405,8 @@ private slots:
         QCOMPARE(task.subfiles, 3);
         QCOMPARE(task.finished.size(), 3);
         QCOMPARE(task.dirprogress, 100);
-        QCOMPARE(ReadAll(Folder() + "R/a.txt"), QByteArray("first file"));
-        QCOMPARE(ReadAll(Folder() + "R/B/c.txt"), QByteArray("third one"));
+        QCOMPARE(TestFiles::Read(Folder() + "R/a.txt"), QByteArray("first file"));
+        QCOMPARE(TestFiles::Read(Folder() + "R/B/c.txt"), QByteArray("third one"));
         QVERIFY(QFileInfo(Folder() + "R/Empty").isDir());
     }
 
@@ -740,7 +735,7 @@ private slots:
         QCOMPARE(task.failed.size(), 1);
         QCOMPARE(task.failed.first().error, TRANSFER_ERROR_FILE_OPEN);
         QVERIFY(task.pending.isEmpty());
-        QCOMPARE(ReadAll(Folder() + "R/after.txt"), QByteArray("after"));
+        QCOMPARE(TestFiles::Read(Folder() + "R/after.txt"), QByteArray("after"));
         QVERIFY(!QFileInfo::exists(Folder() + "R/half.bin"));
     }
 
@@ -994,7 +989,7 @@ private slots:
         TurnChecked(slotCount);
         QVERIFY(queue->GetRunningList().isEmpty());
         QCOMPARE(StoredStatus(0, id), TASK_STATUS_FILE_FINISHED);
-        QCOMPARE(ReadAll(Folder() + "again.txt"), QByteArray("again"));
+        QCOMPARE(TestFiles::Read(Folder() + "again.txt"), QByteArray("again"));
         QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
         SettingManager::GetInstance()->SetValue("download_tasks", 5);
     }
@@ -1053,7 +1048,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             DownloadQueue::GetInstance()->GetTaskState(id), TASK_STATE_FINISHED, 30000);
         QCOMPARE(States(task).count(TASK_STATE_FINISHED), 1);
-        QCOMPARE(ReadAll(Folder() + "late.txt"), QByteArray("late"));
+        QCOMPARE(TestFiles::Read(Folder() + "late.txt"), QByteArray("late"));
     }
 
     // Sixty random ‖ and ▶ of one task or of all, one per queue turn, 0 to
@@ -1126,7 +1121,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             TurnChecked(kSlots) && unfinished().isEmpty(), qPrintable(unfinished()), 60000);
         for (const QString &id : qAsConst(ids))
-            QCOMPARE(ReadAll(Folder() + id + QStringLiteral(".txt")), id.toUtf8());
+            QCOMPARE(TestFiles::Read(Folder() + id + QStringLiteral(".txt")), id.toUtf8());
     }
 
     void unwritableFolderIsAWriteError()

@@ -24,6 +24,7 @@
 #include "testing/fakeservice/FakePlay.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "tests/player/controls/FakeMedia.h"
 #include "tests/player/engine/RecordingSink.h"
@@ -53,12 +54,6 @@ using player::ThreadManager;
 
 namespace {
 constexpr int kWaitMs = 30000;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QList<PlayerFileInfo> Entries(int count, const QString &folder)
 {
@@ -627,7 +622,7 @@ private slots:
         player::MySlider *slider = bar->Slider();
         // A file with tracks that plays: its length gives the slider a range.
         if (m_window->GetAudioTracks().isEmpty() || slider->maximum() == slider->minimum()) {
-            const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+            const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
             const qint64 folder = m_api.AddFolder(QStringLiteral("全屏"));
             const PlayerFileInfo file
                 = AddVideo(folder, QStringLiteral("全屏.mp4"), TwoDefinitions(clip));
@@ -753,7 +748,7 @@ private slots:
     // and the subtitle the reply's list selects is loaded.
     void playsTheChosenDefinitionWithItsTrack()
     {
-        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
         QVERIFY(!clip.isEmpty());
         const qint64 folder = m_api.AddFolder(QStringLiteral("电视剧"));
         FakeVideo video = TwoDefinitions(clip);
@@ -816,7 +811,7 @@ private slots:
     // check's 5 s cache follow it.
     void stalledStreamReopensOrReportsOffline()
     {
-        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
         const qint64 folder = m_api.AddFolder(QStringLiteral("断的"));
         const PlayerFileInfo file
             = AddVideo(folder, QStringLiteral("断.mp4"), TwoDefinitions(clip));
@@ -873,7 +868,7 @@ private slots:
     // watchdog periods nothing is opened and the service is asked nothing.
     void lastVideoRestsAtItsEnd()
     {
-        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
         const qint64 folder = m_api.AddFolder(QStringLiteral("完结"));
         const PlayerFileInfo first
             = AddVideo(folder, QStringLiteral("第1集.mp4"), TwoDefinitions(clip));
@@ -942,7 +937,7 @@ private slots:
         if (local) {
             m_window->OpenLocalPath(TestClips::Path(TestClips::H264Aac));
         } else {
-            const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+            const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
             const qint64 folder = m_api.AddFolder(QStringLiteral("重播%1").arg(int(space)));
             const PlayerFileInfo first
                 = AddVideo(folder, QStringLiteral("第1集.mp4"), TwoDefinitions(clip));
@@ -976,7 +971,7 @@ private slots:
     // find nothing changed, and the video's repaint timer rests.
     void pausedWindowPaintsNothing()
     {
-        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
         const qint64 folder = m_api.AddFolder(QStringLiteral("静止"));
         const PlayerFileInfo file
             = AddVideo(folder, QStringLiteral("静止.mp4"), TwoDefinitions(clip));
@@ -1019,7 +1014,7 @@ private slots:
     // that open ends before anything is closed, and is no failure to show.
     void fileChangesWhileTheOpenWaits()
     {
-        const QByteArray clip = ReadAll(TestClips::Path(TestClips::H264Aac));
+        const QByteArray clip = TestFiles::Read(TestClips::Path(TestClips::H264Aac));
         const qint64 folder = m_api.AddFolder(QStringLiteral("慢的"));
         const PlayerFileInfo file
             = AddVideo(folder, QStringLiteral("慢.mp4"), TwoDefinitions(clip));
