@@ -23,8 +23,9 @@
 #include <functional>
 
 namespace {
-// Files above kSegment go in two blocks; the check hashes 10 MiB at a time,
-// so a file of two blocks is checked in two steps.
+// The runner suites' waits and file. Files above kSegment go in two blocks;
+// the check hashes 10 MiB at a time, so a file of two blocks is checked in
+// two steps.
 using namespace RunnerSuite;
 const QString kFolder = QStringLiteral("相册");
 const QString kSubfolder = QStringLiteral("子");
