@@ -109,17 +109,12 @@ class Suite : public QObject
 
 protected:
     std::unique_ptr<FakeApi> m_api;
-
     std::unique_ptr<QTemporaryDir> m_dir;
-
     QStringList m_managers;
-
     // Tasks of table rows get ids of their own: the stores live across tests.
     int m_serial = 0;
-
     // A manager held in its loop pause, and what lets it go on.
     std::atomic<QThread *> m_held{nullptr};
-
     QSemaphore m_letGo;
 
     QString Folder() const { return m_dir->path() + QLatin1Char('/'); }

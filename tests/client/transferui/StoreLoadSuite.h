@@ -484,7 +484,5 @@ protected:
         for (const auto &thread : threads)
             QTRY_VERIFY_WITH_TIMEOUT(manager->IsThreadFinished(thread.first, thread.second), kWait);
     }
-
-private slots:
 };
 } // namespace StoreLoad

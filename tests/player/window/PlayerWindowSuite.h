@@ -177,21 +177,13 @@ class Suite : public QObject
 
 protected:
     FakePlayerApi m_api;
-
     RecordingSink m_sink;
-
     MainLockHolder m_mainLock;
-
     DataCenter *m_hub = DataCenter::GetInstance();
-
     Media *m_media = Media::GetInstance();
-
     Player *m_window = nullptr;
-
     FakeMain *m_main = nullptr;
-
     int m_exits = 0;
-
     QString m_cookie;
 
     PlayerListInfo Header(const QString &folder, const QString &play)
