@@ -11,6 +11,7 @@
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/NginxServer.h"
 #include "testing/support/TestHome.h"
+#include "testing/transferrunner/RunnerArgs.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
 #include <QApplication>
@@ -68,18 +69,7 @@ RunnerResult RunEngine(FakeApi *api, qint64 id, const QString &sha1, const QStri
     RunnerProcess runner;
     QElapsedTimer timer;
     timer.start();
-    const QStringList args{QStringLiteral("--proxy"),
-                           QString::number(api->Service().Port()),
-                           QStringLiteral("--user"),
-                           QString::number(FakeApi::kUserId),
-                           QStringLiteral("--dest"),
-                           dest,
-                           QStringLiteral("--file"),
-                           QStringLiteral("%1:%2:%3:%4:%5")
-                               .arg(id)
-                               .arg(api->PickCode(id))
-                               .arg(kSize)
-                               .arg(sha1, kName)};
+    const QStringList args = RunnerArgs(*api, dest).File(id, kSize, sha1, kName);
     RunnerResult result;
     if (runner.Start(args, home.path(), kWaitMs).isEmpty())
         return result;

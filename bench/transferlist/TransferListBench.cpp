@@ -10,9 +10,9 @@
 #include "client/transferui/FileTransferUI.h"
 #include "client/widgets/WidgetSetup.h"
 #include "resources/VynResources.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestHome.h"
 #include "testing/support/WidgetFixture.h"
-#include "tests/client/core/StoreFixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,6 +14,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestHome.h"
+#include "testing/transferrunner/RunnerArgs.h"
 #include "testing/transferrunner/RunnerProcess.h"
 
 #include <QApplication>
@@ -48,14 +49,7 @@ RunnerResult RunEngine(FakeApi *api, const QString &source, const QElapsedTimer 
     RunnerProcess runner;
     const double start = clock.nsecsElapsed() / 1e9;
     RunnerResult result;
-    const QStringList args{QStringLiteral("--proxy"),
-                           QString::number(api->Service().Port()),
-                           QStringLiteral("--user"),
-                           QString::number(FakeApi::kUserId),
-                           QStringLiteral("--dest"),
-                           QDir::tempPath(),
-                           QStringLiteral("--upload"),
-                           source};
+    const QStringList args = RunnerArgs(*api, QDir::tempPath()).Upload(source);
     if (runner.Start(args, home.path(), kWaitMs).isEmpty())
         return result;
     const QString done = runner.WaitForLine(

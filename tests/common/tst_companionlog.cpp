@@ -2,6 +2,7 @@
 #include "common/CompanionLog.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -17,8 +18,7 @@ QString LogFolder()
 
 QString FileText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(TestFiles::Read(path));
 }
 
 void WriteEveryLevel()

@@ -13,7 +13,7 @@
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/fakeservice/FakeDocumentRoutes.h"
 #include "testing/support/TestFiles.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QDir>
 #include <QPainter>

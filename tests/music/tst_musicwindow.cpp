@@ -20,6 +20,7 @@
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "tests/player/engine/RecordingSink.h"
 
@@ -43,12 +44,6 @@ using player::Media;
 namespace {
 constexpr int kWaitMs = 30000;
 constexpr int kLongExchangeMs = 60000;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QImage Picture(const QString &path)
 {
@@ -409,7 +404,7 @@ private slots:
     void tickSkipsARefusedTrackAndPlaysTheNext()
     {
         const qint64 folder = m_api.AddFolder(QStringLiteral("歌单"));
-        const QByteArray flac = ReadAll(TestClips::Path(TestClips::Flac));
+        const QByteArray flac = TestFiles::Read(TestClips::Path(TestClips::Flac));
         QVERIFY(!flac.isEmpty());
         const qint64 first
             = m_api.AddFile(QStringLiteral("一.flac"), flac, folder, {{"music_error", QString()}});
@@ -443,7 +438,7 @@ private slots:
         const auto restore
             = qScopeGuard([this] { player::CAudioRenderThread::SetDeviceForTest(&m_sink); });
         const qint64 folder = m_api.AddFolder(QStringLiteral("换曲"));
-        const QByteArray flac = ReadAll(TestClips::Path(TestClips::Flac));
+        const QByteArray flac = TestFiles::Read(TestClips::Path(TestClips::Flac));
         QVERIFY(!flac.isEmpty());
         const QStringList names{QStringLiteral("甲.flac"), QStringLiteral("乙.flac")};
         QList<PlayerFileInfo> entries;

@@ -1,4 +1,5 @@
 #include "platform/crashreport/CrashReport.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -59,8 +60,7 @@ int RunChild(const QStringList &args, const QByteArray &timeZone, bool traced)
 
 QString ReadAll(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(TestFiles::Read(path));
 }
 
 mode_t ModeOf(const QString &path)

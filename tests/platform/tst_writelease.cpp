@@ -1,5 +1,6 @@
 #include "platform/WriteLease.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 
 #include <QFile>
@@ -21,12 +22,6 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Another program that opens the file: its exit code (3: refused at once).
 int Poke(const QStringList &args)
 {
@@ -41,7 +36,7 @@ int Poke(const QStringList &args)
 bool LeaseListed(ino_t inode)
 {
     const QByteArray mark = ':' + QByteArray::number(quint64(inode)) + ' ';
-    for (const QByteArray &line : ReadFile(QStringLiteral("/proc/locks")).split('\n')) {
+    for (const QByteArray &line : TestFiles::Read(QStringLiteral("/proc/locks")).split('\n')) {
         if (line.contains("LEASE") && line.contains(mark))
             return true;
     }
@@ -203,7 +198,7 @@ private slots:
             file = Path("renamed.bin");
         } else if (change == "write" || change == "map") {
             QCOMPARE(Poke({change, file, QStringLiteral("1")}), 0);
-            QCOMPARE(ReadFile(file),
+            QCOMPARE(TestFiles::Read(file),
                      QByteArray("b\x86"
                                 "tes"));
         } else if (change == "nonblock") {

@@ -1,11 +1,11 @@
 // The column view against the fake service with the file-system thread
 // running: how many columns fit, which folder each lists, cutting the path
 // and moving between columns.
-#include "FilesPageFixture.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CloudFolderSource.h"
 #include "resources/VynResources.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 
 using namespace FileViewFixture;

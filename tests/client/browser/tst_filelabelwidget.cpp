@@ -1,7 +1,6 @@
 // The label panel against the fake service: which row holds which label,
 // how many rows fit, the "更多" row, hiding the rows, and deleting a label
 // with the toast and refresh that follow.
-#include "FilesPageFixture.h"
 #include "client/browser/CFileLabelWidget.h"
 #include "client/records/LabelInfo.h"
 #include "client/widgets/NaviatorItem.h"
@@ -12,6 +11,7 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/PageRefresherStandIn.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WindowNoticesStandIn.h"

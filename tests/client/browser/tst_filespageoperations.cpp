@@ -1,8 +1,6 @@
 // The files page's operations without a window, against the fake service:
 // what each one sends, what it leaves in the drive and the folder cache, and
 // the toasts it returns for the page to show.
-#include "../transfer/TransferEngineFixture.h"
-#include "FileViewFixture.h"
 #include "client/api/Requester.h"
 #include "client/browser/CloudFolderSource.h"
 #include "client/browser/FilesPageOperations.h"
@@ -17,7 +15,9 @@
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/CompanionSenderStandIn.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FileViewFixture.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QSignalSpy>
 

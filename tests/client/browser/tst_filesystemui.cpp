@@ -1,7 +1,6 @@
 // The files page offscreen against the fake service, with the file-system
 // thread loading what the page asks for: view modes, the empty prompt, the
 // layout, navigation and the history, search, filter, sorting and keys.
-#include "FilesPageFixture.h"
 #include "client/browser/CColumWidget.h"
 #include "client/browser/CloudFolderSource.h"
 #include "client/browser/FileSystemUI.h"
@@ -24,6 +23,7 @@
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QDeadlineTimer>

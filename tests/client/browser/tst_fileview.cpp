@@ -1,4 +1,3 @@
-#include "FileViewFixture.h"
 #include "client/api/NodeOpener.h"
 #include "client/browser/CFileItem.h"
 #include "client/browser/CloudFolderSource.h"
@@ -7,6 +6,7 @@
 #include "client/widgets/CTextLabel.h"
 #include "resources/VynResources.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FileViewFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QSignalSpy>

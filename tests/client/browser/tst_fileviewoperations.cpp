@@ -1,5 +1,3 @@
-#include "../transfer/TransferEngineFixture.h"
-#include "FileViewFixture.h"
 #include "client/api/CRequestHttps.h"
 #include "client/api/Requester.h"
 #include "client/browser/CFileItem.h"
@@ -22,7 +20,9 @@
 #include "common/widgets/MyMessageBox.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FileViewFixture.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QDateTime>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // The two folder sources without a window: the cloud drive against the fake
 // service with the file-system thread loading what is asked, and the local
 // disk on a temporary folder. The same table runs through both.
-#include "FilesPageFixture.h"
 #include "client/browser/CloudFolderSource.h"
 #include "client/browser/LocalFolderSource.h"
 #include "client/records/CDirNode.h"
 #include "client/records/FileListRequest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>

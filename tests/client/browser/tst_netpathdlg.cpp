@@ -1,6 +1,5 @@
 // The cloud folder picker and the subtitle picker offscreen against the fake
 // service, with the file-system thread loading what their pages ask for.
-#include "FilesPageFixture.h"
 #include "client/browser/CFileItem.h"
 #include "client/browser/CNetPathDlg.h"
 #include "client/browser/CNetPathWnd.h"
@@ -24,6 +23,7 @@
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Writes tasks, elements and blocks into a download store in a loop, telling
 // after each round which round is complete, until it is killed.
-#include "StoreFixture.h"
+#include "testing/support/StoreFixture.h"
 
 #include <QCoreApplication>
 

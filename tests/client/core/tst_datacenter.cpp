@@ -1,4 +1,3 @@
-#include "StoreFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CDirNode.h"
@@ -10,6 +9,7 @@
 #include "client/records/TransferFileInfo.h"
 #include "client/records/TransferOperateInfo.h"
 #include "client/records/UserInfo.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "StoreFixture.h"
-#include "StoreHolder.h"
+#include "testing/support/StoreFixture.h"
+#include "testing/support/StoreHolder.h"
 #include "testing/support/TestMain.h"
 
 #include <QElapsedTimer>

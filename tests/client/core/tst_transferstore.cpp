@@ -1,7 +1,7 @@
-#include "StoreFixture.h"
 #include "client/records/TransferCodes.h"
 #include "common/Clock.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>

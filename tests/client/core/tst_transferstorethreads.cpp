@@ -1,5 +1,5 @@
-#include "StoreFixture.h"
 #include "client/records/TransferCodes.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <atomic>

@@ -26,8 +26,8 @@
 #include "testing/fakecompanion/FakeCompanionFiles.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WidgetFixture.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>

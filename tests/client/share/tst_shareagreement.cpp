@@ -1,6 +1,5 @@
 // The notice and the agreement before the first share, and the files page's
 // share command through them into the share dialog, against the fake.
-#include "../browser/FilesPageFixture.h"
 #include "client/api/CRequestHttps.h"
 #include "client/browser/FileSystemUI.h"
 #include "client/browser/ShareDialogs.h"
@@ -15,6 +14,7 @@
 #include "testing/fakeservice/FakeShareCreateRoutes.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QLabel>

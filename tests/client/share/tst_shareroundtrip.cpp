@@ -3,7 +3,6 @@
 // the files page's share command with a custom access code, the my-shares
 // page's copied link, a sign-out, the two-step sign-in of the other account
 // and its 接收 page fed with exactly the copied text.
-#include "../browser/FilesPageFixture.h"
 #include "client/api/Requester.h"
 #include "client/api/RequesterHelpers.h"
 #include "client/browser/CNetPathDlg.h"
@@ -44,6 +43,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/FakeShareHelpers.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 
 #include <QClipboard>

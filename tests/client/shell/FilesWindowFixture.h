@@ -3,7 +3,7 @@
 #include "client/core/DataCenter.h"
 #include "client/shell/MainLock.h"
 #include "client/shell/MainWindow.h"
-#include "tests/client/browser/FilesPageFixture.h"
+#include "testing/support/FilesPageFixture.h"
 
 #include <QLockFile>
 #include <QTemporaryDir>

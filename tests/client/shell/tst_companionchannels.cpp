@@ -22,7 +22,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>

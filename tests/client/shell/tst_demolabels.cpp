@@ -15,9 +15,9 @@
 #include "testing/fakeservice/FakeService.h"
 #include "testing/fakeservice/FakeState.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/X11Desktop.h"
-#include "tests/client/browser/FilesPageFixture.h"
 #include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
 

@@ -12,8 +12,8 @@
 #include "client/transfer/TransferOperations.h"
 #include "client/transferui/TransferUI.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <memory>
 

@@ -8,9 +8,9 @@
 #include "client/transfer/CTransferQueue.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <memory>
 

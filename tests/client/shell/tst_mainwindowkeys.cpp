@@ -36,9 +36,9 @@
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeShareHelpers.h"
+#include "testing/support/FilesPageFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
-#include "tests/client/browser/FilesPageFixture.h"
 #include "tests/client/shell/FilesWindowFixture.h"
 #include "tests/client/shell/MainWindowTestStart.h"
 

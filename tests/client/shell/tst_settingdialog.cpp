@@ -21,9 +21,9 @@
 #include "resources/VynResources.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
-#include "tests/client/core/StoreFixture.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "client/transfer/CTask.h"
 #include "client/transfer/DownloadQueue.h"
 #include "testing/support/TestMain.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
+#include "testing/support/TransferEngineFixture.h"
 
 // The hooks start-up installs, seen from the lower layer that calls them.
 class TestStartupHooks : public QObject

@@ -1,5 +1,4 @@
 #include "DownloadSource.h"
-#include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -17,6 +16,7 @@
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/NginxServer.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>

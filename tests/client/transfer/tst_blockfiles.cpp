@@ -10,8 +10,8 @@
 #include "platform/WriteLease.h"
 #include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "testing/support/UserAttributes.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

@@ -1,5 +1,4 @@
 #include "DownloadSource.h"
-#include "TransferEngineFixture.h"
 #include "client/api/UploadInitInfo.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -14,6 +13,7 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

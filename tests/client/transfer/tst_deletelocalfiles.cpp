@@ -4,10 +4,13 @@
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/StoreFixture.h"
+#include "testing/support/StoreHolder.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
+#include "testing/transferrunner/RunnerArgs.h"
 #include "testing/transferrunner/RunnerProcess.h"
-#include "tests/client/core/StoreFixture.h"
-#include "tests/client/core/StoreHolder.h"
+#include "testing/transferrunner/RunnerSuite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,13 +23,10 @@
 #include <functional>
 
 namespace {
-constexpr qint64 kMiB = 1024 * 1024;
-// Files above it go in two blocks of segments of this size; the check
-// hashes 10 MiB at a time, so a file of two blocks is checked in two steps.
-constexpr qint64 kSegment = 8 * kMiB;
-constexpr int kStepWaitMs = 120000;
-constexpr int kRunWaitMs = 600000;
-const QString kFile = QStringLiteral("big.bin");
+// The runner suites' waits and file. Files above kSegment go in two blocks;
+// the check hashes 10 MiB at a time, so a file of two blocks is checked in
+// two steps.
+using namespace RunnerSuite;
 const QString kFolder = QStringLiteral("相册");
 const QString kSubfolder = QStringLiteral("子");
 const QString kSmall = QStringLiteral("small.txt");
@@ -87,49 +87,25 @@ private:
 
     QStringList Args(const QString &entry, bool folder, const QStringList &extra) const
     {
-        QStringList args{QStringLiteral("--proxy"),
-                         QString::number(m_api->Service().Port()),
-                         QStringLiteral("--user"),
-                         QString::number(FakeApi::kUserId),
-                         QStringLiteral("--dest"),
-                         m_dest->path(),
-                         QStringLiteral("--cycle-ms"),
-                         QStringLiteral("200"),
-                         QStringLiteral("--download-segment"),
-                         QString::number(kSegment),
-                         QStringLiteral("--one-block-limit"),
-                         QString::number(kSegment),
-                         QStringLiteral("--log-folder"),
-                         m_logs->path()};
+        RunnerArgs args(*m_api, m_dest->path());
+        args.CycleMs(200).Segment(kSegment) << QStringLiteral("--log-folder") << m_logs->path();
         if (!entry.isEmpty())
             args << (folder ? QStringLiteral("--folder") : QStringLiteral("--file")) << entry;
-        return args + extra;
+        return args << extra;
     }
 
     QString FileEntry(const QString &sha1 = QString()) const
     {
-        return QStringLiteral("%1:%2:%3:%4:%5")
-            .arg(m_fileId)
-            .arg(m_api->PickCode(m_fileId))
-            .arg(m_source.size)
-            .arg(sha1.isEmpty() ? m_source.sha1 : sha1, kFile);
+        return RunnerArgs::FileEntry(
+            *m_api, m_fileId, m_source.size, sha1.isEmpty() ? m_source.sha1 : sha1, kFile);
     }
 
     QString NoteEntry() const
     {
-        return QStringLiteral("%1:%2:%3:%4:%5")
-            .arg(m_noteId)
-            .arg(m_api->PickCode(m_noteId))
-            .arg(kSmallBytes.size())
-            .arg(m_noteSha1, kNote);
+        return RunnerArgs::FileEntry(*m_api, m_noteId, kSmallBytes.size(), m_noteSha1, kNote);
     }
 
-    QString FolderEntry() const
-    {
-        return QStringLiteral("%1:%2:0::%3")
-            .arg(m_folderId)
-            .arg(m_api->PickCode(m_folderId), kFolder);
-    }
+    QString FolderEntry() const { return RunnerArgs::FolderEntry(*m_api, m_folderId, kFolder); }
 
     void Start(const QString &entry, bool folder, const QStringList &extra = {})
     {
@@ -163,16 +139,10 @@ private:
 
     static void WriteFile(const QString &path, const QByteArray &bytes)
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        QVERIFY(TestFiles::Write(path, bytes));
     }
 
-    static QByteArray Read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray Read(const QString &path) { return TestFiles::Read(path); }
 
     // Rows the tasks left in the store, its record of removals and of written items among them.
     int StoredRows() const
@@ -184,20 +154,7 @@ private:
     }
 
     // The block files under the destination, by their generated names.
-    QStringList BlockFiles() const
-    {
-        static const QRegularExpression generated(
-            QStringLiteral("^\\{[0-9a-fA-F-]{36}\\}\\.(tmp|dat)$"));
-        QStringList found;
-        QDirIterator files(
-            m_dest->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            files.next();
-            if (generated.match(files.fileName()).hasMatch())
-                found << files.fileName();
-        }
-        return found;
-    }
+    QStringList BlockFiles() const { return RunnerSuite::BlockFiles(m_dest->path()); }
 
     bool Logged(const QString &text) const
     {

@@ -1,4 +1,3 @@
-#include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -7,8 +6,9 @@
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/TransferThreads.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
-#include "tests/client/core/StoreFixture.h"
+#include "testing/support/TransferEngineFixture.h"
 
 using namespace TransferEngineFixture;
 

@@ -1,4 +1,3 @@
-#include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/records/CDirNode.h"
 #include "client/records/CFileNode.h"
@@ -9,6 +8,7 @@
 #include "client/transfer/TaskDirector.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
 #include <QStandardPaths>

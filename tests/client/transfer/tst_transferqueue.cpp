@@ -1,4 +1,3 @@
-#include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/ThreadManager.h"
@@ -9,6 +8,7 @@
 #include "client/transfer/CTransferTask.h"
 #include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 using namespace TransferEngineFixture;
 

@@ -1,4 +1,3 @@
-#include "TransferEngineFixture.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferBlockInfo.h"
@@ -7,6 +6,7 @@
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/DownloadedItems.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QTemporaryDir>
 

@@ -6,15 +6,16 @@
 #include "testing/fakeservice/UploadRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
+#include "testing/transferrunner/RunnerArgs.h"
 #include "testing/transferrunner/RunnerProcess.h"
+#include "testing/transferrunner/RunnerSuite.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -22,14 +23,16 @@
 #include <functional>
 
 namespace {
-constexpr qint64 kMiB = 1024 * 1024;
+using RunnerSuite::kFile;
+using RunnerSuite::kMiB;
+using RunnerSuite::kStepWaitMs;
 // The small files run with a lowered one-block limit and part size: two
 // blocks of six parts each take 12 MiB, where the defaults would need 200 MiB.
 constexpr qint64 kSmallPart = kMiB;
 constexpr qint64 kTwoBlockLimit = 12 * kSmallPart;
-constexpr int kStepWaitMs = 120000;
+// Shorter than the download suites' run: Qt Test's own watchdog (300 s)
+// bounds each function of this suite.
 constexpr int kRunWaitMs = 240000;
-const QString kFile = QStringLiteral("big.bin");
 // Files that run with the lowered limit and part size.
 const QString kTwoBlocks = QStringLiteral("two.bin");
 const QString kThreeParts = QStringLiteral("three.bin");
@@ -64,19 +67,11 @@ private:
 
     void StartRunner(bool addTask, const QStringList &more = {})
     {
-        QStringList args{QStringLiteral("--proxy"),
-                         QString::number(m_api->Service().Port()),
-                         QStringLiteral("--user"),
-                         QString::number(FakeApi::kUserId),
-                         QStringLiteral("--dest"),
-                         m_local.path(),
-                         QStringLiteral("--cycle-ms"),
-                         QStringLiteral("200"),
-                         // What a row proves never hangs on how long a retry waits.
-                         QStringLiteral("--retry-pause-divisor"),
-                         QStringLiteral("20")};
+        RunnerArgs args(*m_api, m_local.path());
+        // What a row proves never hangs on how long a retry waits.
+        args.CycleMs(200) << QStringLiteral("--retry-pause-divisor") << QStringLiteral("20");
         if (addTask)
-            args << QStringLiteral("--upload") << m_local.filePath(m_file);
+            args.Upload(m_local.filePath(m_file));
         if (m_file != kFile) {
             args << QStringLiteral("--one-block-limit") << QString::number(kTwoBlockLimit)
                  << QStringLiteral("--part-size") << QString::number(kSmallPart);
@@ -149,21 +144,15 @@ private:
     {
         bool finished = false;
         if (QFileInfo::exists(m_store)) {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(db.open());
-            QSqlQuery tasks(QStringLiteral("select status from file"), db);
-            while (tasks.next()) {
-                const int status = tasks.value(0).toInt();
-                finished = finished || status == TASK_STATUS_FILE_FINISHED;
-            }
-            QSqlQuery elements(QStringLiteral("select status from element"), db);
-            while (elements.next())
-                finished = finished || elements.value(0).toInt() == ELEMENT_STATUS_FINISHED;
+            bool opened = false;
+            for (const QStringList &task : StoreFixture::ReadOnlyRows(
+                     m_store, QStringLiteral("select status from file"), &opened))
+                finished = finished || task.at(0).toInt() == TASK_STATUS_FILE_FINISHED;
+            QVERIFY(opened);
+            for (const QStringList &element :
+                 StoreFixture::ReadOnlyRows(m_store, QStringLiteral("select status from element")))
+                finished = finished || element.at(0).toInt() == ELEMENT_STATUS_FINISHED;
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
         QVERIFY(DriveFiles() >= 0);
         if (finished)
             QCOMPARE(DriveFiles(), 1);
@@ -175,8 +164,7 @@ private:
     {
         StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         CheckStore();
         QCOMPARE(DriveFiles(), 1);
     }
@@ -193,21 +181,11 @@ private:
     QList<int> FinishedBlocks()
     {
         QList<int> numbers;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocks"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QSqlQuery blocks(db);
-            if (QFileInfo::exists(m_store) && db.open()
-                && blocks.exec(QStringLiteral("select blockno, status from block"))) {
-                while (blocks.next()) {
-                    if (blocks.value(1).toInt() == BLOCK_STATUS_FINISHED)
-                        numbers.append(blocks.value(0).toInt());
-                }
-            }
+        for (const QStringList &block : StoreFixture::ReadOnlyRows(
+                 m_store, QStringLiteral("select blockno, status from block"))) {
+            if (block.at(1).toInt() == BLOCK_STATUS_FINISHED)
+                numbers.append(block.at(0).toInt());
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("blocks"));
         std::sort(numbers.begin(), numbers.end());
         return numbers;
     }
@@ -228,43 +206,23 @@ private:
     // Parts the store file holds as confirmed by object storage.
     int ConfirmedParts()
     {
-        int count = 0;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("segments"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QSqlQuery segments(db);
-            if (QFileInfo::exists(m_store) && db.open()
-                && segments.exec(QStringLiteral("select count(*) from segment where etag <> ''"))
-                && segments.next()) {
-                count = segments.value(0).toInt();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("segments"));
-        return count;
+        return StoreFixture::ReadOnlyRows(
+                   m_store, QStringLiteral("select count(*) from segment where etag <> ''"))
+            .value(0)
+            .value(0)
+            .toInt();
     }
 
     // The element row's status and error; with message set, its message.
     QString ElementRow(bool message = false)
     {
-        QString row;
-        {
-            QSqlDatabase db
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("element"));
-            db.setDatabaseName(m_store);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QSqlQuery element(db);
-            if (db.open()
-                && element.exec(QStringLiteral("select status, error, message from element"))
-                && element.next()) {
-                row = message ? element.value(2).toString()
-                              : element.value(0).toString() + QLatin1Char(' ')
-                                    + element.value(1).toString();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("element"));
-        return row;
+        const QStringList element
+            = StoreFixture::ReadOnlyRows(
+                  m_store, QStringLiteral("select status, error, message from element"))
+                  .value(0);
+        if (element.isEmpty())
+            return QString();
+        return message ? element.at(2) : element.at(0) + QLatin1Char(' ') + element.at(1);
     }
 
     // A copy of a source under a name of its own, last changed an hour ago
@@ -392,20 +350,9 @@ private:
     QString DownloadBack(const FakeEntry &entry)
     {
         QTemporaryDir dest;
-        const QStringList args{QStringLiteral("--proxy"),
-                               QString::number(m_api->Service().Port()),
-                               QStringLiteral("--user"),
-                               QString::number(FakeApi::kUserId),
-                               QStringLiteral("--dest"),
-                               dest.path(),
-                               QStringLiteral("--cycle-ms"),
-                               QStringLiteral("200"),
-                               QStringLiteral("--file"),
-                               QStringLiteral("%1:%2:%3:%4:%5")
-                                   .arg(entry.id)
-                                   .arg(m_api->PickCode(entry.id))
-                                   .arg(Source().size)
-                                   .arg(Source().sha1, entry.name)};
+        const QStringList args = RunnerArgs(*m_api, dest.path())
+                                     .CycleMs(200)
+                                     .File(entry.id, Source().size, Source().sha1, entry.name);
         if (!dest.isValid() || m_runner.Start(args, m_home->path(), kStepWaitMs).isEmpty()
             || !m_runner.Finish(kRunWaitMs) || !m_runner.Lines().contains(QStringLiteral("done 1")))
             return QString();
@@ -648,8 +595,7 @@ private slots:
         m_api->ObjectStore().SetPartsWithoutETag(true);
         StartRunner(true);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 0")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 0");
         QCOMPARE(ElementRow(),
                  QStringLiteral("%1 %2")
                      .arg(ELEMENT_STATUS_FAILED)
@@ -720,7 +666,7 @@ private slots:
         m_api->Service().ClearFaults();
         QVERIFY(m_runner.Finish(kRunWaitMs));
         const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
-        QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, done);
         QCOMPARE(Completions(), rounds + 1 - int(always));
         QCOMPARE(StoreRequests(QStringLiteral("PUT")), (rounds + 1 - int(always)) * parts);
         QCOMPARE(m_api->Service().HeldCount(), rounds * holds);
@@ -843,7 +789,7 @@ private slots:
         }
         QVERIFY(m_runner.Finish(kRunWaitMs));
         const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
-        QVERIFY2(m_runner.Lines().contains(done), qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, done);
         const QList<QPair<QString, QList<qint64>>> uploads = PartsByUpload();
         const qint64 size = QFileInfo(m_local.filePath(m_file)).size();
         if (always) {
@@ -898,8 +844,7 @@ private slots:
         QCOMPARE(m_api->ObjectStore().Completing(), 1);
         StartRunner(false);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         QCOMPARE(DriveFiles(), 1);
         m_api->Service().ReleaseHolds();
         QTRY_COMPARE_WITH_TIMEOUT(m_api->ObjectStore().Completing(), 0, kStepWaitMs);
@@ -984,8 +929,7 @@ private slots:
         m_api->ObjectStore().SetRefusedCompletions(1);
         StartRunner(true);
         QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
         CheckStore();
         QCOMPARE(DriveFiles(), 1);
         QCOMPARE(Completions(), 2);

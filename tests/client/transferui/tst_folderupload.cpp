@@ -27,7 +27,7 @@
 #include "testing/support/ProcessLocks.h"
 #include "testing/support/TestHome.h"
 #include "testing/support/TestMain.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
+#include "testing/support/TransferEngineFixture.h"
 
 #include <QDateTime>
 #include <QDir>

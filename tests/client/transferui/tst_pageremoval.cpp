@@ -17,8 +17,8 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/PageNavigatorStandIn.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
-#include "tests/client/transfer/TransferEngineFixture.h"
 
 #include <QFileInfo>
 #include <QLabel>

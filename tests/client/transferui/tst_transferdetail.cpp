@@ -14,9 +14,9 @@
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
-#include "tests/client/core/StoreFixture.h"
 
 #include <QDesktopServices>
 #include <QLabel>

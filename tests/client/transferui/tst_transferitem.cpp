@@ -9,8 +9,8 @@
 #include "client/widgets/QStatusLabel.h"
 #include "common/widgets/AppFont.h"
 #include "common/widgets/CheckButton.h"
+#include "testing/support/StoreFixture.h"
 #include "testing/support/WidgetFixture.h"
-#include "tests/client/core/StoreFixture.h"
 
 #include <QLayout>
 #include <QListWidget>

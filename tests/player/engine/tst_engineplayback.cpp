@@ -19,6 +19,7 @@
 #include "testing/keys/TestCodecKeys.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 
 #include <QDateTime>
@@ -82,12 +83,6 @@ struct EndGate
         later.release(1000);
     }
 };
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Sign changes per second of one channel of interleaved 16-bit samples.
 double Crossings(const QByteArray &bytes, int channels, int rate)
@@ -402,7 +397,7 @@ private slots:
     // is current.
     void endOfStreamRecordsHistoryAndPlaysNext()
     {
-        const QList<qint64> ids = PlayList(ReadAll(TestClips::Path(TestClips::H264Aac)));
+        const QList<qint64> ids = PlayList(TestFiles::Read(TestClips::Path(TestClips::H264Aac)));
         const QString address = PlayAddress(ids.first());
         QVERIFY(address.startsWith("http://"));
         CAudioRenderThread::SetDeviceForTest(nullptr);

@@ -12,18 +12,46 @@
 namespace {
 std::atomic<int> s_connection{0};
 
-// Runs work on a connection of its own that is gone afterwards.
+// Runs work on a connection of its own that is gone afterwards; false when
+// the file did not open.
 template<typename Work>
-void WithConnection(const QString &path, Work work)
+bool WithConnection(const QString &path, Work work, bool readOnly = false)
 {
     const QString name = QStringLiteral("fixture-%1").arg(++s_connection);
+    bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (db.open())
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        opened = db.open();
+        if (opened)
             work(db);
     }
     QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+QList<QStringList> Select(const QString &path, const QString &select, bool readOnly, bool *opened)
+{
+    QList<QStringList> rows;
+    const bool open = WithConnection(
+        path,
+        [&](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            if (!query.exec(select))
+                return;
+            while (query.next()) {
+                QStringList row;
+                for (int i = 0; i < query.record().count(); ++i)
+                    row.append(query.value(i).toString());
+                rows.append(row);
+            }
+        },
+        readOnly);
+    if (opened)
+        *opened = open;
+    return rows;
 }
 
 QString Keys(const QList<TransferElementInfo> &elements, int direction)
@@ -86,19 +114,13 @@ bool StoreFixture::Exec(const QString &path, const QStringList &statements)
 
 QList<QStringList> StoreFixture::Rows(const QString &path, const QString &select)
 {
-    QList<QStringList> rows;
-    WithConnection(path, [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.exec(select))
-            return;
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < query.record().count(); ++i)
-                row.append(query.value(i).toString());
-            rows.append(row);
-        }
-    });
-    return rows;
+    return Select(path, select, false, nullptr);
+}
+
+QList<QStringList>
+StoreFixture::ReadOnlyRows(const QString &path, const QString &select, bool *opened)
+{
+    return Select(path, select, true, opened);
 }
 
 int StoreFixture::Count(const QString &path, const QString &table)

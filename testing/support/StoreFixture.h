@@ -23,6 +23,11 @@ public:
     // Runs statements on the file through a connection of the test's own.
     static bool Exec(const QString &path, const QStringList &statements);
     static QList<QStringList> Rows(const QString &path, const QString &select);
+    // The same on a read-only connection, as a viewer of the file would read
+    // it while another program writes it: it never makes the file. opened
+    // says whether the file opened.
+    static QList<QStringList>
+    ReadOnlyRows(const QString &path, const QString &select, bool *opened = nullptr);
     static int Count(const QString &path, const QString &table);
 
     // The store's tasks, element lists and blocks in one line per task:
