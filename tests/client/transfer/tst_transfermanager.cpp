@@ -11,7 +11,10 @@
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/MergedElement.h"
 #include "client/transfer/TaskStateInfo.h"
+#include "client/transfer/TransferPacing.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "common/Clock.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeState.h"
@@ -287,8 +290,8 @@ private slots:
                                  [] { return new CTransferManageThread; });
         threads->RegisterCreator(THREAD_TYPE_DOWNLOAD_BLOCK, [] { return new StandInBlock; });
         threads->RegisterCreator(THREAD_TYPE_UPLOAD_BLOCK, [] { return new StandInBlock; });
-        CUtility::SetWaitPassMsForTest(5);
-        CUtility::SetPauseForTest([](int ms, const char *reason) {
+        TransferQuitWait::SetPassMsForTest(5);
+        TransferPacing::SetPauseForTest([](int ms, const char *reason) {
             PauseLog &log = Pauses();
             std::function<void(const QString &)> onPause;
             {
@@ -327,7 +330,7 @@ private slots:
         }
         m_letGo.release();
         SettingManager::GetInstance()->SetValue("download_tasks", 5);
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
         ThreadManager::GetInstance()->SetBlockSourceForTest({});
         for (const QString &id : qAsConst(m_managers))
             ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, id);
@@ -535,7 +538,7 @@ private slots:
         QList<TransferBlockInfo> blocks = CTransferManageThread::PlanBlocks(element, task.taskid);
         blocks[0].loaded = blocks[0].blocksize;
         blocks[0].status = BLOCK_STATUS_FINISHED;
-        QFile first(CUtility::BlockFilePath(Folder(), blocks[0].blockid));
+        QFile first(MergedElement::BlockFilePath(Folder(), blocks[0].blockid));
         QVERIFY(first.open(QIODevice::WriteOnly) && first.resize(blocks[0].blocksize));
         first.close();
         data->ResetElementBlocks(false, task.taskid, element, blocks);
@@ -1100,10 +1103,11 @@ private slots:
             TurnWith(random.bounded(2) == 0 ? OPERATE_STOP : OPERATE_READY,
                      target == ids.size() ? QString::fromLatin1(ALL_TASKS_ID) : ids.at(target),
                      kSlots);
-            CUtility::SetWaitPassMsForTest(random.bounded(10) < 3 ? 1 + random.bounded(300) : 5);
+            TransferQuitWait::SetPassMsForTest(random.bounded(10) < 3 ? 1 + random.bounded(300)
+                                                                      : 5);
             QThread::msleep(random.bounded(40));
         }
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
         {
             QMutexLocker lock(&Pauses().mutex);
             Pauses().onPause = nullptr;

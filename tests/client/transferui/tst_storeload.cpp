@@ -18,8 +18,8 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferQueue.h"
-#include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transferui/FileTransferUI.h"
 #include "client/widgets/CPromptNothing.h"
@@ -910,7 +910,7 @@ class TestStoreLoad : public QObject
     {
         CSaveDBThread::SetCycleMsForTest(100);
         SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
         RegisterTransferThreads();
         ThreadManager::GetInstance()->Init();
         if (!ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"))
