@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "PathOracle.h"
+#include "client/api/LocalNames.h"
 #include "client/api/Requester.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
@@ -33,7 +34,7 @@ void Name(const QByteArray &cloudName)
     Check(!name.contains(QLatin1Char('/')));
     // The name stays one part of the path, right below the folder.
     Check(PathOracle::Resolve(folder + name).size() == PathOracle::Resolve(folder).size() + 1);
-    Check(CUtility::IsPathInside(folder, folder + name));
+    Check(IsPathInside(folder, folder + name));
 }
 
 QString Absolute(const QString &text)
@@ -45,7 +46,7 @@ void Path(FuzzSupport::Input &input)
 {
     const QString folder = QString::fromUtf8(input.Take(input.Byte()));
     const QString path = QString::fromUtf8(input.Rest());
-    if (CUtility::IsPathInside(folder, path))
+    if (IsPathInside(folder, path))
         Check(PathOracle::IsStrictlyInside(Absolute(folder), Absolute(path)));
 }
 

@@ -156,15 +156,11 @@ bool Taken(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
 }
 
-// The files SQLite keeps beside a store: the write-ahead log, its index and
-// the rollback journal.
-const char *const kJournals[] = {"-wal", "-shm", "-journal"};
-
 bool TakenWithJournals(const QString &path)
 {
     if (Taken(path))
         return true;
-    for (const char *journal : kJournals) {
+    for (const char *journal : TransferDatabase::kJournals) {
         if (Taken(path + QLatin1String(journal)))
             return true;
     }

@@ -21,6 +21,9 @@ public:
     // How long a statement waits for a file another connection holds:
     // it fails then instead of hanging a worker.
     static constexpr int kBusyMs = 2000;
+    // The files SQLite keeps beside a store: the write-ahead log, its index
+    // and the rollback journal.
+    static constexpr const char *kJournals[] = {"-wal", "-shm", "-journal"};
 
     TransferDatabase();
     ~TransferDatabase();

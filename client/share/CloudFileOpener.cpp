@@ -10,6 +10,7 @@
 #include "client/records/FileListRequest.h"
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/PickedNames.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transferui/ConfirmDownloadDialog.h"
 #include "client/transferui/LinkTaskUI.h"
@@ -145,7 +146,7 @@ QStringList CloudFileOpener::KeptCandidates(const CFileNode &node, const QString
     QString localName = node.GetName();
     CUtility::ValidFileName(0, &localName);
     QStringList files;
-    for (const QString &file : CUtility::KeptNames(folder, localName, node.GetPickCode()))
+    for (const QString &file : PickedNames::Kept(folder, localName, node.GetPickCode()))
         files.append(folder + file);
     return KeptCopyCheck::OfSize(files, node.GetSize());
 }

@@ -1,6 +1,7 @@
 // What the viewers ask of the main client: the requests on their channels,
 // the downloads the document viewer asks for and the video it asks to play.
 #include "CompanionHub.h"
+#include "client/api/LocalNames.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -192,7 +193,7 @@ void CompanionHub::AddSubAppTasks(SubAppInfo *record, bool byPickCode)
             }
             if (!folders.isEmpty())
                 local = QDir(folder).filePath(folders.join(QLatin1Char('/'))) + QLatin1Char('/');
-            if (!CUtility::IsPathInside(folder, QDir(local).filePath(name))) {
+            if (!IsPathInside(folder, QDir(local).filePath(name))) {
                 Logger::GetInstance()->Write(LOG_INFO,
                                              "refused a download path outside the folder");
                 continue;

@@ -3,7 +3,9 @@
 #include "CUtility.h"
 #include "DownloadQueue.h"
 #include "TaskStateInfo.h"
+#include "TransferPacing.h"
 #include "UploadQueue.h"
+#include "UploadSource.h"
 #include "WebFileSize.h"
 #include "client/api/LocalNames.h"
 #include "client/api/Requester.h"
@@ -77,7 +79,7 @@ bool CTransferManageThread::IsUpload() const
 bool CTransferManageThread::PauseUnlessQuit(int ms)
 {
     for (int slept = 0; slept < ms && !m_quit; slept += kStepMs)
-        CUtility::Pause(qMin(kStepMs, ms - slept), "retry");
+        TransferPacing::Pause(qMin(kStepMs, ms - slept), "retry");
     return !m_quit;
 }
 
@@ -130,7 +132,7 @@ void CTransferManageThread::TransferLoop(const TransferElementInfo &root)
         StartElements(maxFiles);
         HandleEndedElements(&freed);
         if (m_inFlight > m_windowSize)
-            CUtility::Pause(kStepMs);
+            TransferPacing::Pause(kStepMs);
         idle = IsBlockThreadsFinished();
         if (idle && m_queue.isEmpty() && !HandleEndedElements(&freed))
             break;
@@ -154,7 +156,7 @@ void CTransferManageThread::StartElements(int maxFiles)
 {
     while (m_inFlight <= m_windowSize && !m_quit) {
         if (m_concurrent >= maxFiles || m_queue.isEmpty()) {
-            CUtility::Pause(kStepMs);
+            TransferPacing::Pause(kStepMs);
             return;
         }
         TakeElement();
@@ -423,7 +425,7 @@ void CTransferManageThread::QueueLeftPending(const TransferElementInfo &root,
             continue;
         // One the walk's filters now leave out (the client's own files, a
         // link, a name the user filters) is not the user's to send: it goes.
-        if (IsUpload() && CUtility::IsLeftOutOfUploadWalk(root, element)) {
+        if (IsUpload() && UploadSource::IsLeftOutOfWalk(root, element)) {
             Logger::GetInstance()->Write(
                 LOG_INFO, "pending, left out by the walk: %s", Utf8(key).constData());
             DropElementBlocks(&element);

@@ -56,6 +56,7 @@
 // 8. Final status: the manager sets task status 8, 16 or 2 with its error and
 //    finishes the queue's CTask, whose slot the next queue turn frees.
 
+#include "MergeFailure.h"
 #include "MergedDigest.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
@@ -160,10 +161,13 @@ private:
     // The task's size follows a file that changed size between two attempts.
     void ResizeTask(qint64 delta);
     bool IsBlockThreadsFinished();
-    bool Merge(TransferElementInfo *element);
-    bool MergeDownload(TransferElementInfo *element);
+    // The element's error after its merge and check (TRANSFER_ERROR_NONE,
+    // or TransferLifecycle::kCutShort), taken from why either failed.
+    int MergeAndCheck(TransferElementInfo *element);
+    bool Merge(TransferElementInfo *element, MergeFailure *failure);
+    bool MergeDownload(TransferElementInfo *element, MergeFailure *failure);
     bool MergeUpload(TransferElementInfo *element);
-    bool IntegrityVerify(TransferElementInfo element);
+    bool IntegrityVerify(TransferElementInfo element, MergeFailure *failure);
     void DropElementBlocks(TransferElementInfo *element);
     // Keeps a download's blocks for a retry when there is still something to merge.
     void RecheckElementBlocks(TransferElementInfo *element);

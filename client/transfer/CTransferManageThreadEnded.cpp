@@ -1,6 +1,10 @@
 // CTransferManageThread: elements whose blocks have ended.
 #include "CTransferManageThread.h"
 #include "CUtility.h"
+#include "MergeFailure.h"
+#include "MergedElement.h"
+#include "ObjectStorageUpload.h"
+#include "UploadSource.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferBlockInfo.h"
@@ -34,15 +38,7 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
         m_concurrent = qMax(0, m_concurrent);
     }
     for (TransferElementInfo &element : ended) {
-        const bool merged = Merge(&element);
-        const bool verified = merged && IntegrityVerify(element);
-        // Its merge's digest counts for its own check only.
-        m_mergedDigest.Clear();
-        const int error = TransferLifecycle::MergeCheckError(
-            merged,
-            verified,
-            m_quit,
-            IsUpload() ? CUtility::CompletionError(element) : TRANSFER_ERROR_MERGE);
+        const int error = MergeAndCheck(&element);
         // Cut short: the element stays pending with its files for the next run.
         if (error == TransferLifecycle::kCutShort)
             continue;
@@ -60,7 +56,7 @@ bool CTransferManageThread::HandleEndedElements(qint64 *freed)
     }
     bool retried = false;
     for (TransferElementInfo &element : failed) {
-        if (IsUpload() && CUtility::IsChangeRefused(element))
+        if (IsUpload() && UploadSource::IsChangeRefused(element))
             NoteRefusedDigest(&element);
         if (IsRetried(element, m_transferType)) {
             RetryTransfer(&element);
@@ -110,7 +106,7 @@ void CTransferManageThread::RetryTransfer(TransferElementInfo *element)
 void CTransferManageThread::StartAfresh(TransferElementInfo *element)
 {
     // Bytes other than the SHA-1 named: the file is hashed again.
-    if (!RenewElement(element) && CUtility::IsDigestRefused(*element))
+    if (!RenewElement(element) && UploadSource::IsDigestRefused(*element))
         element->sha1.clear();
     // The store's copy is the one the next start reads: it must not keep
     // the old upload id. Without blocks and without a failure it is not
@@ -123,16 +119,14 @@ void CTransferManageThread::StartAfresh(TransferElementInfo *element)
 bool CTransferManageThread::RenewElement(TransferElementInfo *element)
 {
     // The upload asks the broker again.
-    CUtility::ClearUploadState(element);
+    RecordUtility::ClearUploadState(element);
     DropElementBlocks(element);
     // A file changed since it was hashed (a document saved during the
     // upload) is a new file: its size, parts and SHA-1 are planned again.
-    const qint64 before = element->filesize;
-    const bool changed = CUtility::RenewSource(element);
-    if (element->filesize != before)
-        ResizeTask(element->filesize - before);
-    if (changed)
-        element->sha1.clear();
+    qint64 grown = 0;
+    const bool changed = UploadSource::Renew(element, &grown);
+    if (grown != 0)
+        ResizeTask(grown);
     return changed;
 }
 
@@ -149,9 +143,9 @@ void CTransferManageThread::ResizeTask(qint64 delta)
 void CTransferManageThread::NoteRefusedDigest(TransferElementInfo *element)
 {
     RefusedDigest &refused = m_refusedDigests[element->fileid];
-    refused.changed = refused.changed || element->errorcode == UPLOAD_ERRORCODE_RESIZED
+    refused.changed = refused.changed || UploadSource::IsResizeFailure(*element)
                       || (!refused.sha1.isEmpty() && refused.sha1 != element->sha1)
-                      || CUtility::IsSourceChanged(*element);
+                      || UploadSource::IsChanged(*element);
     refused.sha1 = element->sha1;
     element->retrycount
         = TransferLifecycle::RetriesAfterRefusal(element->retrycount, refused.count);
@@ -167,7 +161,7 @@ void CTransferManageThread::DropElementBlocks(TransferElementInfo *element)
     data->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
     if (!IsUpload()) {
         for (const TransferBlockInfo &block : qAsConst(blocks))
-            CUtility::RemoveBlockFile(element->path, block.blockid);
+            MergedElement::RemoveBlockFile(element->path, block.blockid);
     }
     data->ResetElementBlocks(IsUpload(), m_taskId, *element, {});
 }
@@ -182,11 +176,11 @@ void CTransferManageThread::RecheckElementBlocks(TransferElementInfo *element)
     // block's resume check.
     const QString first = blocks.isEmpty()
                               ? QString()
-                              : CUtility::BlockFilePath(element->path, blocks.first().blockid);
+                              : MergedElement::BlockFilePath(element->path, blocks.first().blockid);
     if (blocks.isEmpty()
         || (!QFile::exists(first)
             && !QFile::exists(
-                CUtility::PartialBlockFilePath(element->path, blocks.first().blockid)))) {
+                MergedElement::PartialBlockFilePath(element->path, blocks.first().blockid)))) {
         DropElementBlocks(element);
         return;
     }
@@ -209,7 +203,18 @@ bool CTransferManageThread::IsBlockThreadsFinished()
     return true;
 }
 
-bool CTransferManageThread::Merge(TransferElementInfo *element)
+int CTransferManageThread::MergeAndCheck(TransferElementInfo *element)
+{
+    MergeFailure failure;
+    if (Merge(element, &failure))
+        IntegrityVerify(*element, &failure);
+    // Its merge's digest counts for its own check only.
+    m_mergedDigest.Clear();
+    return failure.ElementError(
+        m_quit, IsUpload() ? ObjectStorageUpload::CompletionError(*element) : TRANSFER_ERROR_MERGE);
+}
+
+bool CTransferManageThread::Merge(TransferElementInfo *element, MergeFailure *failure)
 {
     if (element->status == ELEMENT_STATUS_FINISHED)
         return true;
@@ -217,20 +222,24 @@ bool CTransferManageThread::Merge(TransferElementInfo *element)
     m_mergedDigest.Clear();
     if (DataCenter::GetInstance()->IsElementFinished(IsUpload(), m_taskId, *element))
         return true;
-    const bool merged = IsUpload() ? MergeUpload(element) : MergeDownload(element);
-    if (!merged)
+    if (IsUpload() ? MergeUpload(element) : MergeDownload(element, failure))
+        return true;
+    if (!failure->Failed()) {
         Logger::GetInstance()->Write(LOG_INFO, "failed to merge");
-    return merged;
+        *failure = MergeFailure::Of(IsUpload() ? MergeFailure::NotCompleted : MergeFailure::Missing,
+                                    element->path + element->localname);
+    }
+    return false;
 }
 
-bool CTransferManageThread::MergeDownload(TransferElementInfo *element)
+bool CTransferManageThread::MergeDownload(TransferElementInfo *element, MergeFailure *failure)
 {
     Infor trace(LOG_DEBUG, "CTransferManageThread::MergeDownload");
     QList<TransferBlockInfo> blocks;
     DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
     // A single block is completed by its own thread, which then marks the
     // element finished (status 8); without that mark the file is not there.
-    return blocks.size() > 1 && CUtility::Merge(blocks, element, &m_quit, &m_mergedDigest);
+    return blocks.size() > 1 && CUtility::Merge(blocks, element, &m_quit, &m_mergedDigest, failure);
 }
 
 bool CTransferManageThread::MergeUpload(TransferElementInfo *element)
@@ -248,7 +257,7 @@ bool CTransferManageThread::MergeUpload(TransferElementInfo *element)
     return CUtility::CompleteUpload(pointers, *element);
 }
 
-bool CTransferManageThread::IntegrityVerify(TransferElementInfo element)
+bool CTransferManageThread::IntegrityVerify(TransferElementInfo element, MergeFailure *failure)
 {
     if (element.status == ELEMENT_STATUS_FINISHED)
         return true;
@@ -258,5 +267,6 @@ bool CTransferManageThread::IntegrityVerify(TransferElementInfo element)
     if (blocks.size() < 2
         || DataCenter::GetInstance()->IsElementFinished(IsUpload(), m_taskId, element))
         return true;
-    return CUtility::IntegrityVerify(m_transferType, m_taskId, element, &m_quit, &m_mergedDigest);
+    return CUtility::IntegrityVerify(
+        m_transferType, m_taskId, element, &m_quit, &m_mergedDigest, failure);
 }

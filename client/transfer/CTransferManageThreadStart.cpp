@@ -2,6 +2,9 @@
 #include "CTransferManageThread.h"
 #include "CUtility.h"
 #include "DownloadedItems.h"
+#include "MergedElement.h"
+#include "TransferPacing.h"
+#include "UploadSource.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
@@ -32,7 +35,7 @@ bool BlockDone(const TransferBlockInfo &block, const TransferElementInfo &elemen
     if (block.blocksize <= 0 || block.loaded < block.blocksize)
         return false;
     if (direction == TRANSFER_DOWNLOAD) {
-        return QFileInfo(CUtility::BlockFilePath(element.path, block.blockid)).size()
+        return QFileInfo(MergedElement::BlockFilePath(element.path, block.blockid)).size()
                == block.blocksize;
     }
     if (block.segments.isEmpty())
@@ -54,9 +57,10 @@ bool MergeDone(const QList<TransferBlockInfo> &blocks, const TransferElementInfo
         return false;
     const QString first = blocks.first().blockid;
     const QString target = element.path + element.localname;
-    return !QFileInfo::exists(CUtility::BlockFilePath(element.path, first))
-           && !QFileInfo::exists(CUtility::PartialBlockFilePath(element.path, first))
-           && CUtility::IsMergedFile(target, first) && QFileInfo(target).size() == element.filesize;
+    return !QFileInfo::exists(MergedElement::BlockFilePath(element.path, first))
+           && !QFileInfo::exists(MergedElement::PartialBlockFilePath(element.path, first))
+           && MergedElement::IsMergedFile(target, first)
+           && QFileInfo(target).size() == element.filesize;
 }
 } // namespace
 
@@ -100,7 +104,7 @@ void CTransferManageThread::PrepareElement(TransferElementInfo &element)
     // A file cut, emptied or grown since its parts were planned (while the
     // upload stood) sends none of them: it is a new file.
     if (IsUpload() && element.type == 1
-        && CUtility::IsSourceResized(element.fileid, element.filesize)) {
+        && UploadSource::IsResized(element.fileid, element.filesize)) {
         Logger::GetInstance()->Write(LOG_INFO, "upload file resized, planned again");
         RenewElement(&element);
     }
@@ -108,7 +112,7 @@ void CTransferManageThread::PrepareElement(TransferElementInfo &element)
     // run (a change inside the same second keeps its time), is hashed again.
     const bool stale
         = IsUpload() && element.type == 1
-          && (m_refusedDigests.contains(element.fileid) || CUtility::IsSourceChanged(element));
+          && (m_refusedDigests.contains(element.fileid) || UploadSource::IsChanged(element));
     const QString cached
         = data->GetTaskMd5(m_taskId, CUtility::GetElementFingerprint(m_transferType, element));
     if (stale) {
@@ -172,7 +176,7 @@ bool CTransferManageThread::IsSourceReadable(TransferElementInfo &element)
     // A store file picked on its own is refused unread: the store keeps its
     // locks. A file deleted since the walk or since an earlier run says so
     // at once, rather than as a failed hash.
-    if (CUtility::IsOwnStoreFile(element.fileid)) {
+    if (UploadSource::IsOwnStoreFile(element.fileid)) {
         Logger::GetInstance()->Write(
             LOG_INFO, "own store file not uploaded: %s", qPrintable(element.fileid));
         TransferLifecycle::Fail(&element, TRANSFER_ERROR_FILE_OPEN);
@@ -204,7 +208,7 @@ bool CTransferManageThread::CreateFolder(TransferElementInfo element)
             if (idle || m_quit)
                 break;
             Logger::GetInstance()->Write(LOG_INFO, "still have transfering files");
-            CUtility::Pause(kFolderPollMs);
+            TransferPacing::Pause(kFolderPollMs);
         }
         LoginInfo login;
         DataCenter::GetInstance()->GetLoginInfo(&login);
@@ -268,7 +272,7 @@ bool CTransferManageThread::WaitForThreadCap(int blocks)
                 LOG_INFO, "-----------download thread count:%d all:%d", running, running + blocks);
         }
         waited = true;
-        CUtility::Pause(kCapPollMs, "thread cap");
+        TransferPacing::Pause(kCapPollMs, "thread cap");
     }
 }
 
@@ -317,7 +321,7 @@ void CTransferManageThread::StartBlockThread(TransferBlockInfo block)
         // A retried element keeps its block ids: the thread of its last
         // attempt may still be ending, or ended without being cleared away.
         while (!m_quit && !threads->IsThreadFinished(type, id))
-            CUtility::Pause(kFolderPollMs, "block thread end");
+            TransferPacing::Pause(kFolderPollMs, "block thread end");
         threads->ClearFinishedThreads();
         threads->StartThread(type, id);
     }

@@ -2,7 +2,7 @@
 
 #include "CTask.h"
 #include "CTransferTask.h"
-#include "CUtility.h"
+#include "TransferQuitWait.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferOperateInfo.h"
@@ -118,7 +118,7 @@ void CTransferQueue::CompleteRemovals()
     for (auto it = pending.begin(); it != pending.end(); ++it) {
         const QString &id = it.key();
         const bool gone = GetTaskState(id) < 0;
-        if (gone || CUtility::IsTransferQuit(CTransferTask::ManagerIdOf(id, GetType()))) {
+        if (gone || TransferQuitWait::IsQuit(CTransferTask::ManagerIdOf(id, GetType()))) {
             if (!gone)
                 RemoveTask(id, it->deleteLocal);
             QMutexLocker lock(&m_removalMutex);

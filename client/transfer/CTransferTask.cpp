@@ -1,8 +1,8 @@
 #include "CTransferTask.h"
 
 #include "CTransferManageThread.h"
-#include "CUtility.h"
 #include "DownloadedItems.h"
+#include "MergedElement.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferBlockInfo.h"
@@ -159,9 +159,9 @@ void CTransferTask::DeleteBlockFiles(const QString &folder, const QList<Transfer
 {
     for (const TransferBlockInfo &block : blocks) {
         NoFollowPath::RemoveBelow(
-            folder, CUtility::PartialBlockFilePath(block.path, block.blockid), false);
+            folder, MergedElement::PartialBlockFilePath(block.path, block.blockid), false);
         NoFollowPath::RemoveBelow(
-            folder, CUtility::BlockFilePath(block.path, block.blockid), false);
+            folder, MergedElement::BlockFilePath(block.path, block.blockid), false);
     }
 }
 

@@ -1,7 +1,9 @@
 // CTransferThread: the download path of a block.
 #include "CTransferThread.h"
 #include "CUtility.h"
+#include "MergedElement.h"
 #include "ReadThrottle.h"
+#include "TransferPacing.h"
 #include "WebFileSize.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
@@ -33,12 +35,12 @@ Logger *Log()
 
 QString TmpPath(const TransferBlockInfo &block)
 {
-    return CUtility::PartialBlockFilePath(block.path, block.blockid);
+    return MergedElement::PartialBlockFilePath(block.path, block.blockid);
 }
 
 QString DatPath(const TransferBlockInfo &block)
 {
-    return CUtility::BlockFilePath(block.path, block.blockid);
+    return MergedElement::BlockFilePath(block.path, block.blockid);
 }
 
 // The first byte a 206 reply's "Content-Range: bytes B-E/T" says it holds; -1 when unreadable.
@@ -72,7 +74,7 @@ int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInf
     Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::HandleDownload");
     CheckResume(block, element);
     const int colon = element.path.indexOf(QLatin1String(":/"));
-    m_drive = colon > 0 ? element.path.left(colon + 1) : CUtility::GetDriveText(element.path);
+    m_drive = colon > 0 ? element.path.left(colon + 1) : TransferPacing::DriveText(element.path);
     InitNetwork(block, element);
     int error = 0;
     for (int i = 0; i < block.segments.size(); ++i) {

@@ -2,7 +2,9 @@
 #include "CTransferThread.h"
 #include "CUtility.h"
 #include "ObjectStorageSigner.h"
+#include "ObjectStorageUpload.h"
 #include "UploadPartRequest.h"
+#include "UploadSource.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
@@ -135,7 +137,7 @@ int CTransferThread::FinishUploadElement(TransferElementInfo element, bool *fini
     const bool verified = merged && VerifyElement(element);
     // A quit is looked at before the completion starts, not after it.
     const int error = TransferLifecycle::MergeCheckError(
-        merged, verified, false, CUtility::CompletionError(element));
+        merged, verified, false, ObjectStorageUpload::CompletionError(element));
     return SettleElement(element, error, finished);
 }
 
@@ -183,7 +185,7 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
         headers.insert(QString::fromStdString(header.first), QString::fromStdString(header.second));
     SetRequestHeaders(headers);
     const std::string query = request.Query();
-    QString url = CUtility::ObjectStorageScheme() + QStringLiteral("://")
+    QString url = ObjectStorageUpload::Scheme() + QStringLiteral("://")
                   + QString::fromStdString(request.Host() + request.Path());
     if (!query.empty())
         url += QLatin1Char('?') + QString::fromStdString(query);
@@ -221,21 +223,21 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
         return;
     }
     m_reply = m_manager->put(*m_request, data);
-    *md5 = CUtility::Md5Upper(data);
+    *md5 = ObjectStorageUpload::PartEtag(data);
 }
 
 bool CTransferThread::SourceResized(const TransferBlockInfo &block)
 {
     // The name and the open file both: a save that replaces the file leaves
     // the old one open, a cut in place shows on the open one too.
-    return CUtility::IsSourceResized(block.path + block.name, block.filesize)
-           || (m_file.isOpen() && m_file.size() != block.filesize);
+    return UploadSource::IsResized(
+        block.path + block.name, block.filesize, m_file.isOpen() ? m_file.size() : -1);
 }
 
 void CTransferThread::FailResized()
 {
     Log()->Write(LOG_INFO, "upload file resized, no part more sent");
-    FailRequest(TRANSFER_ERROR_MERGE, UPLOAD_ERRORCODE_RESIZED);
+    FailRequest(UploadSource::kResizedError, UploadSource::kResizedCode);
 }
 
 void CTransferThread::ForgetPartProgress(int index)
@@ -295,7 +297,7 @@ CTransferThread::Resume CTransferThread::VerifyUploadBlock(TransferBlockInfo blo
         return ResumeAfresh;
     QList<UploadedPartInfo *> parts;
     const int listed = CUtility::ListUploadedParts(element, parts);
-    if (listed == CUtility::kUploadGone) {
+    if (listed == ObjectStorageUpload::kUploadGone) {
         // Parts sent to that id would all be refused: the upload starts anew.
         Log()->Write(LOG_INFO, "upload id is unknown to object storage");
         FailRequest(TRANSFER_ERROR_TRANSFER, UPLOAD_ERRORCODE_GONE);

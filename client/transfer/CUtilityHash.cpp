@@ -1,6 +1,7 @@
-// CUtility: file hashing, its progress, and the engine's replaceable pauses.
+// CUtility: file hashing and its progress.
 #include "CUtility.h"
 #include "Sha1Context.h"
+#include "TransferPacing.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
@@ -8,11 +9,8 @@
 #include "common/Logger.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
-#include <QThread>
 
 #include <fcntl.h>
 
@@ -21,19 +19,6 @@ constexpr qint64 kHashChunk = 10 * 1024 * 1024;
 constexpr qint64 kRangeChunk = 16 * 1024;
 constexpr int kBusyDisk = 90;
 constexpr int kBusyPauseMs = 100;
-
-struct Hooks
-{
-    QMutex mutex;
-    std::function<void(int, const char *)> pause;
-    std::function<void(const TransferElementInfo &)> chunk;
-};
-
-Hooks &TheHooks()
-{
-    static Hooks hooks;
-    return hooks;
-}
 
 // The last (merge, hash) progress published by any thread.
 struct ProgressPair
@@ -69,7 +54,7 @@ bool ReadPieces(QFile *file,
                 const std::atomic_bool *stop,
                 Sha1Context *sha1)
 {
-    const QString drive = CUtility::GetDriveText(element->path);
+    const QString drive = TransferPacing::DriveText(element->path);
     const qint64 chunks = size / kHashChunk + (size % kHashChunk ? 1 : 0);
     // Read once from start to end: a larger read-ahead keeps the disk ahead of the digest.
     posix_fadvise(file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -95,9 +80,9 @@ bool ReadPieces(QFile *file,
         total += n;
         ++done;
         PublishHash(direction, taskId, element, static_cast<int>(done * 100.0 / chunks));
-        CUtility::ChunkDone(*element);
+        TransferPacing::ChunkDone(*element);
         if (DataCenter::GetInstance()->GetDiskBusyCount(drive) > kBusyDisk)
-            CUtility::Pause(kBusyPauseMs, "busy disk");
+            TransferPacing::Pause(kBusyPauseMs, "busy disk");
     }
     return true;
 }
@@ -181,37 +166,6 @@ QString CUtility::GetElementFingerprint(int direction, TransferElementInfo eleme
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-bool CUtility::IsSourceChanged(const TransferElementInfo &element)
-{
-    // A file that is gone is the upload's own failure to find.
-    TransferElementInfo present = element;
-    return RenewSource(&present);
-}
-
-bool CUtility::IsSourceResized(const QString &path, qint64 size)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.size() != size;
-}
-
-bool CUtility::RenewSource(TransferElementInfo *element)
-{
-    const QFileInfo info(element->fileid);
-    if (!info.isFile())
-        return false;
-    const qint64 time = info.lastModified().toSecsSinceEpoch();
-    const bool changed = info.size() != element->filesize || time != element->modifytime;
-    element->filesize = info.size();
-    element->modifytime = time;
-    return changed;
-}
-
-qint64 CUtility::LocalFileTime(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() ? info.lastModified().toSecsSinceEpoch() : 0;
-}
-
 void CUtility::SaveElementProgress(int direction, QString taskId, TransferElementInfo element)
 {
     ProgressPair &last = LastProgress();
@@ -225,40 +179,4 @@ void CUtility::SaveElementProgress(int direction, QString taskId, TransferElemen
     Logger::GetInstance()->Write(
         LOG_DEBUG, "merge:%d hash:%d", element.mergeprogress, element.hashprogress);
     DataCenter::GetInstance()->SetElementInfo(direction != TRANSFER_DOWNLOAD, taskId, element);
-}
-
-void CUtility::Pause(int ms, const char *reason)
-{
-    std::function<void(int, const char *)> pause;
-    {
-        QMutexLocker lock(&TheHooks().mutex);
-        pause = TheHooks().pause;
-    }
-    if (pause)
-        pause(ms, reason);
-    else
-        QThread::msleep(static_cast<unsigned long>(qMax(0, ms)));
-}
-
-void CUtility::SetPauseForTest(std::function<void(int, const char *)> pause)
-{
-    QMutexLocker lock(&TheHooks().mutex);
-    TheHooks().pause = std::move(pause);
-}
-
-void CUtility::ChunkDone(const TransferElementInfo &element)
-{
-    std::function<void(const TransferElementInfo &)> hook;
-    {
-        QMutexLocker lock(&TheHooks().mutex);
-        hook = TheHooks().chunk;
-    }
-    if (hook)
-        hook(element);
-}
-
-void CUtility::SetChunkHookForTest(std::function<void(const TransferElementInfo &)> hook)
-{
-    QMutexLocker lock(&TheHooks().mutex);
-    TheHooks().chunk = std::move(hook);
 }

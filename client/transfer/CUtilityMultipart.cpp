@@ -7,6 +7,7 @@
 #include "ObjectStorageCallback.h"
 #include "ObjectStorageResponse.h"
 #include "ObjectStorageSigner.h"
+#include "ObjectStorageUpload.h"
 #include "SequentialInitiateMultipartUploadRequest.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -67,15 +68,18 @@ void ReadPart(QXmlStreamReader &xml, QList<UploadedPartInfo *> &parts)
     if (part->partNumber > 0 && !part->etag.isEmpty())
         parts.append(part.release());
 }
-} // namespace
 
-QString CUtility::ObjectStorageScheme()
+// Asks the broker again for the callback fields a completion needs.
+bool RenewUploadCallback(const QList<TransferBlockInfo *> &blocks, TransferElementInfo &element)
 {
-    // Signatures, security tokens and file bytes: plain http only when the
-    // API's HTTPS switch is off.
-    return SettingManager::GetInstance()->GetUseHttps() ? QStringLiteral("https")
-                                                        : QStringLiteral("http");
+    if (blocks.isEmpty())
+        return false;
+    // Keeps the bucket, object key and upload id; the broker may answer that
+    // it holds the file already (its completion went through before a stop).
+    const TransferBlockInfo &first = *blocks.first();
+    return CUtility::QuickUpload(TRANSFER_UPLOAD, first.taskid, first.blockid, &element, nullptr);
 }
+} // namespace
 
 int CUtility::SendObjectStorageRequest(const ObjectStorageRequest &request,
                                        const std::string &body,
@@ -90,7 +94,7 @@ int CUtility::SendObjectStorageRequest(const ObjectStorageRequest &request,
                             QString::fromStdString(header.second));
     }
     const std::string query = request.Query();
-    call.url = ObjectStorageScheme() + QStringLiteral("://")
+    call.url = ObjectStorageUpload::Scheme() + QStringLiteral("://")
                + QString::fromStdString(request.Host() + request.Path());
     if (!query.empty())
         call.url += QLatin1Char('?') + QString::fromStdString(query);
@@ -159,7 +163,7 @@ int CUtility::ListUploadedParts(const TransferElementInfo &element,
     if (SendObjectStorageRequest(request, std::string(), &response) < 0) {
         const QByteArray code
             = GetXmlValue(QByteArray::fromStdString(response.body), QByteArrayLiteral("Code"));
-        return code == "NoSuchUpload" ? kUploadGone : -2;
+        return code == "NoSuchUpload" ? ObjectStorageUpload::kUploadGone : -2;
     }
     QString listedUploadId;
     QList<UploadedPartInfo *> listed;
@@ -207,34 +211,6 @@ int CUtility::GetPartList(QString xml, QString &uploadId, QList<UploadedPartInfo
     uploadId = foundId;
     parts.append(found);
     return 1;
-}
-
-bool CUtility::RenewUploadCallback(const QList<TransferBlockInfo *> &blocks,
-                                   TransferElementInfo &element)
-{
-    if (blocks.isEmpty())
-        return false;
-    // Keeps the bucket, object key and upload id; the broker may answer that
-    // it holds the file already (its completion went through before a stop).
-    const TransferBlockInfo &first = *blocks.first();
-    return QuickUpload(TRANSFER_UPLOAD, first.taskid, first.blockid, &element, nullptr);
-}
-
-int CUtility::CompletionError(const TransferElementInfo &element)
-{
-    const bool askFailed
-        = element.status == ELEMENT_STATUS_FAILED && element.error == TRANSFER_ERROR_NO_PARAMETERS;
-    return askFailed ? TRANSFER_ERROR_NO_PARAMETERS : TRANSFER_ERROR_MERGE;
-}
-
-bool CUtility::IsDigestRefused(const TransferElementInfo &element)
-{
-    return element.errorcode == UPLOAD_ERRORCODE_DIGEST;
-}
-
-bool CUtility::IsChangeRefused(const TransferElementInfo &element)
-{
-    return IsDigestRefused(element) || element.errorcode == UPLOAD_ERRORCODE_RESIZED;
 }
 
 bool CUtility::CompleteUpload(QList<TransferBlockInfo *> blocks, TransferElementInfo &element)

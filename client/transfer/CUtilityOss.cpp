@@ -82,13 +82,3 @@ void CUtility::ToLowerAscii(std::string &text)
             c = char(c - 'A' + 'a');
     }
 }
-
-QString CUtility::Md5Upper(const QByteArray &bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_md5(), nullptr)
-        != 1)
-        return QString();
-    return QString::fromLatin1(HexEncodeUpper(digest, int(length)));
-}

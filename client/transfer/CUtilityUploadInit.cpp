@@ -1,5 +1,6 @@
 // CUtility: upload initialisation with the upload broker and quick upload.
 #include "CUtility.h"
+#include "UploadSource.h"
 #include "client/api/Requester.h"
 #include "client/api/UploadInitInfo.h"
 #include "client/core/DataCenter.h"
@@ -109,7 +110,7 @@ bool HashElement(int direction,
 {
     // Taken before the bytes are read: a change while they are read
     // leaves a later time, which the next start sees.
-    if (const qint64 time = CUtility::LocalFileTime(element->fileid))
+    if (const qint64 time = UploadSource::Time(element->fileid))
         element->modifytime = time;
     qint64 size = 0;
     element->sha1 = CUtility::GetSha1(direction, taskId, element->fileid, &size, element, stop);
@@ -117,14 +118,13 @@ bool HashElement(int direction,
     const bool stopped = stop && *stop;
     // A hash of other bytes than the planned ones is never asked for: the
     // upload is planned again at the file's present size.
-    const bool resized = CUtility::IsSourceResized(element->fileid, element->filesize)
-                         || (!element->sha1.isEmpty() && size != element->filesize);
+    const bool resized = UploadSource::IsResized(
+        element->fileid, element->filesize, element->sha1.isEmpty() ? -1 : size);
     if (stopped && element->sha1.isEmpty()) {
         TransferLifecycle::FailStopped(element);
     } else if (resized) {
         element->sha1.clear();
-        TransferLifecycle::Fail(element, TRANSFER_ERROR_MERGE);
-        element->errorcode = UPLOAD_ERRORCODE_RESIZED;
+        UploadSource::FailResized(element);
         Log()->Write(LOG_INFO, "upload file resized while hashed");
     } else if (element->sha1.isEmpty()) {
         TransferLifecycle::Fail(element, TRANSFER_ERROR_INIT);

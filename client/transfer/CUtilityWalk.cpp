@@ -1,5 +1,6 @@
 // CUtility: the folder walks that turn a task's root into its elements.
 #include "CUtility.h"
+#include "UploadSource.h"
 #include "client/api/Requester.h"
 #include "client/core/SettingManager.h"
 #include "common/Infor.h"
@@ -41,22 +42,6 @@ LocalElement(const TransferElementInfo &root, const QString &folder, const QFile
     return element;
 }
 
-// What the walk of a folder leaves out of its entries: links, which it never
-// follows, the client's own data folder, and files the upload filter names.
-bool IsLeftOut(const QFileInfo &entry, const QString &ownData)
-{
-    if (entry.isSymLink())
-        return true;
-    if (entry.isDir()) {
-        if (!CUtility::IsSameFile(entry.filePath(), ownData))
-            return false;
-        Logger::GetInstance()->Write(
-            LOG_INFO, "own data folder left out: %s", qPrintable(entry.filePath()));
-        return true;
-    }
-    return CUtility::IsUploadFiltered(entry.fileName());
-}
-
 // The walk of one local folder; ownData is the client's own data folder.
 int WalkLocal(const TransferElementInfo &root,
               QList<TransferElementInfo> *files,
@@ -80,7 +65,7 @@ int WalkLocal(const TransferElementInfo &root,
     for (const QFileInfo &entry : entries) {
         if (quit && quit->load())
             return 0;
-        if (IsLeftOut(entry, ownData))
+        if (UploadSource::IsLeftOut(entry, ownData))
             continue;
         TransferElementInfo element = LocalElement(root, folder, entry);
         if (element.type == 0) {
@@ -156,28 +141,4 @@ int CUtility::GetUploadAllChild(TransferElementInfo root,
     // A root inside it is the user's own pick.
     return WalkLocal(
         root, files, folders, total, quit, SettingManager::GetInstance()->GetUserDataPath());
-}
-
-bool CUtility::IsLeftOutOfUploadWalk(const TransferElementInfo &root,
-                                     const TransferElementInfo &element)
-{
-    const QString folder = AsFolder(root.fileid);
-    if (root.type != 0 || !element.fileid.startsWith(folder))
-        return false;
-    const QString ownData = SettingManager::GetInstance()->GetUserDataPath();
-    const QStringList parts
-        = element.fileid.mid(folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = folder;
-    for (int i = 0; i < parts.size(); ++i) {
-        path += parts.at(i);
-        const QFileInfo entry(path);
-        const bool last = i == parts.size() - 1;
-        // A folder on the way that is gone now says nothing of what was in it.
-        if (!last && !entry.exists() && !entry.isSymLink())
-            return false;
-        if (IsLeftOut(entry, ownData))
-            return true;
-        path += QLatin1Char('/');
-    }
-    return false;
 }

@@ -1,6 +1,7 @@
 #include "DownloadedItems.h"
 
-#include "CUtility.h"
+#include "MergedElement.h"
+#include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "common/Logger.h"
 #include "platform/NoFollowPath.h"
@@ -21,7 +22,7 @@ QString ElementFile(const TransferElementInfo &element)
 // on the way, anything outside it.
 bool Inside(const TransferFileInfo &task, const QString &path)
 {
-    return CUtility::IsPathInside(task.path, path) && NoFollowPath::IsPlainBelow(task.path, path);
+    return IsPathInside(task.path, path) && NoFollowPath::IsPlainBelow(task.path, path);
 }
 
 QString FirstBlockId(const QList<TransferBlockInfo> &blocks, const TransferElementInfo &element)
@@ -108,7 +109,7 @@ QList<LocalItem> DownloadedItems::Proven(const TransferFileInfo &task,
     for (const auto *list : {&task.pending, &task.failed}) {
         for (const TransferElementInfo &element : *list) {
             const QString blockId = FirstBlockId(blocks, element);
-            if (!blockId.isEmpty() && CUtility::IsMergedFile(ElementFile(element), blockId))
+            if (!blockId.isEmpty() && MergedElement::IsMergedFile(ElementFile(element), blockId))
                 take(ElementFile(element));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "CUtility.h"
 #include "MergedDigest.h"
+#include "TransferPacing.h"
 #include "client/core/DataCenter.h"
 #include "common/Logger.h"
 
@@ -162,7 +163,7 @@ void MergeHasher::Run()
         if (sinceYield >= kYieldEvery) {
             sinceYield = 0;
             if (DataCenter::GetInstance()->GetDiskBusyCount(m_drive) > kBusyDisk)
-                CUtility::Pause(kBusyPauseMs, "busy disk");
+                TransferPacing::Pause(kBusyPauseMs, "busy disk");
         }
     }
     {

@@ -3,8 +3,10 @@
 #include "CTransferTask.h"
 #include "CUtility.h"
 #include "DownloadQueue.h"
+#include "PickedNames.h"
 #include "TransferOperations.h"
 #include "UploadQueue.h"
+#include "UploadSource.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/StoreLoadFailure.h"
@@ -121,7 +123,7 @@ void TaskDirector::TakeFreeName(int direction,
         return;
     // Past its last numbered name the merge would go beside the file there;
     // the task takes that name now, so that it never names someone else's file.
-    const QString picked = CUtility::FreePickedName(path, *localName, pick);
+    const QString picked = PickedNames::FreePicked(path, *localName, pick);
     if (!picked.isEmpty())
         *localName = picked;
 }
@@ -155,7 +157,7 @@ TransferFileInfo TaskDirector::BuildRecord(int direction,
     record.modifytime = item.GetUpdateTime().toLongLong();
     // An uploaded file's own time, which tells a changed file from the one hashed.
     if (direction == TRANSFER_UPLOAD && record.type == 1 && record.modifytime == 0)
-        record.modifytime = CUtility::LocalFileTime(record.fileid);
+        record.modifytime = UploadSource::Time(record.fileid);
     if (const auto *file = dynamic_cast<const CFileNode *>(&item); file && record.type == 1)
         record.sha1 = file->GetSha1();
     if (record.type == 1 && record.filesize == 0)

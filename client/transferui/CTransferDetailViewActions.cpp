@@ -1,6 +1,7 @@
 // CTransferDetailView: appealing blocked items and exporting the list.
 #include "CTransferDetailView.h"
 #include "TransferFailure.h"
+#include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/CNode.h"
@@ -85,7 +86,7 @@ QString CTransferDetailView::ErrorListPath(const QString &folder, QString taskNa
 {
     CUtility::ValidFileName(TRANSFER_DOWNLOAD, &taskName);
     const QString path = folder + taskName + QStringLiteral("_errorlist.txt");
-    return CUtility::IsPathInside(folder, path) ? path : QString();
+    return IsPathInside(folder, path) ? path : QString();
 }
 
 void CTransferDetailView::ExportErrorList()

@@ -9,6 +9,7 @@
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/TransferPacing.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"
 
@@ -101,7 +102,7 @@ RunningDownloads::RunningDownloads()
     ThreadManager *threads = ThreadManager::GetInstance();
     threads->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE, [] { return new CTransferManageThread; });
     // The manager's retry pauses (5 s and more) shrink to a tick.
-    CUtility::SetPauseForTest([](int ms, const char *reason) {
+    TransferPacing::SetPauseForTest([](int ms, const char *reason) {
         QThread::msleep(qstrcmp(reason, "retry") == 0 ? 1 : qMin(ms, 20));
     });
     Queue(TRANSFER_DOWNLOAD)->Resume();
@@ -123,7 +124,7 @@ RunningDownloads::~RunningDownloads()
     ResetQueues();
     Queue(TRANSFER_DOWNLOAD)->Pause();
     threads->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE, [] { return new HeldManager; });
-    CUtility::SetPauseForTest({});
+    TransferPacing::SetPauseForTest({});
 }
 
 } // namespace TransferEngineFixture

@@ -14,11 +14,12 @@
 #include "client/transfer/CSaveDBThread.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferThread.h"
-#include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/MergedElement.h"
 #include "client/transfer/ObjectStorageSigner.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferOperations.h"
+#include "client/transfer/TransferPacing.h"
 #include "client/transfer/TransferThreads.h"
 #include "client/transfer/UploadQueue.h"
 #include "common/Logger.h"
@@ -135,33 +136,34 @@ void TransferRunner::Configure()
     // A merge's chunks come until its file has its name; the hash that runs
     // behind them is not the check that follows.
     auto merging = std::make_shared<std::atomic_bool>(false);
-    CUtility::SetChunkHookForTest([holdAt, held, merging](const TransferElementInfo &element) {
-        Say(QStringLiteral("progress merge=%1 hash=%2")
-                .arg(element.mergeprogress)
-                .arg(element.hashprogress)
-                .toLatin1());
-        const auto under = [](int percent) {
-            return percent > 0 && percent < 100;
-        };
-        if (under(element.mergeprogress))
-            merging->store(true);
-        bool hold = !holdAt.isEmpty();
-        if (holdAt.contains(QLatin1String("merge")))
-            hold = hold && under(element.mergeprogress);
-        if (holdAt.contains(QLatin1String("hash")))
-            hold = hold && under(element.hashprogress);
-        if (holdAt == QStringList{QStringLiteral("hash")})
-            hold = hold && !merging->load();
-        // A small file is joined and checked in a few chunks: the step is
-        // held inside, where a kill or a quit is to find it.
-        if (hold && !held->exchange(true))
-            Release().acquire();
-    });
+    TransferPacing::SetChunkHookForTest(
+        [holdAt, held, merging](const TransferElementInfo &element) {
+            Say(QStringLiteral("progress merge=%1 hash=%2")
+                    .arg(element.mergeprogress)
+                    .arg(element.hashprogress)
+                    .toLatin1());
+            const auto under = [](int percent) {
+                return percent > 0 && percent < 100;
+            };
+            if (under(element.mergeprogress))
+                merging->store(true);
+            bool hold = !holdAt.isEmpty();
+            if (holdAt.contains(QLatin1String("merge")))
+                hold = hold && under(element.mergeprogress);
+            if (holdAt.contains(QLatin1String("hash")))
+                hold = hold && under(element.hashprogress);
+            if (holdAt == QStringList{QStringLiteral("hash")})
+                hold = hold && !merging->load();
+            // A small file is joined and checked in a few chunks: the step is
+            // held inside, where a kill or a quit is to find it.
+            if (hold && !held->exchange(true))
+                Release().acquire();
+        });
     // Slept as the product sleeps (a retry's pause shortened when asked); a
     // busy-disk pause is told, so that the benchmark can show what the
     // courtesy to other programs cost.
     const int divisor = qMax(1, m_options.retryPauseDivisor);
-    CUtility::SetPauseForTest([divisor](int ms, const char *reason) {
+    TransferPacing::SetPauseForTest([divisor](int ms, const char *reason) {
         if (qstrcmp(reason, "busy disk") == 0)
             Say("pause " + QByteArray::number(ms));
         if (qstrcmp(reason, "retry") == 0)
@@ -175,7 +177,7 @@ void TransferRunner::Configure()
             Release().acquire();
     });
     const bool holdMerged = m_options.holdMerged;
-    CUtility::SetMergedHookForTest([holdMerged, merging](const TransferElementInfo &element) {
+    MergedElement::SetMergedHookForTest([holdMerged, merging](const TransferElementInfo &element) {
         Say("merged " + element.localname.toUtf8());
         merging->store(false);
         if (holdMerged)
@@ -335,7 +337,7 @@ void TransferRunner::ReportDisk()
 {
     // Looked up once: the mount table is read for it, and the poll is frequent.
     if (!m_driveKnown)
-        m_drive = CUtility::GetDriveText(m_options.dest);
+        m_drive = TransferPacing::DriveText(m_options.dest);
     m_driveKnown = true;
     const int disk = DataCenter::GetInstance()->GetDiskBusyCount(m_drive);
     if (disk != m_lastDisk)

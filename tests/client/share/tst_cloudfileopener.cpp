@@ -14,7 +14,7 @@
 #include "client/share/KeptCopyCheck.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/StartupSequence.h"
-#include "client/transfer/CUtility.h"
+#include "client/transfer/PickedNames.h"
 #include "client/widgets/DesktopLinks.h"
 #include "common/AppIds.h"
 #include "common/CompanionRecords.h"
@@ -477,7 +477,7 @@ private slots:
         if (there != NothingThere)
             users << kept;
         for (int n = 1; there == NumberedThere && n < kAllNumbered; ++n)
-            users << m_downloads.filePath(CUtility::NumberedName(name, n));
+            users << m_downloads.filePath(PickedNames::Numbered(name, n));
         for (const QString &path : qAsConst(users)) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -549,14 +549,14 @@ private slots:
         // The user's own files are of another size: only the copy is hashed.
         QString beside = name;
         for (int n = 0; n < numbered; ++n) {
-            beside = CUtility::NumberedName(name, n);
+            beside = PickedNames::Numbered(name, n);
             write(beside, "the user's own notes");
         }
         QString kept = name;
         if (picked >= 0) {
             for (int n = 0; n < picked; ++n)
-                write(CUtility::PickedName(beside, node.GetPickCode(), n), "another of the user's");
-            kept = CUtility::PickedName(beside, node.GetPickCode(), picked);
+                write(PickedNames::Picked(beside, node.GetPickCode(), n), "another of the user's");
+            kept = PickedNames::Picked(beside, node.GetPickCode(), picked);
         }
         write(kept, bytes);
 

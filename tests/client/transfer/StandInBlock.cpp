@@ -5,6 +5,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/MergedElement.h"
 
 #include <QFile>
 #include <QThread>
@@ -165,7 +166,7 @@ void StandInBlock::Write(bool upload, const QString &action)
         content = content.mid(int(block.begin), int(block.blocksize));
         const QString path = single && action != QLatin1String("blockonly")
                                  ? element.path + element.localname
-                                 : CUtility::BlockFilePath(element.path, block.blockid);
+                                 : MergedElement::BlockFilePath(element.path, block.blockid);
         WriteBytes(path, content, block.blocksize);
     }
     if (single && action != QLatin1String("blockonly")) {

@@ -12,7 +12,10 @@
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/MergedElement.h"
 #include "client/transfer/TaskStateInfo.h"
+#include "client/transfer/TransferPacing.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "common/Clock.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeState.h"
@@ -285,8 +288,8 @@ private slots:
                                  [] { return new CTransferManageThread; });
         threads->RegisterCreator(THREAD_TYPE_DOWNLOAD_BLOCK, [] { return new StandInBlock; });
         threads->RegisterCreator(THREAD_TYPE_UPLOAD_BLOCK, [] { return new StandInBlock; });
-        CUtility::SetWaitPassMsForTest(5);
-        CUtility::SetPauseForTest([](int ms, const char *reason) {
+        TransferQuitWait::SetPassMsForTest(5);
+        TransferPacing::SetPauseForTest([](int ms, const char *reason) {
             PauseLog &log = Pauses();
             std::function<void(const QString &)> onPause;
             {
@@ -325,7 +328,7 @@ private slots:
         }
         m_letGo.release();
         SettingManager::GetInstance()->SetValue("download_tasks", 5);
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
         ThreadManager::GetInstance()->SetBlockSourceForTest({});
         for (const QString &id : qAsConst(m_managers))
             ThreadManager::GetInstance()->StopThread(THREAD_TYPE_TRANSFER_MANAGE, id);

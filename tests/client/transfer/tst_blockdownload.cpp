@@ -10,6 +10,8 @@
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/ReadThrottle.h"
+#include "client/transfer/TransferPacing.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
@@ -180,9 +182,9 @@ private slots:
         LoadStores();
         ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                                                       [] { return new CTransferManageThread; });
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
         // The manager's retry pauses (5 s and more) shrink to a tick.
-        CUtility::SetPauseForTest([](int ms, const char *reason) {
+        TransferPacing::SetPauseForTest([](int ms, const char *reason) {
             QThread::msleep(qstrcmp(reason, "retry") == 0 ? 1 : qMin(ms, 20));
         });
         SettingManager::GetInstance()->SetAwayModeBlockSleep(false);

@@ -4,20 +4,26 @@
 #include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadedItems.h"
+#include "client/transfer/MergeFailure.h"
 #include "client/transfer/MergedDigest.h"
+#include "client/transfer/MergedElement.h"
+#include "client/transfer/TransferPacing.h"
 #include "platform/FileTag.h"
 #include "platform/RangeCopy.h"
 #include "platform/WriteLease.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/OrdinaryUser.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/TransferEngineFixture.h"
 #include "testing/support/UserAttributes.h"
 
 #include <QCryptographicHash>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -90,7 +96,7 @@ QString JoinedSha1(const QString &folder, const QList<TransferBlockInfo> &blocks
 {
     QCryptographicHash sha1(QCryptographicHash::Sha1);
     for (const TransferBlockInfo &block : blocks) {
-        QFile file(CUtility::BlockFilePath(folder, block.blockid));
+        QFile file(MergedElement::BlockFilePath(folder, block.blockid));
         if (!file.open(QIODevice::ReadOnly) || !sha1.addData(&file))
             return QString();
     }
@@ -127,14 +133,14 @@ class ChunkLog
 public:
     explicit ChunkLog(std::function<void(int piece)> action = {})
     {
-        CUtility::SetChunkHookForTest([this, action](const TransferElementInfo &element) {
+        TransferPacing::SetChunkHookForTest([this, action](const TransferElementInfo &element) {
             hash << element.hashprogress;
             merge << element.mergeprogress;
             if (action)
                 action(hash.size());
         });
     }
-    ~ChunkLog() { CUtility::SetChunkHookForTest({}); }
+    ~ChunkLog() { TransferPacing::SetChunkHookForTest({}); }
 
     QList<int> hash;
     QList<int> merge;
@@ -169,8 +175,9 @@ private:
             block.blocksize = blockSize;
             block.begin = i * blockSize;
             blocks->append(block);
-            SparseFile(
-                CUtility::BlockFilePath(element.path, block.blockid), blockSize, char('A' + i));
+            SparseFile(MergedElement::BlockFilePath(element.path, block.blockid),
+                       blockSize,
+                       char('A' + i));
         }
         return element;
     }
@@ -252,12 +259,12 @@ private slots:
         const QString path = Folder() + QStringLiteral("busy");
         QVERIFY(WriteFile(path, Pattern(10 * kMiB + 1)));
         QList<int> pauses;
-        CUtility::SetPauseForTest([&](int ms, const char *reason) {
+        TransferPacing::SetPauseForTest([&](int ms, const char *reason) {
             if (qstrcmp(reason, "busy disk") == 0)
                 pauses << ms;
         });
         DataCenter *data = DataCenter::GetInstance();
-        const QString disk = CUtility::GetDriveText(Folder());
+        const QString disk = TransferPacing::DriveText(Folder());
         const auto sample = [&](int percent) {
             for (int i = 0; i < 100; ++i)
                 data->AddDiskActiveSample(disk.isEmpty() ? QStringLiteral("disk") : disk, percent);
@@ -272,7 +279,7 @@ private slots:
         sample(0);
         const QString idle
             = CUtility::GetSha1(0, QStringLiteral("t"), path, &size, &element, &stop);
-        CUtility::SetPauseForTest({});
+        TransferPacing::SetPauseForTest({});
         QCOMPARE(pauses, (QList<int>{100, 100}));
         QCOMPARE(busy, idle);
     }
@@ -336,7 +343,7 @@ private slots:
         QCOMPARE(ByteAt(target, 150 * kMiB), 'B');
         QCOMPARE(ByteAt(target, 300 * kMiB - 1), 'B');
         for (const TransferBlockInfo &block : blocks)
-            QVERIFY(!QFileInfo::exists(CUtility::BlockFilePath(Folder(), block.blockid)));
+            QVERIFY(!QFileInfo::exists(MergedElement::BlockFilePath(Folder(), block.blockid)));
         QCOMPARE(element.localname, QStringLiteral("big.bin"));
 
         // Run again: the target is there and no block file is left.
@@ -367,9 +374,9 @@ private slots:
         element.sha1 = JoinedSha1(Folder(), blocks);
         QProcess holder;
         if (lease == "held") {
-            holder.start(
-                QStringLiteral(VYN_FILE_POKE),
-                {QStringLiteral("hold"), CUtility::BlockFilePath(Folder(), blocks.at(0).blockid)});
+            holder.start(QStringLiteral(VYN_FILE_POKE),
+                         {QStringLiteral("hold"),
+                          MergedElement::BlockFilePath(Folder(), blocks.at(0).blockid)});
             QVERIFY(holder.waitForReadyRead(60000));
         }
         WriteLease::SetUnavailableForTest(lease == "unavailable");
@@ -420,22 +427,22 @@ private slots:
         QList<TransferBlockInfo> blocks;
         TransferElementInfo element = TwoBlocks(QStringLiteral("s.bin"), 12 * kMiB, &blocks);
         element.sha1 = JoinedSha1(Folder(), blocks);
-        const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
+        const QString main = MergedElement::BlockFilePath(Folder(), blocks.at(0).blockid);
         const QString target = Folder() + QStringLiteral("s.bin");
         // Into the chunk just written, before the hash is given it.
-        CUtility::SetChunkHookForTest([&](const TransferElementInfo &at) {
+        TransferPacing::SetChunkHookForTest([&](const TransferElementInfo &at) {
             if (change == "copy" && at.mergeprogress == 50)
                 FlipByte(main, QFileInfo(main).size() - 7);
         });
-        CUtility::SetMergedHookForTest([&](const TransferElementInfo &) {
+        MergedElement::SetMergedHookForTest([&](const TransferElementInfo &) {
             if (change == "named")
                 FlipByte(target, 3 * kMiB);
         });
         const std::atomic_bool quit{false};
         MergedDigest digest;
         const bool merged = CUtility::Merge(blocks, &element, &quit, &digest);
-        CUtility::SetChunkHookForTest({});
-        CUtility::SetMergedHookForTest({});
+        TransferPacing::SetChunkHookForTest({});
+        MergedElement::SetMergedHookForTest({});
         QVERIFY(merged);
         if (change == "merged")
             QVERIFY(FlipByte(target, 20 * kMiB));
@@ -497,7 +504,7 @@ private slots:
             QByteArray bytes = whole.mid(int(block.begin), int(block.blocksize));
             if (i == corrupt)
                 bytes[int(bytes.size() / 2)] = char(bytes.at(int(bytes.size() / 2)) ^ 0x40);
-            QVERIFY(WriteFile(CUtility::BlockFilePath(element.path, block.blockid), bytes));
+            QVERIFY(WriteFile(MergedElement::BlockFilePath(element.path, block.blockid), bytes));
             blocks << block;
         }
         RangeCopy::SetUnsupportedForTest(!kernelCopy);
@@ -508,7 +515,7 @@ private slots:
         const QString target = Folder() + QStringLiteral("m.bin");
         QCOMPARE(QFileInfo(target).size(), qint64(whole.size()));
         for (const TransferBlockInfo &block : qAsConst(blocks))
-            QVERIFY(!QFileInfo::exists(CUtility::BlockFilePath(Folder(), block.blockid)));
+            QVERIFY(!QFileInfo::exists(MergedElement::BlockFilePath(Folder(), block.blockid)));
         if (corrupt < 0) {
             QFile file(target);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -528,7 +535,7 @@ private slots:
     {
         QList<TransferBlockInfo> blocks;
         TransferElementInfo element = TwoBlocks(QStringLiteral("r.bin"), 3 * kMiB, &blocks);
-        const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
+        const QString main = MergedElement::BlockFilePath(Folder(), blocks.at(0).blockid);
         QFile::resize(main, 4 * kMiB); // what an interrupted merge leaves
         const std::atomic_bool quit{false};
         QVERIFY(CUtility::Merge(blocks, &element, &quit));
@@ -572,8 +579,8 @@ private slots:
         TransferElementInfo element = TwoBlocks(QStringLiteral("f.bin"), 40 * kMiB, &blocks);
         if (overlap)
             element.sha1 = JoinedSha1(Folder(), blocks);
-        const QString main = CUtility::BlockFilePath(Folder(), blocks.at(0).blockid);
-        const QString second = CUtility::BlockFilePath(Folder(), blocks.at(1).blockid);
+        const QString main = MergedElement::BlockFilePath(Folder(), blocks.at(0).blockid);
+        const QString second = MergedElement::BlockFilePath(Folder(), blocks.at(1).blockid);
         if (fault == "short")
             QFile::resize(second, 40 * kMiB - 1);
         if (fault == "missing")
@@ -602,6 +609,82 @@ private slots:
             QCOMPARE(QFileInfo(second).size(), 40 * kMiB);
             QCOMPARE(QDir(Folder()).entryList(QDir::Files).size(), 2);
         }
+    }
+
+    // Why a merge, or the check after it, failed is logged once with its
+    // kind, its file and the system's reason, and the element ends with the
+    // error it has always had: the merge's 0x80, the check's 0x100. A
+    // refused permission is the ordinary user's.
+    void failedMergeNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("error");
+        QTest::newRow("full disk")
+            << "full" << int(MergeFailure::NoSpace) << EFBIG << "main" << TRANSFER_ERROR_MERGE;
+        QTest::newRow("refused rename") << "rename" << int(MergeFailure::RenameRefused) << EACCES
+                                        << "target" << TRANSFER_ERROR_MERGE;
+        QTest::newRow("block file changed") << "resized" << int(MergeFailure::BlockChanged) << 0
+                                            << "second" << TRANSFER_ERROR_MERGE;
+        QTest::newRow("merged file changed before its check")
+            << "edited" << int(MergeFailure::WrongDigest) << 0 << "target"
+            << TRANSFER_ERROR_INTEGRITY;
+        QTest::newRow("unreadable block") << "unreadable" << int(MergeFailure::BlockUnreadable)
+                                          << EACCES << "second" << TRANSFER_ERROR_MERGE;
+    }
+
+    void failedMergeNamesItsCause()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        QFETCH(QString, file);
+        QFETCH(int, error);
+        if ((fault == "rename" || fault == "unreadable") && !OrdinaryUser::IsChild()) {
+            if (!OrdinaryUser::Available())
+                QSKIP("only root can run the row as an ordinary user");
+            QVERIFY(OrdinaryUser::RunRow());
+            return;
+        }
+        QList<TransferBlockInfo> blocks;
+        TransferElementInfo element = TwoBlocks(QStringLiteral("c.bin"), 4 * kMiB, &blocks);
+        element.sha1 = JoinedSha1(Folder(), blocks);
+        const QMap<QString, QString> files{
+            {"main", MergedElement::BlockFilePath(Folder(), blocks.at(0).blockid)},
+            {"second", MergedElement::BlockFilePath(Folder(), blocks.at(1).blockid)},
+            {"target", Folder() + QStringLiteral("c.bin")}};
+        if (fault == "resized")
+            QVERIFY(QFile::resize(files["second"], 4 * kMiB - 1));
+        if (fault == "unreadable")
+            QVERIFY(QFile::setPermissions(files["second"], QFile::WriteOwner));
+        const QFile::Permissions open = QFileInfo(Folder()).permissions();
+        if (fault == "rename")
+            QVERIFY(QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(Folder(), open); });
+        const std::atomic_bool quit{false};
+        LogCapture log;
+        MergeFailure failure;
+        {
+            // The second chunk of block 1 does not fit under the cap.
+            std::unique_ptr<FileSizeCap> cap;
+            if (fault == "full")
+                cap = std::make_unique<FileSizeCap>(6 * kMiB);
+            if (CUtility::Merge(blocks, &element, &quit, nullptr, &failure)) {
+                // Another byte, the same size: someone's edit before the check.
+                QFile edited(files["target"]);
+                QVERIFY(edited.open(QIODevice::ReadWrite) && edited.write("Z", 1) == 1);
+                edited.close();
+                QVERIFY(!CUtility::IntegrityVerify(
+                    TRANSFER_DOWNLOAD, QStringLiteral("task"), element, &quit, nullptr, &failure));
+            }
+        }
+        QCOMPARE(int(failure.kind), kind);
+        QCOMPARE(failure.code, code);
+        QCOMPARE(failure.file, files[file]);
+        QCOMPARE(log.Matching(failure.Describe()).size(), 1);
+        QCOMPARE(failure.ElementError(false, TRANSFER_ERROR_MERGE), error);
     }
 
     void foreignFileOfEqualSizeStays()
@@ -654,14 +737,14 @@ private slots:
         QVERIFY(!element.message.isEmpty());
         QVERIFY(!QFileInfo::exists(target));
         for (const TransferBlockInfo &block : qAsConst(blocks))
-            QVERIFY(QFileInfo::exists(CUtility::BlockFilePath(Folder(), block.blockid)));
+            QVERIFY(QFileInfo::exists(MergedElement::BlockFilePath(Folder(), block.blockid)));
 
         QVERIFY(QFile::setPermissions(Folder(), open));
         QVERIFY(CUtility::Merge(blocks, &element, &quit));
         QCOMPARE(QFileInfo(target).size(), 2 * kMiB);
         QCOMPARE(ByteAt(target, kMiB - 1), 'A');
         QCOMPARE(ByteAt(target, kMiB), 'B');
-        QVERIFY(CUtility::IsUnchangedSinceMerge(QStringLiteral("task"), target));
+        QVERIFY(MergedElement::IsUnchangedSinceMerge(QStringLiteral("task"), target));
     }
 
     // A run stopped once the merged file had its name, or inside its check:

@@ -9,6 +9,8 @@
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/TransferPacing.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
@@ -118,8 +120,8 @@ private slots:
                                                       [] { return new CTransferManageThread; });
         ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_UPLOAD_BLOCK,
                                                       [] { return new CTransferThread; });
-        CUtility::SetWaitPassMsForTest(5);
-        CUtility::SetPauseForTest([](int ms, const char *reason) {
+        TransferQuitWait::SetPassMsForTest(5);
+        TransferPacing::SetPauseForTest([](int ms, const char *reason) {
             QThread::msleep(qstrcmp(reason, "retry") == 0 ? 1 : qMin(ms, 20));
         });
         SettingManager::GetInstance()->SetAwayModeBlockSleep(false);

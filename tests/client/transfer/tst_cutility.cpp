@@ -1,3 +1,4 @@
+#include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/records/TransferCodes.h"
@@ -125,7 +126,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, path);
         QFETCH(bool, inside);
-        QCOMPARE(CUtility::IsPathInside(folder, path), inside);
+        QCOMPARE(IsPathInside(folder, path), inside);
     }
     void errorText_data()
     {

@@ -1,6 +1,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadedItems.h"
+#include "client/transfer/MergedElement.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -120,10 +121,10 @@ class TestDownloadedItems : public QObject
             second.blocksize = kOwn.size();
             m_blocks.first().blocksize = kOwn.size();
             const std::atomic_bool quit{false};
-            return Write(CUtility::BlockFilePath(m_path, kBlock0), kOwn)
-                   && Write(CUtility::BlockFilePath(m_path, second.blockid), kOwn)
+            return Write(MergedElement::BlockFilePath(m_path, kBlock0), kOwn)
+                   && Write(MergedElement::BlockFilePath(m_path, second.blockid), kOwn)
                    && CUtility::Merge({m_blocks.first(), second}, &element, &quit)
-                   && CUtility::IsMergedFile(file, kBlock0);
+                   && MergedElement::IsMergedFile(file, kBlock0);
         }
         if (setup == QLatin1String("unfinished, the user's"))
             return Write(file, kUsers);

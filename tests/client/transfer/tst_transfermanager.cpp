@@ -207,7 +207,7 @@ private slots:
         QList<TransferBlockInfo> blocks = CTransferManageThread::PlanBlocks(element, task.taskid);
         blocks[0].loaded = blocks[0].blocksize;
         blocks[0].status = BLOCK_STATUS_FINISHED;
-        QFile first(CUtility::BlockFilePath(Folder(), blocks[0].blockid));
+        QFile first(MergedElement::BlockFilePath(Folder(), blocks[0].blockid));
         QVERIFY(first.open(QIODevice::WriteOnly) && first.resize(blocks[0].blocksize));
         first.close();
         data->ResetElementBlocks(false, task.taskid, element, blocks);

@@ -1,6 +1,8 @@
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/TransferPacing.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "common/CBaseThread.h"
 #include "common/Clock.h"
 #include "testing/support/LogCapture.h"
@@ -46,7 +48,7 @@ private slots:
     {
         ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                                                       [] { return new StubbornThread; });
-        CUtility::SetWaitPassMsForTest(1);
+        TransferQuitWait::SetPassMsForTest(1);
     }
 
     void probesStoreTheirSamples()
@@ -67,8 +69,8 @@ private slots:
         QCOMPARE(data->GetMemoryPercent(), 75);
         QCOMPARE(data->GetAvailableMemory(), qint64(8192));
         QCOMPARE(data->GetModifiedMemory(), qint64(51));
-        QCOMPARE(data->GetDiskBusyCount(CUtility::GetDriveText("/home/u/a.iso")), 100);
-        QCOMPARE(data->GetDiskBusyCount(CUtility::GetDriveText("/data/b")), 0);
+        QCOMPARE(data->GetDiskBusyCount(TransferPacing::DriveText("/home/u/a.iso")), 100);
+        QCOMPARE(data->GetDiskBusyCount(TransferPacing::DriveText("/data/b")), 0);
         QCOMPARE(log.Matching("name:[sda] active:100").size(), 1);
 
         // Without its counters the disk probe closes the readers for good;
@@ -111,7 +113,7 @@ private slots:
         QFETCH(QString, path);
         SystemFilesFixture root;
         QTEST(CUtility::IsNetworkPath(path), "network");
-        QTEST(CUtility::GetDriveText(path), "drive");
+        QTEST(TransferPacing::DriveText(path), "drive");
     }
 
     void freeSpaceOfAFolderToBe()

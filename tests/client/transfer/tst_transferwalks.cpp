@@ -3,6 +3,8 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/DownloadAddress.h"
+#include "client/transfer/UploadSource.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/support/FakeApi.h"
@@ -270,7 +272,7 @@ private slots:
                          && !files.contains(probe),
                      qPrintable(files.join(QLatin1Char(','))));
             for (const TransferElementInfo &folder : folders)
-                QVERIFY(!CUtility::IsSameFile(folder.fileid, data));
+                QVERIFY(!UploadSource::IsSameFile(folder.fileid, data));
         } else {
             QVERIFY2(files.contains(QStringLiteral("probe")), qPrintable(files.join(',')));
         }
@@ -294,7 +296,7 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(int, count);
-        QCOMPARE(CUtility::BlockCountFromUrl(address), count);
+        QCOMPARE(DownloadAddress::BlockCount(address), count);
     }
 
     void addressOfACloudFile()
@@ -326,7 +328,7 @@ private slots:
     void addressRequestIsEscaped()
     {
         const QString pick = QStringLiteral("a\",\"app_ver\":\"9\\");
-        const QByteArray json = CUtility::DownloadAddrJson(pick, QStringLiteral("2.0"));
+        const QByteArray json = DownloadAddress::RequestJson(pick, QStringLiteral("2.0"));
         QVERIFY(json.startsWith("{\"pickcode\":"));
         const QJsonObject object = QJsonDocument::fromJson(json).object();
         QCOMPARE(object.size(), 2);

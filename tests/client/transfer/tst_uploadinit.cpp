@@ -4,6 +4,7 @@
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/transfer/CUtility.h"
+#include "client/transfer/TransferPacing.h"
 #include "testing/fakeservice/FakeObjectStore.h"
 #include "testing/fakeservice/FakeRouteHelpers.h"
 #include "testing/fakeservice/UploadRoutes.h"
@@ -346,14 +347,14 @@ private slots:
         if (before >= 0)
             QVERIFY(file.resize(before));
         if (between >= 0) {
-            CUtility::SetChunkHookForTest([&](const TransferElementInfo &) {
+            TransferPacing::SetChunkHookForTest([&](const TransferElementInfo &) {
                 if (file.size() == content.size())
                     file.resize(between);
             });
         }
         const bool asked = CUtility::QuickUpload(
             TRANSFER_UPLOAD, TaskId(), QStringLiteral("b1"), &element, nullptr);
-        CUtility::SetChunkHookForTest({});
+        TransferPacing::SetChunkHookForTest({});
         QVERIFY(!asked);
         QCOMPARE(element.status, ELEMENT_STATUS_FAILED);
         QCOMPARE(element.error, TRANSFER_ERROR_MERGE);

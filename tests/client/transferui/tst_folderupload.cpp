@@ -16,6 +16,8 @@
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/TaskDirector.h"
+#include "client/transfer/TransferPacing.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "client/transferui/CTransferItem.h"
 #include "client/transferui/CTransferListView.h"
 #include "client/widgets/QStatusLabel.h"
@@ -258,11 +260,11 @@ private slots:
                                  [] { return new CTransferManageThread; });
         threads->RegisterCreator(THREAD_TYPE_UPLOAD_BLOCK, [] { return new CTransferThread; });
         threads->StartThread(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1"));
-        CUtility::SetWaitPassMsForTest(5);
-        CUtility::SetPauseForTest([](int ms, const char *reason) {
+        TransferQuitWait::SetPassMsForTest(5);
+        TransferPacing::SetPauseForTest([](int ms, const char *reason) {
             QThread::msleep(qstrcmp(reason, "retry") == 0 ? 1 : qMin(ms, 20));
         });
-        CUtility::SetChunkHookForTest(
+        TransferPacing::SetChunkHookForTest(
             [this](const TransferElementInfo &element) { OnHashed(element); });
         SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
         DataCenter::GetInstance()->SetUploadLimits(1LL << 40, 1000);
@@ -304,8 +306,8 @@ private slots:
         threads->StopThread(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1"));
         QTRY_VERIFY_WITH_TIMEOUT(
             threads->IsThreadFinished(THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")), 30000);
-        CUtility::SetChunkHookForTest(nullptr);
-        CUtility::SetPauseForTest(nullptr);
+        TransferPacing::SetChunkHookForTest(nullptr);
+        TransferPacing::SetPauseForTest(nullptr);
         m_page.reset();
     }
 

@@ -5,8 +5,8 @@
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/CTransferTask.h"
-#include "client/transfer/CUtility.h"
 #include "client/transfer/TransferOperations.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "client/transferui/CTransferItem.h"
 #include "client/transferui/CTransferListView.h"
 #include "client/transferui/FileTransferUI.h"
@@ -111,7 +111,7 @@ private slots:
         LoadStores();
         ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                                                       [] { return new CTransferManageThread; });
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
     }
 
     void init()

@@ -186,7 +186,7 @@ private:
     {
         CSaveDBThread::SetCycleMsForTest(100);
         SettingManager::GetInstance()->SetAwayModeBlockSleep(false);
-        CUtility::SetWaitPassMsForTest(5);
+        TransferQuitWait::SetPassMsForTest(5);
         RegisterTransferThreads();
         ThreadManager::GetInstance()->Init();
         if (!ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"))

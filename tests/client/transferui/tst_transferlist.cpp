@@ -4,8 +4,8 @@
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
-#include "client/transfer/CUtility.h"
 #include "client/transfer/TransferOperations.h"
+#include "client/transfer/TransferQuitWait.h"
 #include "client/transferui/CTransferItem.h"
 #include "client/transferui/CTransferListView.h"
 #include "client/transferui/TranfersDetailWnd.h"
@@ -114,7 +114,7 @@ private slots:
         WidgetFixture::UseFixedFont();
         // The view's own tick stays out of the way: the tests tick by hand.
         CTransferListView::SetTickPeriodForTest(3600 * 1000);
-        CUtility::SetWaitPassMsForTest(1);
+        TransferQuitWait::SetPassMsForTest(1);
         ThreadManager::GetInstance()->RegisterCreator(THREAD_TYPE_TRANSFER_MANAGE,
                                                       [] { return new StuckManager; });
         OpenStores(QStringLiteral("81"));
@@ -271,10 +271,10 @@ private slots:
         const QString stuck = TransferOperations::ManagerThreadId(QStringLiteral("a"), 0);
         QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_TRANSFER_MANAGE, stuck));
         TransferOperations::Remove({QStringLiteral("a"), QStringLiteral("b")}, 0, true);
-        QVERIFY(!CUtility::IsTransferQuit(stuck));
+        QVERIFY(!TransferQuitWait::IsQuit(stuck));
         QCOMPARE(DescribeAll(0), QStringList({"2::a,b:0", "3::a,b:1"}));
         s_release.release();
-        QTRY_VERIFY_WITH_TIMEOUT(CUtility::IsTransferQuit(stuck), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TransferQuitWait::IsQuit(stuck), 10000);
     }
 
     // Each link of a stopped row opens its own page; only the default link
