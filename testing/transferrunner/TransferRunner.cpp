@@ -16,6 +16,7 @@
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/DownloadedItems.h"
 #include "client/transfer/ObjectStorageSigner.h"
 #include "client/transfer/TaskDirector.h"
 #include "client/transfer/TransferOperations.h"
@@ -181,6 +182,12 @@ void TransferRunner::Configure()
         if (holdMerged)
             Release().acquire();
     });
+    if (m_options.holdLook) {
+        DownloadedItems::SetLookHookForTest([](const TransferFileInfo &) {
+            Say("looking");
+            Release().acquire();
+        });
+    }
 }
 
 bool TransferRunner::Start()
