@@ -161,6 +161,22 @@ private:
         Finish();
     }
 
+    // The removal's look has begun and stays held, and the page's call has
+    // returned: both lines, in whichever order they come.
+    bool LookHeldAndCallReturned()
+    {
+        bool looking = false;
+        bool returned = false;
+        m_runner.WaitForLine(
+            [&](const QString &line) {
+                looking = looking || line == QLatin1String("looking");
+                returned = returned || line == QLatin1String("removing");
+                return looking && returned;
+            },
+            kStepWaitMs);
+        return looking && returned;
+    }
+
     static void WriteFile(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
@@ -546,9 +562,7 @@ private slots:
         const QString looked = QStringLiteral("select taskid from removal where items is not null");
         if (garbled) {
             m_runner.Write("remove-later local\n");
-            QVERIFY(!WaitFor(QStringLiteral("looking")).isEmpty());
-            QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
-                     qPrintable(m_runner.Describe()));
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
             m_runner.Write("\n");
             QTRY_COMPARE_WITH_TIMEOUT(StoreFixture::Rows(m_store, looked).size(), 1, kStepWaitMs);
             m_runner.Write("exit\n");
@@ -556,9 +570,7 @@ private slots:
             QVERIFY(StoreFixture::Exec(m_store, {"update removal set items='[{\"path\":1}'"}));
         } else {
             m_runner.Write("remove local\n");
-            QVERIFY(!WaitFor(QStringLiteral("looking")).isEmpty());
-            QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
-                     qPrintable(m_runner.Describe()));
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
             if (end == QLatin1String("kill")) {
                 QVERIFY(m_runner.Kill());
             } else {
