@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace TransferEngineFixture;
@@ -350,25 +351,30 @@ private slots:
             QVERIFY(QFile::remove(linked));
             QVERIFY(QFile::link(target, linked));
         }
-        QSemaphore looking;
-        QSemaphore release;
-        std::atomic<bool> held{false};
-        DownloadedItems::SetLookHookForTest([&](const TransferFileInfo &task) {
+        // Shared with the look's thread, which may outlive a failed check.
+        struct Hold
+        {
+            QSemaphore looking;
+            QSemaphore release;
+            std::atomic<bool> held{false};
+        };
+        const auto hold = std::make_shared<Hold>();
+        DownloadedItems::SetLookHookForTest([hold, id](const TransferFileInfo &task) {
             if (task.taskid != id)
                 return;
-            held = true;
-            looking.release();
-            release.tryAcquire(1, kLookHoldMs);
-            held = false;
+            hold->held = true;
+            hold->looking.release();
+            hold->release.tryAcquire(1, kLookHoldMs);
+            hold->held = false;
         });
         // A block thread of another task writes its status once the look is held.
         QSemaphore wrote;
         std::atomic<bool> wroteWhileHeld{false};
         std::thread writer([&] {
-            if (!looking.tryAcquire(1, kLookHoldMs))
+            if (!hold->looking.tryAcquire(1, kLookHoldMs))
                 return;
             DataCenter::GetInstance()->SetTaskStatus(false, other, TASK_STATUS_STOPPED);
-            wroteWhileHeld = held.load();
+            wroteWhileHeld = hold->held.load();
             wrote.release();
         });
         QElapsedTimer clock;
@@ -379,10 +385,10 @@ private slots:
         const bool whileHeld = wroteWhileHeld;
         for (int turn = 0; turn < 3; ++turn)
             Downloads()->Turn();
-        const bool waited = held && Stored(id)
+        const bool waited = hold->held && Stored(id)
                             && QFileInfo::exists(root + QStringLiteral("/d0/f0.txt"))
                             && Downloads()->GetRemovingList() == QStringList{id};
-        release.release();
+        hold->release.release();
         writer.join();
         QVERIFY2(took < boundMs, qPrintable(QString::number(took)));
         QVERIFY(written);
