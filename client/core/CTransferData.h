@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RemovalToLook.h"
 #include "StoreLoadFailure.h"
 #include "StoredTask.h"
 #include "TransferDatabase.h"
@@ -143,17 +144,21 @@ public:
     static constexpr int kRemovalLockWaitMs = 300;
     static constexpr int kRemovalBusyMs = 300;
     // Records the user's removal of the stored ones among the tasks in one
-    // transaction, with their items when local files go too; false when it
-    // did not reach the file in time. Items looked at are kept for the
-    // session even then.
+    // session, each row as one that has not looked yet; false when it did
+    // not reach the file in time. With toLook and local files going, it
+    // gets what the look at each task's items needs (its written rows
+    // copied in that session); empty when they could not be read.
     bool
-    RecordRemoval(QStringList taskIds, bool deleteLocal, const TransferRemovals::Look &look = {});
+    RecordRemoval(QStringList taskIds, bool deleteLocal, QList<RemovalToLook> *toLook = nullptr);
+    // What the look found the download's own: kept for the session, and
+    // stored with the task's removal; false when the row did not get it.
+    bool StoreRemovalLook(QString taskId, QList<LocalItem> items);
     // Task id to "delete local files", for the stored tasks; the items each
     // row holds are kept for RemovalItems.
     QMap<QString, bool> RecordedRemovals();
     // The items the task's removal found the download's own when the user
     // confirmed it; false when it never looked (a row of an older program,
-    // or a record that could not wait for the store).
+    // a record that could not wait for the store, or a look an exit cut short).
     bool RemovalItems(QString taskId, QList<LocalItem> *items);
 
     // Download store: an item a task's download wrote (or took as it found
@@ -173,13 +178,8 @@ private:
     // One load, under the store's mutex: its outcome when that differs from
     // the last one; nothing when it is the same or none was tried.
     std::optional<StoreLoadFailure> Attempt(const RowsSink &sink);
-    // Reads the store, putting right what the load may (a folder in a
-    // journal's place, a damaged store); why it failed, kind None when read.
-    StoreLoadFailure ReadOrRecover(const std::function<bool(int *failure)> &read);
-    // Tells a new outcome of the load in the log.
-    void LogLoadFailure(const StoreLoadFailure &failure);
-
     // Lookups; the caller holds the mutex.
+    RemovalToLook LookOf(const TransferFileInfo &task) const;
     int TaskIndex(const QString &taskId) const;
     StoredTask *FindTask(const QString &taskId);
     int BlockIndex(const QString &blockId) const;
@@ -232,7 +232,7 @@ private:
     bool m_spaceTold = false;
     std::atomic<bool> m_spaceNotice{false};
     QString m_setAside;
-    // By task id: the items a removal confirmed in this session, or read
+    // By task id: the items a removal's look in this session, or read
     // with its row, found the download's own.
     QHash<QString, QList<LocalItem>> m_removalItems;
     // The drop of items whose task is gone, once a load: a failed one waits

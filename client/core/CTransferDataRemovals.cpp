@@ -10,7 +10,7 @@
 
 bool CTransferData::RecordRemoval(QStringList taskIds,
                                   bool deleteLocal,
-                                  const TransferRemovals::Look &look)
+                                  QList<RemovalToLook> *toLook)
 {
     if (!IsLoaded())
         return false;
@@ -23,46 +23,68 @@ bool CTransferData::RecordRemoval(QStringList taskIds,
         return false;
     }
     QStringList stored;
+    QList<RemovalToLook> looks;
     for (const QString &taskId : qAsConst(taskIds)) {
-        if (TaskIndex(taskId) >= 0)
-            stored.append(taskId);
+        const StoredTask *task = FindTask(taskId);
+        if (!task)
+            continue;
+        stored.append(taskId);
+        if (deleteLocal && toLook)
+            looks.append(LookOf(task->Info()));
     }
     if (stored.isEmpty())
         return true;
-    QHash<QString, QList<LocalItem>> items;
-    if (deleteLocal && look) {
-        for (const QString &taskId : qAsConst(stored)) {
-            QList<LocalItem> written;
-            bool read = false;
-            const bool opened = m_database.Run(
-                [&](QSqlQuery &query) { read = TransferWritten::Read(query, taskId, &written); },
-                nullptr,
-                kRemovalBusyMs);
-            // Without the download's own record nothing can be told apart:
-            // the removal looks again when it ends.
-            if (!opened || !read)
-                return false;
-            QList<TransferBlockInfo> blocks;
-            for (const TransferBlockInfo &block : qAsConst(m_blocks)) {
-                if (block.taskid == taskId)
-                    blocks.append(block);
-            }
-            items.insert(taskId, look(FindTask(taskId)->Info(), blocks, written));
-            // Held for this session whatever becomes of the row.
-            m_removalItems.insert(taskId, items.value(taskId));
-        }
-    }
     bool recorded = false;
+    bool read = true;
     bool committed = false;
+    // One session: the look at the disk comes after, outside the lock, on
+    // what the download's record said as the removal was made.
     const bool opened = m_database.Run(
         [&](QSqlQuery &query) {
-            recorded = TransferRemovals::Record(query, stored, deleteLocal, items);
+            recorded = TransferRemovals::Record(query, stored, deleteLocal);
+            for (RemovalToLook &look : looks)
+                read = read && TransferWritten::Read(query, look.task.taskid, &look.written);
         },
         &committed,
         kRemovalBusyMs);
     if (opened)
         AfterRun(committed);
-    return opened && recorded && committed;
+    const bool done = opened && recorded && committed;
+    // Without the download's own record nothing can be told apart: the
+    // removal looks when it ends.
+    if (done && read && toLook)
+        *toLook = looks;
+    return done;
+}
+
+RemovalToLook CTransferData::LookOf(const TransferFileInfo &task) const
+{
+    RemovalToLook look;
+    look.task = task;
+    for (const TransferBlockInfo &block : m_blocks) {
+        if (block.taskid == task.taskid)
+            look.blocks.append(block);
+    }
+    return look;
+}
+
+bool CTransferData::StoreRemovalLook(QString taskId, QList<LocalItem> items)
+{
+    if (!IsLoaded())
+        return false;
+    StoreLock lock(&m_mutex);
+    if (TaskIndex(taskId) < 0)
+        return false;
+    // Held for this session whatever becomes of the row.
+    m_removalItems.insert(taskId, items);
+    bool stored = false;
+    bool committed = false;
+    const bool opened = m_database.Run(
+        [&](QSqlQuery &query) { stored = TransferRemovals::StoreItems(query, taskId, items); },
+        &committed);
+    if (opened)
+        AfterRun(committed);
+    return opened && stored && committed;
 }
 
 QMap<QString, bool> CTransferData::RecordedRemovals()

@@ -9,11 +9,8 @@
 #include "common/LogQuiet.h"
 #include "common/Logger.h"
 
-#include <QFileInfo>
 #include <QMutex>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 namespace {
 QMutex s_wakeMutex;
@@ -24,7 +21,7 @@ bool CTransferData::Load(const RowsSink &sink)
 {
     const std::optional<StoreLoadFailure> changed = Attempt(sink);
     if (changed)
-        LogLoadFailure(*changed);
+        changed->Log(m_direction, m_database.Path());
     return IsLoaded();
 }
 
@@ -74,7 +71,7 @@ std::optional<StoreLoadFailure> CTransferData::Attempt(const RowsSink &sink)
             *failure = m_database.ProveWritable();
         return opened && done && *failure == 0;
     };
-    const StoreLoadFailure failure = ReadOrRecover(read);
+    const StoreLoadFailure failure = m_database.ReadOrRecover(read, &m_movedFolders, &m_setAside);
     StoreLoadFailure previous;
     {
         // The cause before the state: the window tells why once it sees the store unloaded.
@@ -101,91 +98,6 @@ std::optional<StoreLoadFailure> CTransferData::Attempt(const RowsSink &sink)
         sink(targets, md5s);
     m_loaded.store(true, std::memory_order_release);
     return changed;
-}
-
-StoreLoadFailure CTransferData::ReadOrRecover(const std::function<bool(int *failure)> &read)
-{
-    int failure = 0;
-    if (read(&failure))
-        return StoreLoadFailure();
-    QString notMoved;
-    bool moved = false;
-    TransferDatabase::Damage damage = TransferDatabase::Damage::None;
-    {
-        // What is moved is told each time: it happens once.
-        const LogQuiet heard(false);
-        // A folder or a link where a journal file belongs keeps SQLite from
-        // reading or writing the store: it goes aside alone and the store is
-        // read again.
-        moved = m_database.MoveAsideJournalFolders(&m_movedFolders, &notMoved);
-    }
-    if (moved && read(&failure))
-        return StoreLoadFailure();
-    {
-        const LogQuiet heard(false);
-        // A damaged store is kept under another name and started anew; one
-        // that only could not be read stays as it is, unloaded, for a later load.
-        damage = m_database.SetAsideIfDamaged(failure, &m_setAside);
-    }
-    if (damage == TransferDatabase::Damage::SetAside && read(&failure))
-        return StoreLoadFailure();
-    StoreLoadFailure failed;
-    failed.code = failure;
-    if (damage == TransferDatabase::Damage::NotMoved || !notMoved.isEmpty()) {
-        failed.kind = StoreLoadFailure::DamagedNotMoved;
-        failed.file = notMoved.isEmpty() ? m_database.Path() : notMoved;
-        return failed;
-    }
-    failed.file = m_database.ForeignFile();
-    failed.kind
-        = failed.file.isEmpty() ? StoreLoadFailure::Unreadable : StoreLoadFailure::ForeignOwner;
-    // Whether read or not, a folder that cannot be written keeps every
-    // transfer from being saved: that is what the user can put right.
-    if (failed.kind == StoreLoadFailure::Unreadable
-        && (!m_database.FolderWritable() || (failure & 0xff) == SQLITE_READONLY)) {
-        failed.kind = StoreLoadFailure::ReadOnly;
-        failed.file = QFileInfo(m_database.Path()).path();
-    }
-    return failed;
-}
-
-void CTransferData::LogLoadFailure(const StoreLoadFailure &failure)
-{
-    Logger *log = Logger::GetInstance();
-    const QByteArray path = m_database.Path().toUtf8();
-    const QByteArray file = failure.file.toUtf8();
-    switch (failure.kind) {
-    case StoreLoadFailure::None:
-        log->Write(LOG_INFO, "transfer store %d loaded: %s", m_direction, path.constData());
-        break;
-    case StoreLoadFailure::Unreadable:
-        log->Write(LOG_ERROR,
-                   "transfer store %d not loaded (%d): %s",
-                   m_direction,
-                   failure.code,
-                   path.constData());
-        break;
-    case StoreLoadFailure::ForeignOwner:
-        log->Write(LOG_ERROR,
-                   "transfer store %d not loaded (%d): %s belongs to another user",
-                   m_direction,
-                   failure.code,
-                   file.constData());
-        break;
-    case StoreLoadFailure::DamagedNotMoved:
-        log->Write(LOG_ERROR,
-                   "transfer store %d not loaded: damaged and could not be set aside: %s",
-                   m_direction,
-                   file.constData());
-        break;
-    case StoreLoadFailure::ReadOnly:
-        log->Write(LOG_ERROR,
-                   "transfer store %d not loaded (%d): it cannot be written in %s",
-                   m_direction,
-                   failure.code,
-                   file.constData());
-        break;
-    }
 }
 
 StoreLoadFailure CTransferData::LoadFailure() const

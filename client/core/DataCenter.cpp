@@ -416,9 +416,14 @@ bool DataCenter::RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keep
 bool DataCenter::RecordTransferRemoval(bool isUpload,
                                        QStringList taskIds,
                                        bool deleteLocal,
-                                       const TransferRemovals::Look &look)
+                                       QList<RemovalToLook> *toLook)
 {
-    return Store(isUpload).RecordRemoval(taskIds, deleteLocal, look);
+    return Store(isUpload).RecordRemoval(taskIds, deleteLocal, toLook);
+}
+
+bool DataCenter::StoreRemovalLook(QString taskId, QList<LocalItem> items)
+{
+    return Store(false).StoreRemovalLook(taskId, items);
 }
 
 QMap<QString, bool> DataCenter::GetRecordedRemovals(bool isUpload)

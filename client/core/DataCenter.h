@@ -19,6 +19,7 @@ struct LoginInfo;
 struct LogoutInfo;
 struct MovedJournal;
 struct OssCredentials;
+struct RemovalToLook;
 struct QrcodeInfo;
 struct ShortcutInfo;
 struct StoreLoadFailure;
@@ -155,17 +156,14 @@ public:
     int GetTaskIdsMatching(bool isUpload, QStringList *ids);
     bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask);
     // A removal the user confirmed, kept in the store until the task's rows
-    // go, with the local items look finds the download's own; false when
-    // it did not reach the file within the store's short bound for it.
-    // look as TransferRemovals::Look, spelt out so that this header needs no records.
-    bool
-    RecordTransferRemoval(bool isUpload,
-                          QStringList taskIds,
-                          bool deleteLocal,
-                          const std::function<QList<LocalItem>(const TransferFileInfo &,
-                                                               const QList<TransferBlockInfo> &,
-                                                               const QList<LocalItem> &)> &look
-                          = {});
+    // go; false when it did not reach the file within the store's short
+    // bound for it. With toLook, what the look at local files needs.
+    bool RecordTransferRemoval(bool isUpload,
+                               QStringList taskIds,
+                               bool deleteLocal,
+                               QList<RemovalToLook> *toLook = nullptr);
+    // What a download's removal looked and found its own, stored with it.
+    bool StoreRemovalLook(QString taskId, QList<LocalItem> items);
     // The recorded removals of stored tasks: task id to "delete local files".
     QMap<QString, bool> GetRecordedRemovals(bool isUpload);
     // The local items a download's removal found its own when confirmed;

@@ -29,4 +29,7 @@ struct StoreLoadFailure
         return kind == other.kind && file == other.file && code == other.code;
     }
     bool operator!=(const StoreLoadFailure &other) const { return !(*this == other); }
+
+    // Tells this outcome of the load of the direction's store in the log.
+    void Log(int direction, const QString &storePath) const;
 };

@@ -1,6 +1,7 @@
 #include "TransferDatabase.h"
 
 #include "common/Clock.h"
+#include "common/LogQuiet.h"
 #include "common/Logger.h"
 #include "common/PrivateFile.h"
 
@@ -496,4 +497,52 @@ QByteArray TransferDatabase::DiskState() const
     for (const char *journal : kJournals)
         AppendState(&state, m_path + QLatin1String(journal));
     return state;
+}
+
+StoreLoadFailure TransferDatabase::ReadOrRecover(const std::function<bool(int *failure)> &read,
+                                                 QMap<QString, MovedJournal> *movedFolders,
+                                                 QString *setAside)
+{
+    int failure = 0;
+    if (read(&failure))
+        return StoreLoadFailure();
+    QString notMoved;
+    bool moved = false;
+    Damage damage = Damage::None;
+    {
+        // What is moved is told each time: it happens once.
+        const LogQuiet heard(false);
+        // A folder or a link where a journal file belongs keeps SQLite from
+        // reading or writing the store: it goes aside alone and the store is
+        // read again.
+        moved = MoveAsideJournalFolders(movedFolders, &notMoved);
+    }
+    if (moved && read(&failure))
+        return StoreLoadFailure();
+    {
+        const LogQuiet heard(false);
+        // A damaged store is kept under another name and started anew; one
+        // that only could not be read stays as it is, unloaded, for a later load.
+        damage = SetAsideIfDamaged(failure, setAside);
+    }
+    if (damage == Damage::SetAside && read(&failure))
+        return StoreLoadFailure();
+    StoreLoadFailure failed;
+    failed.code = failure;
+    if (damage == Damage::NotMoved || !notMoved.isEmpty()) {
+        failed.kind = StoreLoadFailure::DamagedNotMoved;
+        failed.file = notMoved.isEmpty() ? Path() : notMoved;
+        return failed;
+    }
+    failed.file = ForeignFile();
+    failed.kind
+        = failed.file.isEmpty() ? StoreLoadFailure::Unreadable : StoreLoadFailure::ForeignOwner;
+    // Whether read or not, a folder that cannot be written keeps every
+    // transfer from being saved: that is what the user can put right.
+    if (failed.kind == StoreLoadFailure::Unreadable
+        && (!FolderWritable() || (failure & 0xff) == SQLITE_READONLY)) {
+        failed.kind = StoreLoadFailure::ReadOnly;
+        failed.file = QFileInfo(Path()).path();
+    }
+    return failed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MovedJournal.h"
+#include "StoreLoadFailure.h"
 
 #include <QMap>
 #include <QSqlDatabase>
@@ -85,6 +86,14 @@ public:
     // nor write it past a folder. True when one was moved, with its old path
     // mapped to where it went; *notMoved names one whose rename was refused.
     bool MoveAsideJournalFolders(QMap<QString, MovedJournal> *moved, QString *notMoved);
+    // Reads the store through read (false, with SQLite's result code, when
+    // it failed), putting right what a load may: a folder or a link in a
+    // journal's place moved aside (into *movedFolders), a damaged store set
+    // aside (its new name in *setAside) and a new one made, each followed by
+    // another read. Why it failed in the end; kind None when read.
+    StoreLoadFailure ReadOrRecover(const std::function<bool(int *failure)> &read,
+                                   QMap<QString, MovedJournal> *movedFolders,
+                                   QString *setAside);
     // The first of the store and its journal files that belongs to another
     // user; empty when none does.
     QString ForeignFile() const;

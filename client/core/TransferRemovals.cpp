@@ -74,10 +74,7 @@ bool TransferRemovals::ParseItems(const QString &text, QList<LocalItem> *items)
     return true;
 }
 
-bool TransferRemovals::Record(QSqlQuery &query,
-                              const QStringList &taskIds,
-                              bool deleteLocal,
-                              const QHash<QString, QList<LocalItem>> &items)
+bool TransferRemovals::Record(QSqlQuery &query, const QStringList &taskIds, bool deleteLocal)
 {
     if (!TransferStatements::Exec(
             query, QString::fromLatin1(CreateStatement()), {}, "create table removal failed")
@@ -85,20 +82,29 @@ bool TransferRemovals::Record(QSqlQuery &query,
         return false;
     }
     for (const QString &taskId : taskIds) {
-        const auto looked = items.constFind(taskId);
         // A null value reads back as a row that was never looked at.
-        const QVariant text
-            = looked == items.constEnd() ? QVariant() : QVariant(ItemsText(looked.value()));
         if (!TransferStatements::Exec(
                 query,
                 QStringLiteral(
                     "INSERT OR REPLACE INTO removal(taskid, deletelocal, items)VALUES(?, ?, ?)"),
-                {taskId, deleteLocal ? 1 : 0, text},
+                {taskId, deleteLocal ? 1 : 0, QVariant()},
                 "RecordRemoval failed")) {
             return false;
         }
     }
     return true;
+}
+
+bool TransferRemovals::StoreItems(QSqlQuery &query,
+                                  const QString &taskId,
+                                  const QList<LocalItem> &items)
+{
+    return TransferStatements::ExecIfTable(
+        query,
+        "removal",
+        QStringLiteral("UPDATE removal SET items=? WHERE taskid=?"),
+        {ItemsText(items), taskId},
+        "StoreRemovalItems failed");
 }
 
 bool TransferRemovals::Read(QSqlQuery &query, QMap<QString, Removal> *removals)

@@ -1,34 +1,23 @@
 #pragma once
 
 #include "client/records/LocalItem.h"
-#include "client/records/TransferBlockInfo.h"
-#include "client/records/TransferFileInfo.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QStringList>
 
-#include <functional>
-
 class QSqlQuery;
 
 // The store's table of removals the user confirmed whose rows are still
-// there: a task id, whether its local files go too, and which of them were
-// the download's own when the user confirmed, as they stood then. Made by the
+// there: a task id, whether its local files go too, and, once the look
+// that follows the record has ended, which of them were the download's own
+// then, as they stood; a row without them never looked. Made by the
 // first removal recorded, so that a store without it loads as before and a
 // program that does not know it reads the store as before; a row such a
 // program writes holds no items, which tells it from one that found none.
 class TransferRemovals
 {
 public:
-    // What a removal that deletes local files keeps of a task: the items
-    // the download can show are its own, given the task, its blocks and the
-    // items it wrote. Called under the store's mutex: it must not call the store.
-    using Look = std::function<QList<LocalItem>(const TransferFileInfo &task,
-                                                const QList<TransferBlockInfo> &blocks,
-                                                const QList<LocalItem> &written)>;
-
     struct Removal
     {
         bool deleteLocal = false;
@@ -37,11 +26,10 @@ public:
         QList<LocalItem> items;
     };
 
-    // items: by task id, for the tasks whose items were looked at.
-    static bool Record(QSqlQuery &query,
-                       const QStringList &taskIds,
-                       bool deleteLocal,
-                       const QHash<QString, QList<LocalItem>> &items);
+    // Rows that never looked: the look's items come with StoreItems.
+    static bool Record(QSqlQuery &query, const QStringList &taskIds, bool deleteLocal);
+    // What the look found, on the task's row when it is still there.
+    static bool StoreItems(QSqlQuery &query, const QString &taskId, const QList<LocalItem> &items);
     // Empty when the table is not there.
     static bool Read(QSqlQuery &query, QMap<QString, Removal> *removals);
     static bool Drop(QSqlQuery &query, const QString &taskId);

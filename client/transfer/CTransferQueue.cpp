@@ -2,6 +2,7 @@
 
 #include "CTask.h"
 #include "CTransferTask.h"
+#include "RemovalLook.h"
 #include "TransferQuitWait.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferCodes.h"
@@ -118,7 +119,10 @@ void CTransferQueue::CompleteRemovals()
     for (auto it = pending.begin(); it != pending.end(); ++it) {
         const QString &id = it.key();
         const bool gone = GetTaskState(id) < 0;
-        if (gone || TransferQuitWait::IsQuit(CTransferTask::ManagerIdOf(id, GetType()))) {
+        // Nothing goes before the look at the local files has stored what it found.
+        if (gone
+            || (TransferQuitWait::IsQuit(CTransferTask::ManagerIdOf(id, GetType()))
+                && !RemovalLook::Pending(id))) {
             if (!gone)
                 RemoveTask(id, it->deleteLocal);
             QMutexLocker lock(&m_removalMutex);

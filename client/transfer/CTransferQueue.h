@@ -10,9 +10,9 @@
 
 // A task queue of one transfer direction that runs its own schedule loop: per
 // turn one user operation from the operation list, the removals whose
-// managers have ended, one scheduling step, and a pause. The loop ends with
-// StopSchedule, after the stops listed before it; only ResumeSchedule lets a
-// new loop run.
+// managers and looks at the local files have ended, one scheduling step, and
+// a pause. The loop ends with StopSchedule, after the stops listed before it;
+// only ResumeSchedule lets a new loop run.
 class CTransferQueue : public CTaskQueue
 {
     Q_OBJECT

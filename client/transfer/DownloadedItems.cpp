@@ -10,8 +10,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+std::function<void(const TransferFileInfo &)> s_lookHook;
+
 QString ElementFile(const TransferElementInfo &element)
 {
     return element.path + element.localname;
@@ -56,12 +59,6 @@ QStringList Candidates(const TransferFileInfo &task, const QList<LocalItem> *wri
     return paths;
 }
 
-bool Contains(const QList<LocalItem> &items, const QString &path)
-{
-    return std::any_of(
-        items.cbegin(), items.cend(), [&](const LocalItem &item) { return item.path == path; });
-}
-
 // Each item is reached again from the task's folder without following a
 // link: one put on its way since it was looked at keeps it.
 void RemoveAll(const TransferFileInfo &task, QList<LocalItem> items)
@@ -87,6 +84,8 @@ QList<LocalItem> DownloadedItems::Proven(const TransferFileInfo &task,
                                          const QList<TransferBlockInfo> &blocks,
                                          const QList<LocalItem> &written)
 {
+    if (s_lookHook)
+        s_lookHook(task);
     QList<LocalItem> proven;
     QSet<QString> recorded;
     for (const LocalItem &item : written) {
@@ -122,26 +121,36 @@ void DownloadedItems::Delete(const TransferFileInfo &task,
                              const QList<LocalItem> *confirmed)
 {
     QList<LocalItem> going;
+    // By path: a folder download holds items by the ten thousand.
+    QSet<QString> goingPaths;
+    QSet<QString> confirmedPaths;
+    const auto take = [&](const LocalItem &item) {
+        going.append(item);
+        goingPaths.insert(item.path);
+    };
     if (confirmed) {
         for (const LocalItem &item : *confirmed) {
+            confirmedPaths.insert(item.path);
             if (item.IsStill())
-                going.append(item);
+                take(item);
             else
                 Kept(item.path, "not what it was when the removal was confirmed");
         }
         // What the download wrote after the confirmation is its own as surely.
         for (const LocalItem &item : written ? *written : QList<LocalItem>()) {
-            if (item.type != LocalItem::Adopted && !Contains(going, item.path)
-                && !Contains(*confirmed, item.path) && Inside(task, item.path) && item.IsStill()) {
-                going.append(item);
+            if (item.type != LocalItem::Adopted && !goingPaths.contains(item.path)
+                && !confirmedPaths.contains(item.path) && Inside(task, item.path)
+                && item.IsStill()) {
+                take(item);
             }
         }
     } else if (written) {
-        going = Proven(task, blocks, *written);
+        for (const LocalItem &item : Proven(task, blocks, *written))
+            take(item);
     }
     for (const QString &path : Candidates(task, written)) {
         LocalItem there;
-        if (!Contains(going, path) && !(confirmed && Contains(*confirmed, path))
+        if (!goingPaths.contains(path) && !confirmedPaths.contains(path)
             && LocalItem::Look(path, &there)) {
             Kept(path, "not shown to be the download's own");
         }
@@ -162,4 +171,9 @@ bool DownloadedItems::Record(const QString &taskId, const QString &path, int typ
 bool DownloadedItems::Record(const QString &taskId, const LocalItem &item)
 {
     return DataCenter::GetInstance()->RecordWrittenItem(taskId, item);
+}
+
+void DownloadedItems::SetLookHookForTest(std::function<void(const TransferFileInfo &)> hook)
+{
+    s_lookHook = std::move(hook);
 }

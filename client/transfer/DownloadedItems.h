@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // What "delete local files" may take of a download: only what it can show it
 // wrote. Its block files go by their generated names (CTransferTask). A file
 // its merge named or a folder its walk made, recorded as it stood then
@@ -38,4 +40,6 @@ public:
     static bool Record(const QString &taskId, const QString &path, int type);
     // Records the item as looked at earlier, under its path.
     static bool Record(const QString &taskId, const LocalItem &item);
+    // Called as Proven starts, on its thread, with the task it looks at.
+    static void SetLookHookForTest(std::function<void(const TransferFileInfo &)> hook);
 };

@@ -1,6 +1,6 @@
 #include "TransferOperations.h"
 
-#include "DownloadedItems.h"
+#include "RemovalLook.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
 #include "client/records/TransferCodes.h"
@@ -27,16 +27,19 @@ QString TransferOperations::ManagerThreadId(const QString &taskId, int direction
 void TransferOperations::Remove(const QStringList &ids, int direction, bool deleteLocal)
 {
     deleteLocal = deleteLocal && direction == TRANSFER_DOWNLOAD;
-    // Recorded first, with what is the download's own now: an exit before
-    // the managers end leaves the removal to the next start instead of
-    // losing it, and that start deletes only what is still the same.
+    // Recorded first: an exit before the managers end leaves the removal to
+    // the next start instead of losing it. What is the download's own now is
+    // looked at after, off this thread, and that start deletes only what is
+    // still the same.
+    QList<RemovalToLook> toLook;
     if (!DataCenter::GetInstance()->RecordTransferRemoval(
-            direction == TRANSFER_UPLOAD, ids, deleteLocal, &DownloadedItems::Proven)) {
+            direction == TRANSFER_UPLOAD, ids, deleteLocal, &toLook)) {
         Logger::GetInstance()->Write(LOG_ERROR,
                                      "removal record failed, an exit before it ends keeps the "
                                      "tasks: %s",
                                      qPrintable(ids.join(QLatin1Char(' '))));
     }
+    RemovalLook::Start(toLook);
     Push(OPERATE_STOP, direction, QString(), ids);
     // The managers alone: each stops its block threads itself, and so does
     // the stop pushed above on the queue's thread. Finding them here would

@@ -18,7 +18,8 @@ public:
     static QString ManagerThreadId(const QString &taskId, int direction);
     // Records the removal in the store (waiting a short bound at most: past
     // it, or when the record fails, the log says so and the removal runs in
-    // this session only), stops the tasks, asks their manager threads to
+    // this session only), starts the look at the local files that go too
+    // (RemovalLook), stops the tasks, asks their manager threads to
     // quit and queues the removal; it returns at once. The queue's
     // loop stops the tasks and removes each one once its manager has ended
     // (CTransferQueue::RemovalDelayed tells of one that keeps it waiting); a

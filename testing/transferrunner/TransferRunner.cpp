@@ -15,6 +15,7 @@
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferThread.h"
 #include "client/transfer/DownloadQueue.h"
+#include "client/transfer/DownloadedItems.h"
 #include "client/transfer/MergedElement.h"
 #include "client/transfer/ObjectStorageSigner.h"
 #include "client/transfer/TaskDirector.h"
@@ -183,6 +184,12 @@ void TransferRunner::Configure()
         if (holdMerged)
             Release().acquire();
     });
+    if (m_options.holdLook) {
+        DownloadedItems::SetLookHookForTest([](const TransferFileInfo &) {
+            Say("looking");
+            Release().acquire();
+        });
+    }
 }
 
 bool TransferRunner::Start()

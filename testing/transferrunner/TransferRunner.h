@@ -66,6 +66,9 @@ public:
         // an upload's file, or once the merged file has its name), not the
         // hash that runs behind the merge.
         QString holdProgress;
+        // A removal's look at the local files says "looking" as it starts
+        // and stops there until a line arrives on stdin.
+        bool holdLook = false;
         // The run does not end when idle, only on "quit" or "exit".
         bool stay = false;
         // Where the engine's log goes; none when empty.

@@ -51,11 +51,14 @@ int main(int argc, char **argv)
     const QCommandLineOption holdMerged(QStringLiteral("hold-merged"),
                                         "Hold each merge once its file has its final name, "
                                         "until a line arrives on stdin.");
+    const QCommandLineOption holdLook(QStringLiteral("hold-look"),
+                                      "Hold each removal's look at the local files as it "
+                                      "starts, until a line arrives on stdin.");
     const QCommandLineOption stay(QStringLiteral("stay"),
                                   "Do not end when idle, only on a line quit or exit.");
     const QCommandLineOption logFolder(
         QStringLiteral("log-folder"), "Where the engine's log goes.", "folder");
-    parser.addOptions({stay, logFolder});
+    parser.addOptions({stay, logFolder, holdLook});
     parser.addOptions({proxy,
                        user,
                        dest,
@@ -93,6 +96,7 @@ int main(int argc, char **argv)
     options.downloadSegment = parser.value(segment).toLongLong();
     options.holdProgress = parser.value(holdProgress);
     options.stay = parser.isSet(stay);
+    options.holdLook = parser.isSet(holdLook);
     options.logFolder = parser.value(logFolder);
     TransferRunner runner(options);
     QObject::connect(&runner, &TransferRunner::Finished, [](int code) {

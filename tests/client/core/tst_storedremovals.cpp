@@ -41,14 +41,21 @@ bool Same(const QList<LocalItem> &a, const QList<LocalItem> &b)
     return true;
 }
 
-// A look that finds these items the download's own, whatever the task.
-TransferRemovals::Look Finding(const QList<LocalItem> &items)
+// Records the removal as the page does, then what a look found for each
+// task it hands to one; false when the record failed.
+bool RecordLooked(CTransferData &store,
+                  const QStringList &taskIds,
+                  bool deleteLocal,
+                  const QList<LocalItem> &items)
 {
-    return [items](const TransferFileInfo &,
-                   const QList<TransferBlockInfo> &,
-                   const QList<LocalItem> &) {
-        return items;
-    };
+    QList<RemovalToLook> toLook;
+    if (!store.RecordRemoval(taskIds, deleteLocal, &toLook))
+        return false;
+    for (const RemovalToLook &look : qAsConst(toLook)) {
+        if (!store.StoreRemovalLook(look.task.taskid, items))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -156,9 +163,9 @@ private slots:
             auto store = fixture.Open(0);
             for (const char *id : {"t1", "t2", "t3", "t4", "t5"})
                 QVERIFY(store->UpdateTask(id, StoreFixture::Task(id)));
-            QVERIFY(store->RecordRemoval({"t1"}, true, Finding(items)));
-            QVERIFY(store->RecordRemoval({"t2"}, true, Finding({})));
-            QVERIFY(store->RecordRemoval({"t3"}, false, Finding(items)));
+            QVERIFY(RecordLooked(*store, {"t1"}, true, items));
+            QVERIFY(RecordLooked(*store, {"t2"}, true, {}));
+            QVERIFY(RecordLooked(*store, {"t3"}, false, items));
             QList<LocalItem> looked;
             QVERIFY(store->RemovalItems("t1", &looked));
             QVERIFY(Same(looked, items));
@@ -195,7 +202,7 @@ private slots:
                                        << "insert into removal values('t1', 1)"));
         {
             auto store = fixture.Open(0);
-            QVERIFY(store->RecordRemoval({"t2"}, true, Finding({Item("/d/b.bin")})));
+            QVERIFY(RecordLooked(*store, {"t2"}, true, {Item("/d/b.bin")}));
         }
         QVERIFY(StoreFixture::Exec(
             path, {"INSERT OR REPLACE INTO removal(taskid, deletelocal)VALUES('t1', 0)"}));
@@ -315,7 +322,7 @@ private slots:
             }
             QElapsedTimer clock;
             clock.start();
-            QVERIFY(!store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
+            QVERIFY(!RecordLooked(*store, {"t1"}, true, {Item("/d/a.bin")}));
             const qint64 took = clock.elapsed();
             QVERIFY2(took < CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs,
                      qPrintable(QString::number(took)));
@@ -324,7 +331,7 @@ private slots:
             TransferDatabase::SetRunHookForTest({});
         }
         QVERIFY(store->RecordedRemovals().isEmpty());
-        QVERIFY(store->RecordRemoval({"t1"}, true, Finding({Item("/d/a.bin")})));
+        QVERIFY(RecordLooked(*store, {"t1"}, true, {Item("/d/a.bin")}));
         QCOMPARE(store->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
     }
 

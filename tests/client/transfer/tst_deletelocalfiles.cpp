@@ -137,6 +137,22 @@ private:
         Finish();
     }
 
+    // The removal's look has begun and stays held, and the page's call has
+    // returned: both lines, in whichever order they come.
+    bool LookHeldAndCallReturned()
+    {
+        bool looking = false;
+        bool returned = false;
+        m_runner.WaitForLine(
+            [&](const QString &line) {
+                looking = looking || line == QLatin1String("looking");
+                returned = returned || line == QLatin1String("removing");
+                return looking && returned;
+            },
+            kStepWaitMs);
+        return looking && returned;
+    }
+
     static void WriteFile(const QString &path, const QByteArray &bytes)
     {
         QVERIFY(TestFiles::Write(path, bytes));
@@ -216,10 +232,9 @@ private:
     }
 
     // The first run of a kind, to the download's end; stay: the run goes on
-    // until told to quit.
-    void Download(Kind kind, bool stay)
+    // until told to quit; extra: more of the runner's options.
+    void Download(Kind kind, bool stay, QStringList extra = {})
     {
-        QStringList extra;
         if (stay)
             extra << QStringLiteral("--stay");
         if (kind == FileBeside)
@@ -478,6 +493,60 @@ private slots:
         // What stays of the user's under the download's own names is told.
         if (deleteLocal && (kind == FileReplaced || kind == FolderInUsers))
             QVERIFY(Logged(QStringLiteral("local item kept")));
+    }
+
+    // The run ends before the removal with the local files does: an exit or
+    // a kill while the look at what the download wrote is held (the page's
+    // call has returned, nothing is deleted yet), or an exit after the look
+    // whose stored items the next start finds garbled. The next start
+    // completes the removal: the download's own items go, the user's stay.
+    void removalLookAcrossTheNextStart_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("exit while the look is held") << "exit";
+        QTest::newRow("kill -9 while the look is held") << "kill";
+        QTest::newRow("the look's items garbled") << "garbled";
+    }
+
+    void removalLookAcrossTheNextStart()
+    {
+        QFETCH(QString, end);
+        const bool garbled = end == QLatin1String("garbled");
+        Download(FolderInUsers, true, {QStringLiteral("--hold-look")});
+        if (QTest::currentTestFailed())
+            return;
+        CheckDownloadedThere(FolderInUsers);
+        const QString looked = QStringLiteral("select taskid from removal where items is not null");
+        if (garbled) {
+            m_runner.Write("remove-later local\n");
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+            m_runner.Write("\n");
+            QTRY_COMPARE_WITH_TIMEOUT(StoreFixture::Rows(m_store, looked).size(), 1, kStepWaitMs);
+            m_runner.Write("exit\n");
+            Finish();
+            QVERIFY(StoreFixture::Exec(m_store, {"update removal set items='[{\"path\":1}'"}));
+        } else {
+            m_runner.Write("remove local\n");
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+            if (end == QLatin1String("kill")) {
+                QVERIFY(m_runner.Kill());
+            } else {
+                m_runner.Write("exit\n");
+                Finish();
+            }
+            QCOMPARE(StoreFixture::Rows(m_store, looked), QList<QStringList>());
+            CheckDownloadedThere(FolderInUsers);
+        }
+        QCOMPARE(StoreFixture::Count(m_store, QStringLiteral("removal")), 1);
+
+        Start(QString(), false);
+        Finish();
+        for (const QString &path : Downloaded(FolderInUsers))
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &path : Users(FolderInUsers))
+            QCOMPARE(Read(path), kUserBytes);
+        QVERIFY(QFileInfo(Dest(kFolder)).isDir());
+        QCOMPARE(StoredRows(), 0);
     }
 
     // The drive lists a SHA-1 the bytes do not have; the run stops once the

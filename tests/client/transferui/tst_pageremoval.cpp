@@ -1,10 +1,13 @@
+#include "client/core/CTransferData.h"
 #include "client/core/DataCenter.h"
 #include "client/core/ThreadManager.h"
+#include "client/core/TransferWritten.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
 #include "client/transfer/CTransferManageThread.h"
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/CTransferTask.h"
+#include "client/transfer/DownloadedItems.h"
 #include "client/transfer/TransferOperations.h"
 #include "client/transfer/TransferQuitWait.h"
 #include "client/transferui/CTransferItem.h"
@@ -20,19 +23,28 @@
 #include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 
 using namespace TransferEngineFixture;
 
 namespace {
 constexpr int kPageLimit = 3;
 constexpr char kFolderPage[] = "/pc/ufile/downfolders";
+// How long a held look waits for the test before it goes on by itself.
+constexpr int kLookHoldMs = 20000;
+constexpr int kFilesPerFolder = 1000;
 
 class StandInWindow : public PageNavigatorStandIn, public WindowNoticesStandIn
 {
@@ -104,6 +116,69 @@ class TestPageRemoval : public QObject
         return !task.taskid.isEmpty();
     }
 
+    // A finished folder download of that many files, spread over folders
+    // of kFilesPerFolder, whose record of written items holds each, and
+    // queued as a restored task is; one file written through it.
+    QString AddFinishedFolder(const QString &taskId, int files)
+    {
+        const QString root = m_dir.path() + QLatin1Char('/') + taskId;
+        TransferFileInfo task = SaveTask(TRANSFER_DOWNLOAD, taskId, TASK_STATUS_FOLDER_FINISHED, 0);
+        task.name = taskId;
+        task.localname = taskId;
+        task.path = m_dir.path() + QLatin1Char('/');
+        DataCenter::GetInstance()->SaveTaskInfo(false, taskId, task);
+        QList<LocalItem> written;
+        const auto write = [&written](const QString &path, int type) {
+            LocalItem item;
+            if (LocalItem::Look(path, &item)) {
+                item.path = path;
+                item.type = type;
+                written.append(item);
+            }
+        };
+        if (!QDir().mkpath(root))
+            return QString();
+        write(root, LocalItem::Folder);
+        for (int i = 0; i < files; ++i) {
+            const QString folder = root + QStringLiteral("/d%1").arg(i / kFilesPerFolder);
+            if (i % kFilesPerFolder == 0) {
+                QDir().mkpath(folder);
+                write(folder, LocalItem::Folder);
+            }
+            const QString path = folder + QStringLiteral("/f%1.txt").arg(i);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+                return QString();
+            file.close();
+            write(path, LocalItem::File);
+        }
+        if (!StoreWritten(taskId, written))
+            return QString();
+        auto *queued = new CTransferTask(TRANSFER_DOWNLOAD, 0);
+        queued->SetId(taskId);
+        Downloads()->AddTask(queued);
+        return root;
+    }
+
+    // The written rows in one transaction of a connection of the test's own.
+    static bool StoreWritten(const QString &taskId, const QList<LocalItem> &items)
+    {
+        bool stored = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "written");
+            db.setDatabaseName(DataCenter::GetInstance()->GetTransferStorePath(false));
+            if (db.open() && db.transaction()) {
+                QSqlQuery query(db);
+                stored = true;
+                for (const LocalItem &item : items)
+                    stored = stored && TransferWritten::Record(query, taskId, item);
+                stored = db.commit() && stored;
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("written"));
+        return stored;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -137,6 +212,7 @@ private slots:
 
     void cleanup()
     {
+        DownloadedItems::SetLookHookForTest({});
         m_release.release(100);
         StopQueueLoop();
         CTransferListView::SetTickPeriodForTest(CTransferListView::kTickMs);
@@ -230,6 +306,108 @@ private slots:
         m_release.release();
         QTRY_VERIFY_WITH_TIMEOUT(TurnUntilGone(id), 30000);
         QCOMPARE(m_listings.load(), 1);
+    }
+
+    // "删除" with the local files of a finished folder download: the page's
+    // call records the removal and returns while the look at what the
+    // download wrote is held, and a block thread's status write meanwhile
+    // does not wait for it; nothing goes before the look ends. Then the
+    // download's own items go; a file the user put in place of one, and a
+    // link in place of another, stay, and nothing behind the link goes.
+    void removalLooksAfterTheRecord_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("boundMs");
+        QTest::addColumn<bool>("usersItems");
+        const int bound = CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs;
+        QTest::newRow("the look completes") << 3 << bound << false;
+        QTest::newRow("the look meets items not the download's own") << 3 << bound << true;
+        QTest::newRow("20,000 written files") << 20000 << 4 * bound << false;
+    }
+
+    void removalLooksAfterTheRecord()
+    {
+        QFETCH(int, files);
+        QFETCH(int, boundMs);
+        QFETCH(bool, usersItems);
+        const QString id = QStringLiteral("look-%1-%2").arg(files).arg(usersItems);
+        const QString other = id + QStringLiteral("-running");
+        SaveTask(TRANSFER_DOWNLOAD, other, TASK_STATUS_TRANSFERRING);
+        const QString root = AddFinishedFolder(id, files);
+        QVERIFY(!root.isEmpty());
+        // The user's own file in place of one; a link in place of another.
+        const QString users = root + QStringLiteral("/d0/f1.txt");
+        const QString linked = root + QStringLiteral("/d0/f2.txt");
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString target = outside.path() + QStringLiteral("/theirs.txt");
+        if (usersItems) {
+            QVERIFY(QFile::remove(users));
+            QFile file(users);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("mine"), qint64(4));
+            file.close();
+            QVERIFY(QFile::copy(users, target));
+            QVERIFY(QFile::remove(linked));
+            QVERIFY(QFile::link(target, linked));
+        }
+        // Shared with the look's thread, which may outlive a failed check.
+        struct Hold
+        {
+            QSemaphore looking;
+            QSemaphore release;
+            std::atomic<bool> held{false};
+        };
+        const auto hold = std::make_shared<Hold>();
+        DownloadedItems::SetLookHookForTest([hold, id](const TransferFileInfo &task) {
+            if (task.taskid != id)
+                return;
+            hold->held = true;
+            hold->looking.release();
+            hold->release.tryAcquire(1, kLookHoldMs);
+            hold->held = false;
+        });
+        // A block thread of another task writes its status once the look is held.
+        QSemaphore wrote;
+        std::atomic<bool> wroteWhileHeld{false};
+        std::thread writer([&] {
+            if (!hold->looking.tryAcquire(1, kLookHoldMs))
+                return;
+            DataCenter::GetInstance()->SetTaskStatus(false, other, TASK_STATUS_STOPPED);
+            wroteWhileHeld = hold->held.load();
+            wrote.release();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        TransferOperations::Remove({id}, TRANSFER_DOWNLOAD, true);
+        const qint64 took = clock.elapsed();
+        const bool written = wrote.tryAcquire(1, kLookHoldMs);
+        const bool whileHeld = wroteWhileHeld;
+        for (int turn = 0; turn < 3; ++turn)
+            Downloads()->Turn();
+        const bool waited = hold->held && Stored(id)
+                            && QFileInfo::exists(root + QStringLiteral("/d0/f0.txt"))
+                            && Downloads()->GetRemovingList() == QStringList{id};
+        hold->release.release();
+        writer.join();
+        QVERIFY2(took < boundMs, qPrintable(QString::number(took)));
+        QVERIFY(written);
+        QVERIFY(whileHeld);
+        QVERIFY(waited);
+        QCOMPARE(StoredStatus(TRANSFER_DOWNLOAD, other), TASK_STATUS_STOPPED);
+        QTRY_VERIFY_WITH_TIMEOUT(TurnUntilGone(id), 120000);
+        QVERIFY(!Stored(id));
+        if (!usersItems) {
+            QVERIFY(!QFileInfo::exists(root));
+            return;
+        }
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/d0/f0.txt")));
+        QFile kept(users);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mine"));
+        QVERIFY(QFileInfo(linked).isSymLink());
+        QCOMPARE(QFileInfo(linked).symLinkTarget(), target);
+        QVERIFY(QFileInfo::exists(target));
     }
 
     // ‖ then ▶ on the row a moment apart, over the queue's own loop: the
