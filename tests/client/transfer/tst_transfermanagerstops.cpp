@@ -360,7 +360,8 @@ private slots:
             TurnWith(random.bounded(2) == 0 ? OPERATE_STOP : OPERATE_READY,
                      target == ids.size() ? QString::fromLatin1(ALL_TASKS_ID) : ids.at(target),
                      kSlots);
-            TransferQuitWait::SetPassMsForTest(random.bounded(10) < 3 ? 1 + random.bounded(300) : 5);
+            TransferQuitWait::SetPassMsForTest(random.bounded(10) < 3 ? 1 + random.bounded(300)
+                                                                      : 5);
             QThread::msleep(random.bounded(40));
         }
         TransferQuitWait::SetPassMsForTest(5);
