@@ -59,6 +59,17 @@ private slots:
         QVERIFY2(recorder.Blank().isEmpty(),
                  qPrintable(recorder.Blank().join(QLatin1String(", "))));
     }
+
+    // A name the program's lookup has no picture for is seen as missing, as
+    // a misspelt name in one of the bars would be.
+    void aMissingNameIsSeen()
+    {
+        ImageRecorder recorder;
+        player::CLabelButton button;
+        const QString planted = QStringLiteral("no-such-picture");
+        button.SetBackgroundImages(planted, planted, planted);
+        QCOMPARE(recorder.Blank(), QStringList{planted});
+    }
 };
 
 VYN_TEST_MAIN(TestMusicImages)
