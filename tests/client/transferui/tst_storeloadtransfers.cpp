@@ -236,7 +236,11 @@ private:
         const std::unique_ptr<FileTransferUI> page = StartEngine();
         QVERIFY(page);
         DataCenter *center = DataCenter::GetInstance();
-        QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferLoaded(false), kWait);
+        // Both stores made before the folder fills: the upload store, made
+        // there too, holds log pages while it loads and frees them as its
+        // load ends, which would leave room for the task's row after all.
+        QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferLoaded(false) && center->IsTransferLoaded(true),
+                                 kWait);
         if (fill == SeamBefore)
             TransferDatabase::SetFullForTest(true);
         if (fill == SmallDisk)
