@@ -4,6 +4,7 @@
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
+#include "testing/support/OrdinaryUser.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/StoreHolder.h"
 #include "testing/support/TestFiles.h"
@@ -359,6 +360,7 @@ private slots:
         m_holdWalk = false;
         m_walkRelease.release(10);
         m_runner.Stop();
+        m_runner.SetStarter({});
         m_api->Service().SetGate({});
         m_api.reset();
         m_walkRelease.acquire(m_walkRelease.available());
@@ -498,14 +500,18 @@ private slots:
     // The run ends before the removal with the local files does: an exit or
     // a kill while the look at what the download wrote is held (the page's
     // call has returned, nothing is deleted yet), or an exit after the look
-    // whose stored items the next start finds garbled. The next start
-    // completes the removal: the download's own items go, the user's stay.
+    // whose stored items the next start finds garbled. Or the look cannot
+    // store what it found (another program holds the store): the removal
+    // ends in the session from what the look kept, and the next start
+    // finds nothing more to take. The next start completes the removal:
+    // the download's own items go, the user's stay.
     void removalLookAcrossTheNextStart_data()
     {
         QTest::addColumn<QString>("end");
         QTest::newRow("exit while the look is held") << "exit";
         QTest::newRow("kill -9 while the look is held") << "kill";
         QTest::newRow("the look's items garbled") << "garbled";
+        QTest::newRow("the look's items not stored, store held") << "held";
     }
 
     void removalLookAcrossTheNextStart()
@@ -517,7 +523,29 @@ private slots:
             return;
         CheckDownloadedThere(FolderInUsers);
         const QString looked = QStringLiteral("select taskid from removal where items is not null");
-        if (garbled) {
+        if (end == QLatin1String("held")) {
+            m_runner.Write("remove local\n");
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+            // The finished download's own last writes are in: only the look's meets the holder.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                StoreFixture::Count(m_store, QStringLiteral("block")), 0, kStepWaitMs);
+            {
+                StoreHolder holder(m_store);
+                QVERIFY(holder.Held());
+                m_runner.Write("\n");
+                QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("removal's look not stored")),
+                                         kStepWaitMs);
+            }
+            // The removal ends in the session, from what the look kept.
+            QVERIFY2(!WaitFor(QStringLiteral("idle")).isEmpty(), qPrintable(m_runner.Describe()));
+            for (const QString &path : Downloaded(FolderInUsers))
+                QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            for (const QString &path : Users(FolderInUsers))
+                QCOMPARE(Read(path), kUserBytes);
+            m_runner.Write("exit\n");
+            Finish();
+            QCOMPARE(StoredRows(), 0);
+        } else if (garbled) {
             m_runner.Write("remove-later local\n");
             QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
             m_runner.Write("\n");
@@ -537,7 +565,8 @@ private slots:
             QCOMPARE(StoreFixture::Rows(m_store, looked), QList<QStringList>());
             CheckDownloadedThere(FolderInUsers);
         }
-        QCOMPARE(StoreFixture::Count(m_store, QStringLiteral("removal")), 1);
+        if (end != QLatin1String("held"))
+            QCOMPARE(StoreFixture::Count(m_store, QStringLiteral("removal")), 1);
 
         Start(QString(), false);
         Finish();
@@ -546,6 +575,38 @@ private slots:
         for (const QString &path : Users(FolderInUsers))
             QCOMPARE(Read(path), kUserBytes);
         QVERIFY(QFileInfo(Dest(kFolder)).isDir());
+        QCOMPARE(StoredRows(), 0);
+    }
+
+    // A folder of the download is shut to the engine's user (run as an
+    // ordinary one, as root passes every permission) before the removal's
+    // look reaches it: what is in it cannot be shown to be the download's
+    // and stays, with the folder; the rest goes, and the removal ends.
+    void refusedFolderKeptByTheLook()
+    {
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the runner as an ordinary user.");
+        if (OrdinaryUser::TempPath() != QDir::tempPath())
+            QSKIP("The temporary folder is out of the ordinary user's reach.");
+        for (const QString &path : {m_home->path(), m_dest->path(), m_logs->path()})
+            QVERIFY(OrdinaryUser::Give(path));
+        m_runner.SetStarter(OrdinaryUser::Start);
+        Download(Folder, true, {QStringLiteral("--hold-look")});
+        if (QTest::currentTestFailed())
+            return;
+        CheckDownloadedThere(Folder);
+        const QString refused = Dest(kFolder + QLatin1Char('/') + kSubfolder);
+        QCOMPARE(QFileInfo(refused).ownerId(), OrdinaryUser::kId);
+        m_runner.Write("remove local\n");
+        QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+        QVERIFY(QFile::setPermissions(refused, QFileDevice::Permissions()));
+        m_runner.Write("\n");
+        QVERIFY2(!WaitFor(QStringLiteral("idle")).isEmpty(), qPrintable(m_runner.Describe()));
+        m_runner.Write("quit\n");
+        Finish();
+        QVERIFY(!QFileInfo::exists(Dest(kFolder + QLatin1Char('/') + kFile)));
+        QCOMPARE(Read(refused + QLatin1Char('/') + kSmall), kSmallBytes);
+        QVERIFY(Logged(QStringLiteral("local item kept")));
         QCOMPARE(StoredRows(), 0);
     }
 
