@@ -210,6 +210,24 @@ private slots:
         QCOMPARE(RowIds(), runningFirst);
     }
 
+    // A task the engine removed leaves the selection with its row, and the
+    // page hears of it: its commands never name that task again.
+    void removedTaskLeavesTheSelection()
+    {
+        Add(0, QStringLiteral("a"), TASK_STATUS_STOPPED);
+        Add(0, QStringLiteral("b"), TASK_STATUS_STOPPED);
+        MakeView(0);
+        m_view->Refresh(true);
+        m_view->SetItemSelected(QStringLiteral("a"), true);
+        m_view->SetItemSelected(QStringLiteral("b"), true);
+        QSignalSpy changes(m_view, &CListView::selectChange);
+        DataCenter::GetInstance()->RemoveTasksFromDB(false, {QStringLiteral("a")}, false);
+        m_view->TickForTest();
+        QCOMPARE(m_view->GetSelectedIds(), QStringList{QStringLiteral("b")});
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().at(1).toInt(), 1);
+    }
+
     // The first tick after loading takes the count; completions after it
     // are announced once, together.
     void announcesCompletionsOnce()
