@@ -112,6 +112,9 @@ public:
     void StepRight(bool extend);
     void GoParentDir();
     void SelectAll();
+    // Escape's first step, wherever the focus is in the window: a find bar
+    // that shows (in the list or a column) closes. False when none showed.
+    bool CloseFindBar();
     // The filter popup, not yet shown.
     QMenu *BuildFilterMenu();
 

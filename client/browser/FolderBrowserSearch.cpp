@@ -10,6 +10,7 @@
 #include "client/records/FileListRequest.h"
 #include "client/records/UserInfo.h"
 #include "client/widgets/CFileOptionWidget.h"
+#include "client/widgets/CFindWnd.h"
 #include "client/widgets/CNavigate.h"
 #include "client/widgets/CPathNavigator.h"
 #include "client/widgets/CToolBar.h"
@@ -225,6 +226,18 @@ void FolderBrowser::SelectAll()
 {
     if (CFileView *view = GetCurrentView())
         view->SelectAll(true, true);
+}
+
+bool FolderBrowser::CloseFindBar()
+{
+    bool closed = false;
+    for (CFileView *view : findChildren<CFileView *>()) {
+        if (view->GetFindWnd()->isVisible()) {
+            view->HideFindWnd();
+            closed = true;
+        }
+    }
+    return closed;
 }
 
 void FolderBrowser::StepItems(bool forward, bool extend, bool vertical)

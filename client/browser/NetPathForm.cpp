@@ -82,6 +82,9 @@ QStringList NetPathForm::SelectedIds(FolderPickerPage *page)
 
 NetPathForm::KeyAction NetPathForm::HandleKey(FolderPickerPage *page, QKeyEvent *event)
 {
+    // The find bar is nearer than the picker: Escape closes it first.
+    if (event->key() == Qt::Key_Escape && page->GetBrowser()->CloseFindBar())
+        return Handled;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return TickMarkedMatch(page) ? Handled : Confirm;
     // The keypad flag says where a key sits, not what was held with it.

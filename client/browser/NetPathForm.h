@@ -23,8 +23,8 @@ public:
     static FolderPickerPage *CreatePage(QWidget *window, bool local, const QStringList &extensions);
     // The ids of the page's selected rows, in selection order.
     static QStringList SelectedIds(FolderPickerPage *page);
-    // Return and Enter tick the match a find marked, else confirm; a
-    // shortcut goes to the page.
+    // Return and Enter tick the match a find marked, else confirm; Escape
+    // closes a find bar that shows; a shortcut goes to the page.
     static KeyAction HandleKey(FolderPickerPage *page, QKeyEvent *event);
     static FileListRequest CurrentRequest();
 

@@ -213,10 +213,8 @@ bool CNetPackageExtractDialog::HandleState(QString *error)
         }
         break;
     case 1:
-        if (m_mode == Password)
-            StartTimer(&m_stateTimer, kStatePollMs, &CNetPackageExtractDialog::OnGetExtractState);
-        else
-            emit changeWnd(Preparing);
+        // Also after a password: the preparing view tells that it works.
+        emit changeWnd(Preparing);
         break;
     case 3:
         if (m_mode == NotShown || m_mode == Preparing)

@@ -46,7 +46,8 @@ CLeftCtrlBar::CLeftCtrlBar(QWidget *parent)
                                                  QStringLiteral("设置"),
                                                  QStringLiteral("set_grey_side"),
                                                  QStringLiteral("set_blue_side")));
-    layout->addSpacing(40 - layout->spacing());
+    // A box layout puts no spacing beside a spacer: it is 40 itself.
+    layout->addSpacing(40);
     SetTransfersCurrent(false);
 }
 

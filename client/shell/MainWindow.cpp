@@ -135,7 +135,6 @@ void MainWindow::BuildForm()
 void MainWindow::InitUi()
 {
     HideTitleButtons(true, true, true);
-    setMinimumSize(kMinWidth, kMinHeight);
     SetBackgroundStyle(centralWidget());
     connect(m_navigator, &NavigatorWidget::curitemchanged, this, &MainWindow::onCurrentItemChanged);
     m_topBar = new CTopCtrlBar(this);
@@ -164,8 +163,10 @@ void MainWindow::PlaceOnScreen()
     const MainWindowEnvironment &env = Environment();
     const QRect available
         = env.availableGeometry ? env.availableGeometry() : PrimaryAvailableGeometry();
-    // The minimum size may make it larger than asked; the place is that of
-    // the size it has.
+    // The layout flows down to a small screen's free area: no larger minimum
+    // may push the window, also maximised, off its edge. The minimum may make
+    // it larger than asked; the place is that of the size it has.
+    setMinimumSize(QSize(kMinWidth, kMinHeight).boundedTo(available.size()));
     resize(WindowCentring::FirstSize(QSize(kBaseWidth, kBaseHeight), available.size(), 0.7));
     move(WindowCentring::Place(size(), available, {available}));
 }

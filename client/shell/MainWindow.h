@@ -223,6 +223,8 @@ private:
     // The transfer entry, then that tab of the transfer page.
     void ShowTransferTab(void (TransferUI::*show)());
     void ShowFindBar();
+    // Whether a find bar showed and closed.
+    bool CloseFindBar();
     void ConnectSignals();
     void ScheduleStartupWork();
     QRect PageArea() const;

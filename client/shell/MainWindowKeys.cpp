@@ -4,6 +4,7 @@
 #include "MainWindowKeyTable.h"
 #include "client/browser/CFileView.h"
 #include "client/browser/FileSystemUI.h"
+#include "client/browser/FolderBrowser.h"
 #include "client/transferui/TransferUI.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "client/widgets/ShortcutManager.h"
@@ -37,6 +38,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             int(QGuiApplication::keyboardModifiers()), key);
         if (id != 0) {
             emit shortcutactive(id);
+        } else if (key == Qt::Key_Escape && CloseFindBar()) {
+            // The find bar is nearer than the full screen.
+            return true;
         } else if (key == Qt::Key_Escape && windowState().testFlag(Qt::WindowFullScreen)) {
             setWindowState(Qt::WindowNoState);
             show();
@@ -128,6 +132,12 @@ void MainWindow::ShowTransferTab(void (TransferUI::*show)())
     m_navigator->SelectIndex(TransferEntry);
     if (TransferUI *transfers = Transfers())
         (transfers->*show)();
+}
+
+bool MainWindow::CloseFindBar()
+{
+    FileSystemUI *files = FilesPageWidget();
+    return files && files->GetBrowser()->CloseFindBar();
 }
 
 // Whichever page shows, as the find bar belongs to the files page.

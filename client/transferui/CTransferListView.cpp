@@ -11,6 +11,7 @@
 #include "client/records/TransferTaskEntry.h"
 #include "client/transfer/CUtility.h"
 #include "client/widgets/CustomListWidget.h"
+#include "client/widgets/RowOrderHold.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -23,8 +24,10 @@ int s_tickMs = CTransferListView::kTickMs;
 CTransferListView::CTransferListView(QWidget *parent, int itemWidth, int itemHeight, int direction)
     : CListView(parent, itemWidth, itemHeight)
     , m_direction(direction)
+    , m_hold(new RowOrderHold(this))
 {
     m_timerId = startTimer(s_tickMs, Qt::CoarseTimer);
+    connect(m_hold, &RowOrderHold::released, this, [this] { Refresh(false); });
 }
 
 CTransferListView::~CTransferListView()
@@ -98,7 +101,9 @@ void CTransferListView::SetEntries(const QList<TransferTaskEntry> &tasks, bool r
             ordered.append(node);
         }
     }
-    SetData(ordered, reset, true);
+    // A started task would move up under the pointer, and the next click
+    // land on another task's button.
+    SetData(reset ? ordered : m_hold->Arrange(GetEntries(), ordered), reset, true);
     // The rows show the new entries now: the ones no longer listed can go.
     if (added || m_entries.size() != ordered.size()) {
         for (auto it = m_entries.begin(); it != m_entries.end();) {

@@ -6,12 +6,15 @@
 
 class CFileNode;
 class QAction;
+class RowOrderHold;
 struct TransferTaskEntry;
 
 // The transfer tasks of one direction, read from the store: running tasks
 // first, each group newest first; tasks of the document preview ("pdf" in
-// the id) are never listed. Once a second a visible list reloads and repaints
-// its rows, and finished tasks are counted to announce new completions.
+// the id) are never listed; while the pointer is over the list, the rows
+// stay where they are (RowOrderHold). Once a second a visible list reloads
+// and repaints its rows, and finished tasks are counted to announce new
+// completions.
 // Row actions leave as operation records (TransferOperations).
 class CTransferListView : public CListView
 {
@@ -88,4 +91,5 @@ private:
     };
     QHash<QString, Entry> m_entries;
     int m_stamp = 0;
+    RowOrderHold *m_hold;
 };

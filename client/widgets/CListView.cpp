@@ -76,9 +76,13 @@ void CListView::SetData(const QList<CNode *> &entries, bool reset, bool notifyEm
         SetSelectedIds({});
         m_list->ForgetPress();
     }
+    const bool dropped = DropUnlistedSelection();
     Relayout();
     FillItems();
     SyncSelection();
+    // The page's commands and counts follow what is left selected.
+    if (dropped)
+        OnItemSelectionChanged();
     if (notifyEmpty)
         emit empty(m_viewMode, m_entries.isEmpty());
 }

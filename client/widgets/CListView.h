@@ -139,6 +139,9 @@ private:
     void MarkMatch(int index);
     void OnAutoScrollTick();
 
+    // Rows that went from the entries leave the selection with them, so that
+    // no command acts on an item the list no longer shows. True when any left.
+    bool DropUnlistedSelection();
     // The id list keeps the order; the set answers membership for large lists.
     void SetSelectedIds(const QStringList &ids);
     void AddSelectedId(const QString &id);

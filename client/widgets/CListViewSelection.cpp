@@ -50,6 +50,25 @@ void CListView::RemoveSelectedId(const QString &id)
         m_selectedSet.remove(id);
 }
 
+bool CListView::DropUnlistedSelection()
+{
+    if (m_selectedIds.isEmpty())
+        return false;
+    QSet<QString> listed;
+    listed.reserve(m_entries.size());
+    for (const CNode *entry : qAsConst(m_entries))
+        listed.insert(entry->GetId());
+    QStringList kept;
+    for (const QString &id : qAsConst(m_selectedIds)) {
+        if (listed.contains(id))
+            kept.append(id);
+    }
+    if (kept.size() == m_selectedIds.size())
+        return false;
+    SetSelectedIds(kept);
+    return true;
+}
+
 QString CListView::FirstSelectedId() const
 {
     return m_selectedIds.isEmpty() ? QString() : m_selectedIds.first();

@@ -28,18 +28,20 @@ QJsonObject FolderFigures(const FakeState &state, qint64 userId, qint64 folderId
 
 QJsonObject EntryDetail(const FakeState &state, const FakeEntry &entry)
 {
-    QJsonObject detail
-        = entry.folder
-              ? FolderFigures(state, entry.userId, entry.id)
-              : QJsonObject{{QStringLiteral("folder_count"), QStringLiteral("0")},
-                            {QStringLiteral("count"), QStringLiteral("0")},
-                            {QStringLiteral("size"), SizeText(entry.content.size())},
-                            {QStringLiteral("og_size"), QString::number(entry.content.size())},
-                            {QStringLiteral("sha1"), Sha1Of(entry)}};
+    // An upload's bytes stay in the file it came in: the size the list shows.
+    const qint64 bytes = FakeDriveItems::Size(entry);
+    QJsonObject detail = entry.folder
+                             ? FolderFigures(state, entry.userId, entry.id)
+                             : QJsonObject{{QStringLiteral("folder_count"), QStringLiteral("0")},
+                                           {QStringLiteral("count"), QStringLiteral("0")},
+                                           {QStringLiteral("size"), SizeText(bytes)},
+                                           {QStringLiteral("og_size"), QString::number(bytes)},
+                                           {QStringLiteral("sha1"), Sha1Of(entry)}};
     detail.insert(QStringLiteral("file_name"), entry.name);
     detail.insert(QStringLiteral("pick_code"), PickCodeOf(entry));
     detail.insert(QStringLiteral("open_time"), 0);
-    detail.insert(QStringLiteral("ptime"), QStringLiteral("0"));
+    // The service keeps one time of an entry: it was put there then.
+    detail.insert(QStringLiteral("ptime"), FakeDriveItems::UpdateTime(entry));
     detail.insert(QStringLiteral("play_long"), FakeDriveItems::PlayLength(entry));
     // A hidden entry ("isp" 1 in its listing) says so in its details too.
     detail.insert(QStringLiteral("is_private"),
@@ -94,7 +96,7 @@ QJsonObject FileRecord(FakeState &state, const FakeRequest &request)
         {QStringLiteral("fid"), QString::number(entry->id)},
         {QStringLiteral("fn"), entry->name},
         {QStringLiteral("pc"), PickCodeOf(*entry)},
-        {QStringLiteral("fs"), QString::number(entry->content.size())},
+        {QStringLiteral("fs"), QString::number(FakeDriveItems::Size(*entry))},
         {QStringLiteral("pid"), QString::number(entry->parentId)}};
     if (!entry->folder)
         data.insert(QStringLiteral("sha1"), Sha1Of(*entry));

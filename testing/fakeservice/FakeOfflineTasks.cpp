@@ -154,8 +154,13 @@ QString FakeOfflineTasks::AddTorrentTask(FakeState &state,
             || torrent->files.at(at).path.startsWith(kPadPrefix)) {
             return refuse(10005, QStringLiteral("选择的文件无效"));
         }
-        task.files.append(torrent->files.at(at));
-        task.size += torrent->files.at(at).size;
+        // The task's folder takes the torrent's own one's place.
+        FakeOfflineFile file = torrent->files.at(at);
+        const QString root = torrent->name + QLatin1Char('/');
+        if (file.path.startsWith(root))
+            file.path.remove(0, root.size());
+        task.files.append(file);
+        task.size += file.size;
     }
     if (task.files.isEmpty())
         return refuse(10005, QStringLiteral("请选择要下载的文件"));

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -41,22 +42,25 @@ QString HashOfPath(const QByteArray &path, QByteArray *sizeCode)
 
 // The file's own picture at most 800 pixels on its longer side, as the
 // photo viewer's thumbnails come; a file that is no picture gets one drawn.
-QByteArray Thumbnail800(const QByteArray &content, const QString &hash)
+// An upload's bytes stay in the file it came in.
+QByteArray Thumbnail800(FakeEntry held, const QString &hash)
 {
-    QBuffer buffer;
-    buffer.setData(content);
-    QImageReader reader(&buffer);
+    QBuffer content(&held.content);
+    QFile source(held.sourceFile);
+    QIODevice *bytes = held.sourceFile.isEmpty() ? static_cast<QIODevice *>(&content) : &source;
+    bytes->open(QIODevice::ReadOnly);
+    QImageReader reader(bytes);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > 800 || size.height() > 800))
         reader.setScaledSize(size.scaled(800, 800, Qt::KeepAspectRatio));
     const QImage image = reader.read();
     if (image.isNull())
         return FakeDriveItems::Picture(int(qHash(hash) % 360));
-    QByteArray bytes;
-    QBuffer out(&bytes);
+    QByteArray thumbnail;
+    QBuffer out(&thumbnail);
     out.open(QIODevice::WriteOnly);
     image.save(&out, "JPEG", 85);
-    return bytes;
+    return thumbnail;
 }
 
 bool SignatureValid(const FakeRequest &request, const QString &hash)
@@ -76,15 +80,15 @@ void ServeSigned(FakeService &service, const FakeRequest &request, FakeReply &re
         reply.SetJson({{QStringLiteral("state"), false}});
         return;
     }
-    // -1 none, 0 blocked, 1 found.
-    QByteArray content;
-    const int found = service.Edit([&hash, &content](FakeState &state) {
+    // -1 none, 0 blocked, 1 found; the bytes are read outside the state's lock.
+    FakeEntry held;
+    const int found = service.Edit([&hash, &held](FakeState &state) {
         for (const FakeEntry &entry : state.Entries()) {
             if (entry.folder || FakeRouteHelpers::Sha1Of(entry) != hash)
                 continue;
             if (entry.fields.value(QStringLiteral("thumb_blocked")).toBool())
                 return 0;
-            content = entry.content;
+            held = entry;
             return 1;
         }
         return -1;
@@ -95,14 +99,16 @@ void ServeSigned(FakeService &service, const FakeRequest &request, FakeReply &re
     }
     reply.contentType = "image/jpeg";
     reply.plain = true;
-    if (found == 0)
+    if (found == 0) {
         reply.body = QByteArray();
-    else if (sizeCode == "0")
-        reply.body = content;
-    else if (sizeCode == "800")
-        reply.body = Thumbnail800(content, hash);
-    else
+    } else if (sizeCode == "0") {
+        reply.body = held.content;
+        reply.bodyFile = held.sourceFile;
+    } else if (sizeCode == "800") {
+        reply.body = Thumbnail800(held, hash);
+    } else {
         reply.body = FakeDriveItems::Picture(int(qHash(hash) % 360));
+    }
 }
 } // namespace
 

@@ -1,5 +1,6 @@
-// Gallery entries of the main window: the window after sign-in, the account
-// menu, the more-tools popup and the forced-logout notice.
+// Gallery entries of the main window: the window after sign-in (also on a
+// 1024x768 screen), the account menu, the more-tools popup and the
+// forced-logout notice.
 #include "Gallery.h"
 #include "GalleryService.h"
 #include "client/core/DataCenter.h"
@@ -9,6 +10,7 @@
 #include "client/shell/CTopCtrlBar.h"
 #include "client/shell/MainWindow.h"
 #include "client/shell/ShutdownTipDlg.h"
+#include "client/transferui/TransferUI.h"
 #include "client/widgets/NavigatorWidget.h"
 #include "common/widgets/MyMessageBox.h"
 
@@ -90,5 +92,30 @@ VYN_GALLERY("main_window_transfers", [] {
     SampleUser();
     auto *window = new MainWindow;
     window->Navigator()->SelectIndex(MainWindow::TransferEntry);
+    return window;
+});
+
+namespace {
+// The window on a 1024x768 screen, maximised: the whole screen.
+MainWindow *OnSmallScreen()
+{
+    GalleryService::Api();
+    KeepProcess();
+    MainWindow::Environment().availableGeometry = [] {
+        return QRect(0, 0, 1024, 768);
+    };
+    SampleUser();
+    auto *window = new MainWindow;
+    window->resize(1024, 768);
+    return window;
+}
+} // namespace
+
+VYN_GALLERY("main_window_1024x768", [] { return OnSmallScreen(); });
+
+VYN_GALLERY("main_window_receive_1024x768", [] {
+    MainWindow *window = OnSmallScreen();
+    window->Navigator()->SelectIndex(MainWindow::TransferEntry);
+    window->Transfers()->ShowReceivePage();
     return window;
 });

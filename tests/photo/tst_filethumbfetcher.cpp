@@ -3,6 +3,7 @@
 #include "photo/PhotoDataCenter.h"
 #include "player/CFileNode.h"
 #include "player/DataCenter.h"
+#include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/TestPictures.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <atomic>
@@ -59,6 +61,7 @@ class TestFileThumbFetcher : public QObject
     PhotoDataCenter *m_hub = PhotoDataCenter::GetInstance();
     qint64 m_folder = 0;
     std::atomic<qint64> m_now{0};
+    QTemporaryDir m_uploads;
 
     struct Pic
     {
@@ -70,9 +73,22 @@ class TestFileThumbFetcher : public QObject
         QByteArray content;
     };
 
+    // A picture as an upload leaves it: its bytes in the file they came in.
+    qint64 AddUploaded(const Pic &pic)
+    {
+        QFile file(m_uploads.filePath(pic.name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(pic.content) != pic.content.size())
+            return 0;
+        file.close();
+        return FakeDriveHelpers::AddDiskFile(
+            m_api.Service(), FakePlayerApi::kUserId, pic.name, file.fileName(), m_folder, {});
+    }
+
     // Pictures in the fake's drive and the hub's list; size is what the
     // main client's record says of each.
-    QList<Pic> SetPictures(const QList<qint64> &sizes, const QList<QVariantMap> &fields = {})
+    QList<Pic> SetPictures(const QList<qint64> &sizes,
+                           const QList<QVariantMap> &fields = {},
+                           bool uploaded = false)
     {
         player::CDirNode list;
         list.SetId(QString::number(m_folder));
@@ -88,7 +104,9 @@ class TestFileThumbFetcher : public QObject
             pic.content = TestPictures::Still(dimensions, "PNG", int(pic.size));
             pic.name = QStringLiteral("图%1.png").arg(serial);
             const qint64 id
-                = m_api.AddFile(pic.name, pic.content, m_folder, fields.value(i, QVariantMap()));
+                = uploaded ? AddUploaded(pic)
+                           : m_api.AddFile(
+                               pic.name, pic.content, m_folder, fields.value(i, QVariantMap()));
             pic.id = QString::number(id);
             pic.sha1 = m_api.Sha1(id);
             pic.pickCode = m_api.PickCode(id);
@@ -207,8 +225,11 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("mode");
-        QTest::newRow("at most 1 MiB") << kMiB << "/thumb_origin/" << 1;
-        QTest::newRow("larger") << kMiB + 1 << "/thumb/" << 0;
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("at most 1 MiB") << kMiB << "/thumb_origin/" << 1 << false;
+        QTest::newRow("larger") << kMiB + 1 << "/thumb/" << 0 << false;
+        QTest::newRow("uploaded, at most 1 MiB") << kMiB << "/thumb_origin/" << 1 << true;
+        QTest::newRow("uploaded, larger") << kMiB + 1 << "/thumb/" << 0 << true;
     }
 
     void fetchesTheCurrentPicture()
@@ -216,7 +237,8 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(QString, folder);
         QFETCH(int, mode);
-        const QList<Pic> pictures = SetPictures({size});
+        QFETCH(bool, uploaded);
+        const QList<Pic> pictures = SetPictures({size}, {}, uploaded);
         CFileThumbThread thread(nullptr);
         Received received(&thread);
         QSignalSpy images(&received, &Received::setImage);

@@ -263,6 +263,8 @@ protected:
             for (const TransferFileInfo &task : Uploads())
                 uploaded.append(task.fileid);
             QCOMPARE(uploaded, target.isEmpty() ? QStringList() : QStringList{target});
+        } else if (target.isEmpty()) {
+            QCOMPARE(DriveNames(source), QStringList{QStringLiteral("旧.txt")});
         } else {
             QVERIFY2(DriveNames(target).contains(QStringLiteral("旧.txt")), qPrintable(target));
             QCOMPARE(DriveNames(source), QStringList());
@@ -393,6 +395,38 @@ protected:
         QCOMPARE(picker->result(), int(QDialog::Rejected));
         QCOMPARE(view->GetSelectedIds(), QStringList{match});
         Press(picker, Qt::Key_Return);
+    }
+
+    // Escape after a find, whose Return took the focus off the bar (or with
+    // the focus back in the list): the bar closes and the picker stays; the
+    // next Escape closes the picker.
+    static void RunEscapeAfterFind(
+        CNetPathDlg *picker, int mode, bool listFocus, const QString &shown, const QString &match)
+    {
+        CFileView *view = nullptr;
+        FocusPickerList(picker, mode, shown, match, &view);
+        if (QTest::currentTestFailed())
+            return;
+        CFindWnd *bar = view->GetFindWnd();
+        auto *edit = bar->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        Press(picker, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("arch"));
+        Press(picker, Qt::Key_Return);
+        QCOMPARE(view->MarkedMatchId(), match);
+        QVERIFY(!edit->hasFocus());
+        if (listFocus) {
+            auto *list = view->findChild<QListWidget *>();
+            list->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+        }
+        Press(picker, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(picker->isVisible());
+        QCOMPARE(view->MarkedMatchId(), QString());
+        Press(picker, Qt::Key_Escape);
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(picker->result(), int(QDialog::Rejected));
     }
 
 private slots:

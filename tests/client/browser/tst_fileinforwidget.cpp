@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 constexpr int kOpened = 1700000000;
@@ -124,6 +126,27 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(Child(dialog, "include")->text(), text);
+    }
+
+    // An upload's bytes stay in the file it came in, as the service keeps them.
+    void uploadedFileGivesItsSizeAndTime()
+    {
+        QTemporaryDir dir;
+        QFile bytes(dir.filePath(QStringLiteral("object")));
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        QCOMPARE(bytes.write(QByteArray(5000, 'u')), qint64(5000));
+        bytes.close();
+        const qint64 id = m_api->AddDiskFile(QStringLiteral("上传.bin"), bytes.fileName());
+        CFileNode node;
+        node.SetId(QString::number(id));
+        node.SetType(1);
+        CFileInforWidget dialog(nullptr);
+        Open(&dialog, &node);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Child(dialog, "size")->text(), QStringLiteral("4.88 kB"));
+        QCOMPARE(node.GetSize(), qint64(5000));
+        QVERIFY(!Child(dialog, "create")->text().isEmpty());
     }
 
     void elidesALongNameInTheMiddle()

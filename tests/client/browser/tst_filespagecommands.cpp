@@ -184,6 +184,55 @@ private slots:
         QVERIFY(!bar->HasSelection());
     }
 
+    // A companion deletes a ticked file (a picture deleted in the photo
+    // viewer): its id leaves the selection, the toolbar and the count follow
+    // what is left, and 分享 and 删除 send only the file still ticked.
+    void companionDeleteLeavesTheSelection_data()
+    {
+        QTest::addColumn<bool>("otherTicked");
+        QTest::newRow("ticked beside another") << true;
+        QTest::newRow("ticked alone") << false;
+    }
+
+    void companionDeleteLeavesTheSelection()
+    {
+        QFETCH(bool, otherTicked);
+        const QString folder = Folder(QStringLiteral("照片"));
+        const QString kept = File(QStringLiteral("IMG_20240001.jpg"), folder);
+        const QString deleted = File(QStringLiteral("IMG_20240002.jpg"), folder);
+        m_api->Service().Edit(
+            [](FakeState &state) { state.Record(FakeApi::kUserId).shareAgreementAccepted = true; });
+        ShareDialogs::ForgetAgreementForTest();
+        FileSystemUI &page = Page();
+        CFileView *view = Open(page, folder);
+        QVERIFY(view);
+        const QStringList ticked = otherTicked ? QStringList{kept} : QStringList();
+        Select(view, ticked + QStringList{deleted});
+        page.OnOperateFiles(2, folder, deleted + QLatin1Char(','));
+        QCOMPARE(DriveNames(folder), QStringList{"IMG_20240001.jpg"});
+        QCOMPARE(view->GetSelectedIds(), ticked);
+        QCOMPARE(page.GetCommandBar()->HasSelection(), otherTicked);
+        QCOMPARE(CountLabel(*view)->text(),
+                 otherTicked ? QStringLiteral("  选中文件夹：0个 文件：1个") : QString());
+        m_api->Service().ClearRequests();
+        // The share's confirmation is declined: the pre-check has named the ids.
+        const auto declineShare
+            = WatchModal<MyMessageBox>([](MyMessageBox *box) { box->reject(); });
+        page.ShareSelected();
+        const QList<FakeRequest> shared = m_api->RequestsTo("POST", "/pc/share/send");
+        QCOMPARE(shared.size(), otherTicked ? 1 : 0);
+        if (otherTicked)
+            QCOMPARE(shared.first().form.value("file_ids"), kept + QLatin1Char(','));
+        const auto confirmDelete
+            = WatchModal<MyMessageBox>([](MyMessageBox *box) { box->accept(); });
+        page.DeleteSelected();
+        const QList<FakeRequest> removed = m_api->RequestsTo("POST", "/pc/rb/delete");
+        QCOMPARE(removed.size(), otherTicked ? 1 : 0);
+        if (otherTicked)
+            QCOMPARE(removed.first().form.value("file_ids"), kept);
+        QCOMPARE(DriveNames(folder), otherTicked ? QStringList() : QStringList{"IMG_20240001.jpg"});
+    }
+
     void starTurnsIntoUnstar()
     {
         const QString folder = Folder(QStringLiteral("资料"));

@@ -218,6 +218,34 @@ private slots:
                   });
     }
 
+    // Escape closes the nearest thing that shows: the find bar, wherever the
+    // focus is in the picker, then the picker, which uploads or moves nothing.
+    void pickerEscapeAfterFind_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("listFocus");
+        const int list = FolderBrowser::kListMode;
+        const int columns = FolderBrowser::kColumnMode;
+        QTest::newRow("upload, list") << true << list << false;
+        QTest::newRow("upload, list, focus in the list") << true << list << true;
+        QTest::newRow("upload, column") << true << columns << false;
+        QTest::newRow("move, list") << false << list << false;
+        QTest::newRow("move, column, focus in the column") << false << columns << true;
+    }
+
+    void pickerEscapeAfterFind()
+    {
+        QFETCH(bool, upload);
+        QFETCH(int, mode);
+        QFETCH(bool, listFocus);
+        RunPicker(upload,
+                  QString(),
+                  [&](CNetPathDlg *picker, const QString &shown, const QString &match) {
+                      RunEscapeAfterFind(picker, mode, listFocus, shown, match);
+                  });
+    }
+
     void uploadSkipsFilteredNames()
     {
         FileSystemUI &page = Page();

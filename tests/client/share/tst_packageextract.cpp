@@ -337,15 +337,23 @@ private slots:
         QCOMPARE(m_dialog->GetMode(), int(Dialog::Password));
         QCOMPARE(Toast(), QStringLiteral("密码错误, 请重新输入"));
         m_dialog->GetPasswordEdit()->setText(QStringLiteral("p@ss word"));
-        m_dialog->OnConfirmBtnClicked();
+        QTest::keyClick(m_dialog->GetPasswordEdit(), Qt::Key_Return);
         const FakeRequest push
             = m_api.RequestsTo(QStringLiteral("POST"), "/pc/ufile/push_extract").last();
         QVERIFY(push.plainBody.endsWith("&secret=p%40ss%20word"));
-        // Accepted: the polling resumes until the contents are ready.
-        QVERIFY(m_dialog->GetStateTimer()->isActive());
-        Step();
+        // Accepted: the preparing view shows while the polling runs until the
+        // contents are ready.
+        const auto preparing = [this](const QString &status) {
+            QCOMPARE(m_dialog->GetMode(), int(Dialog::Preparing));
+            QCOMPARE(m_dialog->GetStatusLabelText(), status);
+            QVERIFY(m_dialog->GetPasswordEdit()->isHidden());
+            QVERIFY(m_dialog->GetStateTimer()->isActive());
+        };
+        preparing(QStringLiteral("正在为你云解压，请稍等(0%)"));
         Step();
         m_dialog->OnGetExtractState();
+        preparing(QStringLiteral("正在为你云解压，请稍等(50%)"));
+        Step();
         m_dialog->OnGetExtractState();
         QCOMPARE(m_dialog->GetMode(), int(Dialog::Contents));
         QCOMPARE(ShownNames(), (QStringList{"图片", "说明.txt", "other.bin"}));

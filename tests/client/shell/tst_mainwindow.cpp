@@ -247,9 +247,11 @@ private slots:
         QTest::newRow("second screen") << QRect(1920, 0, 1920, 1040) << QRect(2340, 156, 1080, 728);
         QTest::newRow("large screen") << QRect(0, 0, 2560, 1400) << QRect(740, 316, 1080, 768);
         QTest::newRow("small screen") << QRect(0, 0, 1280, 720) << QRect(100, 60, 1080, 600);
-        // Larger than the screen: its top-left, the title bar, stays on it.
+        // A free area narrower or lower than the minimum bounds it: the
+        // window stays whole on the screen.
+        QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(0, 84, 1024, 600);
         QTest::newRow("smaller than the minimum")
-            << QRect(0, 24, 1024, 576) << QRect(0, 24, 1080, 600);
+            << QRect(0, 24, 1024, 576) << QRect(0, 24, 1024, 576);
     }
 
     void placement()
@@ -427,6 +429,29 @@ private slots:
         QTest::mouseClick(window->LeftBar()->findChild<CLabelButton *>("labelTransfer"),
                           Qt::LeftButton);
         QCOMPARE(window->Navigator()->IndexOf(window->Navigator()->CurrentItem()), 3);
+    }
+
+    // The gaps the bar's layout really leaves, at the lowest window and a tall one.
+    void leftBarGaps_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("600") << 600;
+        QTest::newRow("900") << 900;
+    }
+
+    void leftBarGaps()
+    {
+        QFETCH(int, height);
+        auto window = NewWindow();
+        window->resize(window->width(), height);
+        CLeftCtrlBar *bar = window->LeftBar();
+        const auto button = [bar](const char *name) {
+            return bar->findChild<CLabelButton *>(QLatin1String(name))->geometry();
+        };
+        QCOMPARE(button("labelFile").top(), 10);
+        QCOMPARE(button("labelDevice").top() - button("labelFile").bottom() - 1, 25);
+        QCOMPARE(button("labelSetting").top() - button("labelTransfer").bottom() - 1, 25);
+        QCOMPARE(bar->height() - button("labelSetting").bottom() - 1, 40);
     }
 
     void maximiseSwapsImages()

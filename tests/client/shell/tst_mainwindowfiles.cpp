@@ -212,8 +212,9 @@ private slots:
         QCOMPARE(SearchBox(window)->text(), box);
     }
     // The files page's find bar, opened with Ctrl+F and showing a find's
-    // count: Escape in it closes the bar and nothing else, and a search or
-    // 退出搜索 puts another list in the view, which the bar no longer serves.
+    // count: Escape in it, or after the find wherever the focus went, closes
+    // the bar and nothing else, and a search or 退出搜索 puts another list
+    // in the view, which the bar no longer serves.
     void findBarCloses_data()
     {
         QTest::addColumn<QString>("how");
@@ -221,6 +222,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("Escape in the bar") << "escape"
                                            << "alpha";
+        QTest::newRow("Escape after the find") << "escape after"
+                                               << "delta";
         QTest::newRow("a search") << "search"
                                   << "bravo";
         QTest::newRow("退出搜索") << "exit search"
@@ -255,6 +258,14 @@ private slots:
         if (how == QLatin1String("escape")) {
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_Escape);
+            QVERIFY(!bar->isVisible());
+            QVERIFY(window.isVisible());
+            QCOMPARE(ModelRequest().cid, before.cid);
+        } else if (how == QLatin1String("escape after")) {
+            // Return took the focus off the bar.
+            QVERIFY(!edit->hasFocus());
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : static_cast<QWidget *>(&window), Qt::Key_Escape);
             QVERIFY(!bar->isVisible());
             QVERIFY(window.isVisible());
             QCOMPARE(ModelRequest().cid, before.cid);

@@ -10,7 +10,9 @@
 #include "common/widgets/CTipWindow.h"
 #include "common/widgets/CheckButton.h"
 #include "testing/fakeservice/FakeOfflineRoutes.h"
+#include "testing/fakeservice/FakeOfflineTasks.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
@@ -184,6 +186,30 @@ private slots:
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks.first().files.size(), 3);
         QCOMPARE(tasks.first().savePathId, m_folder);
+    }
+
+    // Fetched, the wanted files lie under the save name, without the
+    // torrent's own folder again.
+    void filesLandUnderTheSaveNameOnce()
+    {
+        const qint64 folder = m_api.AddFolder(QStringLiteral("下载"));
+        KnowTorrent(FiveWithPads());
+        CDirNode torrent;
+        Describe(FiveWithPads(), &torrent);
+        torrent.SetParentId(QString::number(folder));
+        TorrentDetailWnd window(nullptr, &torrent);
+        window.findChild<QLineEdit *>(QStringLiteral("save_path"))
+            ->setText(QStringLiteral("我的课程"));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("download")),
+                          Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        m_api.Service().Edit([](FakeState &state) {
+            while (FakeOfflineTasks::UnfinishedCount(state.Record(FakeApi::kUserId)) > 0)
+                FakeOfflineTasks::Step(state, FakeApi::kUserId);
+            return 0;
+        });
+        QCOMPARE(FakeDriveHelpers::Tree(m_api.Service(), FakeApi::kUserId, folder).keys(),
+                 (QStringList{"我的课程/", "我的课程/习题.zip", "我的课程/第一章.pdf"}));
     }
 
     void emptySubFolderSendsNoSavePath()

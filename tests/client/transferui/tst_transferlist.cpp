@@ -9,8 +9,11 @@
 #include "client/transferui/CTransferItem.h"
 #include "client/transferui/CTransferListView.h"
 #include "client/transferui/TranfersDetailWnd.h"
+#include "client/widgets/CCustomContainer.h"
 #include "client/widgets/QStatusLabel.h"
+#include "client/widgets/RowOrderHold.h"
 #include "common/CBaseThread.h"
+#include "common/DelayTimer.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CheckButton.h"
 #include "common/widgets/MyMessageBox.h"
@@ -21,8 +24,11 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <memory>
 
@@ -150,6 +156,76 @@ private slots:
         SetStatus(0, QStringLiteral("s1"), TASK_STATUS_TRANSFERRING);
         m_view->Refresh(false);
         QCOMPARE(RowIds(), QStringList({"r2", "r1", "s1", "g1", "f1", "w1"}));
+    }
+
+    // While the pointer is over the list, a refresh keeps the rows where they
+    // stand (their state still changes), so that a click lands on the task it
+    // was aimed at; running tasks come first again once the pointer leaves or
+    // the hold's time passes without a click on the list.
+    void rowsStayUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("clicks keep coming") << "click";
+        QTest::newRow("no click for the hold's time") << "wait";
+        QTest::newRow("the pointer leaves") << "leave";
+    }
+
+    void rowsStayUnderThePointer()
+    {
+        QFETCH(QString, then);
+        DelayTimer::UseTestClock(true);
+        const auto realClock = qScopeGuard([] { DelayTimer::UseTestClock(false); });
+        for (const char *id : {"a", "b", "c"})
+            Add(0, QString::fromLatin1(id), TASK_STATUS_STOPPED);
+        MakeView(0);
+        m_view->Refresh(true);
+        const QStringList placed{"c", "b", "a"};
+        QCOMPARE(RowIds(), placed);
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QWindow *window = m_page->windowHandle();
+        auto *list = m_view->findChild<QListWidget *>();
+        const QRect rowA = list->visualItemRect(Row(QStringLiteral("a"))->GetListItem());
+        const QPoint onA = list->viewport()->mapTo(m_page.get(), rowA.topLeft() + QPoint(5, 32));
+        // The pointer comes into the window from outside, over the row.
+        QCursor::setPos(m_page->mapToGlobal(QPoint(-50, -50)));
+        QTest::mouseMove(m_page.get(), onA);
+        QVERIFY(m_view->underMouse());
+        SetStatus(0, QStringLiteral("a"), TASK_STATUS_TRANSFERRING);
+        DelayTimer::AdvanceTestClock(RowOrderHold::kHoldMs - 500);
+        m_view->TickForTest();
+        QCOMPARE(RowIds(), placed);
+        QCOMPARE(Row(QStringLiteral("a"))->GetMode(), 0);
+        const QStringList runningFirst{"a", "c", "b"};
+        if (then == QLatin1String("click")) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onA);
+            DelayTimer::AdvanceTestClock(RowOrderHold::kHoldMs - 500);
+            m_view->TickForTest();
+            QCOMPARE(RowIds(), placed);
+            DelayTimer::AdvanceTestClock(500);
+        } else if (then == QLatin1String("wait")) {
+            DelayTimer::AdvanceTestClock(500);
+        } else {
+            QTest::mouseMove(window, QPoint(m_page->width() - 2, m_page->height() - 2));
+        }
+        QCOMPARE(RowIds(), runningFirst);
+    }
+
+    // A task the engine removed leaves the selection with its row, and the
+    // page hears of it: its commands never name that task again.
+    void removedTaskLeavesTheSelection()
+    {
+        Add(0, QStringLiteral("a"), TASK_STATUS_STOPPED);
+        Add(0, QStringLiteral("b"), TASK_STATUS_STOPPED);
+        MakeView(0);
+        m_view->Refresh(true);
+        m_view->SetItemSelected(QStringLiteral("a"), true);
+        m_view->SetItemSelected(QStringLiteral("b"), true);
+        QSignalSpy changes(m_view, &CListView::selectChange);
+        DataCenter::GetInstance()->RemoveTasksFromDB(false, {QStringLiteral("a")}, false);
+        m_view->TickForTest();
+        QCOMPARE(m_view->GetSelectedIds(), QStringList{QStringLiteral("b")});
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.last().at(1).toInt(), 1);
     }
 
     // The first tick after loading takes the count; completions after it

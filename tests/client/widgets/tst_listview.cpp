@@ -304,6 +304,44 @@ private slots:
         QCOMPARE(f.view->GetSelectedIds().size(), 25);
     }
 
+    // A refill without reset (a refresh, a companion's delete) keeps only the
+    // selected ids it still lists and tells the page when any went.
+    void refillDropsUnlistedSelection_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("told");
+        QTest::newRow("one of two goes")
+            << QStringList{"e3", "e1"} << QList<int>{0, 1, 2} << QStringList{"e1"} << 1;
+        QTest::newRow("the only one goes")
+            << QStringList{"e3"} << QList<int>{0, 1, 2} << QStringList() << 0;
+        QTest::newRow("all stay, in their order")
+            << QStringList{"e2", "e0"} << QList<int>{0, 2, 3} << QStringList{"e2", "e0"} << -1;
+    }
+
+    void refillDropsUnlistedSelection()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QList<int>, kept);
+        QFETCH(QStringList, after);
+        QFETCH(int, told);
+        Fixture f(4, 10);
+        f.Show();
+        for (const QString &id : selected)
+            f.view->SetItemSelected(id, true);
+        QSignalSpy changes(f.view, &CListView::selectChange);
+        QList<CNode *> listed;
+        for (int index : kept)
+            listed.append(f.entries.List().at(index));
+        f.view->SetData(listed, false, false);
+        QCOMPARE(f.view->GetSelectedIds(), after);
+        QCOMPARE(f.Highlighted(), Sorted(after));
+        QCOMPARE(changes.size(), told < 0 ? 0 : 1);
+        if (told >= 0)
+            QCOMPARE(changes.last().at(1).toInt(), told);
+    }
+
     void keySteps_data()
     {
         // Steps: n next, p previous, in capitals extending; a number after
