@@ -58,6 +58,9 @@ int CRequestHttps::Request(HttpRequestInfo info)
 {
     if (!BeginExchange())
         return 1;
+    // Read before the request goes: its refusal counts only if the security
+    // check was not passed meanwhile.
+    const quint64 abnormalClears = DataCenter::GetInstance()->AbnormalClears();
     m_maxReplyBytes = info.maxReplyBytes;
     const bool https = RewriteUrl(&info.url, info.rewriteUrl);
     Q_UNUSED(
@@ -104,7 +107,7 @@ int CRequestHttps::Request(HttpRequestInfo info)
         return -2;
     }
     if (result == 0) {
-        CheckSecurityVerify(info.out);
+        CheckSecurityVerify(info.out, abnormalClears);
         CheckLogout(info.out);
     }
     return result;
@@ -358,14 +361,14 @@ void CRequestHttps::UpdateSessionCookie(QString header)
                                  SessionCookie::Names(mergedPairs).constData());
 }
 
-void CRequestHttps::CheckSecurityVerify(QByteArray *body)
+void CRequestHttps::CheckSecurityVerify(QByteArray *body, quint64 abnormalClears)
 {
     QString url;
     if (!RequestRules::AsksSecurityCheck(*body, &url))
         return;
     Logger::GetInstance()->Write(
         LOG_DEBUG, "url is %s", qPrintable(RequestRules::LoggedUrl(QUrl(url, QUrl::TolerantMode))));
-    DataCenter::GetInstance()->SetAbnormalInfo(true, url);
+    DataCenter::GetInstance()->SetAbnormalUnlessClearedSince(abnormalClears, url);
 }
 
 bool CRequestHttps::CheckLogout(QByteArray *body)

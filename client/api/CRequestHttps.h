@@ -65,7 +65,8 @@ private:
     int GetReplyResult(QNetworkReply *reply, QByteArray *out);
     bool DecodeReply(const QString &url, QByteArray *out);
     void UpdateSessionCookie(QString header);
-    void CheckSecurityVerify(QByteArray *body);
+    // abnormalClears: the security check's clears when the request went.
+    void CheckSecurityVerify(QByteArray *body, quint64 abnormalClears);
     bool CheckLogout(QByteArray *body);
 
     QNetworkAccessManager *m_manager;

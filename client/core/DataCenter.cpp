@@ -164,6 +164,16 @@ void DataCenter::SetAbnormalInfo(bool abnormal, QString url)
     m_userAbnormalData->SetAbnormalInfo(abnormal, url);
 }
 
+quint64 DataCenter::AbnormalClears()
+{
+    return m_userAbnormalData->Clears();
+}
+
+void DataCenter::SetAbnormalUnlessClearedSince(quint64 clears, QString url)
+{
+    m_userAbnormalData->SetAbnormalUnlessClearedSince(clears, url);
+}
+
 void DataCenter::GetFileListRequest(FileListRequest *out)
 {
     m_fileSystemUIData->GetRequest(out);

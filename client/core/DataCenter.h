@@ -89,6 +89,9 @@ public:
     void SetUserInfo(UserInfo info, bool updateKey, bool force);
     void GetAbnormalInfo(AbnormalInfo *out);
     void SetAbnormalInfo(bool abnormal, QString url);
+    // For a request's refusal: see CUserAbnormalData.
+    quint64 AbnormalClears();
+    void SetAbnormalUnlessClearedSince(quint64 clears, QString url);
 
     // File-system UI model: the page the views want next; an empty cid is the root.
     void GetFileListRequest(FileListRequest *out);

@@ -19,8 +19,10 @@
 //   vyn-fakemain --demo photo [--user ID] [--cookie TEXT | --cookie-file PATH]
 //       the same for the demo drive's folder "照片" and VynPhoto, opening "西湖.jpg".
 //   vyn-fakemain --demo support [--user ID] [--cookie TEXT | --cookie-file PATH] [--main-pid N]
+//                [--log-level N]
 //       plays the signed-in main client for the message client: sends the
-//       settings document and prints the reports. It holds the main client's
+//       settings document (with that log level, 0 by default: no log) and
+//       prints the reports. It holds the main client's
 //       lock when it is free; a running main client (--main-pid, or the lock's
 //       holder) is named instead. Once it ends, the message client lives as
 //       long as the lock's holder does.
@@ -187,7 +189,7 @@ bool SendWork(FakeMain &fake, const Options &options)
 }
 
 // The settings document the main client sends, naming the holder of its lock.
-QString SupportSettings(const Options &options, const QString &lockFile, qint64 pid)
+QString SupportSettings(const Options &options, const QString &lockFile, qint64 pid, int logLevel)
 {
     const QJsonObject settings{{"user_id", options.user},
                                {"cookie", options.cookie},
@@ -195,7 +197,7 @@ QString SupportSettings(const Options &options, const QString &lockFile, qint64 
                                {"user_agent", "vyn-fakemain"},
                                {"pid", double(pid)},
                                {"lockfile", lockFile},
-                               {"loglevel", 0}};
+                               {"loglevel", logLevel}};
     return QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
 }
 
@@ -245,7 +247,7 @@ int RunProgram(QCoreApplication &app, const Options &options)
 }
 
 // The message client watches the lock named here once the channel closes.
-int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
+int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid, int logLevel)
 {
     const QString mainLockPath = MainLockHolder::MainLockPath();
     QLockFile mainLock(mainLockPath);
@@ -255,7 +257,7 @@ int RunSupportDemo(QCoreApplication &app, Options options, qint64 mainPid)
         else if (!mainLock.getLockInfo(&mainPid, nullptr, nullptr))
             mainPid = 0;
     }
-    options.json = SupportSettings(options, mainLockPath, mainPid);
+    options.json = SupportSettings(options, mainLockPath, mainPid, logLevel);
     return RunProgram(app, options);
 }
 } // namespace
@@ -333,6 +335,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption demo(QStringLiteral("demo"), {}, QStringLiteral("program"));
     const QCommandLineOption cookieFile(QStringLiteral("cookie-file"), {}, QStringLiteral("path"));
     const QCommandLineOption mainPid(QStringLiteral("main-pid"), {}, QStringLiteral("pid"));
+    const QCommandLineOption logLevel(
+        QStringLiteral("log-level"), {}, QStringLiteral("level"), "0");
     parser.addOptions({holdLock,
                        pid,
                        program,
@@ -347,7 +351,8 @@ int main(int argc, char *argv[])
                        exit,
                        demo,
                        cookieFile,
-                       mainPid});
+                       mainPid,
+                       logLevel});
     parser.process(app);
 
     if (parser.isSet(holdLock))
@@ -377,7 +382,8 @@ int main(int argc, char *argv[])
             return RunFolderDemo(app, options, QStringLiteral("照片"));
         }
         options.program = CompanionProgram::Support;
-        return RunSupportDemo(app, options, parser.value(mainPid).toLongLong());
+        return RunSupportDemo(
+            app, options, parser.value(mainPid).toLongLong(), parser.value(logLevel).toInt());
     }
     if (!kPrograms.contains(parser.value(program))) {
         Print(QStringLiteral("--program must be one of: ") + kPrograms.keys().join(' '));

@@ -1,7 +1,7 @@
 #include "common/AppIds.h"
 #include "common/CompanionPrograms.h"
 #include "common/CompanionStartup.h"
-#include "msgclient/Intervals.h"
+#include "common/Logger.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/support/LogFolderFault.h"
@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -25,14 +24,17 @@ namespace {
 // The program's own waits, not shortened: a second for the watchdog, one for liveness.
 constexpr int kEndMs = 20000;
 
-// Without a proxy address nothing answers: the long connection fails fast and keeps trying.
-std::unique_ptr<QProcess> StartSupport(const QString &proxy = QStringLiteral("127.0.0.1:1"))
+// Without a proxy address nothing answers: the long connection fails fast and
+// keeps trying. Its output goes to the test's unless the test reads it.
+std::unique_ptr<QProcess> StartSupport(const QString &proxy = QStringLiteral("127.0.0.1:1"),
+                                       QProcess::ProcessChannelMode channels
+                                       = QProcess::ForwardedChannels)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + proxy);
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(channels);
     process->start(QStringLiteral(VYN_SUPPORT_PROGRAM), QStringList());
     return process;
 }
@@ -53,9 +55,12 @@ QString StartDemoService(QProcess &service, const QString &sessionFile)
 
 // The demo service, a stand-in main client signed in on it that holds the
 // main client's lock, and a message client it started; null when the
-// service did not come up.
-std::unique_ptr<QProcess>
-StartSignedInDemo(const QString &sessionFile, QProcess &service, QProcess &fakeMain)
+// service did not come up. Given a log level, the message client logs at
+// it and its error output, where the lines show, is kept for the test.
+std::unique_ptr<QProcess> StartSignedInDemo(const QString &sessionFile,
+                                            QProcess &service,
+                                            QProcess &fakeMain,
+                                            int logLevel = 0)
 {
     const QString address = StartDemoService(service, sessionFile);
     if (address.isEmpty())
@@ -64,7 +69,9 @@ StartSignedInDemo(const QString &sessionFile, QProcess &service, QProcess &fakeM
                    {QStringLiteral("--demo"),
                     QStringLiteral("support"),
                     QStringLiteral("--cookie-file"),
-                    sessionFile});
+                    sessionFile,
+                    QStringLiteral("--log-level"),
+                    QString::number(logLevel)});
     // Started by a running main client, as the message client always is.
     if (!QTest::qWaitFor(
             [] {
@@ -72,7 +79,8 @@ StartSignedInDemo(const QString &sessionFile, QProcess &service, QProcess &fakeM
             },
             kEndMs))
         return nullptr;
-    return StartSupport(address);
+    return StartSupport(address,
+                        logLevel > 0 ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
 }
 
 // Every "document" line the fake main client printed so far, merged.
@@ -301,9 +309,11 @@ private slots:
     }
 
     // A main client killed outright: the channel drops, the watchdog finds
-    // the lock given back at once, and the program ends by its next liveness
-    // tick. Its workers' pauses must not hold the exit back.
-    void endsSoonAfterTheMainClientIsKilled()
+    // the lock given back, and the program ends at its next liveness tick for
+    // that reason, by its log, with code 0 and every worker ended within the
+    // exit's wait. (That a worker's pause never holds the exit back is shown
+    // with pauses longer than any wait in tst_vynsupport.)
+    void endsBecauseTheMainClientWasKilled()
     {
         QTemporaryDir folder;
         QProcess service;
@@ -312,8 +322,8 @@ private slots:
             service.terminate();
             service.waitForFinished(kEndMs);
         });
-        std::unique_ptr<QProcess> support
-            = StartSignedInDemo(folder.filePath(QStringLiteral("session")), service, fakeMain);
+        std::unique_ptr<QProcess> support = StartSignedInDemo(
+            folder.filePath(QStringLiteral("session")), service, fakeMain, LOG_INFO);
         QVERIFY(support);
         const auto end = qScopeGuard([&] {
             if (support->state() != QProcess::NotRunning) {
@@ -325,17 +335,14 @@ private slots:
         QByteArray printed;
         QTRY_VERIFY_WITH_TIMEOUT(Reported(fakeMain, &printed).contains("expire_time"), kEndMs);
 
-        // The watchdog's look and the liveness tick that acts on it, one period each.
-        const support::Intervals intervals;
-        const qint64 boundMs = intervals.watchdogMs + intervals.livenessMs;
-        QElapsedTimer since;
-        since.start();
         fakeMain.kill();
-        QVERIFY(support->waitForFinished(kEndMs));
-        const qint64 tookMs = since.elapsed();
+        QVERIFY(fakeMain.waitForFinished(kEndMs));
         QVERIFY(EndedWithZero(*support));
-        QVERIFY2(tookMs <= boundMs,
-                 qPrintable(QStringLiteral("ended %1 ms after the kill").arg(tookMs)));
+        const QByteArray logged = support->readAllStandardError();
+        QVERIFY2(logged.contains("Vyn is not runing!"), logged.constData());
+        QVERIFY2(logged.contains("Vyn is not exist, exit app"), logged.constData());
+        QVERIFY2(!logged.contains("user is logout!"), logged.constData());
+        QVERIFY2(!logged.contains("a worker did not end in time"), logged.constData());
     }
 };
 

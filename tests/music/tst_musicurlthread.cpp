@@ -10,7 +10,6 @@
 #include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 
-#include <QElapsedTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -235,10 +234,11 @@ private slots:
         m_api.Service().ClearFaults();
         const qint64 other = m_api.AddFolder(QStringLiteral("别的"));
         const QStringList ids = SetTracks({{}});
-        QElapsedTimer restart;
-        restart.start();
+        LogCapture log;
         thread.Start(QString::number(other));
-        QVERIFY(restart.elapsed() < 10000);
+        // Ended by the stop, not by the exchange's own time-out.
+        QVERIFY(!log.Matching(QStringLiteral("RequestHttps quit")).isEmpty());
+        QCOMPARE(log.Matching(QStringLiteral("RequestHttps is timeout")), QStringList());
         QVERIFY(thread.isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!UrlOf(ids.first()).isEmpty(), kWaitMs);
     }

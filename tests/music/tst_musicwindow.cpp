@@ -8,24 +8,28 @@
 #include "music/MusicProfile.h"
 #include "music/MusicResources.h"
 #include "music/Player.h"
+#include "music/Requester.h"
 #include "player/CRequestHttps.h"
 #include "player/DataCenter.h"
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CTextLabel.h"
 #include "player/controls/MySlider.h"
 #include "player/engine/CAudioRenderThread.h"
+#include "player/engine/CDecodeThread.h"
+#include "player/engine/CMediaThread.h"
 #include "player/engine/EngineValues.h"
 #include "player/engine/Media.h"
+#include "player/engine/ThreadManager.h"
 #include "testing/fakemain/FakeMain.h"
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "tests/player/engine/RecordingSink.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -33,7 +37,10 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTimer>
+
+#include <memory>
 
 using music::CBottomBar;
 using music::CMusicData;
@@ -44,6 +51,27 @@ using player::Media;
 namespace {
 constexpr int kWaitMs = 30000;
 constexpr int kLongExchangeMs = 60000;
+// More than a row ever asks of a gate once it is opened.
+constexpr int kGateTurns = 1000;
+
+// The engine's open of one address, begun only once the gate lets it.
+class GatedOpen : public player::CMediaThread
+{
+public:
+    explicit GatedOpen(std::shared_ptr<QSemaphore> gate)
+        : m_gate(std::move(gate))
+    {}
+
+protected:
+    void run() override
+    {
+        m_gate->acquire();
+        CMediaThread::run();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+};
 
 QImage Picture(const QString &path)
 {
@@ -428,15 +456,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Bar()->NameLabel()->text(), QStringLiteral("二.flac"), kWaitMs);
     }
 
-    // At a track change the bar shows the new name and the new track's start
-    // in the same turn of the event loop: never the name beside the time the
-    // other track had reached.
+    // At a track change the bar shows the new name with the new track's start,
+    // never beside the time the other track had reached, and the engine's
+    // time of that track stays off the bar while the new one opens. The test
+    // holds the turns: the first track's end waits, so that it cannot move
+    // the list on by itself, the second track's open waits on a gate, and the
+    // track tick and the progress tick run by hand.
     void trackChangeShowsNameAndTimeTogether()
     {
-        // The output that keeps time: the tracks play as long as they last.
+        const QString start = QStringLiteral("00:00:00 / 00:00:00");
+        auto endGate = std::make_shared<QSemaphore>();
+        auto openGate = std::make_shared<QSemaphore>();
+        player::CDecodeThread::SetEndHookForTest([endGate] { endGate->acquire(); });
+        // The output that keeps time: the track plays as long as it lasts.
         player::CAudioRenderThread::SetDeviceForTest(nullptr);
-        const auto restore
-            = qScopeGuard([this] { player::CAudioRenderThread::SetDeviceForTest(&m_sink); });
+        const auto release = qScopeGuard([this, endGate, openGate] {
+            // Paused, the held end is not marked when it goes on.
+            m_media->Pause();
+            player::CDecodeThread::SetEndHookForTest({});
+            endGate->release(kGateTurns);
+            player::ThreadManager::GetInstance()->SetCreatorForTest(
+                player::ThreadManager::MediaOpen, {});
+            openGate->release(kGateTurns);
+            player::CAudioRenderThread::SetDeviceForTest(&m_sink);
+        });
         const qint64 folder = m_api.AddFolder(QStringLiteral("换曲"));
         const QByteArray flac = TestFiles::Read(TestClips::Path(TestClips::Flac));
         QVERIFY(!flac.isEmpty());
@@ -452,37 +495,33 @@ private slots:
         }
         QLabel *name = Bar()->NameLabel();
         QLabel *time = Bar()->TimeLabel();
-        // What the bar shows at every turn of the loop, from the list on.
-        QList<QPair<QString, QString>> shown;
-        QTimer sampler;
-        sampler.setInterval(0);
-        connect(&sampler, &QTimer::timeout, this, [&] {
-            const QPair<QString, QString> now(name->text(), time->text());
-            if (shown.isEmpty() || shown.last() != now)
-                shown.append(now);
-        });
-        sampler.start();
         SendList(Header(QString::number(folder), entries.first().fileId), entries);
         QTRY_COMPARE_WITH_TIMEOUT(name->text(), names.first(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(QStringLiteral("00:00:01")), kWaitMs);
-        const QString playing = name->text();
+        QTRY_VERIFY_WITH_TIMEOUT(!time->text().startsWith(QStringLiteral("00:00:00")), kWaitMs);
+        // The second track's address, fetched ahead as the track-address
+        // thread would: a tick without it would close the engine instead.
+        QString address;
+        QString error;
+        music::Requester::GetInstance()->GetMusicPlayUrl(entries.at(1).fileId, &address, &error);
+        QVERIFY2(!address.isEmpty(), qPrintable(error));
+        m_hub->SetTrackUrl(entries.at(1).fileId, address);
+        player::ThreadManager::GetInstance()->SetCreatorForTest(
+            player::ThreadManager::MediaOpen, [openGate] { return new GatedOpen(openGate); });
+
+        // From the click to the last look nothing returns to the event loop.
         QTest::mouseClick(Bar()->NextButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(name->text() != playing, kWaitMs);
-        sampler.stop();
-        shown.append({name->text(), time->text()});
-        // Every change of name, the click's and any the end of a track made,
-        // comes with the new track's start; at least one left a time shown.
-        QStringList seen;
-        bool leftATime = false;
-        for (int i = 0; i < shown.size(); ++i) {
-            seen << shown.at(i).first + QLatin1Char('=') + shown.at(i).second;
-            if (i == 0 || shown.at(i).first == shown.at(i - 1).first || shown.at(i).first.isEmpty())
-                continue;
-            QVERIFY2(shown.at(i).second.startsWith(QStringLiteral("00:00:00")),
-                     qPrintable(seen.join(QStringLiteral(" | "))));
-            leftATime = leftATime || !shown.at(i - 1).second.startsWith(QStringLiteral("00:00:00"));
-        }
-        QVERIFY2(leftATime, qPrintable(seen.join(QStringLiteral(" | "))));
+        QCOMPARE(m_hub->GetCurrentId(), entries.at(1).fileId);
+        m_window->CheckTrack();
+        QVERIFY(m_window->IsOpening());
+        QCOMPARE(name->text(), names.at(1));
+        QCOMPARE(time->text(), start);
+        // The engine still plays the first track, past its first second.
+        QCOMPARE(m_media->GetState(), int(player::MEDIA_PLAYING));
+        QString engineTime;
+        m_media->GetProgress(&engineTime, nullptr, nullptr);
+        QVERIFY2(!engineTime.startsWith(QStringLiteral("00:00:00")), qPrintable(engineTime));
+        Bar()->TickForTest();
+        QCOMPARE(time->text(), start);
     }
 
     void exitTextAnywhereClosesTheWindow()
@@ -530,11 +569,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(AddressRequests(track), 1, kWaitMs);
         const QPointer<music::CFileUrlThread> thread = m_window->UrlThreadForTest();
         QVERIFY(thread && thread->isRunning());
-        QElapsedTimer ending;
-        ending.start();
+        LogCapture log;
         DestroyWindow();
-        QVERIFY(ending.elapsed() < kLongExchangeMs / 2);
         player::CRequestHttps::SetTimeoutMsForTest(30000);
+        QVERIFY(!log.Matching(QStringLiteral("RequestHttps quit")).isEmpty());
+        QCOMPARE(log.Matching(QStringLiteral("RequestHttps is timeout")), QStringList());
         QVERIFY(thread.isNull());
         m_api.Service().ClearFaults();
     }

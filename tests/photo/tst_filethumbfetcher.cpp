@@ -5,6 +5,7 @@
 #include "player/DataCenter.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/TestPictures.h"
 
@@ -436,7 +437,7 @@ private slots:
     }
 
     // Stopping ends a request that the picture host never answers: the
-    // fetcher finishes well inside the exchange's 30 s time-out.
+    // fetcher finishes by the stop, not by the exchange's own time-out.
     void stopEndsTheRequestInFlight()
     {
         const QList<Pic> pictures = SetPictures({kSmall});
@@ -444,8 +445,11 @@ private slots:
         CFileThumbThread thread(nullptr);
         Begin(thread, pictures.first(), QString::number(m_folder));
         QTRY_COMPARE_WITH_TIMEOUT(ThumbRequests().size(), 1, kWaitMs);
+        LogCapture log;
         thread.Stop();
-        QVERIFY(thread.wait(kStopMs));
+        QVERIFY(thread.wait(kWaitMs));
+        QVERIFY(!log.Matching(QStringLiteral("RequestHttps quit")).isEmpty());
+        QCOMPARE(log.Matching(QStringLiteral("RequestHttps is timeout")), QStringList());
         QVERIFY(!QFileInfo::exists(Cache() + "/thumb_origin/" + pictures.first().id));
     }
 

@@ -45,7 +45,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -320,6 +322,43 @@ private slots:
                                  15000);
         window.reset();
         session.Stop();
+    }
+
+    // A request refused for the security check before the captcha was
+    // passed, its reply read only after the pass: the account stays cleared.
+    // A refusal of a request sent after the pass still flags it.
+    void refusalFromBeforeThePassIsStale()
+    {
+        MarkAbnormal(*m_api, true);
+        MeetSecurityCheck();
+        QVERIFY(ClientSeesAbnormal());
+        FakeService &service = m_api->Service();
+        const int held = service.HeldCount();
+        service.SetFault(QStringLiteral("GET"),
+                         ServiceHosts::kApi,
+                         "/pc/user/login_info",
+                         FakeFault::HoldAfter(0).Times(1));
+        std::unique_ptr<QThread> request(QThread::create([this] { MeetSecurityCheck(); }));
+        const auto end = qScopeGuard([&] {
+            service.ReleaseHolds();
+            request->wait();
+        });
+        request->start();
+        QTRY_VERIFY_WITH_TIMEOUT(service.HeldCount() > held, 15000);
+
+        auto window = NewWindow();
+        WhenModal<ChineseVerifyDialog>([this](ChineseVerifyDialog *dialog) {
+            CaptchaClicks::Answer(*dialog, m_api->Captcha().LastAnswer());
+        });
+        window->Checks()->MainCheck();
+        QVERIFY(!ClientSeesAbnormal());
+        service.ReleaseHolds();
+        QVERIFY(request->wait(15000));
+        QVERIFY(!ClientSeesAbnormal());
+
+        MarkAbnormal(*m_api, true);
+        MeetSecurityCheck();
+        QVERIFY(ClientSeesAbnormal());
     }
 
     // Flagged before the sign-in: the user record's fetch meets the security

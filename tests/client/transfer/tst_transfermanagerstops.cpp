@@ -319,8 +319,11 @@ private slots:
     // Sixty random ‖ and ▶ of one task or of all, one per queue turn, 0 to
     // 40 ms apart, while three in ten of the managers' waits for a stopped
     // run last up to 300 ms; then every block is let through and all are
-    // started: each task runs to its end. The seeds are ones that left a
-    // task stopped with no manager before the mend.
+    // started: each task runs to its end. It guards nothing alone: with
+    // both mends of the stopped run's end undone these seeds ran clean. The
+    // guard is the forced interleaving, stoppedRunsBlockEndsWhileTheNextRunWaits
+    // (and pairRunsWhileItsLaterThreadRuns of the registry's own suite); this
+    // row only shows that a storm still leaves every task able to finish.
     void stormOfStopsAndStarts_data()
     {
         QTest::addColumn<quint32>("seed");

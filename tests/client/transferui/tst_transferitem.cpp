@@ -4,13 +4,20 @@
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferFileInfo.h"
+#include "client/shell/MainWindow.h"
 #include "client/transferui/CTransferItem.h"
+#include "client/transferui/CTransferListView.h"
+#include "client/transferui/FileTransferUI.h"
+#include "client/transferui/TransferUI.h"
 #include "client/widgets/CCustomContainer.h"
 #include "client/widgets/QStatusLabel.h"
 #include "common/widgets/AppFont.h"
 #include "common/widgets/CheckButton.h"
+#include "testing/support/FakeApi.h"
 #include "testing/support/StoreFixture.h"
+#include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
+#include "tests/client/shell/MainWindowTestStart.h"
 
 #include <QLayout>
 #include <QListWidget>
@@ -21,6 +28,39 @@
 class TestTransferItem : public QObject
 {
     Q_OBJECT
+
+    // The width of the download list as the main window lays it out at the
+    // size it opens with on a 1920x1040 screen, made wider by so much; -1
+    // when there is none.
+    static int DownloadListWidth(int wider)
+    {
+        StartMainWindowTests();
+        // The window's first requests go to the fake service.
+        FakeApi api;
+        if (!api.IsRunning())
+            return -1;
+        MainWindowEnvironment &env = MainWindow::Environment();
+        env.availableGeometry = [] {
+            return QRect(0, 0, 1920, 1040);
+        };
+        // The window's exit sequence runs when it goes; the process stays.
+        env.terminate = [] {
+        };
+        const auto restore = qScopeGuard([&env] {
+            env.availableGeometry = nullptr;
+            env.terminate = nullptr;
+        });
+        MainWindow::ResetProcessStateForTest();
+        MainWindow window;
+        window.resize(window.width() + wider, window.height());
+        window.show();
+        window.ShowTransferPage();
+        window.Transfers()->ShowDownloadPage();
+        QCoreApplication::processEvents();
+        auto *list = window.Transfers()->DownloadPage()->GetList()->findChild<QListWidget *>();
+        return list && list->isVisible() ? list->width() : -1;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -166,18 +206,20 @@ private slots:
     }
 
     // A finished download of exactly 1 GiB shows both its sizes whole in the
-    // program's font, in the list of the main window at the size it opens
-    // with (its smallest, 1080 wide) and of a wider window.
+    // program's font, in a list as wide as the main window's download list at
+    // the size the window opens with, and in a wider window.
     void gibibyteSizesFit_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::newRow("main window as it opens") << 826;
-        QTest::newRow("wider window") << 1000;
+        QTest::addColumn<int>("wider");
+        QTest::newRow("main window as it opens") << 0;
+        QTest::newRow("wider window") << 200;
     }
 
     void gibibyteSizesFit()
     {
-        QFETCH(int, width);
+        QFETCH(int, wider);
+        const int width = DownloadListWidth(wider);
+        QVERIFY(width > 0);
         SetApplicationFont();
         const auto restore = qScopeGuard([] { WidgetFixture::UseFixedFont(); });
         TransferFileInfo task
@@ -216,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransferItem)
+VYN_TEST_MAIN(TestTransferItem)
 #include "tst_transferitem.moc"

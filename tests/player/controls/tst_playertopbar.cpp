@@ -10,10 +10,10 @@
 #include "player/controls/CMenuWidget.h"
 #include "player/controls/CTopBar.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -166,11 +166,11 @@ private slots:
             m_api.RequestsTo("GET", "/pc/history/list").size(), before + 1, 20000);
         QCOMPARE(bar->RunningFetchesForTest().size(), 1);
         const QPointer<QThread> fetch = bar->RunningFetchesForTest().first();
-        QElapsedTimer ending;
-        ending.start();
+        LogCapture log;
         delete bar;
-        QVERIFY(ending.elapsed() < kLongExchangeMs / 2);
         CRequestHttps::SetTimeoutMsForTest(30000);
+        QVERIFY(!log.Matching(QStringLiteral("RequestHttps quit")).isEmpty());
+        QCOMPARE(log.Matching(QStringLiteral("RequestHttps is timeout")), QStringList());
         QVERIFY(fetch.isNull());
         m_api.Service().ClearFaults();
     }

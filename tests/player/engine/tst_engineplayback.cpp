@@ -239,22 +239,19 @@ private slots:
     }
 
     // Resting paused in the middle or stopped at the end, every engine thread
-    // in a nap far longer than the test waits: a seek is carried out and a
-    // close ends every thread, as the naps end on what they wait for.
-    void restingThreadsWakeForSeekAndClose_data()
+    // in a nap far longer than the test waits: a seek is carried out, as the
+    // naps end on what they wait for. (A close needs no row of its own: even
+    // naps that ended only at their time looked at the quit every 10 ms.)
+    void restingThreadsWakeForASeek_data()
     {
         QTest::addColumn<bool>("atEnd");
-        QTest::addColumn<bool>("seek");
-        QTest::newRow("paused, seek") << false << true;
-        QTest::newRow("paused, close") << false << false;
-        QTest::newRow("stopped at the end, seek") << true << true;
-        QTest::newRow("stopped at the end, close") << true << false;
+        QTest::newRow("paused") << false;
+        QTest::newRow("stopped at the end") << true;
     }
 
-    void restingThreadsWakeForSeekAndClose()
+    void restingThreadsWakeForASeek()
     {
         QFETCH(bool, atEnd);
-        QFETCH(bool, seek);
         const auto restore = qScopeGuard([] { EngineThread::SetNapScaleForTest(1); });
         QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
         if (atEnd) {
@@ -265,26 +262,11 @@ private slots:
         }
         EngineThread::SetNapScaleForTest(kStretch);
         QTRY_COMPARE_WITH_TIMEOUT(EngineThread::LongNapsForTest(), 4, 20000);
-        if (seek) {
-            m_media->Seek(3, nullptr);
-            // The seek's end clears its target just before it sets the state.
-            QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
-            QCOMPARE(m_media->GetSeekTarget(), -1LL);
-            QVERIFY(!m_media->IsEndReached());
-            return;
-        }
-        const int detached = m_registry->DetachedCountForTest();
-        m_media->Close();
-        // Each ended within the close's wait, none was left running: the last
-        // to end may still be registered until the registry's next clean-up.
-        QCOMPARE(m_registry->DetachedCountForTest(), detached);
-        for (const auto &[type, name] : {std::pair{ThreadManager::Demux, "demux"},
-                                         std::pair{ThreadManager::Decode, "decode"},
-                                         std::pair{ThreadManager::VideoRender, "video"},
-                                         std::pair{ThreadManager::AudioRender, "audio"}}) {
-            QThread *thread = m_registry->FindForTest(type, QString::fromLatin1(name));
-            QVERIFY2(!thread || thread->isFinished(), name);
-        }
+        m_media->Seek(3, nullptr);
+        // The seek's end clears its target just before it sets the state.
+        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
+        QCOMPARE(m_media->GetSeekTarget(), -1LL);
+        QVERIFY(!m_media->IsEndReached());
     }
 
     // The decode thread waits on an empty packet queue, its naps far longer

@@ -3,9 +3,9 @@
 #include "player/DataCenter.h"
 #include "player/window/CFileUrlThread.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -237,10 +237,11 @@ private slots:
         m_folder = other;
         const QStringList ids = SetVideos({{}});
         m_folder = kept;
-        QElapsedTimer restart;
-        restart.start();
+        LogCapture log;
         thread.Start(QString::number(other));
-        QVERIFY2(restart.elapsed() < 3000, qPrintable(QString::number(restart.elapsed())));
+        // Ended by the stop, not by the exchange's own time-out.
+        QVERIFY(!log.Matching(QStringLiteral("RequestHttps quit")).isEmpty());
+        QCOMPARE(log.Matching(QStringLiteral("RequestHttps is timeout")), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(!DataOf(ids.first()).isEmpty(), kWaitMs);
     }
 

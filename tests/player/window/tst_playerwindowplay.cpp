@@ -158,7 +158,9 @@ private slots:
             }
             return false;
         };
-        QVERIFY(watchedToTheEnd());
+        // The decode thread marks the end first and then sends the record:
+        // the service has it once that request is done.
+        QTRY_VERIFY_WITH_TIMEOUT(watchedToTheEnd(), kWaitMs);
         QString text;
         int current = 0;
         int duration = 0;
