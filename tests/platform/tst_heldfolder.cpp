@@ -20,13 +20,6 @@ namespace {
 const QByteArray kOurs = QByteArrayLiteral("the download's bytes");
 const QByteArray kTheirs = QByteArrayLiteral("someone else's file");
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
 QStringList Entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
@@ -53,8 +46,8 @@ private slots:
         QVERIFY(m_root->isValid() && m_outside->isValid());
         QVERIFY(QDir().mkpath(In("a/b")));
         QVERIFY(QDir().mkdir(Out("folder")));
-        WriteFile(Out("folder/file"), kTheirs);
-        WriteFile(Out("file"), kTheirs);
+        QVERIFY(TestFiles::Write(Out("folder/file"), kTheirs));
+        QVERIFY(TestFiles::Write(Out("file"), kTheirs));
     }
 
     void cleanup() { HeldFolder::SetNoReplaceUnsupportedForTest(false); }
@@ -88,7 +81,7 @@ private slots:
         QVERIFY(QFile::link(Out("folder"), In("linked")));
         QVERIFY(QFile::link(Out("folder"), In("a/linked")));
         QVERIFY(QFile::link(Out("gone"), In("dangling")));
-        WriteFile(In("a/file"), kOurs);
+        QVERIFY(TestFiles::Write(In("a/file"), kOurs));
         QVERIFY(QFile::link(m_root->path(), Out("root")));
         HeldFolder::Fault fault;
         const HeldFolder folder
@@ -153,7 +146,7 @@ private slots:
         QFETCH(bool, opened);
         const QString name = In("a/b/block.tmp");
         if (there == "file")
-            WriteFile(name, kOurs);
+            QVERIFY(TestFiles::Write(name, kOurs));
         if (there == "link")
             QVERIFY(QFile::link(Out("file"), name));
         if (there == "dangling")
@@ -205,9 +198,9 @@ private slots:
         QFETCH(QString, there);
         QFETCH(bool, noReplace);
         HeldFolder::SetNoReplaceUnsupportedForTest(!noReplace);
-        WriteFile(In("a/b/from"), kOurs);
+        QVERIFY(TestFiles::Write(In("a/b/from"), kOurs));
         if (there == "file")
-            WriteFile(In("a/to"), kTheirs);
+            QVERIFY(TestFiles::Write(In("a/to"), kTheirs));
         if (there == "link")
             QVERIFY(QFile::link(Out("file"), In("a/to")));
         const HeldFolder from = HeldFolder::Reach(m_root->path(), In("a/b"));
@@ -224,7 +217,7 @@ private slots:
 
     void removesOnlyWhatIsThere()
     {
-        WriteFile(In("a/b/file"), kOurs);
+        QVERIFY(TestFiles::Write(In("a/b/file"), kOurs));
         const HeldFolder folder = HeldFolder::Reach(m_root->path(), In("a"));
         HeldFolder::Fault fault;
         QVERIFY(!folder.Remove("b", true, &fault));
