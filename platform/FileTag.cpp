@@ -49,6 +49,31 @@ void FileTag::Remove(const QString &path, const char *name)
     lremovexattr(QFile::encodeName(path).constData(), Key(name).constData());
 }
 
+bool FileTag::SetOn(int fd, const char *name, const QByteArray &value)
+{
+    if (s_unsupported.load()) {
+        errno = ENOTSUP;
+        return false;
+    }
+    return fsetxattr(fd, Key(name).constData(), value.constData(), size_t(value.size()), 0) == 0;
+}
+
+QByteArray FileTag::GetOn(int fd, const char *name)
+{
+    if (s_unsupported.load())
+        return QByteArray();
+    char value[kMaxValue];
+    const ssize_t n = fgetxattr(fd, Key(name).constData(), value, sizeof value);
+    return n > 0 ? QByteArray(value, int(n)) : QByteArray();
+}
+
+void FileTag::RemoveOn(int fd, const char *name)
+{
+    if (s_unsupported.load())
+        return;
+    fremovexattr(fd, Key(name).constData());
+}
+
 void FileTag::SetUnsupportedForTest(bool unsupported)
 {
     s_unsupported = unsupported;

@@ -15,6 +15,11 @@ public:
     // Empty when the file has no such value (or cannot be read).
     static QByteArray Get(const QString &path, const char *name);
     static void Remove(const QString &path, const char *name);
+    // The same on an open file (not one opened O_PATH): whatever stands at
+    // its name by now plays no part.
+    static bool SetOn(int fd, const char *name, const QByteArray &value);
+    static QByteArray GetOn(int fd, const char *name);
+    static void RemoveOn(int fd, const char *name);
     // While set, every file answers as on a file system that keeps no tags.
     static void SetUnsupportedForTest(bool unsupported);
 };

@@ -1,5 +1,7 @@
 #include "NoFollowPath.h"
 
+#include "HeldFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -22,79 +24,28 @@ NoFollowPath::Rename Fail(QString *error)
     return NoFollowPath::Failed;
 }
 
-// The parts of path below root; empty when path is not below it.
-QStringList PartsBelow(const QString &root, const QString &path)
+// The folder that holds path's last part, reached from root; *last names
+// that part. Not open when path is not below root.
+HeldFolder
+ParentBelow(const QString &root, const QString &path, QString *last, HeldFolder::Fault *fault)
 {
-    QString prefix = QDir::cleanPath(root);
-    if (!prefix.endsWith(QLatin1Char('/')))
-        prefix += QLatin1Char('/');
-    const QString full = QDir::cleanPath(path);
-    if (root.isEmpty() || !full.startsWith(prefix))
-        return {};
-    const QStringList parts = full.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.contains(QStringLiteral("..")))
-        return {};
-    return parts;
+    bool inside = false;
+    QStringList parts = HeldFolder::PartsBelow(root, path, &inside);
+    if (parts.isEmpty()) {
+        fault->code = EINVAL;
+        fault->text = QDir::cleanPath(path) + QStringLiteral(": not below ") + root;
+        return HeldFolder();
+    }
+    *last = parts.takeLast();
+    const HeldFolder top = HeldFolder::OpenRoot(root, fault);
+    return top.Below(parts, fault);
 }
 
-// Owns a descriptor of a folder on the way down.
-class Folder
+bool Say(QString *why, const HeldFolder::Fault &fault)
 {
-public:
-    explicit Folder(int fd)
-        : m_fd(fd)
-    {}
-    ~Folder()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-    int Fd() const { return m_fd; }
-    // Steps into the folder of that name, unless it is a link or no folder.
-    bool Enter(const QString &name)
-    {
-        const int next
-            = ::openat(m_fd, QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        ::close(m_fd);
-        m_fd = next;
-        struct stat status = {};
-        return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && S_ISDIR(status.st_mode);
-    }
-
-private:
-    int m_fd;
-};
-
-// Walks from root to the folder that holds path's last part.
-bool OpenParent(const QStringList &parts, Folder *folder)
-{
-    if (folder->Fd() < 0 || parts.isEmpty())
-        return false;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        if (!folder->Enter(parts.at(i)))
-            return false;
-    }
-    return true;
-}
-
-int OpenRoot(const QString &root)
-{
-    // The root itself is followed: the user may have made it a link.
-    return ::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-// What stands at the last part, looked at as itself; mode 0 when nothing.
-mode_t LookAtLast(const Folder &parent, const QStringList &parts)
-{
-    struct stat status = {};
-    if (::fstatat(
-            parent.Fd(), QFile::encodeName(parts.last()).constData(), &status, AT_SYMLINK_NOFOLLOW)
-        != 0) {
-        return 0;
-    }
-    return status.st_mode & S_IFMT;
+    if (why)
+        *why = fault.text;
+    return false;
 }
 } // namespace
 
@@ -130,45 +81,53 @@ NoFollowPath::Rename NoFollowPath::RenameNew(const QString &from, const QString 
     return ::rename(source.constData(), target.constData()) == 0 ? Renamed : Fail(error);
 }
 
-bool NoFollowPath::IsPlainBelow(const QString &root, const QString &path)
+bool NoFollowPath::IsPlainBelow(const QString &root, const QString &path, QString *why)
 {
-    const QStringList parts = PartsBelow(root, path);
-    Folder parent(OpenRoot(root));
-    if (!OpenParent(parts, &parent))
-        return false;
-    const mode_t type = LookAtLast(parent, parts);
-    return type == S_IFDIR || type == S_IFREG;
+    QString last;
+    HeldFolder::Fault fault;
+    const HeldFolder parent = ParentBelow(root, path, &last, &fault);
+    struct stat status = {};
+    if (!parent.IsOpen())
+        return Say(why, fault);
+    if (!parent.Look(last, &status)) {
+        fault.text = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return Say(why, fault);
+    }
+    if (S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))
+        return true;
+    fault.text = path
+                 + (S_ISLNK(status.st_mode) ? QStringLiteral(": a link stands at ") + last
+                                            : QStringLiteral(": neither a file nor a folder"));
+    return Say(why, fault);
 }
 
-bool NoFollowPath::MakeFolderBelow(const QString &root, const QString &path, bool *made)
+bool NoFollowPath::MakeFolderBelow(const QString &root,
+                                   const QString &path,
+                                   bool *made,
+                                   QString *why)
 {
     *made = false;
-    const QStringList parts = PartsBelow(root, path);
-    Folder parent(OpenRoot(root));
-    if (!OpenParent(parts, &parent))
-        return false;
-    if (::mkdirat(parent.Fd(), QFile::encodeName(parts.last()).constData(), 0777) == 0)
-        *made = true;
-    else if (errno != EEXIST)
-        return false;
-    return LookAtLast(parent, parts) == S_IFDIR;
+    QString last;
+    HeldFolder::Fault fault;
+    const HeldFolder parent = ParentBelow(root, path, &last, &fault);
+    if (!parent.IsOpen())
+        return Say(why, fault);
+    const HeldFolder folder = parent.Below({last}, &fault, true, made);
+    return folder.IsOpen() || Say(why, fault);
 }
 
-bool NoFollowPath::RemoveBelow(const QString &root, const QString &path, bool folder)
+bool NoFollowPath::RemoveBelow(const QString &root, const QString &path, bool folder, QString *why)
 {
-    const QStringList parts = PartsBelow(root, path);
-    Folder parent(OpenRoot(root));
-    if (!OpenParent(parts, &parent))
-        return false;
-    const mode_t type = LookAtLast(parent, parts);
-    if (folder ? type != S_IFDIR : type != S_IFREG)
-        return false;
-    return ::unlinkat(
-               parent.Fd(), QFile::encodeName(parts.last()).constData(), folder ? AT_REMOVEDIR : 0)
-           == 0;
+    QString last;
+    HeldFolder::Fault fault;
+    const HeldFolder parent = ParentBelow(root, path, &last, &fault);
+    if (parent.IsOpen() && parent.Remove(last, folder, &fault))
+        return true;
+    return Say(why, fault);
 }
 
 void NoFollowPath::SetNoReplaceUnsupportedForTest(bool unsupported)
 {
     s_noReplaceUnsupported = unsupported;
+    HeldFolder::SetNoReplaceUnsupportedForTest(unsupported);
 }

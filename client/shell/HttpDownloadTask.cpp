@@ -1,13 +1,14 @@
 #include "HttpDownloadTask.h"
 
+#include "HashedFile.h"
 #include "OffThread.h"
 #include "client/core/GlobalFunctions.h"
 #include "client/core/SettingManager.h"
 #include "client/transfer/CUtility.h"
 #include "common/Logger.h"
+#include "platform/HeldFolder.h"
 #include "platform/NoFollowPath.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -19,6 +20,7 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +30,18 @@ constexpr int kRenameTries = 8;
 
 QMutex s_hashWatchMutex;
 std::function<void(const QString &)> s_hashWatch;
+std::function<void(const QString &)> s_renameWatch;
+
+void Watch(std::function<void(const QString &)> *watch, const QString &path)
+{
+    std::function<void(const QString &)> copy;
+    {
+        QMutexLocker lock(&s_hashWatchMutex);
+        copy = *watch;
+    }
+    if (copy)
+        copy(path);
+}
 
 QString DownloadFolder()
 {
@@ -165,22 +179,17 @@ void HttpDownloadTask::SetHashWatchForTest(std::function<void(const QString &pat
     s_hashWatch = std::move(watch);
 }
 
+void HttpDownloadTask::SetRenameWatchForTest(std::function<void(const QString &path)> watch)
+{
+    QMutexLocker lock(&s_hashWatchMutex);
+    s_renameWatch = std::move(watch);
+}
+
 QString HttpDownloadTask::FileSha256(const QString &path)
 {
-    std::function<void(const QString &)> watch;
-    {
-        QMutexLocker lock(&s_hashWatchMutex);
-        watch = s_hashWatch;
-    }
-    if (watch)
-        watch(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    Watch(&s_hashWatch, path);
+    HashedFile file;
+    return file.Hash(path);
 }
 
 void HttpDownloadTask::RemoveFile(const QString &path)
@@ -224,22 +233,38 @@ QString HttpDownloadTask::MakeTargetPath() const
     return QString();
 }
 
-QString HttpDownloadTask::MoveToFreeName(QString *error)
+QString HttpDownloadTask::MoveToFreeName(const HashedFile &hashed, QString *error)
 {
+    const HeldFolder &from = hashed.Folder();
+    // Only the file read for the digest is kept: one put at its name since is not.
+    if (!hashed.IsAt(from, hashed.Name())) {
+        Logger::GetInstance()->Write(LOG_ERROR, "installer, not the file hashed");
+        *error = QStringLiteral("下载的文件校验失败");
+        return QString();
+    }
     for (int tries = 0; tries < kRenameTries; ++tries) {
         const QString target = MakeTargetPath();
         if (target.isEmpty())
             break;
-        QString reason;
-        switch (NoFollowPath::RenameNew(m_tempPath, target, &reason)) {
-        case NoFollowPath::Renamed:
-            return target;
-        case NoFollowPath::Taken:
+        const QFileInfo info(target);
+        HeldFolder::Fault fault;
+        const HeldFolder to = HeldFolder::OpenRoot(info.path(), &fault);
+        switch (to.IsOpen() ? from.RenameNew(hashed.Name(), to, info.fileName(), &fault)
+                            : HeldFolder::Failed) {
+        case HeldFolder::Renamed:
+            if (hashed.IsAt(to, info.fileName()))
+                return target;
+            // Swapped between the look and the rename: it goes back to be removed.
+            Logger::GetInstance()->Write(LOG_ERROR, "installer, renamed file not the one hashed");
+            to.RenameNew(info.fileName(), from, hashed.Name());
+            *error = QStringLiteral("下载的文件校验失败");
+            return QString();
+        case HeldFolder::Taken:
             // Taken since it was looked at: the next free name.
             continue;
-        case NoFollowPath::Failed:
+        case HeldFolder::Failed:
             Logger::GetInstance()->Write(
-                LOG_ERROR, "installer rename failed: %s", reason.toUtf8().constData());
+                LOG_ERROR, "installer rename failed: %s", fault.text.toUtf8().constData());
             *error = QStringLiteral("无法保存下载的文件");
             return QString();
         }
@@ -355,19 +380,24 @@ void HttpDownloadTask::CheckBody()
 {
     m_checking = true;
     const int start = m_startCount;
+    // Handed from the reading thread to this one once the digest is read.
+    auto hashed = std::make_shared<HashedFile>();
     OffThread::Run(
         this,
-        [path = m_tempPath] { return FileSha256(path); },
-        [this, start](const QString &digest) {
+        [path = m_tempPath, hashed] {
+            Watch(&s_hashWatch, path);
+            return hashed->Hash(path);
+        },
+        [this, start, hashed](const QString &digest) {
             // Stopped or started again meanwhile: that start checks anew.
             if (start != m_startCount)
                 return;
             m_checking = false;
-            KeepFinishedFile(digest);
+            KeepFinishedFile(digest, *hashed);
         });
 }
 
-void HttpDownloadTask::KeepFinishedFile(const QString &digest)
+void HttpDownloadTask::KeepFinishedFile(const QString &digest, const HashedFile &hashed)
 {
     m_bodyWhole = false;
     QString error;
@@ -375,7 +405,9 @@ void HttpDownloadTask::KeepFinishedFile(const QString &digest)
         error = QStringLiteral("下载保存的文件可能被删除，请重新下载");
     else if (!m_requiredDigest.isEmpty() && digest != m_requiredDigest)
         error = QStringLiteral("下载的文件校验失败");
-    const QString target = error.isEmpty() ? MoveToFreeName(&error) : QString();
+    if (error.isEmpty())
+        Watch(&s_renameWatch, m_tempPath);
+    const QString target = error.isEmpty() ? MoveToFreeName(hashed, &error) : QString();
     if (!error.isEmpty()) {
         End(error);
         return;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class HashedFile;
 class QNetworkAccessManager;
 
 // Fetches one file, the client's installer, into the default download folder:
@@ -42,6 +43,9 @@ public:
     // Called with the path on the reading thread before each digest is read;
     // an empty function removes it.
     static void SetHashWatchForTest(std::function<void(const QString &path)> watch);
+    // Called with the temporary path on the window's thread once its digest
+    // was read and before it is renamed; an empty function removes it.
+    static void SetRenameWatchForTest(std::function<void(const QString &path)> watch);
 
     // Takes a file an earlier run downloaded, already checked by the caller,
     // as this task's finished file; an empty path takes nothing.
@@ -80,11 +84,11 @@ private:
     QString CheckFinishedSize(const QString &path) const;
     // Reads the whole body's digest on a pool thread, then KeepFinishedFile.
     void CheckBody();
-    void KeepFinishedFile(const QString &digest);
+    void KeepFinishedFile(const QString &digest, const HashedFile &hashed);
     void End(const QString &error);
-    // Moves the finished temporary file to a free name, never replacing nor
-    // copying; the name, or empty with *error set.
-    QString MoveToFreeName(QString *error);
+    // Moves the finished temporary file, the one hashed, to a free name,
+    // never replacing nor copying; the name, or empty with *error set.
+    QString MoveToFreeName(const HashedFile &hashed, QString *error);
     void Forget();
 
     qint64 m_expectedSize = 0;

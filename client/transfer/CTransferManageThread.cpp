@@ -19,6 +19,7 @@
 #include "common/Logger.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 
 #include <atomic>
@@ -44,7 +45,47 @@ int Percent(int done, int all)
 }
 
 std::atomic<qint64> s_oneBlockLimit{CTransferManageThread::kOneBlockLimit};
+QMutex s_hookMutex;
+std::function<void(const QString &)> s_folderMadeHook;
+std::function<void(const QString &)> s_walkedHook;
+
+void SetHook(std::function<void(const QString &)> *hook, std::function<void(const QString &)> value)
+{
+    QMutexLocker lock(&s_hookMutex);
+    *hook = std::move(value);
+}
+
+void CallHook(const std::function<void(const QString &)> &hook, const QString &value)
+{
+    std::function<void(const QString &)> copy;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        copy = hook;
+    }
+    if (copy)
+        copy(value);
+}
 } // namespace
+
+void CTransferManageThread::SetWalkedHookForTest(std::function<void(const QString &)> hook)
+{
+    SetHook(&s_walkedHook, std::move(hook));
+}
+
+void CTransferManageThread::SetFolderMadeHookForTest(std::function<void(const QString &)> hook)
+{
+    SetHook(&s_folderMadeHook, std::move(hook));
+}
+
+void CTransferManageThread::Walked(const QString &root)
+{
+    CallHook(s_walkedHook, root);
+}
+
+void CTransferManageThread::FolderMade(const QString &folder)
+{
+    CallHook(s_folderMadeHook, folder);
+}
 
 CTransferManageThread::CTransferManageThread() = default;
 
@@ -100,12 +141,14 @@ void CTransferManageThread::run()
     TransferElementInfo root;
     root.blockcount = 1;
     if (!PrepareTransfer(root)) {
+        m_root.reset();
         SetTaskStatus(TASK_STATUS_STOPPED);
         FinishTask();
         return;
     }
     TransferLoop(root);
     FinishTransfer();
+    m_root.reset();
 }
 
 void CTransferManageThread::TransferLoop(const TransferElementInfo &root)
@@ -239,6 +282,14 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
     data->RestoreTaskState(IsUpload(), m_taskId);
     FillRootElement(root);
     m_destination = root.path;
+    // Opened once: a link the user made at the destination (or at the
+    // folder picked for an upload) is followed now, and nothing below it ever is.
+    HeldFolder::Fault fault;
+    const QString top = !IsUpload() ? m_destination : root.type == 0 ? root.fileid : root.path;
+    m_root = TransferRoots::Hold(m_taskId, top, &fault);
+    if (!m_root->IsOpen())
+        Logger::GetInstance()->Write(
+            LOG_INFO, "task's folder not opened: %s", fault.text.toUtf8().constData());
     if (!IsUpload() && root.type == 1 && !LocalNames::FileFits(root.path, root.localname)) {
         // Refused before a block is planned: no block file is ever made.
         TransferLifecycle::Fail(&root, TRANSFER_ERROR_CREATE_FOLDER);
@@ -253,6 +304,7 @@ bool CTransferManageThread::PrepareTransfer(TransferElementInfo &root)
         return false;
     }
     const qint64 total = GetFileDetail(root);
+    Walked(root.fileid);
     if (total < 0) {
         // A tree too large or too deep is refused with the error the user sees.
         SetTaskError(total == kDetailFailed        ? TRANSFER_ERROR_FOLDER_LISTING

@@ -58,6 +58,7 @@
 
 #include "MergeFailure.h"
 #include "MergedDigest.h"
+#include "TransferRoots.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/records/TransferLifecycle.h"
@@ -69,6 +70,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 // Runs one transfer task (thread id "<task id>_<direction>"): walks its tree
 // into a work queue, feeds the elements to block threads within the limits of
@@ -98,6 +100,12 @@ public:
     // Lets a test move the limit (0 restores kOneBlockLimit), so that a
     // file of two blocks can be small.
     static void SetOneBlockLimitForTest(qint64 bytes);
+    // Called on the manager's thread with a download folder's path right
+    // after its walk made it, before anything is written in it; empty removes it.
+    static void SetFolderMadeHookForTest(std::function<void(const QString &folder)> hook);
+    // Called on the manager's thread with the task's root once its walk has
+    // listed the elements, before any is opened; empty removes it.
+    static void SetWalkedHookForTest(std::function<void(const QString &root)> hook);
 
     // The blocks an element of that size and block count is cut into.
     static QList<TransferBlockInfo> PlanBlocks(const TransferElementInfo &element,
@@ -169,6 +177,8 @@ private:
     bool MergeUpload(TransferElementInfo *element);
     bool IntegrityVerify(TransferElementInfo element, MergeFailure *failure);
     void DropElementBlocks(TransferElementInfo *element);
+    static void FolderMade(const QString &folder);
+    static void Walked(const QString &root);
     // Keeps a download's blocks for a retry when there is still something to merge.
     void RecheckElementBlocks(TransferElementInfo *element);
     // Counts a completion refused for its digest, or parts stopped for a
@@ -178,8 +188,11 @@ private:
 
     QList<TransferElementInfo> m_queue;
     QString m_taskId;
-    // The task's folder, where the download's names begin.
+    // The task's folder, where the download's names begin, and the same
+    // held by descriptor for the run: what the task makes or opens below it
+    // is reached from it without following a link.
     QString m_destination;
+    TransferRoots::Root m_root;
     // Download folders that could not be made, each ending with "/": what
     // lies under them fails rather than being written elsewhere.
     QStringList m_unmadeFolders;

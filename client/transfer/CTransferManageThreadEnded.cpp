@@ -161,7 +161,7 @@ void CTransferManageThread::DropElementBlocks(TransferElementInfo *element)
     data->GetElementBlocks(IsUpload(), m_taskId, *element, &blocks);
     if (!IsUpload()) {
         for (const TransferBlockInfo &block : qAsConst(blocks))
-            MergedElement::RemoveBlockFile(element->path, block.blockid);
+            MergedElement::RemoveBlockFile(m_taskId, element->path, block.blockid);
     }
     data->ResetElementBlocks(IsUpload(), m_taskId, *element, {});
 }

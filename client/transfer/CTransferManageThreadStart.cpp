@@ -3,7 +3,9 @@
 #include "CUtility.h"
 #include "DownloadedItems.h"
 #include "MergedElement.h"
+#include "MergedTag.h"
 #include "TransferPacing.h"
+#include "TransferRoots.h"
 #include "UploadSource.h"
 #include "client/api/Requester.h"
 #include "client/core/DataCenter.h"
@@ -17,7 +19,6 @@
 #include "client/records/UserInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "platform/NoFollowPath.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -56,11 +57,13 @@ bool MergeDone(const QList<TransferBlockInfo> &blocks, const TransferElementInfo
     if (blocks.isEmpty())
         return false;
     const QString first = blocks.first().blockid;
-    const QString target = element.path + element.localname;
-    return !QFileInfo::exists(MergedElement::BlockFilePath(element.path, first))
-           && !QFileInfo::exists(MergedElement::PartialBlockFilePath(element.path, first))
-           && MergedElement::IsMergedFile(target, first)
-           && QFileInfo(target).size() == element.filesize;
+    const HeldFolder folder = TransferRoots::Reach(
+        TransferRoots::Of(blocks.first().taskid, element.path), element.path, nullptr);
+    qint64 size = -1;
+    return !folder.IsTaken(MergedElement::BlockFilePath(QString(), first))
+           && !folder.IsTaken(MergedElement::PartialBlockFilePath(QString(), first))
+           && MergedTag::IsOnFileIn(folder, element.localname, first, &size)
+           && size == element.filesize;
 }
 } // namespace
 
@@ -220,14 +223,23 @@ bool CTransferManageThread::CreateFolder(TransferElementInfo element)
         const QString folder = element.path + element.localname;
         // Reached from the destination without following a link: a link put
         // at a folder's name (or on its way) since the task took the name is
-        // no folder of the task's. Left open: a folder swapped for a link
-        // after this look, while its files are written, is written through.
+        // no folder of the task's. One swapped for a link later is refused
+        // the same way by every block thread and merge that reaches it.
         bool made = false;
-        created = NoFollowPath::MakeFolderBelow(m_destination, folder, &made);
+        HeldFolder::Fault fault;
+        const HeldFolder parent = TransferRoots::Reach(m_root, element.path, &fault);
+        created
+            = parent.IsOpen() && parent.Below({element.localname}, &fault, true, &made).IsOpen();
         // Only a folder this walk made is the download's own: one already
         // there, the user's, stays whatever the download put in it.
         if (made && !DownloadedItems::Record(m_taskId, folder, LocalItem::Folder))
             Logger::GetInstance()->Write(LOG_INFO, "made folder not recorded");
+        if (!created)
+            Logger::GetInstance()->Write(
+                LOG_INFO, "create folder failed: %s", fault.text.toUtf8().constData());
+        else if (made)
+            FolderMade(folder);
+        return created;
     }
     if (!created)
         Logger::GetInstance()->Write(LOG_INFO, "create folder failed!");

@@ -128,6 +128,8 @@ void CTransferThread::run()
     m_quit = false;
     if (m_file.isOpen())
         m_file.close();
+    m_folder = HeldFolder();
+    m_root.reset();
     m_powerSaveBlocker.RemoveBlock();
 }
 
@@ -257,8 +259,8 @@ bool CTransferThread::CheckResume(TransferBlockInfo &block, const TransferElemen
     Resume resume = ResumeAfresh;
     if (IsUpload())
         resume = VerifyUploadBlock(block, element);
-    else if (VerifyDownloadBlock(block))
-        resume = ResumeKeep;
+    else
+        resume = VerifyDownloadBlock(block);
     if (resume == ResumeFailed) {
         ReadBlock(&block);
         return false;

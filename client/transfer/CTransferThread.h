@@ -1,11 +1,13 @@
 #pragma once
 
+#include "TransferRoots.h"
 #include "client/core/CPowerSaveBlocker.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferElementInfo.h"
 #include "client/records/TransferLifecycle.h"
 #include "client/records/UploadedPartInfo.h"
 #include "common/CBaseThread.h"
+#include "platform/HeldFolder.h"
 
 #include <QFile>
 #include <QMutex>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <functional>
 
+struct MergeFailure;
 class ObjectStorageRequest;
 class QEventLoop;
 class QNetworkAccessManager;
@@ -113,6 +116,9 @@ private:
                        const ObjectStorageRequest &request,
                        QString *md5);
     void ForgetPartProgress(int index);
+    // Opens the upload's file, the one its walk listed, once for the block:
+    // false, the element failed when it is not that file, when it cannot.
+    bool OpenSource();
     // Whether the source file is no longer the size the block was planned for.
     bool SourceResized(const TransferBlockInfo &block);
     // Stops the block and fails its element for a resized file: it is planned again.
@@ -141,8 +147,15 @@ private:
     void TakeFileSize(TransferBlockInfo &block, qint64 size);
     // At the clean end of a reply: a block of unknown size takes what arrived.
     void TakeArrivedSize();
-    bool VerifyDownloadBlock(TransferBlockInfo block);
-    bool VerifyElement(const TransferElementInfo &element);
+    // Reaches the block's folder from the task's root, making what is
+    // missing; an error (the way is no longer plain folders) when it cannot.
+    int ReachFolder(const TransferBlockInfo &block);
+    // Whether a link stands at a block file's name; the fault is then kept.
+    bool LinkAt(const QString &name);
+    // Fails the element with error and the fault kept, before any transfer.
+    int FailDownload(TransferElementInfo element, int error);
+    Resume VerifyDownloadBlock(TransferBlockInfo block);
+    bool VerifyElement(const TransferElementInfo &element, MergeFailure *failure = nullptr);
     int FinishElement(TransferElementInfo element, bool *finished);
 
     std::atomic_bool m_quit{false};
@@ -161,6 +174,11 @@ private:
     qint64 m_perSegSize = 0;
     qint64 m_firstTotal = -1;
     QFile m_file;
+    // A download's: the task's root and the block's folder reached from it,
+    // and why a block file or the folder was refused (the element's message).
+    TransferRoots::Root m_root;
+    HeldFolder m_folder;
+    QString m_fault;
     QString m_drive;
     CPowerSaveBlocker m_powerSaveBlocker;
     bool m_blockSleep = false;

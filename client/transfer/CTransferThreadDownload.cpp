@@ -1,6 +1,7 @@
 // CTransferThread: the download path of a block.
 #include "CTransferThread.h"
 #include "CUtility.h"
+#include "MergeFailure.h"
 #include "MergedElement.h"
 #include "ReadThrottle.h"
 #include "TransferPacing.h"
@@ -12,15 +13,17 @@
 #include "client/records/TransferElementInfo.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
-#include "platform/NoFollowPath.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kReadPauseMs = 100;
@@ -33,14 +36,22 @@ Logger *Log()
     return Logger::GetInstance();
 }
 
-QString TmpPath(const TransferBlockInfo &block)
+// The block's files, by name inside the block's folder.
+QString TmpName(const TransferBlockInfo &block)
 {
-    return MergedElement::PartialBlockFilePath(block.path, block.blockid);
+    return MergedElement::PartialBlockFilePath(QString(), block.blockid);
 }
 
-QString DatPath(const TransferBlockInfo &block)
+QString DatName(const TransferBlockInfo &block)
 {
-    return MergedElement::BlockFilePath(block.path, block.blockid);
+    return MergedElement::BlockFilePath(QString(), block.blockid);
+}
+
+// The size of the plain file at name; -1 when none stands there.
+qint64 PlainSize(const HeldFolder &folder, const QString &name)
+{
+    struct stat status = {};
+    return folder.Look(name, &status) && S_ISREG(status.st_mode) ? qint64(status.st_size) : -1;
 }
 
 // The first byte a 206 reply's "Content-Range: bytes B-E/T" says it holds; -1 when unreadable.
@@ -51,17 +62,22 @@ qint64 ContentRangeStart(const QByteArray &header)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-// Puts a block file back to loaded bytes: true when it now holds them.
-bool FitToLoaded(const QString &path, qint64 loaded, const char *shorter, const char *failed)
+// Puts a block file of size bytes back to loaded bytes: true when it now holds them.
+bool FitToLoaded(const HeldFolder &folder,
+                 const QString &name,
+                 qint64 size,
+                 qint64 loaded,
+                 const char *shorter,
+                 const char *failed)
 {
-    const qint64 size = QFileInfo(path).size();
     if (size == loaded)
         return true;
     if (size < loaded) {
         Log()->Write(LOG_INFO, "%s", shorter);
         return false;
     }
-    if (!QFile::resize(path, loaded)) {
+    QFile file;
+    if (!folder.Open(name, O_WRONLY, &file) || !file.resize(loaded)) {
         Log()->Write(LOG_INFO, "%s", failed);
         return false;
     }
@@ -72,7 +88,12 @@ bool FitToLoaded(const QString &path, qint64 loaded, const char *shorter, const 
 int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInfo element)
 {
     Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::HandleDownload");
-    CheckResume(block, element);
+    m_fault.clear();
+    const int refused = ReachFolder(block);
+    if (refused != 0)
+        return FailDownload(element, refused);
+    if (!CheckResume(block, element))
+        return FailDownload(element, block.error);
     const int colon = element.path.indexOf(QLatin1String(":/"));
     m_drive = colon > 0 ? element.path.left(colon + 1) : TransferPacing::DriveText(element.path);
     InitNetwork(block, element);
@@ -113,6 +134,8 @@ int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInf
     bool finished = false;
     if (error != 0) {
         TransferLifecycle::Fail(&element, error);
+        if (!m_fault.isEmpty())
+            element.message = m_fault;
         DataCenter::GetInstance()->SaveElementInfo(IsUpload(), m_blockId, element);
     } else if (block.filesize == block.loaded && (block.blocksize > 0 || !m_quit)) {
         // A block of unknown size is whole only once its reply ended cleanly.
@@ -121,24 +144,63 @@ int CTransferThread::HandleDownload(TransferBlockInfo &block, TransferElementInf
     return EndTransfer(error, finished);
 }
 
+int CTransferThread::ReachFolder(const TransferBlockInfo &block)
+{
+    m_root = TransferRoots::Of(m_taskId, block.path);
+    HeldFolder::Fault fault;
+    // A folder gone missing is made again as the walk makes it, never through a link.
+    m_folder = TransferRoots::Reach(m_root, block.path, &fault, true);
+    if (m_folder.IsOpen())
+        return 0;
+    m_fault = fault.text;
+    Log()->Write(LOG_INFO, "block folder refused: %s", fault.text.toUtf8().constData());
+    return TRANSFER_ERROR_CREATE_FOLDER;
+}
+
+bool CTransferThread::LinkAt(const QString &name)
+{
+    struct stat status = {};
+    if (!m_folder.Look(name, &status) || !S_ISLNK(status.st_mode))
+        return false;
+    HeldFolder::Fault fault;
+    m_folder.Blame(name, ELOOP, &fault);
+    m_fault = fault.text;
+    Log()->Write(LOG_INFO, "block file refused: %s", fault.text.toUtf8().constData());
+    return true;
+}
+
+int CTransferThread::FailDownload(TransferElementInfo element, int error)
+{
+    SetBlockError(error);
+    TransferLifecycle::Fail(&element, error);
+    if (!m_fault.isEmpty())
+        element.message = m_fault;
+    DataCenter::GetInstance()->SaveElementInfo(IsUpload(), m_blockId, element);
+    return EndTransfer(error, false);
+}
+
 int CTransferThread::FinishElement(TransferElementInfo element, bool *finished)
 {
     DataCenter *data = DataCenter::GetInstance();
     TransferBlockInfo block;
     ReadBlock(&block);
     if (block.blocksize == 0) {
-        QDir().mkpath(block.path);
-        QFile empty(DatPath(block));
-        empty.open(QIODevice::WriteOnly);
+        HeldFolder::Fault fault;
+        const int fd = m_folder.OpenAt(DatName(block), O_WRONLY | O_CREAT | O_TRUNC, &fault);
+        if (fd < 0) {
+            element.message = m_fault = fault.text;
+            return SettleElement(element, TRANSFER_ERROR_FILE_OPEN, finished);
+        }
+        ::close(fd);
     }
     if (element.filesize == 0)
         data->GetElementInfo(IsUpload(), m_blockId, &element);
     QList<TransferBlockInfo> blocks;
     data->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
-    const bool merged = blocks.size() >= 2 || CUtility::Merge(blocks, &element, &m_quit);
-    const bool verified = merged && VerifyElement(element);
-    const int error
-        = TransferLifecycle::MergeCheckError(merged, verified, m_quit, TRANSFER_ERROR_MERGE);
+    MergeFailure failure;
+    if (blocks.size() < 2 && CUtility::Merge(blocks, &element, &m_quit, nullptr, &failure))
+        VerifyElement(element, &failure);
+    const int error = failure.ElementError(m_quit, TRANSFER_ERROR_MERGE);
     // Cut short: the block file (or the merged file) stays for the next run.
     if (error == TransferLifecycle::kCutShort)
         return 0;
@@ -268,14 +330,12 @@ qint64 CTransferThread::ReadData(const TransferBlockInfo &block, int *error)
         if (*error != 0)
             return 0;
     }
-    QDir().mkpath(block.path);
-    const QString name = TmpPath(block);
-    if (m_file.fileName() != name || !m_file.isOpen()) {
-        m_file.close();
-        m_file.setFileName(name);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!m_file.isOpen()) {
+        HeldFolder::Fault fault;
+        if (!m_folder.Open(TmpName(block), O_WRONLY | O_APPEND | O_CREAT, &m_file, &fault)) {
             *error = TRANSFER_ERROR_FILE_OPEN;
-            Log()->Write(LOG_INFO, "block file open failed !!!");
+            m_fault = fault.text;
+            Log()->Write(LOG_INFO, "block file open failed: %s", fault.text.toUtf8().constData());
             return 0;
         }
     }
@@ -414,15 +474,14 @@ void CTransferThread::TakeArrivedSize()
 
 void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
 {
-    const QString tmp = TmpPath(block);
-    const qint64 size = QFileInfo::exists(tmp) ? QFileInfo(tmp).size() : 0;
-    if (size != block.loaded)
+    const qint64 size = PlainSize(m_folder, TmpName(block));
+    if (qMax<qint64>(0, size) != block.loaded)
         return;
     m_file.close();
-    const QString dat = DatPath(block);
-    if (QFileInfo::exists(tmp))
-        QFile::remove(dat);
-    if (NoFollowPath::RenameNew(tmp, dat) != NoFollowPath::Renamed) {
+    // Only a plain file of that name goes: a link there stays, and refuses the rename.
+    if (size >= 0 && PlainSize(m_folder, DatName(block)) >= 0)
+        m_folder.Remove(DatName(block), false);
+    if (m_folder.RenameNew(TmpName(block), m_folder, DatName(block)) != HeldFolder::Renamed) {
         Log()->Write(LOG_INFO, "[warning]rename tmp file failed.");
         return;
     }
@@ -441,48 +500,58 @@ void CTransferThread::SetBlockFileHookForTest(std::function<void(const QString &
     s_blockFileHook = std::move(hook);
 }
 
-bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
+CTransferThread::Resume CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
 {
-    const QString tmp = TmpPath(block);
-    const QString dat = DatPath(block);
-    const QString target = block.path + block.localname;
+    const QString tmp = TmpName(block);
+    const QString dat = DatName(block);
+    // A link at a block file's name is neither cut, written through nor
+    // renamed: the element fails, naming it.
+    if (LinkAt(tmp) || LinkAt(dat)) {
+        SetBlockError(TRANSFER_ERROR_FILE_OPEN);
+        return ResumeFailed;
+    }
     if (block.blocksize == 0 && block.loaded > 0) {
         // Of a file whose size no one knows nothing proves the rest would
         // follow on: it is fetched whole again.
         Log()->Write(LOG_INFO, "size unknown, the block starts again");
-        QFile::remove(tmp);
-        return false;
+        m_folder.Remove(tmp, false);
+        return ResumeAfresh;
     }
-    if (QFileInfo::exists(dat)) {
-        if (QFileInfo(dat).size() == block.blocksize) {
+    const qint64 datSize = PlainSize(m_folder, dat);
+    if (datSize >= 0) {
+        if (datSize == block.blocksize) {
             // Renamed before the store learnt of it: the block is whole.
-            QFile::remove(tmp);
+            m_folder.Remove(tmp, false);
             if (block.loaded != block.blocksize) {
                 block.loaded = block.blocksize;
                 SaveBlock(block);
             }
-            return true;
+            return ResumeKeep;
         }
         // Anything else is partial again.
-        QFile::remove(tmp);
-        NoFollowPath::RenameNew(dat, tmp);
+        m_folder.Remove(tmp, false);
+        m_folder.RenameNew(dat, m_folder, tmp);
     }
     bool ok = false;
-    qint64 measured = 0;
-    if (QFileInfo::exists(tmp)) {
-        measured = QFileInfo(tmp).size();
-        ok = FitToLoaded(
-            tmp, block.loaded, "tmp file size < block loaded!", "tmp file resize failed!");
+    const qint64 measured = PlainSize(m_folder, tmp);
+    const qint64 target = PlainSize(m_folder, block.localname);
+    if (measured >= 0) {
+        ok = FitToLoaded(m_folder,
+                         tmp,
+                         measured,
+                         block.loaded,
+                         "tmp file size < block loaded!",
+                         "tmp file resize failed!");
         if (ok && block.blocksize > 0 && block.loaded == block.blocksize)
             FinishBlockFile(block);
     } else if (block.loaded == 0) {
         ok = true; // nothing to resume
     } else if (block.loaded == block.blocksize) {
-        ok = QFileInfo(target).size() == block.filesize && QFileInfo::exists(target);
+        ok = target == block.filesize;
         if (!ok)
             Log()->Write(LOG_INFO, "loaded = block size, but block file is not exist!");
     } else if (block.loaded == block.filesize) {
-        ok = QFileInfo(target).size() == block.filesize && QFileInfo::exists(target);
+        ok = target == block.filesize;
         if (!ok)
             Log()->Write(LOG_INFO, "loaded = file size, but file is not exist!");
     } else {
@@ -491,20 +560,21 @@ bool CTransferThread::VerifyDownloadBlock(TransferBlockInfo block)
     if (!ok) {
         Log()->Write(LOG_INFO,
                      "verify failed, fileSize:%lld loaded:%lld",
-                     static_cast<long long>(measured),
+                     static_cast<long long>(qMax<qint64>(0, measured)),
                      static_cast<long long>(block.loaded));
         // The block starts again from its begin: no byte of before may stay.
-        QFile::remove(tmp);
+        m_folder.Remove(tmp, false);
     }
-    return ok;
+    return ok ? ResumeKeep : ResumeAfresh;
 }
 
-bool CTransferThread::VerifyElement(const TransferElementInfo &element)
+bool CTransferThread::VerifyElement(const TransferElementInfo &element, MergeFailure *failure)
 {
     QList<TransferBlockInfo> blocks;
     DataCenter::GetInstance()->GetElementBlocks(IsUpload(), m_taskId, element, &blocks);
     if (blocks.size() < 2)
-        return CUtility::IntegrityVerify(m_transferType, m_taskId, element, &m_quit);
+        return CUtility::IntegrityVerify(
+            m_transferType, m_taskId, element, &m_quit, nullptr, failure);
     // The manager checks it after its merge.
     return true;
 }

@@ -192,19 +192,12 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
     m_request->setUrl(QUrl(url, QUrl::TolerantMode));
     if (url.contains(QLatin1String("https://")))
         ApplySslConfiguration(m_request);
-    const QString fileName = block.path + block.name;
     if (SourceResized(block)) {
         FailResized();
         return;
     }
-    if (m_file.fileName() != fileName || !m_file.isOpen()) {
-        m_file.close();
-        m_file.setFileName(fileName);
-        if (!m_file.exists() || !m_file.open(QIODevice::ReadOnly)) {
-            Log()->Write(LOG_INFO, "upload failed to open upload file");
-            return;
-        }
-    }
+    if (!m_file.isOpen() && !OpenSource())
+        return;
     const TransferSegmentInfo segment = block.segments.value(index);
     if (m_file.pos() != segment.begin) {
         m_file.seek(segment.begin);
@@ -224,6 +217,28 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
     }
     m_reply = m_manager->put(*m_request, data);
     *md5 = ObjectStorageUpload::PartEtag(data);
+}
+
+bool CTransferThread::OpenSource()
+{
+    TransferElementInfo element;
+    DataCenter *data = DataCenter::GetInstance();
+    if (data->GetElementInfo(IsUpload(), m_blockId, &element) < 1)
+        return false;
+    QString why;
+    const UploadSource::Opened opened = UploadSource::Open(m_taskId, element, &m_file, &why);
+    if (opened == UploadSource::OpenedFile)
+        return true;
+    Log()->Write(LOG_INFO, "upload failed to open upload file: %s", why.toUtf8().constData());
+    if (opened == UploadSource::Refused) {
+        // Not the file listed: the element fails, naming it, and no part goes.
+        FailRequest(TRANSFER_ERROR_FILE_OPEN);
+        if (data->GetElementInfo(IsUpload(), m_blockId, &element) >= 1) {
+            element.message = why;
+            data->SaveElementInfo(IsUpload(), m_blockId, element);
+        }
+    }
+    return false;
 }
 
 bool CTransferThread::SourceResized(const TransferBlockInfo &block)
@@ -351,13 +366,14 @@ bool CTransferThread::PartMatches(const TransferBlockInfo &block,
     // came is compared with the local bytes' MD5, the ETag it must have.
     if (!segment.etag.isEmpty())
         return segment.etag.toUpper() == listed;
-    QFile file(block.path + block.name);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(segment.begin))
+    Q_UNUSED(block)
+    // The file the parts are read from: a part of another file is no match.
+    if ((!m_file.isOpen() && !OpenSource()) || !m_file.seek(segment.begin))
         return false;
     QCryptographicHash md5(QCryptographicHash::Md5);
     qint64 left = segment.segsize;
     while (left > 0 && !m_quit) {
-        const QByteArray piece = file.read(qMin(left, kPartHashPiece));
+        const QByteArray piece = m_file.read(qMin(left, kPartHashPiece));
         if (piece.isEmpty())
             return false;
         md5.addData(piece);

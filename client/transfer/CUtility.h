@@ -13,6 +13,7 @@
 #include <string>
 
 class MergedDigest;
+class QFile;
 struct MergeFailure;
 class ObjectStorageRequest;
 struct ObjectStorageResponse;
@@ -97,6 +98,14 @@ public:
                            qint64 *size,
                            TransferElementInfo *element,
                            const std::atomic_bool *stop);
+    // The same of a file already open (read from its start by offset, never
+    // by a name): the file the caller checked is the file hashed.
+    static QString GetOpenFileSha1(int direction,
+                                   QString taskId,
+                                   QFile *file,
+                                   qint64 *size,
+                                   TransferElementInfo *element,
+                                   const std::atomic_bool *stop);
     // SHA-1 of the inclusive byte range "start-end"; empty when the range or
     // the file is unusable.
     static QString GetFileRangeSha1(QString filePath, QString range);

@@ -102,9 +102,19 @@ QString CUtility::GetSha1(int direction,
         element->message = file.errorString();
         return QString();
     }
-    *size = file.size();
+    return GetOpenFileSha1(direction, taskId, &file, size, element, stop);
+}
+
+QString CUtility::GetOpenFileSha1(int direction,
+                                  QString taskId,
+                                  QFile *file,
+                                  qint64 *size,
+                                  TransferElementInfo *element,
+                                  const std::atomic_bool *stop)
+{
+    *size = file->size();
     Sha1Context sha1;
-    if (!ReadPieces(&file, *size, direction, taskId, element, stop, &sha1))
+    if (!ReadPieces(file, *size, direction, taskId, element, stop, &sha1))
         return QString();
     PublishHash(direction, taskId, element, 0);
     return ToHex(sha1.Finish());

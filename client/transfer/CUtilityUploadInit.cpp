@@ -18,7 +18,11 @@
 #include "common/StringEncrypt.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMap>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const QString kLock = QStringLiteral("LOCK");
@@ -113,7 +117,21 @@ bool HashElement(int direction,
     if (const qint64 time = UploadSource::Time(element->fileid))
         element->modifytime = time;
     qint64 size = 0;
-    element->sha1 = CUtility::GetSha1(direction, taskId, element->fileid, &size, element, stop);
+    QFile file;
+    QString why;
+    const UploadSource::Opened opened = UploadSource::Open(taskId, *element, &file, &why);
+    if (opened == UploadSource::Refused) {
+        // No byte of a file the walk did not list is read, nor sent.
+        TransferLifecycle::Fail(element, TRANSFER_ERROR_FILE_OPEN);
+        element->message = why;
+        Log()->Write(LOG_INFO, "upload file refused: %s", why.toUtf8().constData());
+        return false;
+    }
+    if (opened == UploadSource::Missing)
+        element->message = QString::fromLocal8Bit(std::strerror(ENOENT));
+    element->sha1 = opened == UploadSource::OpenedFile
+                        ? CUtility::GetOpenFileSha1(direction, taskId, &file, &size, element, stop)
+                        : QString();
     Log()->Write(LOG_INFO, "file sha1:%s", element->sha1.toUtf8().constData());
     const bool stopped = stop && *stop;
     // A hash of other bytes than the planned ones is never asked for: the

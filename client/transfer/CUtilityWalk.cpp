@@ -8,7 +8,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 bool Quitting(const std::atomic_bool *quit, const char *line)
@@ -38,6 +41,10 @@ LocalElement(const TransferElementInfo &root, const QString &folder, const QFile
     if (element.type == 1) {
         element.filesize = entry.size();
         element.modifytime = entry.lastModified().toSecsSinceEpoch();
+        // The file listed: the one later opened must be this very one.
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(element.fileid).constData(), &status) == 0)
+            UploadSource::NoteListed(element.fileid, status.st_dev, status.st_ino);
     }
     return element;
 }

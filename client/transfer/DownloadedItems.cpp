@@ -1,9 +1,10 @@
 #include "DownloadedItems.h"
 
-#include "MergedElement.h"
+#include "MergedTag.h"
 #include "client/api/LocalNames.h"
 #include "client/core/DataCenter.h"
 #include "common/Logger.h"
+#include "platform/HeldFolder.h"
 #include "platform/NoFollowPath.h"
 
 #include <QFile>
@@ -108,7 +109,9 @@ QList<LocalItem> DownloadedItems::Proven(const TransferFileInfo &task,
     for (const auto *list : {&task.pending, &task.failed}) {
         for (const TransferElementInfo &element : *list) {
             const QString blockId = FirstBlockId(blocks, element);
-            if (!blockId.isEmpty() && MergedElement::IsMergedFile(ElementFile(element), blockId))
+            // Asked of the file as opened from the task's folder, never through a link.
+            const HeldFolder folder = HeldFolder::Reach(task.path, element.path);
+            if (MergedTag::IsOnFileIn(folder, element.localname, blockId, nullptr))
                 take(ElementFile(element));
         }
     }

@@ -1,5 +1,6 @@
 #include "MergeFailure.h"
 
+#include "client/records/TransferCodes.h"
 #include "client/records/TransferLifecycle.h"
 #include "common/Logger.h"
 
@@ -40,6 +41,10 @@ const char *KindName(MergeFailure::Kind kind)
         return "wrong SHA-1";
     case MergeFailure::Unhashed:
         return "hash did not finish";
+    case MergeFailure::FolderRefused:
+        return "folder no longer reached without a link";
+    case MergeFailure::LinkRefused:
+        return "a link at the name";
     }
     return "";
 }
@@ -67,6 +72,10 @@ bool MergeFailure::IsCheck() const
 
 int MergeFailure::ElementError(bool quit, int mergeError) const
 {
+    if (kind == FolderRefused)
+        return TRANSFER_ERROR_CREATE_FOLDER;
+    if (kind == LinkRefused)
+        return TRANSFER_ERROR_FILE_OPEN;
     const bool merged = !Failed() || IsCheck();
     return TransferLifecycle::MergeCheckError(merged, !Failed(), quit, mergeError);
 }

@@ -39,6 +39,11 @@ struct MergeFailure
         WrongDigest,
         // The check's own: the file's hash did not finish (stopped or cut short).
         Unhashed,
+        // The way from the task's root to the element's folder (file) is no
+        // longer plain folders.
+        FolderRefused,
+        // A link stands at a block file's or the merged file's name (file).
+        LinkRefused,
     };
 
     Kind kind = None;
@@ -54,7 +59,7 @@ struct MergeFailure
     bool IsCheck() const;
     // The element's error: none, TransferLifecycle::kCutShort when quit cut
     // the merge or check short, the integrity error for the check's kinds,
-    // else mergeError.
+    // the folder or open error for a way or a name refused, else mergeError.
     int ElementError(bool quit, int mergeError) const;
     // "<kind> <file>: <the system's text>", the line the facade logs.
     QString Describe() const;

@@ -4,22 +4,24 @@
 #include "DownloadedItems.h"
 #include "MergeHasher.h"
 #include "MergedDigest.h"
+#include "MergedTag.h"
 #include "PickedNames.h"
 #include "TransferPacing.h"
+#include "TransferRoots.h"
 #include "client/core/DataCenter.h"
 #include "client/records/TransferBlockInfo.h"
 #include "client/records/TransferCodes.h"
 #include "client/records/TransferElementInfo.h"
 #include "common/Logger.h"
-#include "platform/FileTag.h"
-#include "platform/NoFollowPath.h"
+#include "platform/HeldFolder.h"
 #include "platform/RangeCopy.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -29,10 +31,6 @@ constexpr int kBusyPauseMs = 30;
 // How far the merge may run ahead of the hash behind it: the hash always has
 // bytes to read, and once the last byte is written only this much is left.
 constexpr qint64 kMaxLead = 32 * 1024 * 1024;
-// Names block 0's id on the merged file until its check has passed: the
-// proof, after a stop, that the file under the element's name is the one
-// its merge wrote.
-constexpr char kMergedTag[] = "vyn.merged";
 // Tries at a free name when the one looked at is taken at the rename.
 constexpr int kRenameTries = 8;
 QMutex s_mergedMutex;
@@ -44,19 +42,44 @@ void Log(int level, const char *text)
 }
 
 // Whether a file that was there before the merge is the element's file.
-bool MatchesElement(const QString &path,
-                    const TransferElementInfo &element,
-                    const std::atomic_bool *quit)
+bool MatchesElement(QFile *file, const TransferElementInfo &element, const std::atomic_bool *quit)
 {
-    if (QFileInfo(path).size() != element.filesize)
+    if (file->size() != element.filesize)
         return false;
     if (element.sha1.isEmpty())
         return true;
     TransferElementInfo scratch = element;
     qint64 size = 0;
     const QString sha1
-        = CUtility::GetSha1(TRANSFER_DOWNLOAD, QString(), path, &size, &scratch, quit);
+        = CUtility::GetOpenFileSha1(TRANSFER_DOWNLOAD, QString(), file, &size, &scratch, quit);
     return sha1 == element.sha1;
+}
+
+// A file or folder on the element's way refused: a link (or anything but
+// what was looked for) is named in the element's message and fails it with
+// kind; anything else fails it as otherwise.
+MergeFailure Refused(TransferElementInfo *element,
+                     const HeldFolder::Fault &fault,
+                     const QString &file,
+                     MergeFailure::Kind kind,
+                     MergeFailure::Kind otherwise)
+{
+    const bool refused = fault.link || fault.code == ELOOP || fault.code == ENOTDIR;
+    if (refused)
+        element->message = fault.text;
+    return MergeFailure::Of(refused ? kind : otherwise, file, fault.code);
+}
+
+// The element's folder, reached from its task's root.
+HeldFolder
+ElementFolder(const QString &taskId, const TransferElementInfo &element, HeldFolder::Fault *fault)
+{
+    return TransferRoots::Reach(TransferRoots::Of(taskId, element.path), element.path, fault);
+}
+
+QString BlockName(const QString &blockId)
+{
+    return MergedElement::BlockFilePath(QString(), blockId);
 }
 
 struct MergeRun
@@ -70,6 +93,8 @@ struct MergeRun
     std::vector<char> buffer;      // taken only when the kernel cannot copy
     MergeHasher *hasher = nullptr; // none: the check reads the file afterwards
     qint64 lead = kMaxLead;
+    const HeldFolder *folder = nullptr; // the element's, where every block file is opened
+    QString mainPath;                   // block 0's file, for the failures only
 };
 
 bool Quit(const std::atomic_bool *quit)
@@ -91,8 +116,7 @@ void PublishChunk(MergeRun *run, qint64 written)
 
 // A write to the main file fell short: the system's text is the element's
 // message, as the user sees it.
-MergeFailure
-WriteFailed(MergeRun *run, const QFile &main, const QString &error, qint64 written, qint64 read)
+MergeFailure WriteFailed(MergeRun *run, const QString &error, qint64 written, qint64 read)
 {
     const int code = errno;
     Logger::GetInstance()->Write(LOG_INFO,
@@ -100,12 +124,13 @@ WriteFailed(MergeRun *run, const QFile &main, const QString &error, qint64 writt
                                  static_cast<long long>(written),
                                  static_cast<long long>(read));
     run->element->message = error;
-    return MergeFailure::Of(MergeFailure::WriteKind(code), main.fileName(), code);
+    return MergeFailure::Of(MergeFailure::WriteKind(code), run->mainPath, code);
 }
 
 // Appends count bytes of the block file, from offset on, to the main file:
 // in the kernel while the file system allows it, else through the buffer.
-MergeFailure CopyChunk(QFile *part, qint64 offset, qint64 count, QFile *main, MergeRun *run)
+MergeFailure CopyChunk(
+    QFile *part, const QString &partPath, qint64 offset, qint64 count, QFile *main, MergeRun *run)
 {
     const qint64 end = main->pos();
     if (run->kernelCopy) {
@@ -113,10 +138,10 @@ MergeFailure CopyChunk(QFile *part, qint64 offset, qint64 count, QFile *main, Me
         switch (RangeCopy::Copy(part->handle(), offset, main->handle(), end, count, &error)) {
         case RangeCopy::Copied:
             if (!main->seek(end + count))
-                return MergeFailure::Of(MergeFailure::WriteFailed, main->fileName(), errno);
+                return MergeFailure::Of(MergeFailure::WriteFailed, run->mainPath, errno);
             return MergeFailure();
         case RangeCopy::Failed:
-            return WriteFailed(run, *main, error, 0, count);
+            return WriteFailed(run, error, 0, count);
         case RangeCopy::Unsupported:
             run->kernelCopy = false;
             break;
@@ -125,24 +150,28 @@ MergeFailure CopyChunk(QFile *part, qint64 offset, qint64 count, QFile *main, Me
     if (run->buffer.size() < size_t(count))
         run->buffer.resize(static_cast<size_t>(kCopyChunk));
     if (!part->seek(offset))
-        return MergeFailure::Of(MergeFailure::BlockUnreadable, part->fileName(), errno);
+        return MergeFailure::Of(MergeFailure::BlockUnreadable, partPath, errno);
     const qint64 read = part->read(run->buffer.data(), count);
     if (read != count)
-        return MergeFailure::Of(
-            MergeFailure::BlockUnreadable, part->fileName(), read < 0 ? errno : 0);
+        return MergeFailure::Of(MergeFailure::BlockUnreadable, partPath, read < 0 ? errno : 0);
     const qint64 written = main->write(run->buffer.data(), read);
     if (written != read)
-        return WriteFailed(run, *main, main->errorString(), written, read);
+        return WriteFailed(run, main->errorString(), written, read);
     return MergeFailure();
 }
 
 // Appends one block file to the main file.
 MergeFailure AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *run)
 {
-    QFile part(MergedElement::BlockFilePath(run->element->path, block.blockid));
-    if (!part.open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
-        const int code = part.exists() ? errno : ENOENT;
-        return MergeFailure::Of(MergeFailure::BlockUnreadable, part.fileName(), code);
+    const QString partPath = MergedElement::BlockFilePath(run->element->path, block.blockid);
+    QFile part;
+    HeldFolder::Fault fault;
+    if (!run->folder->Open(BlockName(block.blockid), O_RDONLY, &part, &fault)) {
+        return Refused(run->element,
+                       fault,
+                       partPath,
+                       MergeFailure::LinkRefused,
+                       MergeFailure::BlockUnreadable);
     }
     const qint64 size = part.size();
     if (size != block.blocksize) {
@@ -150,14 +179,14 @@ MergeFailure AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *
                                      "block file size:%lld, block size:%lld",
                                      static_cast<long long>(size),
                                      static_cast<long long>(block.blocksize));
-        return MergeFailure::Of(MergeFailure::BlockChanged, part.fileName());
+        return MergeFailure::Of(MergeFailure::BlockChanged, partPath);
     }
     const qint64 chunks = (size + kCopyChunk - 1) / kCopyChunk;
     qint64 done = 0;
     qint64 chunk = 0;
     while (size - done > 0) {
         const qint64 count = qMin(size - done, kCopyChunk);
-        const MergeFailure failure = CopyChunk(&part, done, count, main, run);
+        const MergeFailure failure = CopyChunk(&part, partPath, done, count, main, run);
         if (failure.Failed())
             return failure;
         done += count;
@@ -165,7 +194,7 @@ MergeFailure AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *
         run->element->mergeprogress = static_cast<int>(chunk * 100.0 / chunks);
         if (!main->flush()) {
             const int code = errno;
-            return MergeFailure::Of(MergeFailure::WriteKind(code), main->fileName(), code);
+            return MergeFailure::Of(MergeFailure::WriteKind(code), run->mainPath, code);
         }
         PublishChunk(run, main->pos());
         if (Quit(run->quit))
@@ -197,10 +226,10 @@ void FinishHash(MergeRun *run, MergedDigest *digest)
     CUtility::SaveElementProgress(TRANSFER_DOWNLOAD, run->taskId, *run->element);
 }
 
-void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks, const TransferElementInfo &element)
+void RemoveBlockFiles(const QList<TransferBlockInfo> &blocks, const HeldFolder &folder)
 {
     for (int i = 1; i < blocks.size(); ++i)
-        QFile::remove(MergedElement::BlockFilePath(element.path, blocks.at(i).blockid));
+        folder.Remove(BlockName(blocks.at(i).blockid), false);
 }
 
 void MergedHook(const TransferElementInfo &element)
@@ -219,26 +248,31 @@ void MergedHook(const TransferElementInfo &element)
 // taken only when it is the cloud file.
 MergeFailure AdoptMerged(const QList<TransferBlockInfo> &blocks,
                          TransferElementInfo *element,
+                         const HeldFolder &folder,
                          const std::atomic_bool *quit)
 {
     const QString target = element->path + element->localname;
-    if (!QFileInfo::exists(target))
-        return MergeFailure::Of(MergeFailure::Missing, target);
+    QFile file;
+    HeldFolder::Fault fault;
+    // A link at the name is no file of the download's, whatever it names.
+    if (!folder.Open(element->localname, O_RDONLY, &file, &fault))
+        return MergeFailure::Of(
+            fault.code == ENOENT ? MergeFailure::Missing : MergeFailure::NotTheFile, target);
     Log(LOG_INFO, "exist a same size file");
     // The element's own merged file, still of the size it was written at,
     // goes on to its check, which removes it when it fails while it is as
     // the merge left it, as after a merge in one go. Anyone else's file is
     // only taken when it is the cloud file, and never touched.
-    const bool own = MergedElement::IsMergedFile(target, blocks.first().blockid)
-                     && QFileInfo(target).size() == element->filesize;
-    if (!own && !MatchesElement(target, *element, quit))
+    const bool own = MergedTag::IsOn(file.handle(), blocks.first().blockid)
+                     && file.size() == element->filesize;
+    if (!own && !MatchesElement(&file, *element, quit))
         return MergeFailure::Of(Quit(quit) ? MergeFailure::Stopped : MergeFailure::NotTheFile,
                                 target);
     // Taken as it is, it stays the user's: recorded first, or a removal
     // with the local files could take it for the download's own.
     if (!own && !DownloadedItems::Record(blocks.first().taskid, target, LocalItem::Adopted))
         return MergeFailure::Of(MergeFailure::NotRecorded, target);
-    RemoveBlockFiles(blocks, *element);
+    RemoveBlockFiles(blocks, folder);
     return MergeFailure();
 }
 
@@ -247,9 +281,11 @@ MergeFailure AdoptMerged(const QList<TransferBlockInfo> &blocks,
 // once it has its name.
 MergeFailure NameMerged(const QList<TransferBlockInfo> &blocks,
                         TransferElementInfo *element,
-                        const QString &mergedFile,
+                        const HeldFolder &folder,
                         QString name)
 {
+    const QString mergedName = BlockName(blocks.first().blockid);
+    const QString mergedFile = element->path + mergedName;
     const QString taskId = blocks.first().taskid;
     const QString wanted = element->localname;
     // Looked at before the rename, which keeps its inode, size and time:
@@ -262,40 +298,42 @@ MergeFailure NameMerged(const QList<TransferBlockInfo> &blocks,
         // in every block row, and every block counted.
         element->localname = name;
         DataCenter::GetInstance()->SetElementLocalName(false, taskId, *element);
-        QString error;
-        switch (NoFollowPath::RenameNew(mergedFile, element->path + name, &error)) {
-        case NoFollowPath::Renamed:
+        HeldFolder::Fault fault;
+        switch (folder.RenameNew(mergedName, folder, name, &fault)) {
+        case HeldFolder::Renamed:
             // Only now the download's own under that name.
             merged.path = element->path + name;
             merged.type = LocalItem::File;
             if (!looked || !DownloadedItems::Record(taskId, merged))
                 Log(LOG_INFO, "merge, the merged file could not be recorded");
             return MergeFailure();
-        case NoFollowPath::Taken:
+        case HeldFolder::Taken:
             // Something took the name since it was looked at: beside it too.
             Log(LOG_INFO, "merge, name taken at the rename");
             name = PickedNames::FreePicked(element->path, wanted, element->pick);
             if (name.isEmpty())
                 return MergeFailure::Of(MergeFailure::NoFreeName, element->path + wanted);
             break;
-        case NoFollowPath::Failed: {
-            const int code = errno;
-            element->message = error;
-            return MergeFailure::Of(MergeFailure::RenameRefused, element->path + name, code);
-        }
+        case HeldFolder::Failed:
+            element->message = fault.text;
+            return MergeFailure::Of(fault.link ? MergeFailure::LinkRefused
+                                               : MergeFailure::RenameRefused,
+                                    element->path + name,
+                                    fault.code);
         }
     }
     return MergeFailure::Of(MergeFailure::NoFreeName, element->path + wanted);
 }
 
+// leased: what the merge's hash read, taken before the file was opened here.
 QString MergedSha1(const QString &taskId,
                    TransferElementInfo *element,
+                   QFile *opened,
                    const std::atomic_bool *quit,
-                   MergedDigest *merged,
+                   const QString &leased,
                    qint64 *size)
 {
-    const QString file = element->path + element->localname;
-    QString sha1 = merged ? merged->TakeFor(file, size) : QString();
+    const QString sha1 = leased;
     // A stop counts as the read's would: nothing is compared.
     if (Quit(quit))
         return QString();
@@ -303,19 +341,22 @@ QString MergedSha1(const QString &taskId,
         Log(LOG_INFO, "hash read behind the merge");
         return sha1;
     }
-    return CUtility::GetSha1(TRANSFER_DOWNLOAD, taskId, file, size, element, quit);
+    return CUtility::GetOpenFileSha1(TRANSFER_DOWNLOAD, taskId, opened, size, element, quit);
 }
 
 // Compares the merged file's SHA-1 with the cloud's; a file of the right
 // size and the wrong SHA-1 goes while it is as its merge left it.
 MergeFailure CheckDigest(const QString &taskId,
                          TransferElementInfo *element,
+                         const HeldFolder &folder,
+                         QFile *opened,
                          const std::atomic_bool *quit,
-                         MergedDigest *merged)
+                         const QString &leased,
+                         qint64 leasedSize)
 {
     const QString file = element->path + element->localname;
-    qint64 size = 0;
-    const QString sha1 = MergedSha1(taskId, element, quit, merged, &size);
+    qint64 size = leasedSize;
+    const QString sha1 = MergedSha1(taskId, element, opened, quit, leased, &size);
     if (!sha1.isEmpty() && sha1 == element->sha1) {
         Logger::GetInstance()->Write(LOG_INFO, "hash is :%s", sha1.toUtf8().constData());
         return MergeFailure();
@@ -332,7 +373,7 @@ MergeFailure CheckDigest(const QString &taskId,
     // Only the merge's bytes as it left them: a file edited since, even of
     // the same size, is the user's now.
     if (MergedElement::IsUnchangedSinceMerge(taskId, file))
-        QFile::remove(file);
+        folder.Remove(element->localname, false);
     else
         Log(LOG_INFO, "failed file kept: not as the merge left it");
     return MergeFailure::Of(MergeFailure::WrongDigest, file);
@@ -349,15 +390,14 @@ QString MergedElement::PartialBlockFilePath(const QString &elementPath, const QS
     return elementPath + blockId + QStringLiteral(".tmp");
 }
 
-void MergedElement::RemoveBlockFile(const QString &elementPath, const QString &blockId)
+void MergedElement::RemoveBlockFile(const QString &taskId,
+                                    const QString &elementPath,
+                                    const QString &blockId)
 {
-    QFile::remove(PartialBlockFilePath(elementPath, blockId));
-    QFile::remove(BlockFilePath(elementPath, blockId));
-}
-
-bool MergedElement::IsMergedFile(const QString &path, const QString &blockId)
-{
-    return !blockId.isEmpty() && FileTag::Get(path, kMergedTag) == blockId.toUtf8();
+    const HeldFolder folder
+        = TransferRoots::Reach(TransferRoots::Of(taskId, elementPath), elementPath, nullptr);
+    folder.Remove(PartialBlockFilePath(QString(), blockId), false);
+    folder.Remove(BlockFilePath(QString(), blockId), false);
 }
 
 bool MergedElement::IsUnchangedSinceMerge(const QString &taskId, const QString &path)
@@ -380,13 +420,20 @@ MergeFailure MergedElement::Merge(const QList<TransferBlockInfo> &blocks,
     if (blocks.isEmpty())
         return MergeFailure::Of(MergeFailure::Missing, element->path + element->localname);
     const TransferBlockInfo &first = blocks.first();
-    QFile main(BlockFilePath(element->path, first.blockid));
+    HeldFolder::Fault fault;
+    const HeldFolder folder = ElementFolder(first.taskid, *element, &fault);
+    if (!folder.IsOpen())
+        return Refused(
+            element, fault, element->path, MergeFailure::FolderRefused, MergeFailure::Missing);
+    const QString mainName = BlockName(first.blockid);
+    const QString mainPath = element->path + mainName;
+    struct stat status = {};
     // Block 0's file takes the final name by a rename: without it the merge
     // has ended in an earlier run, or its bytes are gone.
-    if (!main.exists())
-        return AdoptMerged(blocks, element, quit);
+    if (!folder.Look(mainName, &status))
+        return AdoptMerged(blocks, element, folder, quit);
     QString finalName = element->localname;
-    if (NoFollowPath::IsTaken(element->path + element->localname)) {
+    if (folder.IsTaken(element->localname)) {
         // Someone else's file (or link) of that name stays as it is; ours goes beside it.
         Log(LOG_INFO, "merge, find a same name file");
         finalName = PickedNames::FreePicked(element->path, element->localname, element->pick);
@@ -394,15 +441,26 @@ MergeFailure MergedElement::Merge(const QList<TransferBlockInfo> &blocks,
             return MergeFailure::Of(MergeFailure::NoFreeName, element->path + element->localname);
     }
     // Not in append mode: the kernel copy writes at the end it is given.
-    if (!main.open(QIODevice::ReadWrite))
-        return MergeFailure::Of(MergeFailure::BlockUnreadable, main.fileName(), errno);
+    QFile main;
+    if (!folder.Open(mainName, O_RDWR, &main, &fault))
+        return Refused(
+            element, fault, mainPath, MergeFailure::LinkRefused, MergeFailure::BlockUnreadable);
     if (main.size() < first.blocksize)
-        return MergeFailure::Of(MergeFailure::BlockChanged, main.fileName());
+        return MergeFailure::Of(MergeFailure::BlockChanged, mainPath);
     // An interrupted merge may have left appended bytes behind.
     if (main.size() > first.blocksize && !main.resize(first.blocksize))
-        return MergeFailure::Of(MergeFailure::WriteFailed, main.fileName(), errno);
+        return MergeFailure::Of(MergeFailure::WriteFailed, mainPath, errno);
     main.seek(main.size());
-    MergeRun run{element, first.taskid, TransferPacing::DriveText(element->path), quit, true, {}};
+    MergeRun run{element,
+                 first.taskid,
+                 TransferPacing::DriveText(element->path),
+                 quit,
+                 true,
+                 {},
+                 nullptr,
+                 kMaxLead,
+                 &folder,
+                 mainPath};
     qint64 total = 0;
     for (const TransferBlockInfo &block : qAsConst(blocks))
         total += block.blocksize;
@@ -429,18 +487,18 @@ MergeFailure MergedElement::Merge(const QList<TransferBlockInfo> &blocks,
             return failure;
         }
     }
-    // The lease stays with the hasher's own descriptor of this open file.
-    main.close();
     // A file system that keeps no tags leaves a stopped check's file to the
     // next run's comparison, which never removes it.
-    if (!FileTag::Set(main.fileName(), kMergedTag, first.blockid.toUtf8()))
+    if (!MergedTag::Write(main.handle(), first.blockid))
         Log(LOG_INFO, "merge, file not tagged");
-    const MergeFailure named = NameMerged(blocks, element, main.fileName(), finalName);
+    // The lease stays with the hasher's own descriptor of this open file.
+    main.close();
+    const MergeFailure named = NameMerged(blocks, element, folder, finalName);
     if (named.Failed())
         return named;
     MergedHook(*element);
     // Only now: until the file has its name, a rerun can cut block 0 back and append again.
-    RemoveBlockFiles(blocks, *element);
+    RemoveBlockFiles(blocks, folder);
     if (run.hasher)
         FinishHash(&run, digest);
     return MergeFailure();
@@ -458,18 +516,33 @@ MergeFailure MergedElement::Check(const QString &taskId,
                                   MergedDigest *merged)
 {
     const QString file = element.path + element.localname;
+    HeldFolder::Fault fault;
+    const HeldFolder folder = ElementFolder(taskId, element, &fault);
+    // Before the file is opened here: this process's own open breaks the lease.
+    qint64 leasedSize = 0;
+    const QString leased = merged && !element.sha1.isEmpty() && folder.IsOpen()
+                               ? merged->TakeFor(file, &leasedSize)
+                               : QString();
+    QFile opened;
+    if (!folder.IsOpen() || !folder.Open(element.localname, O_RDONLY, &opened, &fault)) {
+        const MergeFailure::Kind refused
+            = folder.IsOpen() ? MergeFailure::LinkRefused : MergeFailure::FolderRefused;
+        return Refused(&element,
+                       fault,
+                       file,
+                       refused,
+                       element.sha1.isEmpty() ? MergeFailure::WrongSize : MergeFailure::Unhashed);
+    }
     MergeFailure failure;
     if (element.sha1.isEmpty()) {
-        // QFileInfo follows a symbolic link to the file it names.
-        const QFileInfo info(file);
-        if (info.exists() && info.size() == element.filesize)
+        if (opened.size() == element.filesize)
             Log(LOG_INFO, "!!!hash is empty, but size is the same");
         else
             failure = MergeFailure::Of(MergeFailure::WrongSize, file);
     } else {
-        failure = CheckDigest(taskId, &element, quit, merged);
+        failure = CheckDigest(taskId, &element, folder, &opened, quit, leased, leasedSize);
     }
     if (!failure.Failed())
-        FileTag::Remove(file, kMergedTag);
+        MergedTag::Remove(opened.handle());
     return failure;
 }

@@ -15,8 +15,12 @@ struct TransferElementInfo;
 // A download of several blocks made one file: the block files by their
 // names, the merge that appends them to block 0's file and gives it the
 // element's name (recorded, and tagged with block 0's id until its check
-// has passed), and the check of the result. CUtility::Merge and
-// CUtility::IntegrityVerify are its door; they log what it returns.
+// has passed: MergedTag), and the check of the result. Every file is opened,
+// renamed and removed in the element's folder as reached from the task's
+// root (TransferRoots), never through a link: a folder on the way no longer
+// plain fails as FolderRefused, a link at a file's name as LinkRefused.
+// CUtility::Merge and CUtility::IntegrityVerify are its door; they log what
+// it returns.
 class MergedElement
 {
 public:
@@ -24,11 +28,10 @@ public:
     static QString BlockFilePath(const QString &elementPath, const QString &blockId);
     // The same block's file while its bytes still arrive.
     static QString PartialBlockFilePath(const QString &elementPath, const QString &blockId);
-    // Removes a block's file, whole (".dat") or in progress (".tmp").
-    static void RemoveBlockFile(const QString &elementPath, const QString &blockId);
-    // Whether the file carries the tag the merge of the element whose block
-    // 0 has that id gave it, which it keeps until its check passes.
-    static bool IsMergedFile(const QString &path, const QString &blockId);
+    // Removes a block's file, whole (".dat") or in progress (".tmp"),
+    // reached from the task's root; a link at its name stays.
+    static void
+    RemoveBlockFile(const QString &taskId, const QString &elementPath, const QString &blockId);
     // Whether the file is the one the task's merge recorded at path, unchanged.
     static bool IsUnchangedSinceMerge(const QString &taskId, const QString &path);
 

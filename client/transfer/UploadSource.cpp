@@ -1,6 +1,7 @@
 #include "UploadSource.h"
 
 #include "CUtility.h"
+#include "TransferRoots.h"
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/TransferDatabase.h"
@@ -12,11 +13,62 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QPair>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+namespace {
+// Device and inode of each file a walk listed, by path.
+QMutex s_listedMutex;
+QHash<QString, QPair<quint64, quint64>> s_listed;
+} // namespace
 
 const int UploadSource::kResizedError = TRANSFER_ERROR_MERGE;
 const int UploadSource::kResizedCode = UPLOAD_ERRORCODE_RESIZED;
+
+void UploadSource::NoteListed(const QString &path, quint64 device, quint64 inode)
+{
+    QMutexLocker lock(&s_listedMutex);
+    s_listed.insert(path, {device, inode});
+}
+
+UploadSource::Opened UploadSource::Open(const QString &taskId,
+                                        const TransferElementInfo &element,
+                                        QFile *file,
+                                        QString *why)
+{
+    const int slash = element.fileid.lastIndexOf(QLatin1Char('/'));
+    const QString folder = element.fileid.left(qMax(0, slash));
+    const QString name = element.fileid.mid(slash + 1);
+    HeldFolder::Fault fault;
+    const HeldFolder held = TransferRoots::Reach(TransferRoots::Of(taskId, folder), folder, &fault);
+    if (!held.IsOpen() || !held.Open(name, O_RDONLY, file, &fault)) {
+        // Named by the file, whatever part of its way stood in it.
+        *why = fault.text.startsWith(element.fileid)
+                   ? fault.text
+                   : element.fileid + QStringLiteral(": ") + fault.text;
+        return fault.code == ENOENT && !fault.link ? Missing : Refused;
+    }
+    QPair<quint64, quint64> looked;
+    {
+        QMutexLocker lock(&s_listedMutex);
+        looked = s_listed.value(element.fileid);
+    }
+    struct stat status = {};
+    const bool listed
+        = looked.second == 0
+          || (::fstat(file->handle(), &status) == 0 && quint64(status.st_dev) == looked.first
+              && quint64(status.st_ino) == looked.second);
+    if (listed)
+        return OpenedFile;
+    file->close();
+    *why = element.fileid + QStringLiteral(": not the file the walk listed");
+    return Refused;
+}
 
 bool UploadSource::IsResized(const QString &path, qint64 planned, qint64 seen)
 {

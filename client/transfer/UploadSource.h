@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFile;
 class QFileInfo;
 struct TransferElementInfo;
 
@@ -18,6 +19,19 @@ struct TransferElementInfo;
 class UploadSource
 {
 public:
+    enum Opened { OpenedFile, Missing, Refused };
+    // Opens the element's file for reading from its task's root
+    // (TransferRoots), every folder on the way and the file itself reached
+    // without following a link, and makes sure it is the file the walk
+    // listed (device and inode, when NoteListed was told of it). The hash,
+    // the resize check and every part read use that open file. Refused when
+    // a link stood in the way or another file stands there now; *why then
+    // names the file.
+    static Opened
+    Open(const QString &taskId, const TransferElementInfo &element, QFile *file, QString *why);
+    // The walk's look (lstat) at a file it listed, kept for the process's
+    // life: what Open opens under that path must be that file.
+    static void NoteListed(const QString &path, quint64 device, quint64 inode);
     // Whether the file at path is there with another size than planned,
     // or seen (the size of the file as it was opened or read; below 0 when
     // not known) differs from planned. A file that is gone is the upload's

@@ -184,6 +184,18 @@ void TransferRunner::Configure()
         if (holdMerged)
             Release().acquire();
     });
+    if (m_options.holdFolderMade) {
+        CTransferManageThread::SetFolderMadeHookForTest([](const QString &folder) {
+            Say("made " + folder.toUtf8());
+            Release().acquire();
+        });
+    }
+    if (m_options.holdWalked) {
+        CTransferManageThread::SetWalkedHookForTest([](const QString &) {
+            Say("walked");
+            Release().acquire();
+        });
+    }
     if (m_options.holdLook) {
         DownloadedItems::SetLookHookForTest([](const TransferFileInfo &) {
             Say("looking");

@@ -16,7 +16,7 @@
 // queue threads and the save thread (which loads the stores and restores
 // their tasks), resumes every stored task, adds the asked downloads and
 // uploads, and quits once no task is left to run. It reports on stdout, one line each:
-// "store <path>", "renamed <block id>", "merged <local name>", "disk <percent>",
+// "store <path>", "renamed <block id>", "made <folder>", "merged <local name>", "disk <percent>",
 // "progress merge=<m> hash=<h>", "task <id> <status> <error>", "peak_rss <KiB>",
 // "done <all finished>", "remove_ms <ms>" for each direction's removal as
 // long as the page's call took, "removing" once a removal was handed over, "idle"
@@ -69,6 +69,12 @@ public:
         // A removal's look at the local files says "looking" as it starts
         // and stops there until a line arrives on stdin.
         bool holdLook = false;
+        // A download's walk says "made <folder>" right after it made each
+        // folder and stops there until a line arrives on stdin.
+        bool holdFolderMade = false;
+        // Each task says "walked" once its walk listed its elements and
+        // stops there until a line arrives on stdin.
+        bool holdWalked = false;
         // The run does not end when idle, only on "quit" or "exit".
         bool stay = false;
         // Where the engine's log goes; none when empty.

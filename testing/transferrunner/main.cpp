@@ -54,11 +54,17 @@ int main(int argc, char **argv)
     const QCommandLineOption holdLook(QStringLiteral("hold-look"),
                                       "Hold each removal's look at the local files as it "
                                       "starts, until a line arrives on stdin.");
+    const QCommandLineOption holdFolderMade(QStringLiteral("hold-folder-made"),
+                                            "Hold a download's walk right after it made each "
+                                            "folder, until a line arrives on stdin.");
+    const QCommandLineOption holdWalked(QStringLiteral("hold-walked"),
+                                        "Hold each task once its walk listed its elements, "
+                                        "until a line arrives on stdin.");
     const QCommandLineOption stay(QStringLiteral("stay"),
                                   "Do not end when idle, only on a line quit or exit.");
     const QCommandLineOption logFolder(
         QStringLiteral("log-folder"), "Where the engine's log goes.", "folder");
-    parser.addOptions({stay, logFolder, holdLook});
+    parser.addOptions({stay, logFolder, holdLook, holdFolderMade, holdWalked});
     parser.addOptions({proxy,
                        user,
                        dest,
@@ -97,6 +103,8 @@ int main(int argc, char **argv)
     options.holdProgress = parser.value(holdProgress);
     options.stay = parser.isSet(stay);
     options.holdLook = parser.isSet(holdLook);
+    options.holdFolderMade = parser.isSet(holdFolderMade);
+    options.holdWalked = parser.isSet(holdWalked);
     options.logFolder = parser.value(logFolder);
     TransferRunner runner(options);
     QObject::connect(&runner, &TransferRunner::Finished, [](int code) {

@@ -67,6 +67,27 @@ private slots:
         QCOMPARE(FileTag::Get(seen, "vyn.other"), QByteArray());
     }
 
+    // On an open file, the tag is the file's whatever stands at its name by
+    // then: put there after a swap, it stays with the file that was opened.
+    void anOpenFileKeepsItsTagThroughASwap()
+    {
+        if (UserAttributes::Unsupported(m_dir.path()))
+            QSKIP("the file system of the test's folder keeps no user extended attributes");
+        const QString mine = Path("open.bin");
+        QFile::remove(mine);
+        QVERIFY(WriteFile(mine, "bytes"));
+        QFile file(mine);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(QFile::rename(mine, Path("aside.bin")));
+        QVERIFY(WriteFile(mine, "someone else's"));
+        QVERIFY(FileTag::SetOn(file.handle(), "vyn.test", "{id-2}"));
+        QCOMPARE(FileTag::GetOn(file.handle(), "vyn.test"), QByteArray("{id-2}"));
+        QCOMPARE(FileTag::Get(Path("aside.bin"), "vyn.test"), QByteArray("{id-2}"));
+        QCOMPARE(FileTag::Get(mine, "vyn.test"), QByteArray());
+        FileTag::RemoveOn(file.handle(), "vyn.test");
+        QCOMPARE(FileTag::Get(Path("aside.bin"), "vyn.test"), QByteArray());
+    }
+
     void missingFileHasNoTag()
     {
         QVERIFY(!FileTag::Set(Path("none.bin"), "vyn.test", "x"));

@@ -135,8 +135,13 @@ private slots:
         QVERIFY(QFile::link(m_root->path(), Out("root")));
         const QString root = Out("root");
         const QString full = root + QLatin1Char('/') + path;
-        QCOMPARE(NoFollowPath::IsPlainBelow(root, full), plain);
-        QCOMPARE(NoFollowPath::RemoveBelow(root, full, false), plain);
+        QString why;
+        QCOMPARE(NoFollowPath::IsPlainBelow(root, full, &why), plain);
+        QCOMPARE(why.isEmpty(), plain);
+        QCOMPARE(NoFollowPath::RemoveBelow(root, full, false, &why), plain);
+        // A refusal names the part that stood in the way.
+        if (path.startsWith("linked") || path.endsWith("link"))
+            QVERIFY2(why.contains("a link stands at"), qPrintable(why));
         QCOMPARE(Read(Out("folder/file")), kTheirs);
         if (plain)
             QVERIFY(!QFileInfo::exists(full));
@@ -166,8 +171,12 @@ private slots:
         QVERIFY(QFile::link(Out("gone"), In("dangling")));
         WriteFile(In("file"), kOurs);
         bool madeNow = true;
-        QCOMPARE(NoFollowPath::MakeFolderBelow(m_root->path(), In(path), &madeNow), there);
+        QString why;
+        QCOMPARE(NoFollowPath::MakeFolderBelow(m_root->path(), In(path), &madeNow, &why), there);
         QCOMPARE(madeNow, made);
+        QCOMPARE(why.isEmpty(), there);
+        if (path.startsWith("linked") || path == "dangling")
+            QVERIFY2(why.contains("a link stands at"), qPrintable(why));
         QCOMPARE(QDir(m_outside->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"folder"});
         QCOMPARE(QDir(Out("folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

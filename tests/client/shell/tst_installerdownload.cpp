@@ -34,6 +34,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 using namespace DialogTest;
@@ -327,6 +328,33 @@ private slots:
             QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex().toUpper()));
         const auto end = RunToEnd(task);
         QVERIFY2(end.first, qPrintable(end.second));
+    }
+
+    // The file kept is the file whose digest was read: one put at the
+    // temporary name after the read is refused, and nothing is renamed.
+    void aFileSwappedAfterItsDigestIsRefused()
+    {
+        HttpDownloadTask task(nullptr, Url());
+        const QByteArray installer = m_api->Upgrade().Installer();
+        task.SetRequiredDigest(QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
+        const QByteArray other = QByteArrayLiteral("not the installer that was read");
+        HttpDownloadTask::SetRenameWatchForTest([&](const QString &path) {
+            QFile swapped(path + QStringLiteral(".other"));
+            QVERIFY(swapped.open(QIODevice::WriteOnly));
+            swapped.write(other);
+            swapped.close();
+            QVERIFY(::rename(QFile::encodeName(swapped.fileName()).constData(),
+                             QFile::encodeName(path).constData())
+                    == 0);
+        });
+        const auto unwatch = qScopeGuard([] { HttpDownloadTask::SetRenameWatchForTest({}); });
+        const auto end = RunToEnd(task);
+        QVERIFY(!end.first);
+        QCOMPARE(end.second, QStringLiteral("下载的文件校验失败"));
+        QVERIFY(!task.IsDownloaded());
+        QVERIFY(!QFileInfo::exists(Folder() + QStringLiteral("setup.exe")));
+        QVERIFY(!QFileInfo::exists(task.GetTemporaryPath()));
     }
 
     void targetNames_data()

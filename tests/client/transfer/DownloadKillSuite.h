@@ -165,9 +165,19 @@ protected:
                                   FakeFault::HoldAfter(kHoldAfter).Times(1));
         StartRunner(true, HoldBlock0);
         ReachPoint(HoldBlock0);
+        // The held reply's first bytes may still be on their way: killed
+        // once block 0's partial file holds some and the store names it.
+        QTRY_VERIFY_WITH_TIMEOUT(!Partial(BlockFile(0)).isEmpty(), kStepWaitMs);
         Kill();
         m_api->Service().ClearFaults();
         m_api->Service().ReleaseHolds();
+    }
+
+    // The partial file of the block whose whole file is dat, when it holds bytes.
+    static QString Partial(const QString &dat)
+    {
+        const QString partial = dat.chopped(4) + QStringLiteral(".tmp");
+        return !dat.isEmpty() && QFileInfo(partial).size() > 0 ? partial : QString();
     }
 
     // The rows of a select on the store, read-only as a viewer of the file

@@ -2,6 +2,8 @@
 #include "client/transfer/CUtility.h"
 #include "client/transfer/DownloadedItems.h"
 #include "client/transfer/MergedElement.h"
+#include "client/transfer/MergedTag.h"
+#include "platform/HeldFolder.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>
@@ -124,7 +126,8 @@ class TestDownloadedItems : public QObject
             return Write(MergedElement::BlockFilePath(m_path, kBlock0), kOwn)
                    && Write(MergedElement::BlockFilePath(m_path, second.blockid), kOwn)
                    && CUtility::Merge({m_blocks.first(), second}, &element, &quit)
-                   && MergedElement::IsMergedFile(file, kBlock0);
+                   && MergedTag::IsOnFileIn(
+                       HeldFolder::OpenRoot(m_path), QStringLiteral("a.bin"), kBlock0, nullptr);
         }
         if (setup == QLatin1String("unfinished, the user's"))
             return Write(file, kUsers);
