@@ -1,6 +1,5 @@
 #include "FakeObjectStore.h"
 
-#include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "UploadRoutes.h"
 #include "common/ServiceHosts.h"
@@ -19,10 +18,12 @@
 #include <QXmlStreamReader>
 
 #include <map>
+#include <memory>
 #include <openssl/evp.h>
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kAssemblePiece = 4 * 1024 * 1024;
 constexpr qint64 kAllowedSkewSecs = 15 * 60;
 
 // The query names a signature covers, as object storage defines them for
@@ -423,13 +424,19 @@ void FakeObjectStore::ListParts(const FakeRequest &request, FakeReply &reply)
 bool FakeObjectStore::Assemble(const QString &uploadId,
                                const QList<QPair<int, QString>> &parts,
                                const QString &target,
-                               FakeReply &reply)
+                               FakeReply &reply,
+                               QString *sha1)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("object not written"));
         return false;
     }
+    // The object's SHA-1 is taken as its bytes pass: reading it back would
+    // cost the completion another pass over the whole object.
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> digest(EVP_MD_CTX_new(),
+                                                                     EVP_MD_CTX_free);
+    EVP_DigestInit_ex(digest.get(), EVP_sha1(), nullptr);
     for (const auto &part : parts) {
         QFile in(PartPath(uploadId, part.first));
         if (!in.open(QIODevice::ReadOnly)) {
@@ -437,7 +444,9 @@ bool FakeObjectStore::Assemble(const QString &uploadId,
             return false;
         }
         while (!in.atEnd()) {
-            if (!WriteSparse(out, in.read(4 * 1024 * 1024))) {
+            const QByteArray piece = in.read(kAssemblePiece);
+            EVP_DigestUpdate(digest.get(), piece.constData(), size_t(piece.size()));
+            if (piece.isEmpty() || !WriteSparse(out, piece)) {
                 Fail(reply,
                      500,
                      QStringLiteral("InternalError"),
@@ -446,6 +455,11 @@ bool FakeObjectStore::Assemble(const QString &uploadId,
             }
         }
     }
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest.get(), bytes, &length);
+    *sha1 = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bytes), int(length)).toHex().toUpper());
     return EndAt(out);
 }
 
@@ -542,7 +556,8 @@ bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
     if (!ReadCompletedParts(request, upload, &parts, reply))
         return false;
     const QString target = m_dir.path() + QStringLiteral("/%1.object").arg(uploadId);
-    if (!Assemble(uploadId, parts, target, reply))
+    QString sha1;
+    if (!Assemble(uploadId, parts, target, reply, &sha1))
         return false;
     if (m_heldCompletions.fetch_sub(1) > 0 && !m_service.HoldUntilReleased()) {
         QFile::remove(target);
@@ -550,8 +565,7 @@ bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
         return false;
     }
     const QByteArray announcedSha1 = request.Header("x-oss-hash-sha1");
-    if (!announcedSha1.isEmpty()
-        && FakeRouteHelpers::FileSha1Hex(target).toLatin1() != announcedSha1.toUpper()) {
+    if (!announcedSha1.isEmpty() && sha1.toLatin1() != announcedSha1.toUpper()) {
         QFile::remove(target);
         Fail(reply, 400, QStringLiteral("InvalidDigest"), QStringLiteral("sha1 differs"));
         return false;
@@ -590,7 +604,7 @@ bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
         return true;
     }
     // The object is this completion's own: the claim kept every other away.
-    UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, reply);
+    UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, sha1, reply);
     return true;
 }
 
