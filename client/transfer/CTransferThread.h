@@ -5,6 +5,7 @@
 #include "client/records/TransferElementInfo.h"
 #include "client/records/TransferLifecycle.h"
 #include "client/records/UploadedPartInfo.h"
+#include "client/transfer/PartReader.h"
 #include "common/CBaseThread.h"
 
 #include <QFile>
@@ -108,10 +109,9 @@ private:
     // Sends the parts without a confirmed ETag; the block's error.
     int SendParts(TransferBlockInfo &block, const TransferElementInfo &element);
     void SendPart(const TransferBlockInfo &block, int index, const ObjectStorageRequest &request);
-    void UploadSegment(const TransferBlockInfo &block,
-                       int index,
-                       const ObjectStorageRequest &request,
-                       QString *md5);
+    // Starts the part's request and its MD5 (m_parts) when it can be sent.
+    void
+    UploadSegment(const TransferBlockInfo &block, int index, const ObjectStorageRequest &request);
     void ForgetPartProgress(int index);
     // Whether the source file is no longer the size the block was planned for.
     bool SourceResized(const TransferBlockInfo &block);
@@ -161,6 +161,7 @@ private:
     qint64 m_perSegSize = 0;
     qint64 m_firstTotal = -1;
     QFile m_file;
+    PartReader m_parts;
     QString m_drive;
     CPowerSaveBlocker m_powerSaveBlocker;
     bool m_blockSleep = false;
