@@ -17,9 +17,11 @@
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
@@ -144,6 +146,55 @@ bool WriteSparse(QFile &file, const QByteArray &bytes)
         }
     }
     return file.size() >= file.pos() || file.resize(file.pos());
+}
+
+// The end of the run of data or of hole that starts at offset; SEEK_DATA
+// or SEEK_HOLE. A file system that knows no holes has data only.
+qint64 RunEnd(int fd, qint64 offset, qint64 size, int whence)
+{
+    const off_t found = ::lseek(fd, off_t(offset), whence);
+    if (found >= 0)
+        return qMin<qint64>(found, size);
+    if (errno == ENXIO)
+        return size;
+    return whence == SEEK_DATA ? offset : size;
+}
+
+// Appends a part to the object and to its SHA-1. The zeros a part holds as
+// holes are hashed from memory and left holes: read, the kernel would fill
+// them page by page.
+bool CopyPart(QFile &in, QFile &out, EVP_MD_CTX *digest)
+{
+    static const QByteArray zeros(int(kChunk), '\0');
+    const int fd = in.handle();
+    const qint64 size = in.size();
+    QByteArray piece;
+    for (qint64 at = 0; at < size;) {
+        const qint64 data = RunEnd(fd, at, size, SEEK_DATA);
+        if (data > at) {
+            for (qint64 zero = at; zero < data; zero += kChunk)
+                EVP_DigestUpdate(digest, zeros.constData(), size_t(qMin(kChunk, data - zero)));
+            if (!out.seek(out.pos() + data - at))
+                return false;
+            at = data;
+            continue;
+        }
+        const qint64 hole = RunEnd(fd, at, size, SEEK_HOLE);
+        if (hole <= at)
+            return false;
+        while (at < hole) {
+            piece.resize(int(qMin(kAssemblePiece, hole - at)));
+            const ssize_t n = ::pread(fd, piece.data(), size_t(piece.size()), off_t(at));
+            if (n <= 0)
+                return false;
+            piece.resize(int(n));
+            EVP_DigestUpdate(digest, piece.constData(), size_t(n));
+            if (!WriteSparse(out, piece))
+                return false;
+            at += n;
+        }
+    }
+    return true;
 }
 
 bool EndAt(QFile &file)
@@ -443,16 +494,9 @@ bool FakeObjectStore::Assemble(const QString &uploadId,
             Fail(reply, 400, QStringLiteral("InvalidPart"), QStringLiteral("part missing"));
             return false;
         }
-        while (!in.atEnd()) {
-            const QByteArray piece = in.read(kAssemblePiece);
-            EVP_DigestUpdate(digest.get(), piece.constData(), size_t(piece.size()));
-            if (piece.isEmpty() || !WriteSparse(out, piece)) {
-                Fail(reply,
-                     500,
-                     QStringLiteral("InternalError"),
-                     QStringLiteral("object not written"));
-                return false;
-            }
+        if (!CopyPart(in, out, digest.get())) {
+            Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("object not written"));
+            return false;
         }
     }
     unsigned char bytes[EVP_MAX_MD_SIZE];
