@@ -282,6 +282,28 @@ private slots:
                                            + md5 + "</ETag>\n  </Part>\n"));
     }
 
+    // Stopped while a part travels (the store holds its body): the block
+    // ends, its part's MD5 joined, and nothing is completed.
+    void stopWhileAPartTravels()
+    {
+        m_api->Service().SetFault(
+            "PUT", FakeObjectStore::Host(), "/*", FakeFault::HoldRequestAfter(4096).Times(1));
+        const TransferFileInfo task = Task(QStringLiteral("three.bin"), false);
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(true, task.taskid, task));
+        const QString manager = ManagerId(task.taskid);
+        m_managers << manager;
+        ThreadManager *threads = ThreadManager::GetInstance();
+        threads->StartThread(THREAD_TYPE_TRANSFER_MANAGE, manager);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kLongWaitMs);
+        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, manager);
+        QTRY_VERIFY_WITH_TIMEOUT(threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, manager),
+                                 kLongWaitMs);
+        m_api->Service().ReleaseHolds();
+        QVERIFY(Status(task.taskid) != TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(StoreRequests("POST").size(), 1);
+        QVERIFY(Drive().isEmpty());
+    }
+
     void quickUpload()
     {
         QFile held(Local() + "one.bin");
