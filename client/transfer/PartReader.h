@@ -6,9 +6,10 @@
 #include <future>
 
 // The bytes of an upload's part and their MD5. A part is read from the open
-// file by descriptor (pread: no shared position) just before it is sent, as
-// it is now; its MD5, which only the store's answer is compared with, is
-// taken on a thread of its own while the part travels instead of before.
+// file by descriptor (pread: no shared position) just before it is sent, so
+// it holds the file's bytes as they are at its turn; its MD5, which only the
+// store's answer is compared with, is taken on a thread of its own while the
+// part travels instead of before it leaves.
 class PartReader
 {
 public:
