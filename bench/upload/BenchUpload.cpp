@@ -34,6 +34,7 @@ struct StoreTimes
 {
     QMutex mutex;
     double initiated = -1;
+    double lastPart = -1;
     double completed = -1;
 };
 
@@ -132,6 +133,8 @@ int main(int argc, char **argv)
             times.initiated = times.initiated < 0 ? now : times.initiated;
         else if (line.contains(QLatin1String("POST")))
             times.completed = now;
+        else if (line.contains(QLatin1String("PUT")))
+            times.lastPart = now;
     });
 
     const double runnerStart = clock.nsecsElapsed() / 1e9;
@@ -142,11 +145,13 @@ int main(int argc, char **argv)
                           && FakeDriveHelpers::FileSha1(files.first().sourceFile) == sha1;
     double transfer = -1;
     double hashing = -1;
+    double completion = -1;
     {
         QMutexLocker lock(&times.mutex);
         if (times.initiated > 0 && times.completed > times.initiated) {
             transfer = times.completed - times.initiated;
             hashing = times.initiated - runnerStart;
+            completion = times.completed - times.lastPart;
         }
     }
     api.Service().SetRequestLog({});
@@ -162,6 +167,10 @@ int main(int argc, char **argv)
     std::printf("  engine parts, initiation to completion answer: %.1f MB/s (%.2f s)\n",
                 mb / transfer,
                 transfer);
+    std::printf("    of which part uploads (to the last part's answer): %.2f s, completion "
+                "(last part's answer to the completion's): %.2f s\n",
+                transfer - completion,
+                completion);
     std::printf(
         "  engine before the parts (SHA-1, broker): %.2f s; whole run %.2f s; peak RSS %s KiB\n",
         hashing,
@@ -174,6 +183,6 @@ int main(int argc, char **argv)
     std::printf("  curl -T, one signed part: %.1f MB/s (%.2f s)\n", mb / curl, curl);
     const double ratio = curl / transfer;
     std::printf(
-        "  engine / curl: %.2f (target >= 0.8)%s\n", ratio, ratio >= 0.8 ? "" : "  BELOW TARGET");
+        "  engine / curl: %.2f (target >= 1.0)%s\n", ratio, ratio >= 1.0 ? "" : "  BELOW TARGET");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "client/records/TransferElementInfo.h"
 #include "client/records/TransferLifecycle.h"
 #include "client/records/UploadedPartInfo.h"
+#include "client/transfer/PartReader.h"
 #include "common/CBaseThread.h"
 #include "platform/HeldFolder.h"
 
@@ -111,10 +112,9 @@ private:
     // Sends the parts without a confirmed ETag; the block's error.
     int SendParts(TransferBlockInfo &block, const TransferElementInfo &element);
     void SendPart(const TransferBlockInfo &block, int index, const ObjectStorageRequest &request);
-    void UploadSegment(const TransferBlockInfo &block,
-                       int index,
-                       const ObjectStorageRequest &request,
-                       QString *md5);
+    // Starts the part's request and its MD5 (m_parts) when it can be sent.
+    void
+    UploadSegment(const TransferBlockInfo &block, int index, const ObjectStorageRequest &request);
     void ForgetPartProgress(int index);
     // Opens the upload's file, the one its walk listed, once for the block:
     // false, the element failed when it is not that file, when it cannot.
@@ -179,6 +179,7 @@ private:
     TransferRoots::Root m_root;
     HeldFolder m_folder;
     QString m_fault;
+    PartReader m_parts;
     QString m_drive;
     CPowerSaveBlocker m_powerSaveBlocker;
     bool m_blockSleep = false;

@@ -3,6 +3,7 @@
 #include "CUtility.h"
 #include "ObjectStorageSigner.h"
 #include "ObjectStorageUpload.h"
+#include "PartReader.h"
 #include "UploadPartRequest.h"
 #include "UploadSource.h"
 #include "client/core/DataCenter.h"
@@ -146,11 +147,12 @@ void CTransferThread::SendPart(const TransferBlockInfo &block,
                                const ObjectStorageRequest &request)
 {
     QString md5;
-    UploadSegment(block, index, request, &md5);
     QString etag;
-    if (!md5.isEmpty()) {
+    UploadSegment(block, index, request);
+    if (m_parts.Md5Started()) {
         HandleNetRequest(&etag);
         etag = etag.toUpper();
+        md5 = m_parts.TakeMd5();
     } else {
         Log()->Write(LOG_INFO, "upload segment md5 is empty, maybe read data failed");
     }
@@ -173,11 +175,9 @@ void CTransferThread::SendPart(const TransferBlockInfo &block,
 
 void CTransferThread::UploadSegment(const TransferBlockInfo &block,
                                     int index,
-                                    const ObjectStorageRequest &request,
-                                    QString *md5)
+                                    const ObjectStorageRequest &request)
 {
     Infor trace(LOG_DEBUG, "CTransferThread_CTransferThread::UploadSegment");
-    md5->clear();
     if (request.Method() != "PUT")
         return;
     QMap<QString, QString> headers;
@@ -199,11 +199,7 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
     if (!m_file.isOpen() && !OpenSource())
         return;
     const TransferSegmentInfo segment = block.segments.value(index);
-    if (m_file.pos() != segment.begin) {
-        m_file.seek(segment.begin);
-        Log()->Write(LOG_INFO, "upload position != offset!!!");
-    }
-    const QByteArray data = segment.segsize > 0 ? m_file.read(segment.segsize) : QByteArray();
+    const QByteArray data = PartReader::Read(m_file.handle(), segment.begin, segment.segsize);
     // A part shorter than planned is never sent: it would only make an
     // object the completion refuses.
     if (data.size() != segment.segsize || segment.segsize <= 0) {
@@ -216,7 +212,7 @@ void CTransferThread::UploadSegment(const TransferBlockInfo &block,
         return;
     }
     m_reply = m_manager->put(*m_request, data);
-    *md5 = ObjectStorageUpload::PartEtag(data);
+    m_parts.StartMd5(data);
 }
 
 bool CTransferThread::OpenSource()

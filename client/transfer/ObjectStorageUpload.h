@@ -7,7 +7,7 @@ struct TransferElementInfo;
 
 // What the block threads and the manager read of a multipart upload beside
 // the calls CUtility makes: the scheme requests go by, the answer that an
-// upload id is gone, a part's ETag, and the error of a failed completion.
+// upload id is gone, and the error of a failed completion.
 class ObjectStorageUpload
 {
 public:
@@ -16,8 +16,6 @@ public:
     static constexpr int kUploadGone = -3;
     // "https" or "http", as the API's HTTPS switch says.
     static QString Scheme();
-    // Upper-case hex MD5 (OpenSSL's), the ETag object storage gives a part.
-    static QString PartEtag(const QByteArray &bytes);
     // The error of a completion that gave false: a failed broker ask keeps
     // its own (retried with the parts kept), anything else is a merge error.
     static int CompletionError(const TransferElementInfo &element);

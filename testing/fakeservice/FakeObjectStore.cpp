@@ -1,6 +1,5 @@
 #include "FakeObjectStore.h"
 
-#include "FakeRouteHelpers.h"
 #include "FakeService.h"
 #include "UploadRoutes.h"
 #include "common/ServiceHosts.h"
@@ -18,11 +17,15 @@
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <map>
+#include <memory>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kAssemblePiece = 4 * 1024 * 1024;
 constexpr qint64 kAllowedSkewSecs = 15 * 60;
 
 // The query names a signature covers, as object storage defines them for
@@ -143,6 +146,55 @@ bool WriteSparse(QFile &file, const QByteArray &bytes)
         }
     }
     return file.size() >= file.pos() || file.resize(file.pos());
+}
+
+// The end of the run of data or of hole that starts at offset; SEEK_DATA
+// or SEEK_HOLE. A file system that knows no holes has data only.
+qint64 RunEnd(int fd, qint64 offset, qint64 size, int whence)
+{
+    const off_t found = ::lseek(fd, off_t(offset), whence);
+    if (found >= 0)
+        return qMin<qint64>(found, size);
+    if (errno == ENXIO)
+        return size;
+    return whence == SEEK_DATA ? offset : size;
+}
+
+// Appends a part to the object and to its SHA-1. The zeros a part holds as
+// holes are hashed from memory and left holes: read, the kernel would fill
+// them page by page.
+bool CopyPart(QFile &in, QFile &out, EVP_MD_CTX *digest)
+{
+    static const QByteArray zeros(int(kChunk), '\0');
+    const int fd = in.handle();
+    const qint64 size = in.size();
+    QByteArray piece;
+    for (qint64 at = 0; at < size;) {
+        const qint64 data = RunEnd(fd, at, size, SEEK_DATA);
+        if (data > at) {
+            for (qint64 zero = at; zero < data; zero += kChunk)
+                EVP_DigestUpdate(digest, zeros.constData(), size_t(qMin(kChunk, data - zero)));
+            if (!out.seek(out.pos() + data - at))
+                return false;
+            at = data;
+            continue;
+        }
+        const qint64 hole = RunEnd(fd, at, size, SEEK_HOLE);
+        if (hole <= at)
+            return false;
+        while (at < hole) {
+            piece.resize(int(qMin(kAssemblePiece, hole - at)));
+            const ssize_t n = ::pread(fd, piece.data(), size_t(piece.size()), off_t(at));
+            if (n <= 0)
+                return false;
+            piece.resize(int(n));
+            EVP_DigestUpdate(digest, piece.constData(), size_t(n));
+            if (!WriteSparse(out, piece))
+                return false;
+            at += n;
+        }
+    }
+    return true;
 }
 
 bool EndAt(QFile &file)
@@ -423,29 +475,35 @@ void FakeObjectStore::ListParts(const FakeRequest &request, FakeReply &reply)
 bool FakeObjectStore::Assemble(const QString &uploadId,
                                const QList<QPair<int, QString>> &parts,
                                const QString &target,
-                               FakeReply &reply)
+                               FakeReply &reply,
+                               QString *sha1)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("object not written"));
         return false;
     }
+    // The object's SHA-1 is taken as its bytes pass: reading it back would
+    // cost the completion another pass over the whole object.
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> digest(EVP_MD_CTX_new(),
+                                                                     EVP_MD_CTX_free);
+    EVP_DigestInit_ex(digest.get(), EVP_sha1(), nullptr);
     for (const auto &part : parts) {
         QFile in(PartPath(uploadId, part.first));
         if (!in.open(QIODevice::ReadOnly)) {
             Fail(reply, 400, QStringLiteral("InvalidPart"), QStringLiteral("part missing"));
             return false;
         }
-        while (!in.atEnd()) {
-            if (!WriteSparse(out, in.read(4 * 1024 * 1024))) {
-                Fail(reply,
-                     500,
-                     QStringLiteral("InternalError"),
-                     QStringLiteral("object not written"));
-                return false;
-            }
+        if (!CopyPart(in, out, digest.get())) {
+            Fail(reply, 500, QStringLiteral("InternalError"), QStringLiteral("object not written"));
+            return false;
         }
     }
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest.get(), bytes, &length);
+    *sha1 = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bytes), int(length)).toHex().toUpper());
     return EndAt(out);
 }
 
@@ -542,7 +600,8 @@ bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
     if (!ReadCompletedParts(request, upload, &parts, reply))
         return false;
     const QString target = m_dir.path() + QStringLiteral("/%1.object").arg(uploadId);
-    if (!Assemble(uploadId, parts, target, reply))
+    QString sha1;
+    if (!Assemble(uploadId, parts, target, reply, &sha1))
         return false;
     if (m_heldCompletions.fetch_sub(1) > 0 && !m_service.HoldUntilReleased()) {
         QFile::remove(target);
@@ -550,8 +609,7 @@ bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
         return false;
     }
     const QByteArray announcedSha1 = request.Header("x-oss-hash-sha1");
-    if (!announcedSha1.isEmpty()
-        && FakeRouteHelpers::FileSha1Hex(target).toLatin1() != announcedSha1.toUpper()) {
+    if (!announcedSha1.isEmpty() && sha1.toLatin1() != announcedSha1.toUpper()) {
         QFile::remove(target);
         Fail(reply, 400, QStringLiteral("InvalidDigest"), QStringLiteral("sha1 differs"));
         return false;
@@ -590,7 +648,7 @@ bool FakeObjectStore::CompleteClaimed(const FakeRequest &request,
         return true;
     }
     // The object is this completion's own: the claim kept every other away.
-    UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, reply);
+    UploadRoutes::ReceiveCallback(&m_service, body.toUtf8(), target, sha1, reply);
     return true;
 }
 

@@ -109,10 +109,13 @@ private:
                             FakeReply &reply);
     void Abort(const FakeRequest &request, FakeReply &reply);
     QString PartPath(const QString &uploadId, int number) const;
+    // Writes the parts in order into the object at target; sha1 gets its
+    // SHA-1 (upper-case hex).
     bool Assemble(const QString &uploadId,
                   const QList<QPair<int, QString>> &parts,
                   const QString &target,
-                  FakeReply &reply);
+                  FakeReply &reply,
+                  QString *sha1);
 
     FakeService &m_service;
     QTemporaryDir m_dir;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
 #include <httplib.h>
 #include <openssl/pem.h>
 
@@ -14,6 +16,7 @@ constexpr std::chrono::seconds kStartWait(5);
 constexpr size_t kEndlessChunk = 64 * 1024;
 constexpr size_t kEndlessBound = size_t(512) * 1024 * 1024;
 constexpr size_t kStreamChunk = 1024 * 1024;
+constexpr long long kReserveBound = 1024LL * 1024 * 1024;
 
 QByteArray Bytes(const std::string &text)
 {
@@ -77,6 +80,11 @@ bool ReadBody(const httplib::Request &req,
               FakeRequest *request)
 {
     if (!req.is_multipart_form_data()) {
+        // Room for the announced length at once: a body grown piece by piece
+        // is copied over at each step below the allocator's mapping bound.
+        const long long announced = std::atoll(req.get_header_value("Content-Length").c_str());
+        if (announced > 0)
+            request->body.reserve(int(std::min<long long>(announced, kReserveBound)));
         bool held = false;
         return reader([request, &hold, &held](const char *data, size_t length) {
             request->body.append(data, int(length));

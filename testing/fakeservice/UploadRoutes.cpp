@@ -368,11 +368,12 @@ QString UploadRoutes::ExpectedSig(const QString &userId,
 void UploadRoutes::ReceiveCallback(FakeService *service,
                                    const QByteArray &body,
                                    const QString &objectFile,
+                                   const QString &objectSha1,
                                    FakeReply &reply)
 {
     const QMap<QString, QString> form = FakeRequest::ParseForm(body);
     const QString object = form.value(QStringLiteral("object"));
-    const QString sha1 = FakeRouteHelpers::FileSha1Hex(objectFile);
+    const QString &sha1 = objectSha1;
     const qint64 size = QFileInfo(objectFile).size();
     QString pickCode;
     bool held = false;

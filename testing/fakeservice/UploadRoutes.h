@@ -42,11 +42,13 @@ QString ExpectedSig(const QString &userId,
                     const QString &target);
 // Object storage's upload callback (a form body of the completed object):
 // the file goes into the drive under its target when the object's bytes
-// have the SHA-1 the initialisation named. Answers the reply object storage
-// passes back to the client.
+// have the SHA-1 the initialisation named (objectSha1, taken by object
+// storage as it wrote the object). Answers the reply object storage passes
+// back to the client.
 void ReceiveCallback(FakeService *service,
                      const QByteArray &body,
                      const QString &objectFile,
+                     const QString &objectSha1,
                      FakeReply &reply);
 
 // Registering again replaces the routes and their options.

@@ -17,8 +17,14 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/TransferEngineFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QLocale>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace TransferEngineFixture;
 
@@ -106,6 +112,48 @@ private:
 
     static QString DriveSha1(const FakeEntry &entry) { return FakeDriveHelpers::EntrySha1(entry); }
 
+    // A request's headers, lower-case names, in order.
+    static QList<QPair<QByteArray, QByteArray>> Headers(const FakeRequest &request)
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        for (const auto &header : request.headers)
+            headers.append({header.first.toLower(), header.second});
+        std::sort(headers.begin(), headers.end());
+        return headers;
+    }
+
+    // The headers of a part of that size: Qt's own, the user agent, and
+    // the object-storage headers signed over the date and resource sent.
+    static QList<QPair<QByteArray, QByteArray>>
+    ExpectedPartHeaders(const FakeRequest &part, const QByteArray &resource, qint64 size)
+    {
+        QString id, secret, endpoint, token;
+        DataCenter::GetInstance()->GetOssToken(&id, &secret, &endpoint, &token);
+        const QByteArray date = part.Header("Date");
+        const QDateTime sent = QLocale(QLocale::English, QLocale::UnitedStates)
+                                   .toDateTime(QString::fromLatin1(date),
+                                               QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+        if (!sent.isValid())
+            return {};
+        const QByteArray signedText
+            = "PUT\n\n\n" + date + "\nx-oss-security-token:" + token.toUtf8() + '\n' + resource;
+        const QByteArray signature = QMessageAuthenticationCode::hash(
+                                         signedText, secret.toUtf8(), QCryptographicHash::Sha1)
+                                         .toBase64();
+        QList<QPair<QByteArray, QByteArray>> headers{
+            {"accept-encoding", "gzip, deflate"},
+            {"accept-language", "en,*"},
+            {"authorization", "OSS " + id.toUtf8() + ':' + signature},
+            {"connection", "Keep-Alive"},
+            {"content-length", QByteArray::number(size)},
+            {"date", date},
+            {"host", FakeObjectStore::Host().toUtf8()},
+            {"user-agent", DataCenter::GetInstance()->GetUserAgent().toUtf8()},
+            {"x-oss-security-token", token.toUtf8()}};
+        std::sort(headers.begin(), headers.end());
+        return headers;
+    }
+
     void CheckNoCookieToStore()
     {
         for (const FakeRequest &request : StoreRequests())
@@ -192,6 +240,68 @@ private slots:
         QCOMPARE(posts.last().Header("x-oss-hash-sha1").isEmpty(), parts == 12);
         CheckNoCookieToStore();
         QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+    }
+
+    // One part's request as object storage takes it: the verb, the target
+    // with its part number and upload id, the signed headers and nothing
+    // more, the part's bytes whole as its body. The completion names the
+    // part with the ETag its answer gave: the MD5 of those bytes.
+    void partRequestAsSigned()
+    {
+        const QString file = QStringLiteral("three.bin");
+        const TransferFileInfo task = Task(file, false);
+        Run(task);
+        QCOMPARE(Status(task.taskid), TASK_STATUS_FILE_FINISHED);
+        const QList<FakeRequest> puts = StoreRequests("PUT");
+        const auto found = std::find_if(puts.cbegin(), puts.cend(), [](const FakeRequest &put) {
+            return put.query.startsWith("partNumber=2&");
+        });
+        QVERIFY(found != puts.cend());
+        const FakeRequest &part = *found;
+        const QByteArray uploadId = part.query.mid(part.query.indexOf("uploadId=") + 9);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$"))
+                    .match(QString::fromLatin1(uploadId))
+                    .hasMatch());
+        QCOMPARE(part.query, "partNumber=2&uploadId=" + uploadId);
+        QCOMPARE(part.host, FakeObjectStore::Host());
+        const QByteArray resource
+            = '/' + QByteArray(FakeObjectStore::kBucket) + part.path + '?' + part.query;
+        // The second part, the last, takes the remainder.
+        QFile source(Local() + file);
+        QVERIFY(source.open(QIODevice::ReadOnly) && source.seek(16 * kMiB));
+        const QByteArray bytes = source.readAll();
+        QCOMPARE(bytes.size(), 24 * kMiB + 5);
+        QCOMPARE(Headers(part), ExpectedPartHeaders(part, resource, bytes.size()));
+        QVERIFY(part.body == bytes);
+        const QByteArray md5
+            = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper();
+        const QList<FakeRequest> posts = StoreRequests("POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts.last().query, "uploadId=" + uploadId);
+        QVERIFY(posts.last().body.contains("  <Part>\n    <PartNumber>2</PartNumber>\n    <ETag>"
+                                           + md5 + "</ETag>\n  </Part>\n"));
+    }
+
+    // Stopped while a part travels (the store holds its body): the block
+    // ends, its part's MD5 joined, and nothing is completed.
+    void stopWhileAPartTravels()
+    {
+        m_api->Service().SetFault(
+            "PUT", FakeObjectStore::Host(), "/*", FakeFault::HoldRequestAfter(4096).Times(1));
+        const TransferFileInfo task = Task(QStringLiteral("three.bin"), false);
+        QVERIFY(DataCenter::GetInstance()->SaveTaskInfo(true, task.taskid, task));
+        const QString manager = ManagerId(task.taskid);
+        m_managers << manager;
+        ThreadManager *threads = ThreadManager::GetInstance();
+        threads->StartThread(THREAD_TYPE_TRANSFER_MANAGE, manager);
+        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kLongWaitMs);
+        threads->StopThread(THREAD_TYPE_TRANSFER_MANAGE, manager);
+        QTRY_VERIFY_WITH_TIMEOUT(threads->IsThreadFinished(THREAD_TYPE_TRANSFER_MANAGE, manager),
+                                 kLongWaitMs);
+        m_api->Service().ReleaseHolds();
+        QVERIFY(Status(task.taskid) != TASK_STATUS_FILE_FINISHED);
+        QCOMPARE(StoreRequests("POST").size(), 1);
+        QVERIFY(Drive().isEmpty());
     }
 
     void quickUpload()
