@@ -30,6 +30,14 @@ class TestFileInforWidget : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(Child(*dialog, "type")->text() != QStringLiteral("type"), 30000);
     }
 
+    // The same for the file of that id.
+    void OpenFile(CFileInforWidget *dialog, CFileNode *node, qint64 id)
+    {
+        node->SetId(QString::number(id));
+        node->SetType(1);
+        Open(dialog, node);
+    }
+
     static QLabel *Child(const CFileInforWidget &dialog, const char *name)
     {
         return dialog.findChild<QLabel *>(QLatin1String(name));
@@ -138,10 +146,8 @@ private slots:
         bytes.close();
         const qint64 id = m_api->AddDiskFile(QStringLiteral("上传.bin"), bytes.fileName());
         CFileNode node;
-        node.SetId(QString::number(id));
-        node.SetType(1);
         CFileInforWidget dialog(nullptr);
-        Open(&dialog, &node);
+        OpenFile(&dialog, &node, id);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(Child(dialog, "size")->text(), QStringLiteral("4.88 kB"));
@@ -155,10 +161,8 @@ private slots:
             = QStringLiteral("开头") + QString(80, QLatin1Char('x')) + QStringLiteral("结尾.txt");
         const qint64 id = m_api->AddFile(name, "a");
         CFileNode node;
-        node.SetId(QString::number(id));
-        node.SetType(1);
         CFileInforWidget dialog(nullptr);
-        Open(&dialog, &node);
+        OpenFile(&dialog, &node, id);
         if (QTest::currentTestFailed())
             return;
         const QString shown = Child(dialog, "name")->text();
