@@ -20,9 +20,9 @@
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
-#include "tests/player/engine/RecordingSink.h"
 
 #include <QAction>
 #include <QElapsedTimer>
