@@ -3,11 +3,11 @@
 #include "common/CompanionLog.h"
 #include "common/CompanionStartup.h"
 #include "common/LogOutput.h"
+#include "common/ProcessExit.h"
 #include "common/TerminationSignal.h"
 #include "msgclient/Adapter.h"
 #include "msgclient/DataCenter.h"
 #include "msgclient/ThreadManager.h"
-#include "platform/ProcessExit.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -2,7 +2,6 @@
 
 #include "MountTable.h"
 #include "SystemFiles.h"
-#include "common/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,14 +14,7 @@ constexpr int kNameField = 2;
 constexpr int kIoTicksField = 12;
 } // namespace
 
-bool DiskActivity::Sample(QMap<QString, int> *percent)
-{
-    // The project's one clock, so that tests can move time; a step back
-    // only costs one round of samples.
-    return SampleAt(Clock::NowMs(), percent);
-}
-
-bool DiskActivity::SampleAt(qint64 nowMs, QMap<QString, int> *percent)
+bool DiskActivity::Sample(qint64 nowMs, QMap<QString, int> *percent)
 {
     percent->clear();
     const QByteArray stats = SystemFiles::Read(QStringLiteral("/proc/diskstats"));

@@ -10,11 +10,10 @@ class DiskActivity
 {
 public:
     // Busy percent per kernel disk (for example "sda", "nvme0n1", "dm-0")
-    // since the previous call; the first call only takes the starting point.
-    // False when the kernel's counters cannot be read.
-    bool Sample(QMap<QString, int> *percent);
-    // The same at a given time in ms.
-    bool SampleAt(qint64 nowMs, QMap<QString, int> *percent);
+    // since the previous call, the caller's clock reading now in ms; the
+    // first call only takes the starting point. False when the kernel's
+    // counters cannot be read.
+    bool Sample(qint64 nowMs, QMap<QString, int> *percent);
 
     // The kernel disk that holds path (a partition's parent disk); empty
     // when the mount table names no block device for it.

@@ -2,8 +2,8 @@
 
 #include "SettingManager.h"
 #include "common/Logger.h"
+#include "common/ProcessExit.h"
 #include "common/ServiceHosts.h"
-#include "platform/ProcessExit.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>

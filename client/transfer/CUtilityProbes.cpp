@@ -1,5 +1,6 @@
 #include "CUtility.h"
 #include "client/core/DataCenter.h"
+#include "common/Clock.h"
 #include "common/Infor.h"
 #include "common/Logger.h"
 #include "platform/CpuUsage.h"
@@ -99,7 +100,9 @@ void CUtility::ProbeDiskActivity()
     if (!s_readersOpen)
         return;
     QMap<QString, int> busy;
-    if (!s_disk->Sample(&busy)) {
+    // The project's one clock, so that tests can move time; a step back
+    // only costs one round of samples.
+    if (!s_disk->Sample(Clock::NowMs(), &busy)) {
         CloseReaders("/proc/diskstats");
         return;
     }

@@ -2,7 +2,6 @@
 #include "CTransferListView.h"
 
 #include "CTransferItem.h"
-#include "FileTransferUI.h"
 #include "client/core/DataCenter.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/CFileNode.h"
@@ -142,7 +141,8 @@ int CTransferListView::CountFinished(const QList<TransferTaskEntry> &tasks)
 void CTransferListView::UpdateRows()
 {
     RepaintRows();
-    ShowTotalSpeed(DataCenter::GetInstance()->GetTotalSpeed(m_direction == TRANSFER_UPLOAD));
+    emit totalSpeedChanged(
+        DataCenter::GetInstance()->GetTotalSpeed(m_direction == TRANSFER_UPLOAD));
 }
 
 void CTransferListView::RepaintRows()
@@ -156,12 +156,6 @@ void CTransferListView::RepaintRows()
         if (!id.isEmpty() && m_entries.value(id).node)
             static_cast<CTransferItem *>(row)->Paint(task);
     }
-}
-
-void CTransferListView::ShowTotalSpeed(float speed)
-{
-    if (auto *page = qobject_cast<FileTransferUI *>(parentWidget()))
-        page->SetTotalSpeed(speed);
 }
 
 void CTransferListView::timerEvent(QTimerEvent *event)
@@ -184,7 +178,7 @@ void CTransferListView::OnTick()
             if (task.status == TASK_STATUS_TRANSFERRING)
                 speed += task.speed;
         }
-        ShowTotalSpeed(speed);
+        emit totalSpeedChanged(speed);
     }
     if (!DataCenter::GetInstance()->IsTransferLoaded(m_direction == TRANSFER_UPLOAD))
         return;

@@ -33,8 +33,7 @@ public:
     // to the top and clears the selection.
     void Refresh(bool reset);
     int CountFinished() const;
-    // Repaints the pooled rows from fresh records and passes the total speed
-    // to the page.
+    // Repaints the pooled rows from fresh records and tells the total speed.
     void UpdateRows();
     // The rows alone: one record read per visible row.
     void RepaintRows();
@@ -55,6 +54,8 @@ signals:
     void notifyMessage(QString msg, int type);
     void triggered(QAction *pAction);
     void transferSuccess(int count);
+    // The total speed of the running tasks, in MB/s, at each repaint.
+    void totalSpeedChanged(float speed);
 
 public slots:
     void OnViewDetail();
@@ -72,7 +73,6 @@ private:
     void Trigger(int data, const QString &text);
     QList<TransferTaskEntry> ReadTasks() const;
     static int CountFinished(const QList<TransferTaskEntry> &tasks);
-    void ShowTotalSpeed(float speed);
     void SetEntries(const QList<TransferTaskEntry> &tasks, bool reset);
     void ClearEntries();
     static bool IsHidden(const QString &taskId);

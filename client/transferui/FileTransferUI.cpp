@@ -145,6 +145,7 @@ void FileTransferUI::CreateList()
             this,
             &FileTransferUI::OnCustomContextMenuRequested);
     connect(m_list, &CTransferListView::transferSuccess, this, &FileTransferUI::OnTransferSuccess);
+    connect(m_list, &CTransferListView::totalSpeedChanged, this, &FileTransferUI::SetTotalSpeed);
     connect(m_list, &CListView::shortcutActived, this, &FileTransferUI::OnShortcutActived);
     FitHeader();
 }

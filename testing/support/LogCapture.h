@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QMutex>
 #include <QStringList>
 #include <QtGlobal>
 
 // Collects what the process logs (the logger echoes each line to Qt's message
 // output) while it lives, from every thread; restores the previous handler.
+// Writers reach the capture only under one lock that its destructor takes to
+// detach them, so a thread still logging never writes into a capture that is gone.
 class LogCapture
 {
 public:
@@ -23,6 +24,5 @@ private:
     static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
     QStringList m_lines;
 };

@@ -8,8 +8,8 @@
 #include "player/engine/OutVideoFrameQueue.h"
 #include "player/engine/ThreadManager.h"
 #include "testing/media/TestClips.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestMain.h"
-#include "tests/player/engine/RecordingSink.h"
 
 using music::CMusicData;
 using namespace player;

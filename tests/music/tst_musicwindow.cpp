@@ -25,9 +25,9 @@
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
-#include "tests/player/engine/RecordingSink.h"
 
 #include <QAction>
 #include <QFile>

@@ -171,19 +171,19 @@ private slots:
                            "   7  0 loop0 1 0 0 0 1 0 0 0 0 0 0\n"));
         DiskActivity activity;
         QMap<QString, int> busy;
-        QVERIFY(activity.SampleAt(10000, &busy));
+        QVERIFY(activity.Sample(10000, &busy));
         QCOMPARE(busy, Percent());
         QVERIFY(root.Write("/proc/diskstats",
                            "   8  0 sda 1 0 0 0 1 0 0 0 0 3500 0\n"
                            "   8  1 sda1 1 0 0 0 1 0 0 0 0 3400 0\n"
                            " 259  0 nvme0n1 1 0 0 0 1 0 0 0 0 500 0\n"
                            "   7  0 loop0 1 0 0 0 1 0 0 0 0 5000 0\n"));
-        QVERIFY(activity.SampleAt(15000, &busy));
+        QVERIFY(activity.Sample(15000, &busy));
         QCOMPARE(busy, (Percent{{"sda", 50}, {"nvme0n1", 10}}));
         QVERIFY(!DiskActivity::SampleName("sdaa").contains(DiskActivity::SampleName("sda")));
 
         QVERIFY(root.Remove("/proc/diskstats"));
-        QVERIFY(!activity.SampleAt(20000, &busy));
+        QVERIFY(!activity.Sample(20000, &busy));
     }
 
     void cpuUsage_data()

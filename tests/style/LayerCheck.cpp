@@ -17,6 +17,8 @@ const QString kExchangeHeader = QStringLiteral("client/api/CRequestHttps.h");
 const QString kApiLayer = QStringLiteral("client/api");
 // The one owner of the transfer statuses and the rules that move them.
 const QString kRecordsLayer = QStringLiteral("client/records");
+// The Linux layer stands on the system alone: none of its rows names a folder of ours.
+const QString kGroundFloor = QStringLiteral("platform");
 
 QString TopFolder(const QString &relative)
 {
@@ -82,6 +84,13 @@ void LayerCheck::CheckTable(QList<LayerViolation> *out) const
                                             "below it")
                                  .arg(rule.folder, below)});
             }
+        }
+        if (IsWithin(rule.folder, kGroundFloor) && !rule.below.isEmpty()) {
+            out->append(
+                {QString(),
+                 0,
+                 QStringLiteral("layer table: %1 stands on %2; %3 includes none of ours")
+                     .arg(rule.folder, rule.below.join(QStringLiteral(", ")), kGroundFloor)});
         }
         seen.insert(rule.folder);
     }

@@ -18,6 +18,7 @@ struct LayerViolation
 // Reads the #include lines of the product code under a source tree and
 // reports every include of a folder that is not beneath the including one,
 // every edge of the table that no include of a folder in the tree uses,
+// every row under platform/ that stands on a folder of ours,
 // every invokeMethod by a string-literal name in product code,
 // every include of the client's HTTP exchange outside client/api, every
 // class a call rule keeps out of a file named in code there, and every

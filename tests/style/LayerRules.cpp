@@ -16,20 +16,21 @@
 const QList<LayerRule> &LayerRules()
 {
     static const QList<LayerRule> rules = {
-        // The request-signing library stands alone.
-        {"signing", {}},
+        // The ground floor: the Linux stand-ins for the Windows facilities stand on the
+        // system alone (LayerCheck refuses a platform row that names a folder of ours).
+        {"platform", {}},
+        // The stand-ins that need widgets.
+        {"platform/widgets", {}},
         // The body codec library, loaded by name; the binding reads its header.
         {"platform/ecVyn", {}},
         // Fatal-signal reports, installed before anything else exists.
         {"platform/crashreport", {}},
+        // The request-signing library stands alone.
+        {"signing", {}},
         // Shared by every program, without widgets. Companions and common never reach client/.
         {"common", {"platform/ecVyn", "platform/crashreport"}},
         // The widgets every program shares; what has no window never includes them.
         {"common/widgets", {"common"}},
-        // The Linux stand-ins for the Windows facilities.
-        {"platform", {"common"}},
-        // The stand-ins that need widgets.
-        {"platform/widgets", {}},
         {"resources", {}},
         {"awaymode", {"platform"}},
         // The player's state holder loads its pictures with the shared loader.
@@ -43,9 +44,9 @@ const QList<LayerRule> &LayerRules()
         {"music", {"player/engine", "player/controls", "platform/widgets", "resources"}},
         {"photo", {"player", "common/widgets", "platform/widgets", "resources"}},
         // The message client has no window.
-        {"msgclient", {"platform"}},
+        {"msgclient", {"common"}},
         {"docviewer", {"common/widgets", "resources"}},
-        {"shellext", {"platform"}},
+        {"shellext", {"platform", "common"}},
         // The main client. Records are plain data; core holds the state holder
         // and the models it owns; the API and the widget toolkit stand side by
         // side, neither sees the other; the transfer engine stands on the API

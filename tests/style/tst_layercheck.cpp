@@ -111,6 +111,17 @@ private slots:
             << "common/A.cpp"
             << "#include \"platform/Registry.h\"\n"
             << QStringList{"common/A.cpp:1: common may not include platform/Registry.h"};
+        QTest::newRow("platform reaches common")
+            << "platform/A.cpp"
+            << "#include \"common/Logger.h\"\n"
+            << QStringList{"platform/A.cpp:1: platform may not include common/Logger.h"};
+        QTest::newRow("the codec library reaches common")
+            << "platform/ecVyn/A.cpp"
+            << "#include \"common/Clock.h\"\n"
+            << QStringList{"platform/ecVyn/A.cpp:1: platform/ecVyn may not include common/Clock.h"};
+        QTest::newRow("platform on its own folder") << "platform/A.cpp"
+                                                    << "#include \"platform/SystemFiles.h\"\n"
+                                                    << QStringList();
         QTest::newRow("common reaches its widgets")
             << "common/A.cpp"
             << "#include \"common/widgets/MyMessageBox.h\"\n"
@@ -360,6 +371,16 @@ private slots:
         QTest::newRow("a row standing on a later one")
             << QList<LayerRule>{{"a", {"b"}}, {"b", {}}}
             << QStringList{"layer table: a stands on b, which is not a row below it"};
+        QTest::newRow("platform standing on one of ours")
+            << QList<LayerRule>{{"common", {}}, {"platform", {"common"}}}
+            << QStringList{"layer table: platform stands on common; platform includes none of "
+                           "ours"};
+        QTest::newRow("a platform folder standing on one of ours")
+            << QList<LayerRule>{{"signing", {}},
+                                {"platform", {}},
+                                {"platform/widgets", {"signing"}}}
+            << QStringList{"layer table: platform/widgets stands on signing; platform includes "
+                           "none of ours"};
     }
 
     void table()

@@ -89,16 +89,6 @@ DemoWalkClient::~DemoWalkClient()
     }
 }
 
-QString DemoWalkClient::StartService(const QString &serviceProgram)
-{
-    if (!m_runtime.isValid())
-        return QStringLiteral("no runtime folder");
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!m_service.Start(serviceProgram, m_runtime.path()))
-        return QStringLiteral("the demo service did not start");
-    return QString();
-}
-
 QString DemoWalkClient::RestartService(const QString &serviceProgram)
 {
     m_service.Stop();

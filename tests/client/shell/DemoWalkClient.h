@@ -36,8 +36,8 @@ public:
     DemoWalkClient(const DemoWalkClient &) = delete;
     DemoWalkClient &operator=(const DemoWalkClient &) = delete;
 
-    // Empty when the service came up; otherwise what went wrong.
-    QString StartService(const QString &serviceProgram);
+    // The client's runtime folder, where the service keeps its session file.
+    const QTemporaryDir &Runtime() const { return m_runtime; }
     // Starts the client, signs in as the demo account and waits until the
     // drive's top folder shows; empty on success, otherwise what went wrong.
     // remember ticks "下次自动登录" first. What was logged before is forgotten.

@@ -1,15 +1,12 @@
 #include "DemoWalkTest.h"
 
-#include "testing/support/X11Desktop.h"
+#include "testing/support/WholeProgramSuite.h"
 
 #include <QTest>
 
 void DemoWalkTest::initTestCase()
 {
-    if (!X11Desktop::Available())
-        QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
-    const QString failure = m_client.StartService(QStringLiteral(FAKE_SERVICE_PROGRAM));
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    WholeProgramSuite::Start(m_client.Runtime(), &m_service, QStringLiteral(FAKE_SERVICE_PROGRAM));
 }
 
 void DemoWalkTest::init()

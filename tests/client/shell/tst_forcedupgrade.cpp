@@ -7,6 +7,7 @@
 #include "testing/support/DemoService.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WholeProgramSuite.h"
 #include "testing/support/X11Desktop.h"
 
 #include <QDir>
@@ -114,16 +115,13 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!Available())
-            QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
-        QVERIFY(m_runtime.isValid());
-        QVERIFY(m_programs.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // The switch ./scripts/run-demo passes for VYN_DEMO_UPGRADE=2.1 VYN_DEMO_UPGRADE_TYPE=2.
-        QVERIFY(m_service.Start(QStringLiteral(FAKE_SERVICE_PROGRAM),
-                                m_runtime.path(),
-                                {"--upgrade-version", "2.1", "--upgrade-type", "2"}));
+        if (!WholeProgramSuite::Start(m_runtime,
+                                      &m_service,
+                                      QStringLiteral(FAKE_SERVICE_PROGRAM),
+                                      {"--upgrade-version", "2.1", "--upgrade-type", "2"}))
+            return;
+        QVERIFY(m_programs.isValid());
     }
 
     void cleanup()

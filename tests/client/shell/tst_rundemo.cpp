@@ -4,11 +4,11 @@
 #include "testing/support/DemoService.h"
 #include "testing/support/TestHome.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WholeProgramSuite.h"
 #include "testing/support/X11Desktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -75,14 +75,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!Available())
-            QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
-        QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void initTestCase() { WholeProgramSuite::Start(m_runtime); }
 
     void cleanupTestCase()
     {

@@ -8,6 +8,7 @@
 #include "testing/support/ClientProcess.h"
 #include "testing/support/DemoService.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WholeProgramSuite.h"
 #include "testing/support/X11Desktop.h"
 
 #include <QDir>
@@ -42,12 +43,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!Available())
-            QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
-        QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(m_service.Start(QStringLiteral(FAKE_SERVICE_PROGRAM), m_runtime.path()));
+        if (!WholeProgramSuite::Start(m_runtime, &m_service, QStringLiteral(FAKE_SERVICE_PROGRAM)))
+            return;
         QVERIFY(m_manager.Listen());
     }
 

@@ -7,6 +7,7 @@
 #include "testing/support/ClientProcess.h"
 #include "testing/support/DemoService.h"
 #include "testing/support/TestMain.h"
+#include "testing/support/WholeProgramSuite.h"
 #include "testing/support/X11Desktop.h"
 
 #include <QDir>
@@ -28,12 +29,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!Available())
-            QSKIP("needs a display and xdotool (scripts/install-deps installs it)");
-        QVERIFY(m_runtime.isValid());
-        QFile::setPermissions(m_runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(m_service.Start(QStringLiteral(FAKE_SERVICE_PROGRAM), m_runtime.path()));
+        WholeProgramSuite::Start(m_runtime, &m_service, QStringLiteral(FAKE_SERVICE_PROGRAM));
     }
 
     void cleanup()

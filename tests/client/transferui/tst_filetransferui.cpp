@@ -442,6 +442,31 @@ private slots:
         }
     }
 
+    // The list sums the speeds of the running tasks at its tick; the page
+    // shows that sum in its own label.
+    void totalSpeedFromTheList_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("downloads") << 0;
+        QTest::newRow("uploads") << 1;
+    }
+
+    void totalSpeedFromTheList()
+    {
+        QFETCH(int, direction);
+        const QList<QPair<int, float>> tasks{{TASK_STATUS_TRANSFERRING, 1.25f},
+                                             {TASK_STATUS_TRANSFERRING, 2.5f},
+                                             {TASK_STATUS_STOPPED, 4.0f}};
+        for (int i = 0; i < tasks.size(); ++i) {
+            TransferFileInfo task = Add(direction, QStringLiteral("s%1").arg(i), tasks.at(i).first);
+            task.speed = tasks.at(i).second;
+            DataCenter::GetInstance()->SaveTaskInfo(direction == 1, task.taskid, task);
+        }
+        MakePage(direction);
+        m_page->GetList()->TickForTest();
+        QCOMPARE(m_page->GetTotalSpeedLabel()->text(), QStringLiteral("总速度: 3.75MB/S"));
+    }
+
     void totalSpeedAndNotice()
     {
         MakePage(1);

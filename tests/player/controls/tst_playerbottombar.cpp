@@ -1,4 +1,3 @@
-#include "FakeMedia.h"
 #include "FakePlayerWindow.h"
 #include "player/CDirNode.h"
 #include "player/CFileNode.h"
@@ -10,6 +9,7 @@
 #include "player/controls/CLabelButton.h"
 #include "player/controls/CMenuWidget.h"
 #include "player/controls/MySlider.h"
+#include "testing/support/FakeMedia.h"
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/WidgetFixture.h"

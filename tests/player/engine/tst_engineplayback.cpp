@@ -1,4 +1,3 @@
-#include "RecordingSink.h"
 #include "RecordingSurface.h"
 #include "common/Clock.h"
 #include "common/StringEncrypt.h"
@@ -19,6 +18,7 @@
 #include "testing/keys/TestCodecKeys.h"
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 

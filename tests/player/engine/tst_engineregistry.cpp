@@ -1,9 +1,9 @@
-#include "RecordingSink.h"
 #include "player/engine/CAudioRenderThread.h"
 #include "player/engine/EngineThread.h"
 #include "player/engine/Media.h"
 #include "player/engine/ThreadManager.h"
 #include "testing/media/TestClips.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestMain.h"
 
 #include <QElapsedTimer>

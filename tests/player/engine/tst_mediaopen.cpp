@@ -1,4 +1,3 @@
-#include "RecordingSink.h"
 #include "common/Clock.h"
 #include "player/engine/CAudioRenderThread.h"
 #include "player/engine/CMediaThread.h"
@@ -9,6 +8,7 @@
 #include "testing/media/TestClips.h"
 #include "testing/support/FakePlayerApi.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestMain.h"
 
 #include <QDir>

@@ -25,10 +25,10 @@
 #include "testing/fakemain/MainLockHolder.h"
 #include "testing/fakeservice/FakePlay.h"
 #include "testing/media/TestClips.h"
+#include "testing/support/FakeMedia.h"
 #include "testing/support/FakePlayerApi.h"
+#include "testing/support/RecordingSink.h"
 #include "testing/support/TestFiles.h"
-#include "tests/player/controls/FakeMedia.h"
-#include "tests/player/engine/RecordingSink.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -11,9 +11,9 @@
 #include "player/window/PlayerResources.h"
 #include "player/window/SubtitleSetWnd.h"
 #include "testing/support/DialogTest.h"
+#include "testing/support/FakeMedia.h"
 #include "testing/support/ImageRecorder.h"
 #include "testing/support/TestMain.h"
-#include "tests/player/controls/FakeMedia.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "ProcessExit.h"
 
-#include "common/Logger.h"
-#include "common/OwnRuntimeFiles.h"
+#include "Logger.h"
+#include "OwnRuntimeFiles.h"
 
 #include <cstdio>
 #include <unistd.h>
