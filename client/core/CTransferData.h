@@ -145,11 +145,17 @@ public:
     static constexpr int kRemovalBusyMs = 300;
     // Records the user's removal of the stored ones among the tasks in one
     // session, each row as one that has not looked yet; false when it did
-    // not reach the file in time. With toLook and local files going, it
-    // gets what the look at each task's items needs (its written rows
-    // copied in that session); empty when they could not be read.
+    // not reach the file in time, logged as busy when the store's lock or
+    // file was. With toLook and local files going, it gets each task as it
+    // was recorded; what else the look needs is read by ReadForLook, so that
+    // the caller's thread reads nothing per task.
     bool
     RecordRemoval(QStringList taskIds, bool deleteLocal, QList<RemovalToLook> *toLook = nullptr);
+    // Fills in the task's blocks and written rows as they stand now, the
+    // lock taken for a piece at a time; false when the rows could not be read.
+    bool ReadForLook(RemovalToLook *look);
+    // Called as ReadForLook starts, on its thread, with the task's id.
+    static void SetLookReadHookForTest(std::function<void(const QString &)> hook);
     // What the look found the download's own: kept for the session, and
     // stored with the task's removal; false when the row did not get it.
     bool StoreRemovalLook(QString taskId, QList<LocalItem> items);
@@ -164,8 +170,9 @@ public:
     // Download store: an item a task's download wrote (or took as it found
     // it), as it stands now; false when it did not reach the file.
     bool RecordWritten(QString taskId, LocalItem item);
-    // False when they could not be read.
+    // In path order, read kWrittenPiece at a time; false when they could not be read.
     bool WrittenItems(QString taskId, QList<LocalItem> *items);
+    static constexpr int kWrittenPiece = 2000;
 
     // The upload bookkeeping's rows; each is one transaction.
     void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;
@@ -179,7 +186,6 @@ private:
     // the last one; nothing when it is the same or none was tried.
     std::optional<StoreLoadFailure> Attempt(const RowsSink &sink);
     // Lookups; the caller holds the mutex.
-    RemovalToLook LookOf(const TransferFileInfo &task) const;
     int TaskIndex(const QString &taskId) const;
     StoredTask *FindTask(const QString &taskId);
     int BlockIndex(const QString &blockId) const;

@@ -81,12 +81,21 @@ bool TransferStatements::Exec(QSqlQuery &query,
                               const QVariantList &values,
                               const char *failText)
 {
+    return ExecEach(query, statement, {values}, failText);
+}
+
+bool TransferStatements::ExecEach(QSqlQuery &query,
+                                  const QString &statement,
+                                  const QList<QVariantList> &rows,
+                                  const char *failText)
+{
     // Past a failure for space SQLite may have ended the transaction: a
     // statement now would run, and be kept, on its own.
     if (TransferDatabase::RunFailedForSpace())
         return false;
     bool ok = query.prepare(statement);
-    if (ok) {
+    for (int row = 0; ok && row < rows.size(); ++row) {
+        const QVariantList &values = rows.at(row);
         for (int i = 0; i < values.size(); ++i) {
             // A null text would be stored as NULL, which no "=?" condition finds again.
             const QVariant &value = values.at(i);

@@ -67,4 +67,10 @@ public:
                      const QString &statement,
                      const QVariantList &values,
                      const char *failText);
+    // The same, prepared once and executed for each row of values in turn;
+    // stops at the first failure.
+    static bool ExecEach(QSqlQuery &query,
+                         const QString &statement,
+                         const QList<QVariantList> &rows,
+                         const char *failText);
 };

@@ -28,6 +28,17 @@ const char *const kCreateStatements[] = {
     "create table target(taskid text, path text, target text, lockid text)",
 };
 
+// Both stores' indexes, apart from the element key's, which differs by direction.
+const char *const kIndexStatements[] = {
+    "create index if not exists segment_blockid on segment(blockid)",
+    "create index if not exists segment_taskid on segment(taskid)",
+    "create index if not exists element_taskid on element(taskid)",
+    "create index if not exists block_taskid on block(taskid)",
+    "create index if not exists md5_taskid on md5(taskid)",
+    "create index if not exists target_taskid on target(taskid)",
+    "create index if not exists target_path on target(path)",
+};
+
 // Logs a select that could not run or stopped inside its rows.
 bool Finished(const SqliteRows &rows, const char *failText)
 {
@@ -158,8 +169,10 @@ bool TransferTables::CreateTables(QSqlQuery &query, int direction)
                                            "element(fileid, taskid)")
                           : QStringLiteral("create index if not exists element_pick on "
                                            "element(pick, taskid)"));
-    statements.append(
-        QStringLiteral("create index if not exists segment_blockid on segment(blockid)"));
+    // The deletes of a removed task's rows find them by task id, and the
+    // upload's bookkeeping by key: without these each is a scan of its table.
+    for (const char *index : kIndexStatements)
+        statements.append(QString::fromLatin1(index));
     // A file that cannot even be checked for its tables will not be read either.
     for (const QString &statement : qAsConst(statements)) {
         if (!TransferStatements::Exec(query, statement, {}, "create table failed"))
