@@ -136,8 +136,11 @@ public:
     // What the load moved out of journal files' places (folders, links),
     // by old path, once; then empty.
     QMap<QString, MovedJournal> TakeMovedFolders();
-    // Without keepTask the task's recorded removal and written items go with its rows.
+    // Without keepTask the task's recorded removal and written items go with
+    // its rows. Its element and written rows go a piece (kDropPiece) at a
+    // time first, each piece a transaction of its own.
     bool RemoveTask(QStringList taskIds, bool keepTask);
+    static constexpr int kDropPiece = 1000;
 
     // How long the record waits for the store's mutex, and for a file
     // another connection holds, before it counts as failed.
@@ -172,7 +175,7 @@ public:
     bool RecordWritten(QString taskId, LocalItem item);
     // In path order, read kWrittenPiece at a time; false when they could not be read.
     bool WrittenItems(QString taskId, QList<LocalItem> *items);
-    static constexpr int kWrittenPiece = 2000;
+    static constexpr int kWrittenPiece = 1000;
 
     // The upload bookkeeping's rows; each is one transaction.
     void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;
@@ -213,6 +216,9 @@ private:
     // written whole and the user told; after a write that went in, a
     // waiting rewrite or drop made due. The caller holds the mutex.
     void AfterRun(bool committed);
+    // Deletes the stored task's rows of that table a piece at a time, each
+    // piece under the lock alone, until a piece finds fewer or fails.
+    void DropInPieces(const char *table, const QString &taskId);
     // The save's retry of a failed drop of stray written items.
     void RetryStrayDrop();
     // Writes a block of a task known to be there.

@@ -324,6 +324,25 @@ bool TransferStatements::RemoveAllElementFromDB(QSqlQuery &query, const QString 
     return DeleteBy(query, "element", "taskid", taskId, "RemoveAllElementFromDB failed");
 }
 
+bool TransferStatements::RemovePiece(
+    QSqlQuery &query, const char *table, const QString &taskId, int limit, int *removed)
+{
+    *removed = 0;
+    const QString statement
+        = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE taskid=? "
+                         "LIMIT ?)")
+              .arg(QLatin1String(table));
+    bool exists = false;
+    if (!LookUpTable(query, table, &exists))
+        return false;
+    if (!exists)
+        return true;
+    if (!Exec(query, statement, {taskId, limit}, "RemovePiece failed"))
+        return false;
+    *removed = query.numRowsAffected();
+    return true;
+}
+
 bool TransferStatements::RemoveElementsFromDB(QSqlQuery &query, const QString &taskId, int list)
 {
     return Exec(query,

@@ -282,6 +282,57 @@ private slots:
         }
     }
 
+    // A folder's element and written rows by the thousand go a piece at a
+    // time before the task's own row; a piece whose commit fails leaves its
+    // rows to the task's own transaction. None is left either way.
+    void manyRowsGoInPieces_data()
+    {
+        QTest::addColumn<int>("failedCommits");
+        QTest::newRow("every piece goes in") << 0;
+        QTest::newRow("the first piece's commit fails") << 1;
+    }
+
+    void manyRowsGoInPieces()
+    {
+        QFETCH(int, failedCommits);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QVERIFY(store->RecordRemoval({"t1"}, true));
+        const int count = 2 * CTransferData::kDropPiece + 1;
+        QStringList statements{QString::fromLatin1(TransferWritten::CreateStatement()),
+                               QStringLiteral("begin")};
+        for (int i = 0; i < count; ++i) {
+            const LocalItem item = Item(QStringLiteral("/d/f%1").arg(i));
+            for (const char *id : {"t1", "t2"}) {
+                statements.append(InsertWritten(id, item));
+                statements.append(
+                    QStringLiteral("insert into element(taskid, pick, elementtype) values('%1', "
+                                   "'p%2', 1)")
+                        .arg(QLatin1String(id))
+                        .arg(i));
+            }
+        }
+        statements.append(QStringLiteral("commit"));
+        QVERIFY(StoreFixture::Exec(path, statements));
+        TransferDatabase::FailCommitsForTest(failedCommits);
+        QVERIFY(store->RemoveTask({"t1"}, false));
+        const auto left = [&path](const char *table) {
+            return StoreFixture::Rows(path,
+                                      QStringLiteral("select count(*) from %1 where taskid='t1'")
+                                          .arg(QLatin1String(table)))
+                .value(0)
+                .value(0)
+                .toInt();
+        };
+        for (const char *table : {"element", "written", "file", "removal"})
+            QVERIFY2(left(table) == 0, table);
+        QCOMPARE(StoreFixture::Count(path, "written"), count);
+        QCOMPARE(StoreFixture::Count(path, "element"), count);
+    }
+
     // The drop of the items of tasks an older program removed, when it did
     // not reach the file, is tried again by a save only once a later write
     // went in: not at every save while nothing can be written.
