@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -44,6 +45,28 @@ QString InsertWritten(const QString &taskId, const LocalItem &item)
         .arg(item.time)
         .arg(QString::number(item.inode))
         .arg(item.birth);
+}
+
+// The items as written rows of both t1 and t2, with an element row each
+// when asked, in one transaction.
+QStringList RowsOfBoth(const QList<LocalItem> &items, bool elements)
+{
+    QStringList statements{QString::fromLatin1(TransferWritten::CreateStatement()),
+                           QStringLiteral("begin")};
+    for (int i = 0; i < items.size(); ++i) {
+        for (const char *id : {"t1", "t2"}) {
+            statements.append(InsertWritten(id, items.at(i)));
+            if (elements) {
+                statements.append(
+                    QStringLiteral(
+                        "insert into element(taskid, pick, elementtype) values('%1', 'p%2', 1)")
+                        .arg(QLatin1String(id))
+                        .arg(i));
+            }
+        }
+    }
+    statements.append(QStringLiteral("commit"));
+    return statements;
 }
 
 bool Same(const QList<LocalItem> &a, const QList<LocalItem> &b)
@@ -302,21 +325,10 @@ private slots:
         QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
         QVERIFY(store->RecordRemoval({"t1"}, true));
         const int count = 2 * CTransferData::kDropPiece + 1;
-        QStringList statements{QString::fromLatin1(TransferWritten::CreateStatement()),
-                               QStringLiteral("begin")};
-        for (int i = 0; i < count; ++i) {
-            const LocalItem item = Item(QStringLiteral("/d/f%1").arg(i));
-            for (const char *id : {"t1", "t2"}) {
-                statements.append(InsertWritten(id, item));
-                statements.append(
-                    QStringLiteral("insert into element(taskid, pick, elementtype) values('%1', "
-                                   "'p%2', 1)")
-                        .arg(QLatin1String(id))
-                        .arg(i));
-            }
-        }
-        statements.append(QStringLiteral("commit"));
-        QVERIFY(StoreFixture::Exec(path, statements));
+        QList<LocalItem> items;
+        for (int i = 0; i < count; ++i)
+            items.append(Item(QStringLiteral("/d/f%1").arg(i)));
+        QVERIFY(StoreFixture::Exec(path, RowsOfBoth(items, true)));
         TransferDatabase::FailCommitsForTest(failedCommits);
         QVERIFY(store->RemoveTask({"t1"}, false));
         const auto left = [&path](const char *table) {
@@ -469,18 +481,13 @@ private slots:
         QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
         QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
         const int count = 2 * CTransferData::kWrittenPiece + 1;
-        QStringList statements;
         QList<LocalItem> expected;
-        for (int i = count - 1; i >= 0; --i) {
-            const LocalItem item = Item(QStringLiteral("/d/f%1").arg(i, 6, 10, QLatin1Char('0')));
-            expected.prepend(item);
-            statements.append(InsertWritten("t1", item));
-            statements.append(InsertWritten("t2", item));
-        }
-        statements.prepend(QStringLiteral("begin"));
-        statements.prepend(QString::fromLatin1(TransferWritten::CreateStatement()));
-        statements.append(QStringLiteral("commit"));
-        QVERIFY(StoreFixture::Exec(fixture.DbPath(0), statements));
+        for (int i = 0; i < count; ++i)
+            expected.append(Item(QStringLiteral("/d/f%1").arg(i, 6, 10, QLatin1Char('0'))));
+        // Inserted last first: the read's order is its own.
+        QList<LocalItem> reversed(expected);
+        std::reverse(reversed.begin(), reversed.end());
+        QVERIFY(StoreFixture::Exec(fixture.DbPath(0), RowsOfBoth(reversed, false)));
         QList<LocalItem> written;
         QVERIFY(store->WrittenItems("t1", &written));
         QVERIFY(Same(written, expected));
