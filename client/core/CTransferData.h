@@ -136,8 +136,11 @@ public:
     // What the load moved out of journal files' places (folders, links),
     // by old path, once; then empty.
     QMap<QString, MovedJournal> TakeMovedFolders();
-    // Without keepTask the task's recorded removal and written items go with its rows.
+    // Without keepTask the task's recorded removal and written items go with
+    // its rows. Its element and written rows go a piece (kDropPiece) at a
+    // time first, each piece a transaction of its own.
     bool RemoveTask(QStringList taskIds, bool keepTask);
+    static constexpr int kDropPiece = 1000;
 
     // How long the record waits for the store's mutex, and for a file
     // another connection holds, before it counts as failed.
@@ -145,11 +148,17 @@ public:
     static constexpr int kRemovalBusyMs = 300;
     // Records the user's removal of the stored ones among the tasks in one
     // session, each row as one that has not looked yet; false when it did
-    // not reach the file in time. With toLook and local files going, it
-    // gets what the look at each task's items needs (its written rows
-    // copied in that session); empty when they could not be read.
+    // not reach the file in time, logged as busy when the store's lock or
+    // file was. With toLook and local files going, it gets each task as it
+    // was recorded; what else the look needs is read by ReadForLook, so that
+    // the caller's thread reads nothing per task.
     bool
     RecordRemoval(QStringList taskIds, bool deleteLocal, QList<RemovalToLook> *toLook = nullptr);
+    // Fills in the task's blocks and written rows as they stand now, the
+    // lock taken for a piece at a time; false when the rows could not be read.
+    bool ReadForLook(RemovalToLook *look);
+    // Called as ReadForLook starts, on its thread, with the task's id.
+    static void SetLookReadHookForTest(std::function<void(const QString &)> hook);
     // What the look found the download's own: kept for the session, and
     // stored with the task's removal; false when the row did not get it.
     bool StoreRemovalLook(QString taskId, QList<LocalItem> items);
@@ -164,8 +173,9 @@ public:
     // Download store: an item a task's download wrote (or took as it found
     // it), as it stands now; false when it did not reach the file.
     bool RecordWritten(QString taskId, LocalItem item);
-    // False when they could not be read.
+    // In path order, read kWrittenPiece at a time; false when they could not be read.
     bool WrittenItems(QString taskId, QList<LocalItem> *items);
+    static constexpr int kWrittenPiece = 1000;
 
     // The upload bookkeeping's rows; each is one transaction.
     void SaveTarget(QString taskId, QString key, QString target, QString lockId) override;
@@ -179,7 +189,6 @@ private:
     // the last one; nothing when it is the same or none was tried.
     std::optional<StoreLoadFailure> Attempt(const RowsSink &sink);
     // Lookups; the caller holds the mutex.
-    RemovalToLook LookOf(const TransferFileInfo &task) const;
     int TaskIndex(const QString &taskId) const;
     StoredTask *FindTask(const QString &taskId);
     int BlockIndex(const QString &blockId) const;
@@ -207,6 +216,9 @@ private:
     // written whole and the user told; after a write that went in, a
     // waiting rewrite or drop made due. The caller holds the mutex.
     void AfterRun(bool committed);
+    // Deletes the stored task's rows of that table a piece at a time, each
+    // piece under the lock alone, until a piece finds fewer or fails.
+    void DropInPieces(const char *table, const QString &taskId);
     // The save's retry of a failed drop of stray written items.
     void RetryStrayDrop();
     // Writes a block of a task known to be there.

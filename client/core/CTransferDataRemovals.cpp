@@ -8,6 +8,24 @@
 
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+namespace {
+std::function<void(const QString &)> s_lookReadHook;
+
+// SQLite's code of a file another connection holds, whatever its extension.
+bool IsBusy(int sqliteCode)
+{
+    return (sqliteCode & 0xff) == SQLITE_BUSY;
+}
+
+void TellBusy(const char *what)
+{
+    Logger::GetInstance()->Write(
+        LOG_ERROR, "removal not recorded: the store stayed busy (%s)", what);
+}
+} // namespace
+
 bool CTransferData::RecordRemoval(QStringList taskIds,
                                   bool deleteLocal,
                                   QList<RemovalToLook> *toLook)
@@ -18,8 +36,7 @@ bool CTransferData::RecordRemoval(QStringList taskIds,
     // a writer of this one waiting for it, must not stall the click.
     StoreLock lock(&m_mutex, kRemovalLockWaitMs);
     if (!lock.Held()) {
-        Logger::GetInstance()->Write(
-            LOG_ERROR, "removal not recorded: the store stayed busy %d ms", kRemovalLockWaitMs);
+        TellBusy("its lock");
         return false;
     }
     QStringList stored;
@@ -29,49 +46,53 @@ bool CTransferData::RecordRemoval(QStringList taskIds,
         if (!task)
             continue;
         stored.append(taskId);
+        // Only the task: its blocks and written rows are read by the look,
+        // off the caller's thread (ReadForLook).
         if (deleteLocal && toLook)
-            looks.append(LookOf(task->Info()));
+            looks.append(RemovalToLook{task->Info(), {}, {}});
     }
     if (stored.isEmpty())
         return true;
     bool recorded = false;
-    bool read = true;
+    bool busy = false;
     bool committed = false;
-    // One session: the look at the disk comes after, outside the lock, on
-    // what the download's record said as the removal was made.
     const bool opened = m_database.Run(
         [&](QSqlQuery &query) {
             recorded = TransferRemovals::Record(query, stored, deleteLocal);
-            for (RemovalToLook &look : looks)
-                read = read && TransferWritten::Read(query, look.task.taskid, &look.written);
+            busy = !recorded && IsBusy(TransferDatabase::FailureCode(query));
         },
         &committed,
         kRemovalBusyMs);
     if (opened)
         AfterRun(committed);
     const bool done = opened && recorded && committed;
-    // Without the download's own record nothing can be told apart: the
-    // removal looks when it ends.
-    if (done && read && toLook)
+    if (!done && (busy || IsBusy(m_database.LastFailure())))
+        TellBusy("its file");
+    if (done && toLook)
         *toLook = looks;
     return done;
 }
 
-RemovalToLook CTransferData::LookOf(const TransferFileInfo &task) const
+bool CTransferData::ReadForLook(RemovalToLook *look)
 {
-    RemovalToLook look;
-    look.task = task;
-    for (const TransferBlockInfo &block : m_blocks) {
-        if (block.taskid == task.taskid)
-            look.blocks.append(block);
-    }
-    return look;
+    if (s_lookReadHook)
+        s_lookReadHook(look->task.taskid);
+    GetTaskBlocks(look->task.taskid, &look->blocks);
+    return WrittenItems(look->task.taskid, &look->written);
+}
+
+void CTransferData::SetLookReadHookForTest(std::function<void(const QString &)> hook)
+{
+    s_lookReadHook = std::move(hook);
 }
 
 bool CTransferData::StoreRemovalLook(QString taskId, QList<LocalItem> items)
 {
     if (!IsLoaded())
         return false;
+    // Made before the lock: the text of a folder's 20,000 items takes longer
+    // than a read of the window's may wait for it.
+    const QString text = TransferRemovals::ItemsText(items);
     StoreLock lock(&m_mutex);
     if (TaskIndex(taskId) < 0)
         return false;
@@ -80,7 +101,7 @@ bool CTransferData::StoreRemovalLook(QString taskId, QList<LocalItem> items)
     bool stored = false;
     bool committed = false;
     const bool opened = m_database.Run(
-        [&](QSqlQuery &query) { stored = TransferRemovals::StoreItems(query, taskId, items); },
+        [&](QSqlQuery &query) { stored = TransferRemovals::StoreItems(query, taskId, text); },
         &committed);
     if (opened)
         AfterRun(committed);
@@ -166,9 +187,25 @@ bool CTransferData::WrittenItems(QString taskId, QList<LocalItem> *items)
 {
     if (!IsLoaded())
         return false;
-    StoreLock lock(&m_mutex);
-    bool read = false;
-    const bool opened = m_database.Run(
-        [&](QSqlQuery &query) { read = TransferWritten::Read(query, taskId, items); });
-    return opened && read;
+    // In pieces, the lock given back between them: a folder download holds
+    // items by the ten thousand, and the window's reads wait for the lock.
+    // A piece starts past the last path read, so a row written meanwhile is
+    // read as it stands then, or not at all when it sorts before.
+    QString after;
+    for (;;) {
+        QList<LocalItem> piece;
+        bool read = false;
+        {
+            StoreLock lock(&m_mutex);
+            const bool opened = m_database.Run([&](QSqlQuery &query) {
+                read = TransferWritten::Read(query, taskId, after, kWrittenPiece, &piece);
+            });
+            if (!opened || !read)
+                return false;
+        }
+        items->append(piece);
+        if (piece.size() < kWrittenPiece)
+            return true;
+        after = piece.last().path;
+    }
 }

@@ -284,6 +284,15 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
 {
     if (!IsLoaded())
         return false;
+    // A folder's rows by the ten thousand go first, a piece at a time, the
+    // lock given back between pieces. Its local items are gone by now, and
+    // the task's own row and its removal's go last: a removal cut short here
+    // is completed at the next start.
+    for (const QString &taskId : qAsConst(taskIds)) {
+        DropInPieces("element", taskId);
+        if (!keepTask)
+            DropInPieces("written", taskId);
+    }
     StoreLock lock(&m_mutex);
     for (int i = m_tasks.size() - 1; i >= 0; --i) {
         const QString taskId = m_tasks.at(i).Info().taskid;
@@ -304,6 +313,28 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
         }
     }
     return true;
+}
+
+void CTransferData::DropInPieces(const char *table, const QString &taskId)
+{
+    for (;;) {
+        StoreLock lock(&m_mutex);
+        if (TaskIndex(taskId) < 0)
+            return;
+        int dropped = 0;
+        bool done = false;
+        bool committed = false;
+        const bool opened = m_database.Run(
+            [&](QSqlQuery &query) {
+                done = TransferStatements::RemovePiece(query, table, taskId, kDropPiece, &dropped);
+            },
+            &committed);
+        if (opened)
+            AfterRun(committed);
+        // What a failed piece left goes with the task's own row.
+        if (!opened || !committed || !done || dropped < kDropPiece)
+            return;
+    }
 }
 
 void CTransferData::SaveTarget(QString taskId, QString key, QString target, QString lockId)

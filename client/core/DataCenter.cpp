@@ -431,6 +431,11 @@ bool DataCenter::RecordTransferRemoval(bool isUpload,
     return Store(isUpload).RecordRemoval(taskIds, deleteLocal, toLook);
 }
 
+bool DataCenter::ReadForRemovalLook(RemovalToLook *look)
+{
+    return Store(false).ReadForLook(look);
+}
+
 bool DataCenter::StoreRemovalLook(QString taskId, QList<LocalItem> items)
 {
     return Store(false).StoreRemovalLook(taskId, items);

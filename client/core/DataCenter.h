@@ -160,11 +160,15 @@ public:
     bool RemoveTasksFromDB(bool isUpload, QStringList taskIds, bool keepTask);
     // A removal the user confirmed, kept in the store until the task's rows
     // go; false when it did not reach the file within the store's short
-    // bound for it. With toLook, what the look at local files needs.
+    // bound for it. With toLook, the downloads whose local files the look
+    // is to see; ReadForRemovalLook reads the rest of what it needs.
     bool RecordTransferRemoval(bool isUpload,
                                QStringList taskIds,
                                bool deleteLocal,
                                QList<RemovalToLook> *toLook = nullptr);
+    // Off the window's thread: a download's blocks and written items for the
+    // look; false when the items could not be read.
+    bool ReadForRemovalLook(RemovalToLook *look);
     // What a download's removal looked and found its own, stored with it.
     bool StoreRemovalLook(QString taskId, QList<LocalItem> items);
     // The recorded removals of stored tasks: task id to "delete local files".

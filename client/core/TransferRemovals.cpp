@@ -9,6 +9,8 @@
 #include <QVariant>
 
 namespace {
+std::function<void()> s_itemsTextHook;
+
 // Added to the table an older program made: its rows read as holding none.
 bool AddItemsColumn(QSqlQuery &query)
 {
@@ -54,10 +56,17 @@ const char *TransferRemovals::CreateStatement()
 
 QString TransferRemovals::ItemsText(const QList<LocalItem> &items)
 {
+    if (s_itemsTextHook)
+        s_itemsTextHook();
     QJsonArray array;
     for (const LocalItem &item : items)
         array.append(ItemObject(item));
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+void TransferRemovals::SetItemsTextHookForTest(std::function<void()> hook)
+{
+    s_itemsTextHook = std::move(hook);
 }
 
 bool TransferRemovals::ParseItems(const QString &text, QList<LocalItem> *items)
@@ -81,29 +90,26 @@ bool TransferRemovals::Record(QSqlQuery &query, const QStringList &taskIds, bool
         || !AddItemsColumn(query)) {
         return false;
     }
-    for (const QString &taskId : taskIds) {
-        // A null value reads back as a row that was never looked at.
-        if (!TransferStatements::Exec(
-                query,
-                QStringLiteral(
-                    "INSERT OR REPLACE INTO removal(taskid, deletelocal, items)VALUES(?, ?, ?)"),
-                {taskId, deleteLocal ? 1 : 0, QVariant()},
-                "RecordRemoval failed")) {
-            return false;
-        }
-    }
-    return true;
+    // A null value reads back as a row that was never looked at.
+    QList<QVariantList> rows;
+    rows.reserve(taskIds.size());
+    for (const QString &taskId : taskIds)
+        rows.append({taskId, deleteLocal ? 1 : 0, QVariant()});
+    // One statement prepared for all: a page of finished tasks is thousands of rows.
+    return TransferStatements::ExecEach(
+        query,
+        QStringLiteral("INSERT OR REPLACE INTO removal(taskid, deletelocal, items)VALUES(?, ?, ?)"),
+        rows,
+        "RecordRemoval failed");
 }
 
-bool TransferRemovals::StoreItems(QSqlQuery &query,
-                                  const QString &taskId,
-                                  const QList<LocalItem> &items)
+bool TransferRemovals::StoreItems(QSqlQuery &query, const QString &taskId, const QString &itemsText)
 {
     return TransferStatements::ExecIfTable(
         query,
         "removal",
         QStringLiteral("UPDATE removal SET items=? WHERE taskid=?"),
-        {ItemsText(items), taskId},
+        {itemsText, taskId},
         "StoreRemovalItems failed");
 }
 

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 class QSqlQuery;
 
 // The store's table of removals the user confirmed whose rows are still
@@ -28,8 +30,9 @@ public:
 
     // Rows that never looked: the look's items come with StoreItems.
     static bool Record(QSqlQuery &query, const QStringList &taskIds, bool deleteLocal);
-    // What the look found, on the task's row when it is still there.
-    static bool StoreItems(QSqlQuery &query, const QString &taskId, const QList<LocalItem> &items);
+    // What the look found (as ItemsText gives it), on the task's row when
+    // it is still there.
+    static bool StoreItems(QSqlQuery &query, const QString &taskId, const QString &itemsText);
     // Empty when the table is not there.
     static bool Read(QSqlQuery &query, QMap<QString, Removal> *removals);
     static bool Drop(QSqlQuery &query, const QString &taskId);
@@ -38,5 +41,7 @@ public:
     // The items as the column holds them, and back; false for a text that is
     // no such list.
     static QString ItemsText(const QList<LocalItem> &items);
+    // Called as ItemsText starts, on its thread.
+    static void SetItemsTextHookForTest(std::function<void()> hook);
     static bool ParseItems(const QString &text, QList<LocalItem> *items);
 };

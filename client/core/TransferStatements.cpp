@@ -81,12 +81,21 @@ bool TransferStatements::Exec(QSqlQuery &query,
                               const QVariantList &values,
                               const char *failText)
 {
+    return ExecEach(query, statement, {values}, failText);
+}
+
+bool TransferStatements::ExecEach(QSqlQuery &query,
+                                  const QString &statement,
+                                  const QList<QVariantList> &rows,
+                                  const char *failText)
+{
     // Past a failure for space SQLite may have ended the transaction: a
     // statement now would run, and be kept, on its own.
     if (TransferDatabase::RunFailedForSpace())
         return false;
     bool ok = query.prepare(statement);
-    if (ok) {
+    for (int row = 0; ok && row < rows.size(); ++row) {
+        const QVariantList &values = rows.at(row);
         for (int i = 0; i < values.size(); ++i) {
             // A null text would be stored as NULL, which no "=?" condition finds again.
             const QVariant &value = values.at(i);
@@ -313,6 +322,25 @@ bool TransferStatements::RemoveFileFromDB(QSqlQuery &query, const QString &taskI
 bool TransferStatements::RemoveAllElementFromDB(QSqlQuery &query, const QString &taskId)
 {
     return DeleteBy(query, "element", "taskid", taskId, "RemoveAllElementFromDB failed");
+}
+
+bool TransferStatements::RemovePiece(
+    QSqlQuery &query, const char *table, const QString &taskId, int limit, int *removed)
+{
+    *removed = 0;
+    const QString statement
+        = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE taskid=? "
+                         "LIMIT ?)")
+              .arg(QLatin1String(table));
+    bool exists = false;
+    if (!LookUpTable(query, table, &exists))
+        return false;
+    if (!exists)
+        return true;
+    if (!Exec(query, statement, {taskId, limit}, "RemovePiece failed"))
+        return false;
+    *removed = query.numRowsAffected();
+    return true;
 }
 
 bool TransferStatements::RemoveElementsFromDB(QSqlQuery &query, const QString &taskId, int list)

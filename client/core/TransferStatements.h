@@ -39,6 +39,10 @@ public:
     static bool RemoveFileFromDB(QSqlQuery &query, const QString &taskId);
     static bool RemoveAllElementFromDB(QSqlQuery &query, const QString &taskId);
     static bool RemoveElementsFromDB(QSqlQuery &query, const QString &taskId, int list);
+    // At most limit of the task's rows of a table keyed by task id; *removed
+    // tells how many went. A table not made yet has none.
+    static bool RemovePiece(
+        QSqlQuery &query, const char *table, const QString &taskId, int limit, int *removed);
     static bool RemoveElementFromDB(QSqlQuery &query,
                                     int direction,
                                     const TransferElementInfo &element,
@@ -67,4 +71,10 @@ public:
                      const QString &statement,
                      const QVariantList &values,
                      const char *failText);
+    // The same, prepared once and executed for each row of values in turn;
+    // stops at the first failure.
+    static bool ExecEach(QSqlQuery &query,
+                         const QString &statement,
+                         const QList<QVariantList> &rows,
+                         const char *failText);
 };

@@ -28,6 +28,16 @@ const char *const kCreateStatements[] = {
     "create table target(taskid text, path text, target text, lockid text)",
 };
 
+// Both stores' indexes, apart from the element key's, which differs by direction.
+const char *const kIndexStatements[] = {
+    "create index if not exists segment_blockid on segment(blockid)",
+    "create index if not exists segment_taskid on segment(taskid)",
+    "create index if not exists block_taskid on block(taskid)",
+    "create index if not exists md5_taskid on md5(taskid)",
+    "create index if not exists target_taskid on target(taskid)",
+    "create index if not exists target_path on target(path)",
+};
+
 // Logs a select that could not run or stopped inside its rows.
 bool Finished(const SqliteRows &rows, const char *failText)
 {
@@ -153,13 +163,19 @@ bool TransferTables::CreateTables(QSqlQuery &query, int direction)
         QString create = statement;
         statements.append(create.replace(0, 12, QStringLiteral("create table if not exists")));
     }
-    statements.append(direction == TRANSFER_UPLOAD
-                          ? QStringLiteral("create index if not exists element_fileid on "
-                                           "element(fileid, taskid)")
-                          : QStringLiteral("create index if not exists element_pick on "
-                                           "element(pick, taskid)"));
+    // An element is found by task and key, and a task's elements by task:
+    // one index by task first serves both; the one by key first, which an
+    // older program made, goes so that no write keeps two.
+    const QString key
+        = direction == TRANSFER_UPLOAD ? QStringLiteral("fileid") : QStringLiteral("pick");
+    statements.append(QStringLiteral("drop index if exists element_%1").arg(key));
     statements.append(
-        QStringLiteral("create index if not exists segment_blockid on segment(blockid)"));
+        QStringLiteral("create index if not exists element_task_%1 on element(taskid, %1)")
+            .arg(key));
+    // The deletes of a removed task's rows find them by task id, and the
+    // upload's bookkeeping by key: without these each is a scan of its table.
+    for (const char *index : kIndexStatements)
+        statements.append(QString::fromLatin1(index));
     // A file that cannot even be checked for its tables will not be read either.
     for (const QString &statement : qAsConst(statements)) {
         if (!TransferStatements::Exec(query, statement, {}, "create table failed"))

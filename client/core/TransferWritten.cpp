@@ -30,18 +30,27 @@ bool TransferWritten::Record(QSqlQuery &query, const QString &taskId, const Loca
                "RecordWritten failed");
 }
 
-bool TransferWritten::Read(QSqlQuery &query, const QString &taskId, QList<LocalItem> *items)
+bool TransferWritten::Read(QSqlQuery &query,
+                           const QString &taskId,
+                           const QString &after,
+                           int limit,
+                           QList<LocalItem> *items)
 {
     bool exists = false;
     if (!TransferStatements::LookUpTable(query, "written", &exists))
         return false;
     if (!exists)
         return true;
+    // By the table's key, whose index finds a task's rows in path order.
+    const QString columns = QStringLiteral("select path, type, size, time, inode, birth from "
+                                           "written where taskid=? ");
+    const bool first = after.isNull();
     if (!TransferStatements::Exec(
             query,
-            QStringLiteral(
-                "select path, type, size, time, inode, birth from written where taskid=?"),
-            {taskId},
+            columns
+                + (first ? QStringLiteral("order by path limit ?")
+                         : QStringLiteral("and path>? order by path limit ?")),
+            first ? QVariantList{taskId, limit} : QVariantList{taskId, after, limit},
             "Failed to select written")) {
         return false;
     }

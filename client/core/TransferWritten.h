@@ -18,8 +18,14 @@ class TransferWritten
 public:
     // One row per task and path: the latest item written there.
     static bool Record(QSqlQuery &query, const QString &taskId, const LocalItem &item);
-    // Empty when the table is not there; false when it could not be read.
-    static bool Read(QSqlQuery &query, const QString &taskId, QList<LocalItem> *items);
+    // At most limit of the task's items in path order, from the first (a
+    // null after) or past the path after. Empty when the table is not
+    // there; false when it could not be read.
+    static bool Read(QSqlQuery &query,
+                     const QString &taskId,
+                     const QString &after,
+                     int limit,
+                     QList<LocalItem> *items);
     static bool Drop(QSqlQuery &query, const QString &taskId);
     // The rows of tasks that are gone (an older program removes a task without them).
     static bool DropStray(QSqlQuery &query);

@@ -13,13 +13,22 @@ namespace {
 QMutex s_mutex;
 QSet<QString> s_pending;
 
-void Look(const RemovalToLook &one)
+void Look(RemovalToLook one)
 {
-    const QList<LocalItem> items = DownloadedItems::Proven(one.task, one.blocks, one.written);
-    // Kept for the session even so: only the next start looks again.
-    if (!DataCenter::GetInstance()->StoreRemovalLook(one.task.taskid, items)) {
-        Logger::GetInstance()->Write(
-            LOG_ERROR, "removal's look not stored: %s", qPrintable(one.task.taskid));
+    DataCenter *data = DataCenter::GetInstance();
+    // Without the download's own record nothing can be told apart: the
+    // removal looks when it ends.
+    if (!data->ReadForRemovalLook(&one)) {
+        Logger::GetInstance()->Write(LOG_ERROR,
+                                     "removal's look not made, written items not read: %s",
+                                     qPrintable(one.task.taskid));
+    } else {
+        const QList<LocalItem> items = DownloadedItems::Proven(one.task, one.blocks, one.written);
+        // Kept for the session even so: only the next start looks again.
+        if (!data->StoreRemovalLook(one.task.taskid, items)) {
+            Logger::GetInstance()->Write(
+                LOG_ERROR, "removal's look not stored: %s", qPrintable(one.task.taskid));
+        }
     }
     QMutexLocker lock(&s_mutex);
     s_pending.remove(one.task.taskid);

@@ -46,8 +46,10 @@ qint64 WebFileSize::Ask(const TransferElementInfo &element, const std::atomic_bo
     QNetworkAccessManager manager;
     QNetworkRequest request;
     CTransferThread::PrepareRequest(false, element, &request);
-    // From the first byte on: a host that serves ranges names the whole size.
-    request.setRawHeader("Range", "bytes=0-");
+    // One byte: a host that serves ranges names the whole size in the
+    // Content-Range of its answer, one that does not in its Content-Length;
+    // the body is never read, and a range costs the link no more than that byte.
+    request.setRawHeader("Range", "bytes=0-0");
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     RequestRules::GuardRedirects(reply.get(), request.hasRawHeader("cookie"));
     qint64 size = -1;

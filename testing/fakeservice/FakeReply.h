@@ -34,6 +34,9 @@ struct FakeReply
     // The body goes out chunked, without a length, and so whole whatever
     // range the request asks for.
     bool chunked = false;
+    // The body goes out whole under its own length whatever range the
+    // request asks for, as from a host that serves no ranges.
+    bool ignoreRange = false;
     // When set, the body is this file's bytes, read as they go out.
     QString bodyFile;
     // When 0 or more, the body stops after that many bytes (counted from the

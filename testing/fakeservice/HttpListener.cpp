@@ -416,5 +416,9 @@ void HttpListener::Serve(const httplib::Request &req,
     }
     FakeReply reply;
     m_handler(request, reply);
+    // The server cuts a body to the request's range after the handler; its
+    // request object is its own, not a const one, so the range can go.
+    if (reply.ignoreRange)
+        const_cast<httplib::Request &>(req).ranges.clear();
     ToResponse(reply, res);
 }

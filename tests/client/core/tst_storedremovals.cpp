@@ -1,13 +1,20 @@
+#include "client/core/TransferRemovals.h"
+#include "client/core/TransferWritten.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/StoreHolder.h"
 #include "testing/support/TestMain.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
+// How long a held seam waits for the test before it goes on by itself.
+constexpr int kHoldMs = 20000;
 const QString kInsertTask
     = QStringLiteral("insert into file(taskid, fileid, status) values('%1', 'f%1', 2)");
 // The removal table as the program before the items made it.
@@ -25,6 +32,41 @@ LocalItem Item(const QString &path, int type = LocalItem::File, qint64 size = 5)
     item.inode = Q_UINT64_C(18446744073709551557);
     item.birth = Q_INT64_C(1797501500000000001);
     return item;
+}
+
+// How another program or a fixture puts a written row in.
+QString InsertWritten(const QString &taskId, const LocalItem &item)
+{
+    return QStringLiteral("insert into written(taskid, path, type, size, time, inode, birth) "
+                          "values('%1', '%2', %3, %4, %5, '%6', %7)")
+        .arg(taskId, item.path)
+        .arg(item.type)
+        .arg(item.size)
+        .arg(item.time)
+        .arg(QString::number(item.inode))
+        .arg(item.birth);
+}
+
+// The items as written rows of both t1 and t2, with an element row each
+// when asked, in one transaction.
+QStringList RowsOfBoth(const QList<LocalItem> &items, bool elements)
+{
+    QStringList statements{QString::fromLatin1(TransferWritten::CreateStatement()),
+                           QStringLiteral("begin")};
+    for (int i = 0; i < items.size(); ++i) {
+        for (const char *id : {"t1", "t2"}) {
+            statements.append(InsertWritten(id, items.at(i)));
+            if (elements) {
+                statements.append(
+                    QStringLiteral(
+                        "insert into element(taskid, pick, elementtype) values('%1', 'p%2', 1)")
+                        .arg(QLatin1String(id))
+                        .arg(i));
+            }
+        }
+    }
+    statements.append(QStringLiteral("commit"));
+    return statements;
 }
 
 bool Same(const QList<LocalItem> &a, const QList<LocalItem> &b)
@@ -263,6 +305,46 @@ private slots:
         }
     }
 
+    // A folder's element and written rows by the thousand go a piece at a
+    // time before the task's own row; a piece whose commit fails leaves its
+    // rows to the task's own transaction. None is left either way.
+    void manyRowsGoInPieces_data()
+    {
+        QTest::addColumn<int>("failedCommits");
+        QTest::newRow("every piece goes in") << 0;
+        QTest::newRow("the first piece's commit fails") << 1;
+    }
+
+    void manyRowsGoInPieces()
+    {
+        QFETCH(int, failedCommits);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QVERIFY(store->RecordRemoval({"t1"}, true));
+        const int count = 2 * CTransferData::kDropPiece + 1;
+        QList<LocalItem> items;
+        for (int i = 0; i < count; ++i)
+            items.append(Item(QStringLiteral("/d/f%1").arg(i)));
+        QVERIFY(StoreFixture::Exec(path, RowsOfBoth(items, true)));
+        TransferDatabase::FailCommitsForTest(failedCommits);
+        QVERIFY(store->RemoveTask({"t1"}, false));
+        const auto left = [&path](const char *table) {
+            return StoreFixture::Rows(path,
+                                      QStringLiteral("select count(*) from %1 where taskid='t1'")
+                                          .arg(QLatin1String(table)))
+                .value(0)
+                .value(0)
+                .toInt();
+        };
+        for (const char *table : {"element", "written", "file", "removal"})
+            QVERIFY2(left(table) == 0, table);
+        QCOMPARE(StoreFixture::Count(path, "written"), count);
+        QCOMPARE(StoreFixture::Count(path, "element"), count);
+    }
+
     // The drop of the items of tasks an older program removed, when it did
     // not reach the file, is tried again by a save only once a later write
     // went in: not at every save while nothing can be written.
@@ -288,18 +370,17 @@ private slots:
     }
 
     // A store held by another connection, or by a writer of its own that
-    // waits for it, fails the record within its bound (its wait for the
-    // store's lock and for the file), not the store's own busy time-out;
-    // what the look found stays for the session when it could look. Once
-    // free, the record goes in.
-    void heldStoreFailsTheRecordInTime_data()
+    // waits for it, refuses the record (its own waits for the store's lock
+    // and for the file are short) and the log says the store stayed busy;
+    // no look is asked for. Once free, the record goes in.
+    void heldStoreRefusesTheRecordAsBusy_data()
     {
         QTest::addColumn<bool>("writerWaits");
         QTest::newRow("another connection holds the file") << false;
         QTest::newRow("a writer of the store waits for the file") << true;
     }
 
-    void heldStoreFailsTheRecordInTime()
+    void heldStoreRefusesTheRecordAsBusy()
     {
         QFETCH(bool, writerWaits);
         StoreFixture fixture;
@@ -320,19 +401,96 @@ private slots:
                 writer = std::thread([&] { store->SetTaskStatus("t1", 1); });
                 QVERIFY(writing.tryAcquire(1, 30000));
             }
-            QElapsedTimer clock;
-            clock.start();
-            QVERIFY(!RecordLooked(*store, {"t1"}, true, {Item("/d/a.bin")}));
-            const qint64 took = clock.elapsed();
-            QVERIFY2(took < CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs,
-                     qPrintable(QString::number(took)));
+            LogCapture log;
+            QList<RemovalToLook> toLook;
+            const bool recorded = store->RecordRemoval({"t1"}, true, &toLook);
+            const QStringList busy = log.Matching("removal not recorded: the store stayed busy");
             if (writer.joinable())
                 writer.join();
             TransferDatabase::SetRunHookForTest({});
+            QVERIFY(!recorded);
+            QVERIFY(toLook.isEmpty());
+            QCOMPARE(busy.size(), 1);
         }
         QVERIFY(store->RecordedRemovals().isEmpty());
         QVERIFY(RecordLooked(*store, {"t1"}, true, {Item("/d/a.bin")}));
         QCOMPARE(store->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
+    }
+
+    // While the look's items are made into the row's text (held by a seam),
+    // a read of the store, as the transfer list's tick makes it on the
+    // window's thread, does not wait; the items are stored once it ends.
+    void readsGoOnWhileTheLooksTextIsMade()
+    {
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QVERIFY(store->RecordRemoval({"t1"}, true));
+        struct Hold
+        {
+            QSemaphore making;
+            QSemaphore release;
+            std::atomic<bool> held{false};
+        };
+        const auto hold = std::make_shared<Hold>();
+        TransferRemovals::SetItemsTextHookForTest([hold] {
+            hold->held = true;
+            hold->making.release();
+            hold->release.tryAcquire(1, kHoldMs);
+            hold->held = false;
+        });
+        const QList<LocalItem> items{Item("/d/a.bin"), Item("/d/f", LocalItem::Folder, 4096)};
+        bool stored = false;
+        std::thread looker([&] { stored = store->StoreRemovalLook("t1", items); });
+        const bool making = hold->making.tryAcquire(1, kHoldMs);
+        TransferFileInfo task;
+        bool read = false;
+        bool readWhileHeld = false;
+        QSemaphore readDone;
+        std::thread reader([&] {
+            read = store->GetTask("t2", &task);
+            readWhileHeld = hold->held;
+            readDone.release();
+        });
+        const bool readReturned = readDone.tryAcquire(1, kHoldMs);
+        hold->release.release();
+        reader.join();
+        looker.join();
+        TransferRemovals::SetItemsTextHookForTest({});
+        QVERIFY(making);
+        QVERIFY(readReturned);
+        QVERIFY(read);
+        QVERIFY(readWhileHeld);
+        QCOMPARE(task.taskid, QStringLiteral("t2"));
+        QVERIFY(stored);
+        store.reset();
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
+        QList<LocalItem> looked;
+        QVERIFY(reloaded->RemovalItems("t1", &looked));
+        QVERIFY(Same(looked, items));
+    }
+
+    // A download's written items are read a piece at a time, each piece under
+    // the store's lock alone: all of them, in path order, none twice.
+    void writtenItemsReadInPieces()
+    {
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        const int count = 2 * CTransferData::kWrittenPiece + 1;
+        QList<LocalItem> expected;
+        for (int i = 0; i < count; ++i)
+            expected.append(Item(QStringLiteral("/d/f%1").arg(i, 6, 10, QLatin1Char('0'))));
+        // Inserted last first: the read's order is its own.
+        QList<LocalItem> reversed(expected);
+        std::reverse(reversed.begin(), reversed.end());
+        QVERIFY(StoreFixture::Exec(fixture.DbPath(0), RowsOfBoth(reversed, false)));
+        QList<LocalItem> written;
+        QVERIFY(store->WrittenItems("t1", &written));
+        QVERIFY(Same(written, expected));
     }
 
     void nothingBeforeTheLoad()

@@ -818,10 +818,10 @@ private slots:
             return bytes;
         };
         // The download's own request is held: not the look at the size,
-        // which asks for everything from the first byte on.
+        // which asks for the first byte alone.
         const auto asked = [this] {
             for (const FakeRequest &request : WebRequests()) {
-                if (request.Header("Range") != "bytes=0-")
+                if (request.Header("Range") != "bytes=0-0")
                     return true;
             }
             return false;

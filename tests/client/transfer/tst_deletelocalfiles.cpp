@@ -1,5 +1,4 @@
 #include "DownloadSource.h"
-#include "client/core/CTransferData.h"
 #include "client/records/TransferCodes.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
@@ -830,8 +829,8 @@ private slots:
     }
 
     // Another program holds the store past its busy time-out while the user
-    // removes a download: the page's call returns within its bound and the
-    // log says the record failed. The removal still ends in the session;
+    // removes a download: the page's call returns while the store is still
+    // held, the record refused as busy. The removal still ends in the session;
     // after an exit right after it, the task is back and nothing of it is
     // deleted: the next start finishes it.
     void heldStoreRemoval_data()
@@ -850,11 +849,6 @@ private slots:
             StoreHolder holder(m_store);
             QVERIFY(holder.Held());
             m_runner.Write("remove local\n");
-            const QString took = WaitFor(QStringLiteral("remove_ms "));
-            QVERIFY(!took.isEmpty());
-            QVERIFY2(took.mid(10).toInt()
-                         < CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs,
-                     qPrintable(took));
             QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
                      qPrintable(m_runner.Describe()));
         }
@@ -865,6 +859,7 @@ private slots:
             m_runner.Write("\n\n");
             Finish();
         }
+        QVERIFY(Logged(QStringLiteral("removal not recorded: the store stayed busy")));
         QVERIFY(Logged(QStringLiteral("removal record failed")));
         if (!exit) {
             QCOMPARE(m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))),

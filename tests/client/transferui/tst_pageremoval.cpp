@@ -8,6 +8,7 @@
 #include "client/transfer/CTransferQueue.h"
 #include "client/transfer/CTransferTask.h"
 #include "client/transfer/DownloadedItems.h"
+#include "client/transfer/RemovalLook.h"
 #include "client/transfer/TransferOperations.h"
 #include "client/transfer/TransferQuitWait.h"
 #include "client/transferui/CTransferItem.h"
@@ -15,16 +16,17 @@
 #include "client/transferui/FileTransferUI.h"
 #include "common/widgets/CLabelButton.h"
 #include "common/widgets/CTipWindow.h"
+#include "common/widgets/MyMessageBox.h"
 #include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/DialogTest.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/PageNavigatorStandIn.h"
+#include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSemaphore>
@@ -163,6 +165,14 @@ class TestPageRemoval : public QObject
     // The written rows in one transaction of a connection of the test's own.
     static bool StoreWritten(const QString &taskId, const QList<LocalItem> &items)
     {
+        QList<QPair<QString, LocalItem>> rows;
+        for (const LocalItem &item : items)
+            rows.append({taskId, item});
+        return StoreWritten(rows);
+    }
+
+    static bool StoreWritten(const QList<QPair<QString, LocalItem>> &rows)
+    {
         bool stored = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "written");
@@ -170,13 +180,40 @@ class TestPageRemoval : public QObject
             if (db.open() && db.transaction()) {
                 QSqlQuery query(db);
                 stored = true;
-                for (const LocalItem &item : items)
-                    stored = stored && TransferWritten::Record(query, taskId, item);
+                for (const auto &row : rows)
+                    stored = stored && TransferWritten::Record(query, row.first, row.second);
                 stored = db.commit() && stored;
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("written"));
         return stored;
+    }
+
+    // The removal rows of tasks whose ids start so, in the download store's
+    // file, read by a connection of the test's own.
+    static int RecordedRemovals(const QString &prefix)
+    {
+        int rows = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "removals");
+            db.setDatabaseName(DataCenter::GetInstance()->GetTransferStorePath(false));
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("select count(*) from removal where taskid like ?"));
+                query.addBindValue(prefix + QLatin1Char('%'));
+                if (query.exec() && query.next())
+                    rows = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("removals"));
+        return rows;
+    }
+
+    // One turn of the download queue's loop; true once no removal is left.
+    bool TurnUntilAllGone()
+    {
+        Downloads()->Turn();
+        return Downloads()->GetRemovingList().isEmpty();
     }
 
 private slots:
@@ -213,6 +250,7 @@ private slots:
     void cleanup()
     {
         DownloadedItems::SetLookHookForTest({});
+        CTransferData::SetLookReadHookForTest({});
         m_release.release(100);
         StopQueueLoop();
         CTransferListView::SetTickPeriodForTest(CTransferListView::kTickMs);
@@ -317,18 +355,15 @@ private slots:
     void removalLooksAfterTheRecord_data()
     {
         QTest::addColumn<int>("files");
-        QTest::addColumn<int>("boundMs");
         QTest::addColumn<bool>("usersItems");
-        const int bound = CTransferData::kRemovalLockWaitMs + CTransferData::kRemovalBusyMs;
-        QTest::newRow("the look completes") << 3 << bound << false;
-        QTest::newRow("the look meets items not the download's own") << 3 << bound << true;
-        QTest::newRow("20,000 written files") << 20000 << 4 * bound << false;
+        QTest::newRow("the look completes") << 3 << false;
+        QTest::newRow("the look meets items not the download's own") << 3 << true;
+        QTest::newRow("20,000 written files") << 20000 << false;
     }
 
     void removalLooksAfterTheRecord()
     {
         QFETCH(int, files);
-        QFETCH(int, boundMs);
         QFETCH(bool, usersItems);
         const QString id = QStringLiteral("look-%1-%2").arg(files).arg(usersItems);
         const QString other = id + QStringLiteral("-running");
@@ -377,10 +412,9 @@ private slots:
             wroteWhileHeld = hold->held.load();
             wrote.release();
         });
-        QElapsedTimer clock;
-        clock.start();
         TransferOperations::Remove({id}, TRANSFER_DOWNLOAD, true);
-        const qint64 took = clock.elapsed();
+        // Returned with the look still to come or held: it has stored nothing yet.
+        const bool returnedBeforeTheLook = RemovalLook::Pending(id);
         const bool written = wrote.tryAcquire(1, kLookHoldMs);
         const bool whileHeld = wroteWhileHeld;
         for (int turn = 0; turn < 3; ++turn)
@@ -390,7 +424,7 @@ private slots:
                             && Downloads()->GetRemovingList() == QStringList{id};
         hold->release.release();
         writer.join();
-        QVERIFY2(took < boundMs, qPrintable(QString::number(took)));
+        QVERIFY(returnedBeforeTheLook);
         QVERIFY(written);
         QVERIFY(whileHeld);
         QVERIFY(waited);
@@ -408,6 +442,88 @@ private slots:
         QVERIFY(QFileInfo(linked).isSymLink());
         QCOMPARE(QFileInfo(linked).symLinkTarget(), target);
         QVERIFY(QFileInfo::exists(target));
+    }
+
+    // "清空已完成" with "同时删除本地文件" over a page of finished downloads:
+    // the page's call returns with the removal recorded while the reads of
+    // each task's blocks and written items, off the window's thread, are
+    // held; nothing goes meanwhile and the page says the tasks still wait.
+    // Then each download's own file goes.
+    void clearingManyFinishedReadsOffTheWindowsThread()
+    {
+        const int count = 1000;
+        QStringList ids;
+        QStringList files;
+        QList<QPair<QString, LocalItem>> written;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("clear-%1").arg(i);
+            TransferFileInfo task = SaveTask(TRANSFER_DOWNLOAD, id, TASK_STATUS_FILE_FINISHED);
+            task.path = m_dir.path() + QLatin1Char('/');
+            DataCenter::GetInstance()->SaveTaskInfo(false, id, task);
+            const QString path = task.path + task.localname;
+            QVERIFY(TestFiles::Write(path, "x"));
+            LocalItem item;
+            QVERIFY(LocalItem::Look(path, &item));
+            item.path = path;
+            item.type = LocalItem::File;
+            written.append({id, item});
+            auto *queued = new CTransferTask(TRANSFER_DOWNLOAD, 0);
+            queued->SetId(id);
+            Downloads()->AddTask(queued);
+            ids.append(id);
+            files.append(path);
+        }
+        QVERIFY(StoreWritten(written));
+        FileTransferUI page(nullptr, TRANSFER_DOWNLOAD);
+        page.resize(1000, 600);
+        page.show();
+        page.Reset(true, true);
+        struct Hold
+        {
+            QSemaphore reading;
+            QSemaphore release;
+            std::atomic<bool> entered{false};
+            std::atomic<bool> held{false};
+            std::atomic<bool> onWindowThread{false};
+        };
+        const auto hold = std::make_shared<Hold>();
+        CTransferData::SetLookReadHookForTest([hold](const QString &) {
+            if (hold->entered.exchange(true))
+                return;
+            hold->onWindowThread = QThread::currentThread() == qApp->thread();
+            hold->held = true;
+            hold->reading.release();
+            hold->release.tryAcquire(1, kLookHoldMs);
+            hold->held = false;
+        });
+        DialogTest::WhenModal<MyMessageBox>([](MyMessageBox *box) {
+            DialogTest::Click(DialogTest::Child<QWidget>(box, "tickBox"));
+            box->onConfirm();
+        });
+        DialogTest::Click(page.GetClearButton());
+        const bool reading = hold->reading.tryAcquire(1, kLookHoldMs);
+        const bool heldAfterTheCall = hold->held;
+        const int recorded = RecordedRemovals(QStringLiteral("clear-"));
+        // The stop and the removal, then the turns after which the page is told.
+        for (int turn = 0; turn < CTransferQueue::kRemovalPatienceTurns + 5; ++turn)
+            Downloads()->Turn();
+        const QString toast = page.GetToast()->findChild<QLabel *>(QStringLiteral("label"))->text();
+        const int removing = Downloads()->GetRemovingList().size();
+        const bool kept = Stored(ids.first()) && Stored(ids.last())
+                          && QFileInfo::exists(files.first()) && QFileInfo::exists(files.last());
+        hold->release.release();
+        QVERIFY(reading);
+        QVERIFY(heldAfterTheCall);
+        QVERIFY(!hold->onWindowThread);
+        QCOMPARE(recorded, count);
+        QCOMPARE(removing, count);
+        QVERIFY(kept);
+        QVERIFY2(toast.endsWith(QStringLiteral("”仍在停止，停止后即删除")), qPrintable(toast));
+        QTRY_VERIFY_WITH_TIMEOUT(TurnUntilAllGone(), 120000);
+        for (const QString &path : qAsConst(files))
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &id : qAsConst(ids))
+            QVERIFY2(!Stored(id), qPrintable(id));
     }
 
     // ‖ then ▶ on the row a moment apart, over the queue's own loop: the
