@@ -83,7 +83,7 @@ bool TransferStatements::Exec(QSqlQuery &query,
 {
     // Past a failure for space SQLite may have ended the transaction: a
     // statement now would run, and be kept, on its own.
-    if (TransferDatabase::RunFailedForSpace())
+    if (TransferDatabase::RunRefused())
         return false;
     bool ok = query.prepare(statement);
     if (ok) {

@@ -422,8 +422,16 @@ void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
     const QString dat = DatPath(block);
     if (QFileInfo::exists(tmp))
         QFile::remove(dat);
-    if (NoFollowPath::RenameNew(tmp, dat) != NoFollowPath::Renamed) {
-        Log()->Write(LOG_INFO, "[warning]rename tmp file failed.");
+    QString error;
+    const NoFollowPath::Rename renamed = NoFollowPath::RenameNew(tmp, dat, &error);
+    if (renamed != NoFollowPath::Renamed) {
+        if (renamed == NoFollowPath::Taken)
+            error = QStringLiteral("the name is taken");
+        Log()->Write(LOG_INFO,
+                     "[warning]rename tmp file failed: %s to %s: %s",
+                     qPrintable(tmp),
+                     qPrintable(dat),
+                     qPrintable(error));
         return;
     }
     std::function<void(const QString &)> hook;

@@ -89,17 +89,14 @@ void PublishChunk(MergeRun *run, qint64 written)
     TransferPacing::ChunkDone(*run->element);
 }
 
-// A write to the main file fell short: the system's text is the element's
-// message, as the user sees it.
-MergeFailure
-WriteFailed(MergeRun *run, const QFile &main, const QString &error, qint64 written, qint64 read)
+// A write to the main file fell short, with the system's error number
+// taken right after the call that failed.
+MergeFailure WriteFailed(const QFile &main, int code, qint64 written, qint64 read)
 {
-    const int code = errno;
     Logger::GetInstance()->Write(LOG_INFO,
                                  "merge, write length != read length, write:%lld  read:%lld !!!",
                                  static_cast<long long>(written),
                                  static_cast<long long>(read));
-    run->element->message = error;
     return MergeFailure::Of(MergeFailure::WriteKind(code), main.fileName(), code);
 }
 
@@ -109,14 +106,17 @@ MergeFailure CopyChunk(QFile *part, qint64 offset, qint64 count, QFile *main, Me
 {
     const qint64 end = main->pos();
     if (run->kernelCopy) {
-        QString error;
-        switch (RangeCopy::Copy(part->handle(), offset, main->handle(), end, count, &error)) {
+        int code = 0;
+        switch (RangeCopy::Copy(part->handle(), offset, main->handle(), end, count, &code)) {
         case RangeCopy::Copied:
             if (!main->seek(end + count))
                 return MergeFailure::Of(MergeFailure::WriteFailed, main->fileName(), errno);
             return MergeFailure();
         case RangeCopy::Failed:
-            return WriteFailed(run, *main, error, 0, count);
+            return WriteFailed(*main, code, 0, count);
+        case RangeCopy::SourceEnded:
+            // The block file is shorter than when it was measured.
+            return MergeFailure::Of(MergeFailure::BlockChanged, part->fileName());
         case RangeCopy::Unsupported:
             run->kernelCopy = false;
             break;
@@ -127,12 +127,15 @@ MergeFailure CopyChunk(QFile *part, qint64 offset, qint64 count, QFile *main, Me
     if (!part->seek(offset))
         return MergeFailure::Of(MergeFailure::BlockUnreadable, part->fileName(), errno);
     const qint64 read = part->read(run->buffer.data(), count);
+    const int readCode = read < 0 ? errno : 0;
+    if (read < 0)
+        return MergeFailure::Of(MergeFailure::BlockUnreadable, part->fileName(), readCode);
     if (read != count)
-        return MergeFailure::Of(
-            MergeFailure::BlockUnreadable, part->fileName(), read < 0 ? errno : 0);
+        return MergeFailure::Of(MergeFailure::BlockChanged, part->fileName());
     const qint64 written = main->write(run->buffer.data(), read);
+    const int writeCode = written != read ? errno : 0;
     if (written != read)
-        return WriteFailed(run, *main, main->errorString(), written, read);
+        return WriteFailed(*main, writeCode, written, read);
     return MergeFailure();
 }
 
@@ -141,7 +144,8 @@ MergeFailure AppendBlock(QFile *main, const TransferBlockInfo &block, MergeRun *
 {
     QFile part(MergedElement::BlockFilePath(run->element->path, block.blockid));
     if (!part.open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
-        const int code = part.exists() ? errno : ENOENT;
+        const int opened = errno;
+        const int code = part.exists() ? opened : ENOENT;
         return MergeFailure::Of(MergeFailure::BlockUnreadable, part.fileName(), code);
     }
     const qint64 size = part.size();
