@@ -310,9 +310,13 @@ bool CTransferData::SaveRunningTasks(bool checkpoint)
         // Held while it runs: its own success wakes nobody.
         m_rewriteDue = true;
         // Fails at once while there is still no space: tried again at the
-        // next pass, or sooner when another write went in first.
-        if (!Write([&](QSqlQuery &query) { RewriteAll(query); }))
-            m_rewritePending = true;
+        // next pass, or sooner when another write went in first. The store
+        // that cannot be written was told once: each try says it again.
+        {
+            const LogQuiet quiet(m_spaceShort || m_writeRefused);
+            if (!Write([&](QSqlQuery &query) { RewriteAll(query); }))
+                m_rewritePending = true;
+        }
         if (!m_rewritePending)
             EndWriteFailures();
         m_rewriteDue = false;

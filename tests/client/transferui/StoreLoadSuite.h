@@ -162,6 +162,29 @@ inline QString ToldMark(const QString &home)
     return home + QStringLiteral("/told");
 }
 
+// Whether the mark the other side of a row leaves came in time.
+inline bool WaitForMark(const QString &path)
+{
+    for (int waited = 0; !QFile::exists(path); waited += 50) {
+        if (waited > 2 * kWait)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The row run as the ordinary user in that home, on a thread of its own,
+// so that the parent can act on what she left meanwhile; *passed once it ended.
+inline std::unique_ptr<QThread> StartRow(const QString &home, bool *passed)
+{
+    QProcessEnvironment extra;
+    extra.insert(QString::fromLatin1(kHomeVariable), home);
+    std::unique_ptr<QThread> child(
+        QThread::create([extra, passed] { *passed = OrdinaryUser::RunRow(extra); }));
+    child->start();
+    return child;
+}
+
 // Where a link in a journal's place points: outside the data folder.
 inline QString LinkTarget(const QString &home, Fault fault)
 {

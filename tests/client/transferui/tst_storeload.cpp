@@ -87,16 +87,10 @@ private:
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
         if (fault == HeldByAnother)
             QVERIFY(HoldExclusively(holder, store));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
         bool passed = false;
-        std::unique_ptr<QThread> child(
-            QThread::create([&] { passed = OrdinaryUser::RunRow(extra); }));
-        child->start();
+        const std::unique_ptr<QThread> child = StartRow(home.path(), &passed);
         if (WaitsForTheUser(outcome)) {
-            for (int waited = 0; !QFile::exists(ToldMark(home.path())) && waited < 2 * kWait;
-                 waited += 50)
-                QThread::msleep(50);
+            WaitForMark(ToldMark(home.path()));
             // Put right: the owner given back, the other program done, the
             // folder made writable.
             if (fault == OthersWithoutPermission)

@@ -22,16 +22,6 @@ const QString kBreakMark = QStringLiteral("/break");
 const QString kBrokenMark = QStringLiteral("/broken");
 const QString kRepairedMark = QStringLiteral("/repaired");
 
-bool WaitForMark(const QString &path)
-{
-    for (int waited = 0; !QFile::exists(path); waited += 50) {
-        if (waited > 2 * kWait)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 bool Mark(const QString &path)
 {
     QFile mark(path);
@@ -434,12 +424,8 @@ private:
         TestMount disk(folder);
         QVERIFY(disk.Ext4(images.filePath(QStringLiteral("data.img")), 16));
         QVERIFY(OrdinaryUser::Give(home.path()));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
         bool passed = false;
-        std::unique_ptr<QThread> child(
-            QThread::create([&] { passed = OrdinaryUser::RunRow(extra); }));
-        child->start();
+        const std::unique_ptr<QThread> child = StartRow(home.path(), &passed);
         // A failed step here lets the child go on to its own end.
         const auto release = qScopeGuard([&] {
             Mark(home.path() + kBrokenMark);
