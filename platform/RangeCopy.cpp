@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -18,8 +17,9 @@ bool IsUnsupported(int error)
 } // namespace
 
 RangeCopy::Result
-RangeCopy::Copy(int fromFd, qint64 from, int toFd, qint64 to, qint64 count, QString *error)
+RangeCopy::Copy(int fromFd, qint64 from, int toFd, qint64 to, qint64 count, int *code)
 {
+    *code = 0;
     if (s_unsupported.load())
         return Unsupported;
     loff_t in = from;
@@ -27,15 +27,17 @@ RangeCopy::Copy(int fromFd, qint64 from, int toFd, qint64 to, qint64 count, QStr
     qint64 left = count;
     while (left > 0) {
         const ssize_t n = copy_file_range(fromFd, &in, toFd, &out, size_t(left), 0);
-        if (n < 0 && errno == EINTR)
+        const int error = n < 0 ? errno : 0;
+        if (error == EINTR)
             continue;
-        if (n < 0 && left == count && IsUnsupported(errno))
+        if (n < 0 && left == count && IsUnsupported(error))
             return Unsupported;
-        if (n <= 0) {
-            *error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                           : QStringLiteral("the source file ended early");
+        if (n < 0) {
+            *code = error;
             return Failed;
         }
+        if (n == 0)
+            return SourceEnded;
         left -= n;
     }
     return Copied;

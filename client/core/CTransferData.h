@@ -2,6 +2,7 @@
 
 #include "RemovalToLook.h"
 #include "StoreLoadFailure.h"
+#include "StoreWriteFailure.h"
 #include "StoredTask.h"
 #include "TransferDatabase.h"
 #include "TransferRemovals.h"
@@ -120,13 +121,21 @@ public:
     void ResetTaskBlocks(QString taskId);
 
     // Persistence of whole tasks. A save that found a commit failed before
-    // writes every row of the store again: after a failure for space, once
-    // a write went in since or as this save's own attempt; checkpoint folds
+    // writes every row of the store again: after a failure for space or a
+    // store that could not be written, once a write went in since or as
+    // this save's own attempt; checkpoint folds
     // the log into the file afterwards.
     bool SaveRunningTasks(bool checkpoint = false);
     // Once a run, after the first failure for space: whether the user is
     // still to be told. Safe from any thread, without the store's lock.
     bool TakeSpaceNotice() { return m_spaceNotice.exchange(false); }
+    // Why the writes of the loaded store do not reach its file (read-only,
+    // an I/O error, not opened, damaged); kind None while they go in, and
+    // again once the store was written whole. Safe from any thread.
+    StoreWriteFailure WriteFailure() const;
+    // Once a failure of WriteFailure's: whether the user is still to be
+    // told. Safe from any thread, without the store's lock.
+    bool TakeWriteNotice() { return m_writeNotice.exchange(false); }
     // Run on the writing thread, under the store's mutex, when a write went
     // in after a failure for space: the saver, woken, writes the store
     // whole. The saver sets it as it starts and clears it as it ends.
@@ -219,6 +228,11 @@ private:
     // Deletes the stored task's rows of that table a piece at a time, each
     // piece under the lock alone, until a piece finds fewer or fails.
     void DropInPieces(const char *table, const QString &taskId);
+    // A run refused because the store cannot be written: noted for the
+    // user and the director, logged and told once until it ends.
+    void NoteWriteRefusal(int sqliteCode);
+    // The store was written whole: what kept it from its file is over.
+    void EndWriteFailures();
     // The save's retry of a failed drop of stray written items.
     void RetryStrayDrop();
     // Writes a block of a task known to be there.
@@ -243,6 +257,8 @@ private:
     bool m_rewriteDue = false;
     bool m_spaceTold = false;
     std::atomic<bool> m_spaceNotice{false};
+    bool m_writeRefused = false;
+    std::atomic<bool> m_writeNotice{false};
     QString m_setAside;
     // By task id: the items a removal's look in this session, or read
     // with its row, found the download's own.
@@ -257,4 +273,5 @@ private:
     // Its own lock: the window reads it while a load holds the store's mutex.
     mutable QMutex m_failureMutex;
     StoreLoadFailure m_failure;
+    StoreWriteFailure m_writeFailure;
 };

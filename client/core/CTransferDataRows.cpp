@@ -110,10 +110,11 @@ bool CTransferData::Write(const std::function<void(QSqlQuery &)> &work)
 {
     bool committed = true;
     const bool opened = m_database.Run(work, &committed);
-    if (opened && !committed)
+    // A store that cannot be opened any more loses the write as a failed
+    // commit does.
+    if (!opened || !committed)
         m_rewritePending = true;
-    if (opened)
-        AfterRun(committed);
+    AfterRun(opened && committed);
     return opened;
 }
 
@@ -126,7 +127,10 @@ void CTransferData::SetRewriteWake(std::function<void()> wake)
 void CTransferData::AfterRun(bool committed)
 {
     if (!committed) {
-        if (!TransferDatabase::IsSpaceFailure(m_database.LastFailure()))
+        const int failure = m_database.LastFailure();
+        if (TransferDatabase::IsWriteRefusal(failure))
+            NoteWriteRefusal(failure);
+        if (!TransferDatabase::IsSpaceFailure(failure))
             return;
         // Memory holds what the file lacks until the store is written whole.
         m_rewritePending = true;
@@ -143,12 +147,39 @@ void CTransferData::AfterRun(bool committed)
         return;
     if (m_strayDrop == StrayDrop::AwaitsWrite)
         m_strayDrop = StrayDrop::Due;
-    if (m_spaceShort && !m_rewriteDue) {
+    if ((m_spaceShort || m_writeRefused) && !m_rewriteDue) {
         m_rewriteDue = true;
         QMutexLocker lock(&s_wakeMutex);
         if (s_rewriteWake)
             s_rewriteWake();
     }
+}
+
+void CTransferData::NoteWriteRefusal(int sqliteCode)
+{
+    const StoreWriteFailure failure
+        = StoreWriteFailure::Of(sqliteCode, m_database.Path(), m_database.FolderWritable());
+    const bool first = !m_writeRefused;
+    m_writeRefused = true;
+    {
+        QMutexLocker lock(&m_failureMutex);
+        m_writeFailure = failure;
+    }
+    if (!first)
+        return;
+    // Once until the store is written whole again: every write fails alike.
+    Logger::GetInstance()->Write(LOG_ERROR,
+                                 "transfer store %d cannot be written (%d): %s",
+                                 m_direction,
+                                 sqliteCode,
+                                 qPrintable(failure.file));
+    m_writeNotice = true;
+}
+
+StoreWriteFailure CTransferData::WriteFailure() const
+{
+    QMutexLocker lock(&m_failureMutex);
+    return m_writeFailure;
 }
 
 bool CTransferData::SaveTask(const TransferFileInfo &task, bool update)
@@ -225,6 +256,20 @@ void CTransferData::RewriteAll(QSqlQuery &query)
         TransferDatabase::AbandonRun();
 }
 
+void CTransferData::EndWriteFailures()
+{
+    m_spaceShort = false;
+    if (!m_writeRefused)
+        return;
+    m_writeRefused = false;
+    m_writeNotice = false;
+    {
+        QMutexLocker lock(&m_failureMutex);
+        m_writeFailure = StoreWriteFailure();
+    }
+    Logger::GetInstance()->Write(LOG_INFO, "transfer store %d written whole again", m_direction);
+}
+
 QString CTransferData::TakeSetAside()
 {
     StoreLock lock(&m_mutex);
@@ -265,11 +310,15 @@ bool CTransferData::SaveRunningTasks(bool checkpoint)
         // Held while it runs: its own success wakes nobody.
         m_rewriteDue = true;
         // Fails at once while there is still no space: tried again at the
-        // next pass, or sooner when another write went in first.
-        if (!Write([&](QSqlQuery &query) { RewriteAll(query); }))
-            m_rewritePending = true;
+        // next pass, or sooner when another write went in first. The store
+        // that cannot be written was told once: each try says it again.
+        {
+            const LogQuiet quiet(m_spaceShort || m_writeRefused);
+            if (!Write([&](QSqlQuery &query) { RewriteAll(query); }))
+                m_rewritePending = true;
+        }
         if (!m_rewritePending)
-            m_spaceShort = false;
+            EndWriteFailures();
         m_rewriteDue = false;
     }
     if (m_strayDrop == StrayDrop::Due)

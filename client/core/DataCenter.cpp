@@ -491,6 +491,16 @@ StoreLoadFailure DataCenter::GetTransferLoadFailure(bool isUpload)
     return Store(isUpload).LoadFailure();
 }
 
+StoreWriteFailure DataCenter::GetTransferWriteFailure(bool isUpload)
+{
+    return Store(isUpload).WriteFailure();
+}
+
+bool DataCenter::TakeTransferWriteNotice(bool isUpload)
+{
+    return Store(isUpload).TakeWriteNotice();
+}
+
 int DataCenter::GetPendingElementCount(bool isUpload, QString taskId)
 {
     return Store(isUpload).GetPendingElementCount(taskId);

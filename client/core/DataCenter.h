@@ -23,6 +23,7 @@ struct RemovalToLook;
 struct QrcodeInfo;
 struct ShortcutInfo;
 struct StoreLoadFailure;
+struct StoreWriteFailure;
 struct TransferBlockInfo;
 struct TransferElementInfo;
 struct TransferFileInfo;
@@ -194,6 +195,12 @@ public:
     static void SetTransferRewriteWake(std::function<void()> wake);
     // Why the store's last load failed; kind None after a good one.
     StoreLoadFailure GetTransferLoadFailure(bool isUpload);
+    // Why the loaded store's writes do not reach its file; kind None while
+    // they go in. Takes no store lock.
+    StoreWriteFailure GetTransferWriteFailure(bool isUpload);
+    // Whether the user is still to be told of that failure: once until it
+    // ends. Takes no lock.
+    bool TakeTransferWriteNotice(bool isUpload);
     int GetPendingElementCount(bool isUpload, QString taskId);
     int GetFinishedElementCount(bool isUpload, QString taskId);
     int GetElementInfo(bool isUpload, QString blockId, TransferElementInfo *out);

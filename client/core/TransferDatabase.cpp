@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -42,16 +43,28 @@ public:
         if (!m_names.contains(name))
             m_names.append(name);
     }
-    void Remove(const QString &name) { m_names.removeAll(name); }
+    void Remove(const QString &name)
+    {
+        m_names.removeAll(name);
+        m_generations.remove(name);
+    }
+    // The store's generation a connection was opened in.
+    quint64 Generation(const QString &name) const { return m_generations.value(name); }
+    void SetGeneration(const QString &name, quint64 generation)
+    {
+        m_generations.insert(name, generation);
+    }
 
 private:
     QStringList m_names;
+    QHash<QString, quint64> m_generations;
 };
 
 thread_local ThreadConnections t_connections;
 
 std::atomic<quint64> s_nextSerial{1};
 std::atomic<int> s_commitFailures{0};
+std::atomic<int> s_commitFailureCode{0};
 // 1 full, 0 no longer full, -1 never set.
 std::atomic<int> s_fullForTest{-1};
 std::atomic<quint32> s_defaultMaxPages{0};
@@ -59,7 +72,9 @@ QMutex s_runHookMutex;
 std::function<void()> s_runHook;
 std::atomic<bool> s_runHookSet{false};
 // What became of the statements of the run under way on this thread.
-thread_local bool t_failedForSpace = false;
+// SQLite's code of the first statement that failed for space or because the
+// store cannot be written; 0 while none did.
+thread_local int t_refusal = 0;
 thread_local bool t_statementFailed = false;
 thread_local bool t_abandoned = false;
 
@@ -109,13 +124,21 @@ void ApplyFullForTest(QSqlDatabase &db)
         QStringLiteral("PRAGMA max_page_count = %1").arg(full ? 1 : s_defaultMaxPages.load()));
 }
 
-bool Commit(QSqlDatabase &db)
+// The commit's result, and SQLite's code of its failure in *code.
+bool Commit(QSqlDatabase &db, int *code)
 {
     if (s_commitFailures.load() > 0) {
         --s_commitFailures;
+        *code = 0;
         return false;
     }
-    return db.commit();
+    if (const int refused = s_commitFailureCode.load()) {
+        *code = refused;
+        return false;
+    }
+    const bool committed = db.commit();
+    *code = committed ? 0 : LastCode(db);
+    return committed;
 }
 
 // Only a connection's own setting: it takes no lock of the file.
@@ -224,6 +247,11 @@ void TransferDatabase::FailCommitsForTest(int count)
     s_commitFailures = count;
 }
 
+void TransferDatabase::SetCommitFailureForTest(int code)
+{
+    s_commitFailureCode = code;
+}
+
 void TransferDatabase::SetFullForTest(bool full)
 {
     s_fullForTest = full ? 1 : 0;
@@ -241,16 +269,24 @@ bool TransferDatabase::IsSpaceFailure(int sqliteCode)
     return (sqliteCode & 0xff) == SQLITE_FULL;
 }
 
+bool TransferDatabase::IsWriteRefusal(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN
+           || IsDamageCode(sqliteCode);
+}
+
 void TransferDatabase::NoteStatementFailure(const QSqlQuery &query)
 {
     t_statementFailed = true;
-    if (IsSpaceFailure(FailureCode(query)))
-        t_failedForSpace = true;
+    const int code = FailureCode(query);
+    if (t_refusal == 0 && (IsSpaceFailure(code) || IsWriteRefusal(code)))
+        t_refusal = code;
 }
 
-bool TransferDatabase::RunFailedForSpace()
+bool TransferDatabase::RunRefused()
 {
-    return t_failedForSpace;
+    return t_refusal != 0;
 }
 
 bool TransferDatabase::RunHadFailure()
@@ -289,7 +325,9 @@ bool TransferDatabase::Open(QSqlDatabase *db, int busyMs)
         *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         t_connections.Add(name);
     }
-    if (db->isOpen() && db->databaseName() == m_path)
+    const quint64 generation = m_generation.load();
+    if (db->isOpen() && db->databaseName() == m_path
+        && t_connections.Generation(name) == generation)
         return true;
     db->close();
     // The store tells what the user transfers: owner-only, as SQLite's
@@ -311,6 +349,7 @@ bool TransferDatabase::Open(QSqlDatabase *db, int busyMs)
                                      qPrintable(name));
         return false;
     }
+    t_connections.SetGeneration(name, generation);
     // WAL with NORMAL sync keeps the file whole when the process or the
     // system dies mid-write; only the latest commits can be lost.
     // Until both took, the connection is opened afresh by the next operation.
@@ -328,8 +367,10 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
     m_lastFailure = 0;
     m_lastRunWrote = false;
     QSqlDatabase db;
-    if (!Open(&db, waitMs))
+    if (!Open(&db, waitMs)) {
+        m_lastFailure = m_openFailure;
         return false;
+    }
     // Set on the connection, which keeps it for this thread's next operation:
     // put back once the run is over.
     if (waitMs != kBusyMs)
@@ -339,29 +380,39 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
     const int changesBefore = handle ? sqlite3_total_changes(handle) : 0;
     bool ok = db.transaction();
     if (ok) {
-        t_failedForSpace = t_statementFailed = t_abandoned = false;
+        t_refusal = 0;
+        t_statementFailed = t_abandoned = false;
         QSqlQuery query(db);
         work(query);
         query.finish();
-        if (t_failedForSpace) {
+        if (t_refusal != 0) {
             // What ran before it may be undone already: none of it counts.
+            // A store opened read-only refuses each change and would commit
+            // none of them as if all went in.
             ok = false;
-            m_lastFailure = SQLITE_FULL;
-            Logger::GetInstance()->Write(LOG_ERROR, "transaction failed: no space left");
+            m_lastFailure = t_refusal;
+            Logger::GetInstance()->Write(LOG_ERROR,
+                                         "transaction failed (%d) %s: %s",
+                                         t_refusal,
+                                         qPrintable(m_path),
+                                         sqlite3_errstr(t_refusal));
         } else if (t_abandoned) {
             ok = false;
             Logger::GetInstance()->Write(LOG_ERROR, "transaction abandoned after a failure");
         } else {
-            ok = Commit(db);
+            ok = Commit(db, &m_lastFailure);
             if (!ok) {
-                m_lastFailure = LastCode(db);
-                Logger::GetInstance()->Write(
-                    LOG_ERROR, "commit failed: %s", qPrintable(db.lastError().text()));
+                Logger::GetInstance()->Write(LOG_ERROR,
+                                             "commit failed (%d) %s: %s",
+                                             m_lastFailure,
+                                             qPrintable(m_path),
+                                             qPrintable(db.lastError().text()));
             }
         }
         if (!ok)
             db.rollback();
-        t_failedForSpace = t_statementFailed = t_abandoned = false;
+        t_refusal = 0;
+        t_statementFailed = t_abandoned = false;
     } else {
         m_lastFailure = LastCode(db);
         Logger::GetInstance()->Write(
@@ -372,7 +423,12 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
         *committed = ok;
     if (waitMs != kBusyMs)
         SetBusyTimeout(db, kBusyMs);
-    if (m_pragmasFailed)
+    // A connection that met a store it cannot write keeps what it found
+    // (opened read-only, a file system gone read-only): every thread's next
+    // run opens the files afresh, and writes once they can be written.
+    if (IsWriteRefusal(m_lastFailure))
+        ++m_generation;
+    if (m_pragmasFailed || IsWriteRefusal(m_lastFailure))
         db.close();
     return true;
 }
@@ -412,7 +468,17 @@ int TransferDatabase::ProveWritable()
 bool TransferDatabase::FolderWritable() const
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(m_path).path());
-    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // A file system that turned read-only after an error can still be
+    // mounted read-write: only a file made there tells. One without a name
+    // leaves nothing behind; where the file system cannot make one the
+    // permissions' answer stands.
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    return error != EROFS;
 }
 
 void TransferDatabase::CloseConnection() const
@@ -527,6 +593,9 @@ StoreLoadFailure TransferDatabase::ReadOrRecover(const std::function<bool(int *f
     }
     if (damage == Damage::SetAside && read(&failure))
         return StoreLoadFailure();
+    // A connection that opened the store read-only stays so: the next load
+    // opens it anew, and loads it once its folder can be written.
+    CloseConnection();
     StoreLoadFailure failed;
     failed.code = failure;
     if (damage == Damage::NotMoved || !notMoved.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QSqlQuery;
@@ -37,10 +38,11 @@ public:
     // Runs work in one transaction. False when the file could not be opened,
     // so nothing ran. *committed tells whether the transaction reached the
     // file; a failed one is logged and rolled back. A statement that fails
-    // for space fails the whole transaction: SQLite may already have rolled
-    // it back, so nothing after it runs. busyMs above 0 waits that long at
-    // most, instead of the usual kBusyMs, for a file held by another
-    // connection.
+    // for space, or because the store cannot be written, fails the whole
+    // transaction: SQLite may already have rolled it back, so nothing after
+    // it runs. busyMs above 0 waits that long at most, instead of the usual
+    // kBusyMs, for a file held by another connection. After a run that met
+    // a store it cannot write, every thread opens its connection afresh.
     bool
     Run(const std::function<void(QSqlQuery &)> &work, bool *committed = nullptr, int busyMs = 0);
     // SQLite's result code of why this thread's last run did not commit; 0
@@ -49,11 +51,14 @@ public:
     // Whether this thread's last run committed a change of a row.
     bool LastRunWrote() const { return m_lastRunWrote; }
     static bool IsSpaceFailure(int sqliteCode);
+    // Whether the code says the store cannot be written at all: read-only,
+    // an I/O error, a file that cannot be opened, or damage found.
+    static bool IsWriteRefusal(int sqliteCode);
     // Called by the statements when one fails, on the thread of the run.
     static void NoteStatementFailure(const QSqlQuery &query);
-    // Whether the calling thread's run failed for space: no further
-    // statement runs in it.
-    static bool RunFailedForSpace();
+    // Whether a statement of the calling thread's run failed for space, or
+    // because the store cannot be written: no further statement runs in it.
+    static bool RunRefused();
     // Whether a statement of the calling thread's run failed.
     static bool RunHadFailure();
     // The calling thread's run is rolled back instead of committed.
@@ -62,7 +67,8 @@ public:
     // 0, or SQLite's result code of the refusal. Takes the write lock for a
     // moment and gives it back without a change.
     int ProveWritable();
-    // Whether this user may make and rename files in the store's folder.
+    // Whether this user may make and rename files in the store's folder, on
+    // a file system that takes writes.
     bool FolderWritable() const;
     // Folds the write-ahead log into the file, so that losing the log later
     // loses nothing written before.
@@ -110,6 +116,9 @@ public:
     // The next count transactions fail at their commit, of a cause SQLite
     // does not name.
     static void FailCommitsForTest(int count);
+    // While code is not 0, every commit fails with it, as SQLite answers a
+    // store that turned read-only or unwritable; 0 lets commits go in again.
+    static void SetCommitFailureForTest(int code);
     // While full, no store may grow by a page: a statement that needs one
     // fails as on a full disk ("database or disk is full").
     static void SetFullForTest(bool full);
@@ -125,6 +134,9 @@ private:
 
     quint64 m_serial;
     QString m_path;
+    // Raised when a run found the store unwritable: each thread's connection
+    // opened before is opened afresh at its next run.
+    std::atomic<quint64> m_generation{0};
     // Only read and written by the thread whose operation holds the store's mutex.
     bool m_pragmasFailed = false;
     int m_openFailure = 0;

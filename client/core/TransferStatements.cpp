@@ -91,7 +91,7 @@ bool TransferStatements::ExecEach(QSqlQuery &query,
 {
     // Past a failure for space SQLite may have ended the transaction: a
     // statement now would run, and be kept, on its own.
-    if (TransferDatabase::RunFailedForSpace())
+    if (TransferDatabase::RunRefused())
         return false;
     bool ok = query.prepare(statement);
     for (int row = 0; ok && row < rows.size(); ++row) {

@@ -210,8 +210,16 @@ int CTransferManageThread::MergeAndCheck(TransferElementInfo *element)
         IntegrityVerify(*element, &failure);
     // Its merge's digest counts for its own check only.
     m_mergedDigest.Clear();
-    return failure.ElementError(
+    const int error = failure.ElementError(
         m_quit, IsUpload() ? ObjectStorageUpload::CompletionError(*element) : TRANSFER_ERROR_MERGE);
+    // The row tells why the merge failed, not only that it did; a reason
+    // of an earlier attempt says nothing of this one. A link or a folder
+    // refused on the way has already named itself on the element.
+    const bool named
+        = failure.kind == MergeFailure::LinkRefused || failure.kind == MergeFailure::FolderRefused;
+    if (!IsUpload() && !named)
+        element->message = error == TRANSFER_ERROR_MERGE ? failure.Message() : QString();
+    return error;
 }
 
 bool CTransferManageThread::Merge(TransferElementInfo *element, MergeFailure *failure)

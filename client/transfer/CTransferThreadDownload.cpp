@@ -481,8 +481,18 @@ void CTransferThread::FinishBlockFile(const TransferBlockInfo &block)
     // Only a plain file of that name goes: a link there stays, and refuses the rename.
     if (size >= 0 && PlainSize(m_folder, DatName(block)) >= 0)
         m_folder.Remove(DatName(block), false);
-    if (m_folder.RenameNew(TmpName(block), m_folder, DatName(block)) != HeldFolder::Renamed) {
-        Log()->Write(LOG_INFO, "[warning]rename tmp file failed.");
+    HeldFolder::Fault fault;
+    const HeldFolder::Rename renamed
+        = m_folder.RenameNew(TmpName(block), m_folder, DatName(block), &fault);
+    if (renamed != HeldFolder::Renamed) {
+        if (renamed == HeldFolder::Taken)
+            fault.text = QStringLiteral("the name is taken");
+        Log()->Write(LOG_INFO,
+                     "[warning]rename tmp file failed: %s to %s in %s: %s",
+                     qPrintable(TmpName(block)),
+                     qPrintable(DatName(block)),
+                     qPrintable(m_folder.Path()),
+                     qPrintable(fault.text));
         return;
     }
     std::function<void(const QString &)> hook;

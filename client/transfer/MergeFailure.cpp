@@ -80,6 +80,45 @@ int MergeFailure::ElementError(bool quit, int mergeError) const
     return TransferLifecycle::MergeCheckError(merged, !Failed(), quit, mergeError);
 }
 
+QString MergeFailure::Message() const
+{
+    QString what;
+    switch (kind) {
+    case NoSpace:
+        return QStringLiteral("磁盘空间不足");
+    case Missing:
+        what = QStringLiteral("分块文件不存在");
+        break;
+    case BlockUnreadable:
+        what = QStringLiteral("无法读取分块文件");
+        break;
+    case BlockChanged:
+        what = QStringLiteral("分块文件已改变");
+        break;
+    case WriteFailed:
+        what = QStringLiteral("无法写入文件");
+        break;
+    case NoFreeName:
+        what = QStringLiteral("没有可用的文件名");
+        break;
+    case RenameRefused:
+        what = QStringLiteral("无法命名文件");
+        break;
+    case NotTheFile:
+        what = QStringLiteral("同名文件不是所下载的文件");
+        break;
+    case NotRecorded:
+        what = QStringLiteral("无法记录已有的文件");
+        break;
+    default:
+        return QString();
+    }
+    QString text = what + QStringLiteral("：") + file;
+    if (code != 0)
+        text += QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(code));
+    return text;
+}
+
 QString MergeFailure::Describe() const
 {
     QString text = QString::fromLatin1(KindName(kind));

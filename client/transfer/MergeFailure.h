@@ -61,6 +61,10 @@ struct MergeFailure
     // the merge or check short, the integrity error for the check's kinds,
     // the folder or open error for a way or a name refused, else mergeError.
     int ElementError(bool quit, int mergeError) const;
+    // What the element's row tells of a failed merge: a full disk as such,
+    // else what went wrong with which file and the system's text; empty for
+    // a stop, the check's kinds and an upload's completion.
+    QString Message() const;
     // "<kind> <file>: <the system's text>", the line the facade logs.
     QString Describe() const;
     void Log(const char *stage) const;

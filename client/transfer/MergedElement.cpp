@@ -114,16 +114,14 @@ void PublishChunk(MergeRun *run, qint64 written)
     TransferPacing::ChunkDone(*run->element);
 }
 
-// A write to the main file fell short: the system's text is the element's
-// message, as the user sees it.
-MergeFailure WriteFailed(MergeRun *run, const QString &error, qint64 written, qint64 read)
+// A write to the main file fell short, with the system's error number
+// taken right after the call that failed.
+MergeFailure WriteFailed(MergeRun *run, int code, qint64 written, qint64 read)
 {
-    const int code = errno;
     Logger::GetInstance()->Write(LOG_INFO,
                                  "merge, write length != read length, write:%lld  read:%lld !!!",
                                  static_cast<long long>(written),
                                  static_cast<long long>(read));
-    run->element->message = error;
     return MergeFailure::Of(MergeFailure::WriteKind(code), run->mainPath, code);
 }
 
@@ -134,14 +132,17 @@ MergeFailure CopyChunk(
 {
     const qint64 end = main->pos();
     if (run->kernelCopy) {
-        QString error;
-        switch (RangeCopy::Copy(part->handle(), offset, main->handle(), end, count, &error)) {
+        int code = 0;
+        switch (RangeCopy::Copy(part->handle(), offset, main->handle(), end, count, &code)) {
         case RangeCopy::Copied:
             if (!main->seek(end + count))
                 return MergeFailure::Of(MergeFailure::WriteFailed, run->mainPath, errno);
             return MergeFailure();
         case RangeCopy::Failed:
-            return WriteFailed(run, error, 0, count);
+            return WriteFailed(run, code, 0, count);
+        case RangeCopy::SourceEnded:
+            // The block file is shorter than when it was measured.
+            return MergeFailure::Of(MergeFailure::BlockChanged, partPath);
         case RangeCopy::Unsupported:
             run->kernelCopy = false;
             break;
@@ -152,11 +153,15 @@ MergeFailure CopyChunk(
     if (!part->seek(offset))
         return MergeFailure::Of(MergeFailure::BlockUnreadable, partPath, errno);
     const qint64 read = part->read(run->buffer.data(), count);
+    const int readCode = read < 0 ? errno : 0;
+    if (read < 0)
+        return MergeFailure::Of(MergeFailure::BlockUnreadable, partPath, readCode);
     if (read != count)
-        return MergeFailure::Of(MergeFailure::BlockUnreadable, partPath, read < 0 ? errno : 0);
+        return MergeFailure::Of(MergeFailure::BlockChanged, partPath);
     const qint64 written = main->write(run->buffer.data(), read);
+    const int writeCode = written != read ? errno : 0;
     if (written != read)
-        return WriteFailed(run, main->errorString(), written, read);
+        return WriteFailed(run, writeCode, written, read);
     return MergeFailure();
 }
 

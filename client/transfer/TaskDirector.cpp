@@ -10,6 +10,7 @@
 #include "client/core/DataCenter.h"
 #include "client/core/SettingManager.h"
 #include "client/core/StoreLoadFailure.h"
+#include "client/core/StoreWriteFailure.h"
 #include "client/core/WindowNotices.h"
 #include "client/records/CFileNode.h"
 #include "client/records/TransferCodes.h"
@@ -78,6 +79,34 @@ QString TaskDirector::UnreadableStoreText(int direction)
         .arg(kind);
 }
 
+QString TaskDirector::UnwritableStoreText(int direction)
+{
+    const StoreWriteFailure failure
+        = DataCenter::GetInstance()->GetTransferWriteFailure(direction == TRANSFER_UPLOAD);
+    QString cause;
+    switch (failure.kind) {
+    case StoreWriteFailure::None:
+        return QString();
+    case StoreWriteFailure::FolderReadOnly:
+        cause = QStringLiteral("文件夹只读");
+        break;
+    case StoreWriteFailure::ReadOnly:
+        cause = QStringLiteral("文件只读");
+        break;
+    case StoreWriteFailure::IoError:
+        cause = QStringLiteral("读写出错");
+        break;
+    case StoreWriteFailure::CannotOpen:
+        cause = QStringLiteral("无法打开");
+        break;
+    case StoreWriteFailure::Damaged:
+        cause = QStringLiteral("文件已损坏");
+        break;
+    }
+    return QStringLiteral("传输记录无法保存：%1：%2")
+        .arg(cause, QDir::toNativeSeparators(failure.file));
+}
+
 void TaskDirector::HoldNewTransfers(int direction)
 {
     QMutexLocker lock(&m_restoreMutex);
@@ -108,6 +137,9 @@ void TaskDirector::ShowLoadingNotice(int direction)
                                                 : QStringLiteral("下载列表正在加载中，请稍后重试");
     if (DataCenter::GetInstance()->IsTransferUnreadable(direction == TRANSFER_UPLOAD))
         text = UnreadableStoreText(direction);
+    const QString unwritable = UnwritableStoreText(direction);
+    if (!unwritable.isEmpty())
+        text = unwritable;
     // Tasks are also made on worker threads.
     WindowNotices::Call([text](WindowNotices &notices) { notices.ShowNotifyMessage(text, 0); });
 }
@@ -218,7 +250,9 @@ bool TaskDirector::NewTransfer(int direction,
     Infor trace(LOG_DEBUG, std::string(metaObject()->className()) + "_TaskDirector::NewTransfer");
     DataCenter *data = DataCenter::GetInstance();
     const bool isUpload = direction == TRANSFER_UPLOAD;
-    if (!data->IsTransferLoaded(isUpload)) {
+    // A store whose writes fail would lose the transfer unseen.
+    if (!data->IsTransferLoaded(isUpload)
+        || data->GetTransferWriteFailure(isUpload).kind != StoreWriteFailure::None) {
         ShowLoadingNotice(direction);
         return false;
     }

@@ -51,6 +51,9 @@ public:
     // which is named), damaged where it could not be moved aside, or in a
     // folder that cannot be written, where no transfer could be saved.
     static QString UnreadableStoreText(int direction);
+    // What the user is told while the loaded store's writes do not reach its
+    // file, naming the cause and the file; empty while they go in.
+    static QString UnwritableStoreText(int direction);
 
 private:
     // A new transfer asked for while the stored tasks were being queued.

@@ -313,8 +313,10 @@ void FileTransferUI::OnLoadTick()
     }
     killTimer(m_loadTimerId);
     m_loadTimerId = 0;
-    if (center->GetTaskCount(IsUpload()) == 0)
-        GetPrompt()->SetText(QStringLiteral("暂无%1任务").arg(DirectionText()));
+    // Why it did not load goes with the load.
+    GetPrompt()->SetText(center->GetTaskCount(IsUpload()) == 0
+                             ? QStringLiteral("暂无%1任务").arg(DirectionText())
+                             : QString());
     if (isVisible())
         ShowStoreNotices();
 }
@@ -354,6 +356,9 @@ void FileTransferUI::ShowStoreNotices()
     }
     if (center->TakeTransferSpaceNotice(IsUpload()))
         notices.append(SpaceText());
+    const QString unwritable = TaskDirector::UnwritableStoreText(m_direction);
+    if (center->TakeTransferWriteNotice(IsUpload()) && !unwritable.isEmpty())
+        notices.append(unwritable);
     if (!notices.isEmpty())
         Toast(notices.join(QStringLiteral("；")), 1);
 }
@@ -366,8 +371,14 @@ QString FileTransferUI::SpaceText()
 void FileTransferUI::OnNoticeTick()
 {
     // Left for when the page is opened while it is hidden.
-    if (isVisible() && DataCenter::GetInstance()->TakeTransferSpaceNotice(IsUpload()))
+    if (!isVisible())
+        return;
+    DataCenter *center = DataCenter::GetInstance();
+    if (center->TakeTransferSpaceNotice(IsUpload()))
         Toast(SpaceText(), 1);
+    const QString unwritable = TaskDirector::UnwritableStoreText(m_direction);
+    if (center->TakeTransferWriteNotice(IsUpload()) && !unwritable.isEmpty())
+        Toast(unwritable, 1);
 }
 
 void FileTransferUI::OnTransferSuccess(int count)

@@ -8,4 +8,7 @@ namespace TestFiles {
 QByteArray Read(const QString &path);
 // Makes or replaces the file with those bytes; false when it could not.
 bool Write(const QString &path, const QByteArray &bytes);
+// Writes a file "filler" into the folder until its file system has no room
+// left; false when it could not, or when the writes never ran out of room.
+bool FillUp(const QString &folder);
 } // namespace TestFiles

@@ -633,6 +633,9 @@ private slots:
             << TRANSFER_ERROR_INTEGRITY;
         QTest::newRow("unreadable block") << "unreadable" << int(MergeFailure::BlockUnreadable)
                                           << EACCES << "second" << TRANSFER_ERROR_MERGE;
+        // The kernel's copy meets the block file's end early.
+        QTest::newRow("block file cut during the merge")
+            << "cut" << int(MergeFailure::BlockChanged) << 0 << "second" << TRANSFER_ERROR_MERGE;
     }
 
     void failedMergeNamesItsCause()
@@ -666,6 +669,10 @@ private slots:
         const std::atomic_bool quit{false};
         LogCapture log;
         MergeFailure failure;
+        const ChunkLog cut([&](int piece) {
+            if (fault == "cut" && piece == 1)
+                QFile::resize(files["second"], 3 * kMiB);
+        });
         {
             // The second chunk of block 1 does not fit under the cap.
             std::unique_ptr<FileSizeCap> cap;

@@ -243,6 +243,37 @@ private slots:
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
+    // The merged file cannot grow past what the runner may write: the merge
+    // meets EFBIG, a refusal for room as a full disk's ENOSPC is, at every
+    // try. (A small file system filled up ends the same merge at its retry,
+    // whose own look at the free space then fails the element for space.)
+    // The element keeps the merge's code, 0x80, and its row says why.
+    void mergeShortOfRoomSaysSo()
+    {
+        // Above each block's file, below the joined file; the runner ignores
+        // the signal the cap sends, as a shell left it.
+        const qint64 capBlocks = (kSegment + kSegment / 2) / 512;
+        m_runner.SetStarter([capBlocks](QProcess &process,
+                                        const QString &program,
+                                        const QStringList &arguments) {
+            process.start(
+                QStringLiteral("/bin/sh"),
+                QStringList{
+                    QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(capBlocks),
+                    program}
+                    + arguments);
+        });
+        StartRunner(true);
+        QVERIFY(m_runner.Finish(kRunWaitMs));
+        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_MERGE);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ElementFailures(),
+                 QStringList{QStringLiteral("%1 磁盘空间不足").arg(TRANSFER_ERROR_MERGE)});
+        QVERIFY(!QFileInfo::exists(Target()));
+    }
+
     // The drive lists a SHA-1 the bytes do not have. Stopped while the
     // blocks are joined or the file is checked, the next run ends the task
     // with the check's error and takes the file away, as a check in one go

@@ -23,6 +23,7 @@
 #include "testing/support/OrdinaryUser.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/TestFiles.h"
+#include "testing/support/TestMount.h"
 #include "testing/support/TransferEngineFixture.h"
 #include "testing/support/WindowNoticesStandIn.h"
 
@@ -42,10 +43,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,10 @@ enum Fault {
     SoundStoreInUnwritableFolder,
     // The data folder on a read-only bind mount of itself.
     ReadOnlyMount,
+    // Both, with the log and its index a killed client leaves: on the mount
+    // the store opens read-only, reads, and fails at its first write.
+    SoundStoreInUnwritableFolderWithJournals,
+    ReadOnlyMountWithJournals,
 };
 enum Outcome {
     SetAside,
@@ -111,7 +116,21 @@ inline bool WaitsForTheUser(Outcome outcome)
 inline bool Unwritable(Fault fault)
 {
     return fault == ForeignHeaderInUnwritableFolder || fault == FolderInLogsPlaceInUnwritableFolder
-           || fault == SoundStoreInUnwritableFolder;
+           || fault == SoundStoreInUnwritableFolder
+           || fault == SoundStoreInUnwritableFolderWithJournals;
+}
+
+inline bool OnReadOnlyMount(Fault fault)
+{
+    return fault == ReadOnlyMount || fault == ReadOnlyMountWithJournals;
+}
+
+// The row's store carries the log of a killed client, with one more task.
+inline bool LeavesLogOfCrash(Fault fault)
+{
+    return fault == OwnJournalsWithoutPermission || fault == OthersLog
+           || fault == SoundStoreInUnwritableFolderWithJournals
+           || fault == ReadOnlyMountWithJournals;
 }
 
 inline bool Moves(Outcome outcome)
@@ -143,6 +162,29 @@ inline QString ToldMark(const QString &home)
     return home + QStringLiteral("/told");
 }
 
+// Whether the mark the other side of a row leaves came in time.
+inline bool WaitForMark(const QString &path)
+{
+    for (int waited = 0; !QFile::exists(path); waited += 50) {
+        if (waited > 2 * kWait)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The row run as the ordinary user in that home, on a thread of its own,
+// so that the parent can act on what she left meanwhile; *passed once it ended.
+inline std::unique_ptr<QThread> StartRow(const QString &home, bool *passed)
+{
+    QProcessEnvironment extra;
+    extra.insert(QString::fromLatin1(kHomeVariable), home);
+    std::unique_ptr<QThread> child(
+        QThread::create([extra, passed] { *passed = OrdinaryUser::RunRow(extra); }));
+    child->start();
+    return child;
+}
+
 // Where a link in a journal's place points: outside the data folder.
 inline QString LinkTarget(const QString &home, Fault fault)
 {
@@ -150,61 +192,6 @@ inline QString LinkTarget(const QString &home, Fault fault)
 }
 
 const QByteArray kOutsideBytes = QByteArrayLiteral("the user's file outside");
-
-// A mount on a folder while it lives, gone before the folder: the folder
-// bound read-only on itself, or a small file system.
-class TestMount
-{
-public:
-    explicit TestMount(const QString &folder)
-        : m_path(QFile::encodeName(folder))
-    {}
-    ~TestMount()
-    {
-        if (m_mounted)
-            ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    TestMount(const TestMount &) = delete;
-    TestMount &operator=(const TestMount &) = delete;
-
-    // Each false, with errno kept, when this process may not mount.
-    bool BindReadOnly()
-    {
-        m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
-        return m_mounted
-               && ::mount(nullptr,
-                          m_path.constData(),
-                          nullptr,
-                          MS_REMOUNT | MS_BIND | MS_RDONLY,
-                          nullptr)
-                      == 0;
-    }
-    bool Small()
-    {
-        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m,mode=0700") == 0;
-        return m_mounted;
-    }
-    bool MakeWritable()
-    {
-        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
-    }
-
-private:
-    QByteArray m_path;
-    bool m_mounted = false;
-};
-
-// Why this process cannot make such a mount; empty when it can.
-inline QString MountRefused(bool small)
-{
-    QTemporaryDir scratch;
-    TestMount mount(scratch.path());
-    if (small ? mount.Small() : mount.BindReadOnly())
-        return QString();
-    return QStringLiteral("needs CAP_SYS_ADMIN to mount %1 (%2)")
-        .arg(small ? QStringLiteral("a small tmpfs") : QStringLiteral("a read-only bind"),
-             QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 // How a row makes the store full: the store's seam (no page may be added),
 // before the download is asked for or while its body is held half-way, or a
@@ -230,18 +217,6 @@ inline bool WriteSmallPagedStore(const QString &path)
                            QStringLiteral("PRAGMA journal_mode = WAL")};
     statements += StoreFixture::TableStatements();
     return StoreFixture::Exec(path, statements);
-}
-
-// Writes into the folder's file system until it has no room left.
-inline bool FillUp(const QString &folder)
-{
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray chunk(4096, 'f');
-    while (filler.write(chunk) == chunk.size() && filler.flush()) {
-    }
-    return filler.error() != QFileDevice::NoError;
 }
 
 // The child's home, made the client's data home. The ordinary user must
@@ -409,7 +384,7 @@ inline CFileNode File(const QString &id)
 // What the user is told while the row's store stays unloaded.
 inline QString RefusalText(Fault fault, const QString &home)
 {
-    if (fault == SoundStoreInUnwritableFolder || fault == ReadOnlyMount)
+    if (fault == SoundStoreInUnwritableFolder || OnReadOnlyMount(fault))
         return QStringLiteral("传输记录无法保存：文件夹只读：%1").arg(UserFolder(home));
     if (fault == OthersWithoutPermission)
         return QStringLiteral("下载列表文件暂时无法读取（%1属于其他用户），将自动重试")

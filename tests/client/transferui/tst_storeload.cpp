@@ -35,6 +35,7 @@ private:
         case ForeignHeaderInUnwritableFolder:
         case FolderInLogsPlaceInUnwritableFolder:
         case SoundStoreInUnwritableFolder:
+        case SoundStoreInUnwritableFolderWithJournals:
             return ::chown(root.constData(), 0, 0) == 0 && ::chmod(root.constData(), 0755) == 0;
         case ForeignHeaderWithOthersJournal:
             return ::chown(QFile::encodeName(store + "-journal").constData(), 0, 0) == 0
@@ -52,7 +53,7 @@ private:
         QVERIFY(QDir().mkpath(UserFolder(home.path())));
         const QString store = Store(home.path());
         QVERIFY(WriteStore(store));
-        if (fault == OwnJournalsWithoutPermission || fault == OthersLog)
+        if (LeavesLogOfCrash(fault))
             QVERIFY(LeaveLogOfCrash(store));
         if (fault == FolderInIndexPlace)
             QVERIFY(LoadOnce(store));
@@ -81,21 +82,15 @@ private:
         QVERIFY(OrdinaryUser::Give(home.path()));
         QVERIFY(Plant(fault, home.path()));
         TestMount bind(UserFolder(home.path()));
-        if (fault == ReadOnlyMount)
+        if (OnReadOnlyMount(fault))
             QVERIFY(bind.BindReadOnly());
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
         if (fault == HeldByAnother)
             QVERIFY(HoldExclusively(holder, store));
-        QProcessEnvironment extra;
-        extra.insert(QString::fromLatin1(kHomeVariable), home.path());
         bool passed = false;
-        std::unique_ptr<QThread> child(
-            QThread::create([&] { passed = OrdinaryUser::RunRow(extra); }));
-        child->start();
+        const std::unique_ptr<QThread> child = StartRow(home.path(), &passed);
         if (WaitsForTheUser(outcome)) {
-            for (int waited = 0; !QFile::exists(ToldMark(home.path())) && waited < 2 * kWait;
-                 waited += 50)
-                QThread::msleep(50);
+            WaitForMark(ToldMark(home.path()));
             // Put right: the owner given back, the other program done, the
             // folder made writable.
             if (fault == OthersWithoutPermission)
@@ -104,7 +99,7 @@ private:
                 OrdinaryUser::Give(store + QStringLiteral("-wal"));
             if (Unwritable(fault))
                 OrdinaryUser::Give(UserFolder(home.path()));
-            if (fault == ReadOnlyMount)
+            if (OnReadOnlyMount(fault))
                 bind.MakeWritable();
             holder.close();
         }
@@ -213,6 +208,9 @@ private:
         QVERIFY(!center->IsTransferUnreadable(false));
         // The page's timer ends with the load, and the page tells what it has to tell.
         QTRY_VERIFY_WITH_TIMEOUT(!page.IsLoadTimerActive(), kWait);
+        // Why it did not load goes with the load.
+        if (WaitsForTheUser(outcome))
+            QVERIFY(page.GetPrompt()->GetTextLabel()->text() != RefusalText(fault, home));
         // Journal files are put right where they are, never made.
         QCOMPARE(Entries(home, QStringLiteral("download.db-journal")), QStringList());
         const QStringList asides = Asides(home);
@@ -224,8 +222,7 @@ private:
             QCOMPARE(center->GetTaskCount(false), 0);
         } else {
             QVERIFY(asides.isEmpty());
-            const bool crashLog = fault == OwnJournalsWithoutPermission || fault == OthersLog;
-            QCOMPARE(center->GetTaskCount(false), crashLog ? 2 : 1);
+            QCOMPARE(center->GetTaskCount(false), LeavesLogOfCrash(fault) ? 2 : 1);
             QCOMPARE(center->GetPendingElementCount(false, "t1"), 60);
             // Queued stopped, as every stored task at a start.
             QTRY_COMPARE_WITH_TIMEOUT(
@@ -296,6 +293,12 @@ private slots:
             << int(SoundStoreInUnwritableFolder) << int(ReadOnlyUntilWritable);
         QTest::newRow("the data folder on a read-only mount")
             << int(ReadOnlyMount) << int(ReadOnlyUntilWritable);
+        // The journals are there to be written: SQLite needs nothing new in the folder.
+        QTest::newRow("a sound store with a killed client's journals in a folder the user cannot "
+                      "write")
+            << int(SoundStoreInUnwritableFolderWithJournals) << int(Loaded);
+        QTest::newRow("the data folder with a killed client's journals on a read-only mount")
+            << int(ReadOnlyMountWithJournals) << int(ReadOnlyUntilWritable);
     }
 
     void storeAtStart()
@@ -308,8 +311,8 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
-        if (fault == ReadOnlyMount) {
-            const QString refused = MountRefused(false);
+        if (OnReadOnlyMount(Fault(fault))) {
+            const QString refused = TestMount::Refused(TestMount::ReadOnlyBind);
             if (!refused.isEmpty())
                 QSKIP(qPrintable(refused));
         }

@@ -1,11 +1,33 @@
 // Transfers asked for while the stored tasks are loaded and queued wait for
-// nothing; and the store whose writes fail for space while a download runs
-// is told once and written whole once there is room. Every row runs as an
+// nothing; and the store whose writes fail for space, or that cannot be
+// written at all, while a download runs is told once and written whole once
+// it can be. Every row runs as an
 // ordinary user, so that none passes only as root.
 #include "StoreLoadSuite.h"
 #include "testing/support/TestMain.h"
 
+#include <sqlite3.h>
+
 using namespace StoreLoad;
+
+namespace {
+// How the store's writes start failing while a download runs: the store's
+// seam fails every commit with an I/O error or as read-only, or the data
+// folder's own ext4 file system meets an error and turns read-only, and is
+// repaired (unmounted, checked, mounted) before the store can be written.
+enum Turn { SeamIoError, SeamReadOnly, Ext4Fails };
+
+// Marks the child and the parent of an ext4 row leave each other in the home.
+const QString kBreakMark = QStringLiteral("/break");
+const QString kBrokenMark = QStringLiteral("/broken");
+const QString kRepairedMark = QStringLiteral("/repaired");
+
+bool Mark(const QString &path)
+{
+    QFile mark(path);
+    return mark.open(QIODevice::WriteOnly);
+}
+} // namespace
 
 class TestStoreLoadTransfers : public Suite
 {
@@ -244,7 +266,7 @@ private:
         if (fill == SeamBefore)
             TransferDatabase::SetFullForTest(true);
         if (fill == SmallDisk)
-            QVERIFY(FillUp(folder));
+            QVERIFY(TestFiles::FillUp(folder));
         QVERIFY(TaskDirector::GetInstance()->NewTransfer(
             0, dest, file, QStringLiteral("0"), false, QString()));
         QList<TransferFileInfo> tasks;
@@ -289,6 +311,137 @@ private:
         TransferFileInfo task;
         QVERIFY(next.GetTask(taskId, &task));
         QCOMPARE(task.status, int(TASK_STATUS_FILE_FINISHED));
+    }
+
+    // The child's side of a download during which the store's writes start
+    // failing: the cause is told once on the page, new transfers are refused
+    // with it, the download ends in memory, and the first write that goes in
+    // again writes the store whole, so that the next start knows the task.
+    void RunUnwritable(Turn turn)
+    {
+        const QString home = ChildHome();
+        if (QTest::currentTestFailed())
+            return;
+        FakeApi api;
+        QVERIFY(api.IsRunning());
+        DriveRoutes::Register(&api.Service());
+        const QByteArray content
+            = QByteArray("kept in memory while the store cannot be written\n").repeated(7000);
+        const CFileNode file = ServedFile(api, QStringLiteral("kept.txt"), content);
+        const CFileNode later = ServedFile(api, QStringLiteral("later.txt"), "asked later\n");
+        const QString userId = QString::number(FakeApi::kUserId);
+        const QString folder = UserFolder(home, userId);
+        const QString store = Store(home, userId);
+        QCOMPARE(SettingManager::GetInstance()->GetUserPath(), folder);
+        const QString dest = home + QStringLiteral("/down/");
+        QVERIFY(QDir().mkpath(dest));
+        api.Service().SetFault(QStringLiteral("GET"),
+                               QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                               "/file/*",
+                               FakeFault::HoldAfter(content.size() / 2).Times(1));
+        RecordingWindow window;
+        const std::unique_ptr<FileTransferUI> page = StartEngine();
+        QVERIFY(page);
+        DataCenter *center = DataCenter::GetInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(center->IsTransferLoaded(false) && center->IsTransferLoaded(true),
+                                 kWait);
+        TaskDirector *director = TaskDirector::GetInstance();
+        QVERIFY(director->NewTransfer(0, dest, file, QStringLiteral("0"), false, QString()));
+        QList<TransferFileInfo> tasks;
+        center->GetAllTasks(false, &tasks);
+        QCOMPARE(tasks.size(), 1);
+        const QString taskId = tasks.first().taskid;
+        QTRY_VERIFY_WITH_TIMEOUT(api.Service().HeldCount() == 1, kWait);
+        QString told;
+        switch (turn) {
+        case SeamIoError:
+            TransferDatabase::SetCommitFailureForTest(SQLITE_IOERR_WRITE);
+            told = QStringLiteral("传输记录无法保存：读写出错：%1").arg(store);
+            break;
+        case SeamReadOnly:
+            TransferDatabase::SetCommitFailureForTest(SQLITE_READONLY);
+            told = QStringLiteral("传输记录无法保存：文件只读：%1").arg(store);
+            break;
+        case Ext4Fails:
+            QVERIFY(Mark(home + kBreakMark));
+            QVERIFY(WaitForMark(home + kBrokenMark));
+            told = QStringLiteral("传输记录无法保存：文件夹只读：%1").arg(folder);
+            break;
+        }
+        api.Service().ReleaseHolds();
+        QTRY_COMPARE_WITH_TIMEOUT(ToastText(*page), told, kWait);
+        page->GetToast()->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            TransferEngineFixture::StoredStatus(0, taskId), int(TASK_STATUS_FILE_FINISHED), kWait);
+        QFile written(dest + file.GetName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll() == content);
+        // Refused with the cause while it lasts: it would be lost unseen.
+        QVERIFY(!director->NewTransfer(0, dest, later, QStringLiteral("0"), false, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(window.notices, QStringList{told}, kWait);
+        // Told once, not at every failed write.
+        page->NoticeTickForTest();
+        QCOMPARE(ToastText(*page), QString());
+
+        // Writable again: the store is written whole.
+        if (turn == Ext4Fails) {
+            QVERIFY(Mark(ToldMark(home)));
+            QVERIFY(WaitForMark(home + kRepairedMark));
+        } else {
+            TransferDatabase::SetCommitFailureForTest(0);
+        }
+        const QList<QStringList> finished{QStringList{QString::number(TASK_STATUS_FILE_FINISHED)}};
+        QTRY_COMPARE_WITH_TIMEOUT(TaskRows(store, taskId), finished, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            int(center->GetTransferWriteFailure(false).kind), int(StoreWriteFailure::None), kWait);
+        window.notices.clear();
+        QVERIFY(director->NewTransfer(0, dest, later, QStringLiteral("0"), false, QString()));
+        QCOMPARE(window.notices, QStringList());
+        page->NoticeTickForTest();
+        QCOMPARE(ToastText(*page), QString());
+        StopThreads({{THREAD_TYPE_SAVEDB, QStringLiteral("savedb")},
+                     {THREAD_TYPE_DOWNLOAD_QUEUE, QStringLiteral("0")},
+                     {THREAD_TYPE_UPLOAD_QUEUE, QStringLiteral("1")}});
+        // The next start knows every task that ran.
+        CTransferData next;
+        next.Init(0, store);
+        QVERIFY(next.Load());
+        TransferFileInfo task;
+        QVERIFY(next.GetTask(taskId, &task));
+        QCOMPARE(task.status, int(TASK_STATUS_FILE_FINISHED));
+        QCOMPARE(next.GetTaskCount(), 2);
+    }
+
+    // The parent's side of the ext4 row: the data folder on a file system of
+    // its own, failed when the child's download is under way and repaired
+    // once the child saw it told.
+    static void RunOnFailingExt4()
+    {
+        QTemporaryDir home(OrdinaryUser::TempPath() + QStringLiteral("/vyn-row-XXXXXX"));
+        QTemporaryDir images;
+        const QString folder = UserFolder(home.path(), QString::number(FakeApi::kUserId));
+        QVERIFY(QDir().mkpath(folder));
+        TestMount disk(folder);
+        QVERIFY(disk.Ext4(images.filePath(QStringLiteral("data.img")), 16));
+        QVERIFY(OrdinaryUser::Give(home.path()));
+        bool passed = false;
+        const std::unique_ptr<QThread> child = StartRow(home.path(), &passed);
+        // A failed step here lets the child go on to its own end.
+        const auto release = qScopeGuard([&] {
+            Mark(home.path() + kBrokenMark);
+            Mark(home.path() + kRepairedMark);
+            child->wait();
+        });
+        if (WaitForMark(home.path() + kBreakMark)) {
+            QVERIFY(disk.FailExt4());
+            QVERIFY(Mark(home.path() + kBrokenMark));
+            if (WaitForMark(ToldMark(home.path()))) {
+                QVERIFY(disk.RepairExt4());
+                QVERIFY(Mark(home.path() + kRepairedMark));
+            }
+        }
+        child->wait();
+        QVERIFY(passed);
     }
 
 private slots:
@@ -347,9 +500,38 @@ private slots:
         }
         if (!OrdinaryUser::Available())
             QSKIP("Only root can run the row as an ordinary user.");
-        if (fill == SmallDisk && !MountRefused(true).isEmpty())
-            QSKIP(qPrintable(MountRefused(true)));
+        if (fill == SmallDisk && !TestMount::Refused(TestMount::SmallTmpfs).isEmpty())
+            QSKIP(qPrintable(TestMount::Refused(TestMount::SmallTmpfs)));
         RunInHomeOfHerOwn(fill == SmallDisk);
+    }
+
+    // A store whose writes start failing while a download runs, because it
+    // cannot be written any more.
+    void toldOnceWhenUnwritableAndWrittenWholeAgain_data()
+    {
+        QTest::addColumn<int>("turn");
+        QTest::newRow("commits fail with an I/O error") << int(SeamIoError);
+        QTest::newRow("commits fail as read-only") << int(SeamReadOnly);
+        QTest::newRow("the file system turns read-only after an error") << int(Ext4Fails);
+    }
+
+    void toldOnceWhenUnwritableAndWrittenWholeAgain()
+    {
+        QFETCH(int, turn);
+        if (OrdinaryUser::IsChild()) {
+            RunUnwritable(Turn(turn));
+            return;
+        }
+        if (!OrdinaryUser::Available())
+            QSKIP("Only root can run the row as an ordinary user.");
+        if (turn != Ext4Fails) {
+            RunInHomeOfHerOwn(false);
+            return;
+        }
+        const QString refused = TestMount::Refused(TestMount::Ext4Image);
+        if (!refused.isEmpty())
+            QSKIP(qPrintable(refused));
+        RunOnFailingExt4();
     }
 };
 
