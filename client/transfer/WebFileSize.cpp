@@ -26,12 +26,15 @@ qint64 WebFileSize::Announced(QNetworkReply *reply)
     if (!reply->rawHeader("Content-Encoding").isEmpty())
         return -1;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 206) {
-        static const QRegularExpression total(QStringLiteral("^\\s*bytes\\s+0-\\d+/(\\d+)\\s*$"));
-        const QRegularExpressionMatch match
-            = total.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
-        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-    }
+    if (status != 200 && status != 206)
+        return -1;
+    // A range's total wins over the length of what was sent, also on a 200:
+    // some hosts answer a range with that status and the range's bytes.
+    static const QRegularExpression total(QStringLiteral("^\\s*bytes\\s+0-\\d+/(\\d+)\\s*$"));
+    const QRegularExpressionMatch match
+        = total.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
+    if (match.hasMatch())
+        return match.captured(1).toLongLong();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     return status == 200 && length.isValid() ? length.toLongLong() : -1;
 }

@@ -463,8 +463,9 @@ private slots:
         if (mainWindow != QLatin1String("none")) {
             main = std::make_unique<MainWindow>();
             // Away from the screen's middle, so that the two differ, with the
-            // dialog's place over it still on the screen.
-            main->move(-200, 23);
+            // dialog's place over it still on the screen: the window is no
+            // wider than the screen, and the widest look is 500 pixels.
+            main->move(-100, 23);
             main->show();
             if (mainWindow == QLatin1String("minimised"))
                 main->showMinimized();
