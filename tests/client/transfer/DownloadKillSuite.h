@@ -9,13 +9,11 @@
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/RunnerRig.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/SystemFilesFixture.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/UserAttributes.h"
-#include "testing/transferrunner/RunnerArgs.h"
-#include "testing/transferrunner/RunnerProcess.h"
-#include "testing/transferrunner/RunnerSuite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,13 +49,9 @@ class Suite : public QObject
 protected:
     QTemporaryDir m_served;
     DownloadSource m_source;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_dest;
+    RunnerRig m_rig;
     std::unique_ptr<SystemFilesFixture> m_system;
     std::unique_ptr<BusyDisk> m_disk;
-    RunnerProcess m_runner;
-    QString m_store;
     qint64 m_fileId = 0;
     // A file of the download's name appears before the blocks are joined.
     bool m_plantSameName = false;
@@ -71,22 +65,13 @@ protected:
     bool m_ordinary = false;
     const QByteArray m_userBytes = QByteArrayLiteral("the user's own file");
 
-    QString Target() const { return m_dest->path() + QLatin1Char('/') + kFile; }
-
-    // What every run of the runner gets: the fake service, the user, where
-    // downloads go, and the download shrunk to kSegment.
-    RunnerArgs BaseArgs(const QString &dest) const
-    {
-        RunnerArgs args(*m_api, dest);
-        args.CycleMs(200).Segment(kSegment);
-        return args;
-    }
+    QString Target() const { return m_rig.Dest(kFile); }
 
     // The runner holds where the row stops it: after the block files got
     // their names, then after the merge's rename or inside the merge or the check.
     void StartRunner(bool addTask, Point stopAt = NoPoint, const QString &name = kFile)
     {
-        RunnerArgs args = BaseArgs(m_dest->path());
+        RunnerArgs args = m_rig.Args(m_rig.Dest());
         args << QStringLiteral("--system-root") << m_system->Root();
         if (addTask)
             args.File(m_fileId,
@@ -105,17 +90,7 @@ protected:
         if (stopAt == Overlap)
             args << QStringLiteral("--hold-progress") << QStringLiteral("merge,hash");
         args << m_extraArgs;
-        const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!store.isEmpty());
-        m_store = store;
-    }
-
-    // The first line of the runner's (from now on) that matches; empty when
-    // none came in time or the runner ended.
-    QString WaitForLine(const std::function<bool(const QString &)> &matches,
-                        int timeoutMs = kStepWaitMs)
-    {
-        return m_runner.WaitForLine(matches, timeoutMs);
+        QVERIFY(m_rig.Start(args));
     }
 
     static int Value(const QString &line, const QString &key)
@@ -124,7 +99,7 @@ protected:
         return at < 0 ? -1 : line.mid(at + key.size() + 1).section(QLatin1Char(' '), 0, 0).toInt();
     }
 
-    void Kill() { QVERIFY(m_runner.Kill()); }
+    void Kill() { QVERIFY(m_rig.Runner().Kill()); }
 
     // Ends the held run by the exit's own path, or by SIGKILL.
     void StopRunner(bool quit)
@@ -133,10 +108,10 @@ protected:
             Kill();
             return;
         }
-        m_runner.Write("quit\n");
-        QVERIFY(m_runner.Finish(kStepWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        m_rig.Runner().Write("quit\n");
+        QVERIFY(m_rig.Runner().Finish(kStepWaitMs));
+        QVERIFY2(m_rig.Runner().Lines().contains(QStringLiteral("quit")),
+                 qPrintable(m_rig.Runner().Lines().join('\n')));
     }
 
     void PlantUserFile() { QVERIFY(TestFiles::Write(Target(), m_userBytes)); }
@@ -159,18 +134,17 @@ protected:
     // faults cleared for the next run.
     void KillInsideBlock0()
     {
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                  "/file/*",
-                                  FakeFault::HoldAfter(kHoldAfter).Times(1));
+        m_rig.Service().SetFault(QStringLiteral("GET"),
+                                 QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                 "/file/*",
+                                 FakeFault::HoldAfter(kHoldAfter).Times(1));
         StartRunner(true, HoldBlock0);
         ReachPoint(HoldBlock0);
         // The held reply's first bytes may still be on their way: killed
         // once block 0's partial file holds some and the store names it.
         QTRY_VERIFY_WITH_TIMEOUT(!Partial(BlockFile(0)).isEmpty(), kStepWaitMs);
         Kill();
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.ClearFaults();
     }
 
     // The partial file of the block whose whole file is dat, when it holds bytes.
@@ -178,13 +152,6 @@ protected:
     {
         const QString partial = dat.chopped(4) + QStringLiteral(".tmp");
         return !dat.isEmpty() && QFileInfo(partial).size() > 0 ? partial : QString();
-    }
-
-    // The rows of a select on the store, read-only as a viewer of the file
-    // would read them; opened says whether the store opened.
-    QList<QStringList> ReadStore(const QString &select, bool *opened = nullptr) const
-    {
-        return StoreFixture::ReadOnlyRows(m_store, select, opened);
     }
 
     // Read-only, as a viewer of the store file would: a finished task or
@@ -195,28 +162,27 @@ protected:
         QString name = kFile;
         bool opened = false;
         for (const QStringList &task :
-             ReadStore(QStringLiteral("select status, localname from file"), &opened)) {
+             m_rig.ReadStore(QStringLiteral("select status, localname from file"), &opened)) {
             const int status = task.at(0).toInt();
             finished = finished || status == TASK_STATUS_FILE_FINISHED
                        || status == TASK_STATUS_FOLDER_FINISHED;
             name = task.at(1);
         }
         QVERIFY(opened);
-        for (const QStringList &element : ReadStore(QStringLiteral("select status from element")))
+        for (const QStringList &element :
+             m_rig.ReadStore(QStringLiteral("select status from element")))
             finished = finished || element.at(0).toInt() == ELEMENT_STATUS_FINISHED;
         if (finished)
-            QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath(name)), m_source.sha1);
+            QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(name)), m_source.sha1);
     }
 
     // Ranged requests for the file's bytes, over every run so far.
     int BlockRequests()
     {
-        int count = 0;
-        for (const FakeRequest &request : m_api->Service().Requests()) {
-            count += request.method == QLatin1String("GET")
-                     && request.label == QLatin1String(DriveRoutes::kDownloadLabel);
-        }
-        return count;
+        return m_rig.CountRequests([](const FakeRequest &request) {
+            return request.method == QLatin1String("GET")
+                   && request.label == QLatin1String(DriveRoutes::kDownloadLabel);
+        });
     }
 
     // Read-only: every byte a block row counts is on disk, in its block
@@ -226,12 +192,12 @@ protected:
         bool opened = false;
         QStringList targets;
         for (const QStringList &name :
-             ReadStore(QStringLiteral("select localname from element"), &opened))
-            targets << m_dest->path() + QLatin1Char('/') + name.at(0);
+             m_rig.ReadStore(QStringLiteral("select localname from element"), &opened))
+            targets << m_rig.Dest(name.at(0));
         QVERIFY(opened);
         for (const QStringList &block :
-             ReadStore(QStringLiteral("select blockid, loaded from block"))) {
-            const QString base = m_dest->path() + QLatin1Char('/') + block.at(0);
+             m_rig.ReadStore(QStringLiteral("select blockid, loaded from block"))) {
+            const QString base = m_rig.Dest(block.at(0));
             const qint64 loaded = block.at(1).toLongLong();
             bool there = loaded == 0 || QFileInfo(base + ".tmp").size() >= loaded
                          || QFileInfo(base + ".dat").size() >= loaded;
@@ -246,8 +212,8 @@ protected:
     {
         const int fetched = BlockRequests();
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         CheckStore();
         QCOMPARE(BlockRequests(), fetched);
     }
@@ -256,40 +222,36 @@ protected:
     {
         if (point == HoldBlock0 || point == HoldBoth) {
             const int held = point == HoldBlock0 ? 1 : 2;
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= held, kStepWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= held, kStepWaitMs);
             return;
         }
         const auto renamed = [](const QString &line) {
             return line.startsWith(QLatin1String("renamed "));
         };
-        QVERIFY(!WaitForLine(renamed).isEmpty());
+        QVERIFY(!m_rig.WaitForLine(renamed).isEmpty());
         if (point == Renamed)
             return;
-        QVERIFY(!WaitForLine(renamed).isEmpty());
+        QVERIFY(!m_rig.WaitForLine(renamed).isEmpty());
         if (m_plantSameName)
             PlantUserFile();
         if (m_beforeMerge)
             m_beforeMerge();
         if (point == Merged) {
-            m_runner.Write("\n\n");
-            QVERIFY(!WaitForLine([](const QString &line) {
-                         return line.startsWith(QLatin1String("merged "));
-                     }).isEmpty());
+            m_rig.Runner().Write("\n\n");
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("merged ")).isEmpty());
             return;
         }
         // Both blocks wait before telling the store: make the disk busy, so
         // that the merge and the check run with the product's own pauses.
         m_disk->busy = true;
-        const QString busy = WaitForLine([](const QString &line) {
+        const QString busy = m_rig.WaitForLine([](const QString &line) {
             return line.startsWith(QLatin1String("disk ")) && line.mid(5).toInt() > kBusyDisk;
         });
-        QVERIFY2(!busy.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
-        m_runner.Write("\n\n");
+        QVERIFY2(!busy.isEmpty(), qPrintable(m_rig.Runner().Lines().join(QLatin1Char('\n'))));
+        m_rig.Runner().Write("\n\n");
         // The check proper comes once the merged file has its name.
         if (point == Checking) {
-            QVERIFY(!WaitForLine([](const QString &line) {
-                         return line.startsWith(QLatin1String("merged "));
-                     }).isEmpty());
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("merged ")).isEmpty());
         }
         // The runner holds that step at this chunk until the row goes on.
         QStringList keys{QStringLiteral("merge"), QStringLiteral("hash")};
@@ -297,13 +259,13 @@ protected:
             keys.removeLast();
         if (point == Checking)
             keys.removeFirst();
-        const QString held = WaitForLine([&](const QString &line) {
+        const QString held = m_rig.WaitForLine([&](const QString &line) {
             bool under = line.startsWith(QLatin1String("progress "));
             for (const QString &key : qAsConst(keys))
                 under = under && Value(line, key) > 0 && Value(line, key) < 100;
             return under;
         });
-        QVERIFY2(!held.isEmpty(), qPrintable(m_runner.Lines().join(QLatin1Char('\n'))));
+        QVERIFY2(!held.isEmpty(), qPrintable(m_rig.Runner().Lines().join(QLatin1Char('\n'))));
     }
 
     // Another program, as the runner's user: its exit code (3: its open was
@@ -321,7 +283,7 @@ protected:
     QString FirstBlockFile() const
     {
         static const QRegularExpression generated(QStringLiteral("^\\{[0-9a-fA-F-]{36}\\}\\.dat$"));
-        const QFileInfoList files = QDir(m_dest->path()).entryInfoList(QDir::Files);
+        const QFileInfoList files = QDir(m_rig.Dest()).entryInfoList(QDir::Files);
         for (const QFileInfo &info : files) {
             if (generated.match(info.fileName()).hasMatch() && info.size() == kSegment + 1)
                 return info.filePath();
@@ -342,39 +304,21 @@ protected:
     // who has no CAP_LEASE: she may lease her own files only.
     void UseOrdinaryUser()
     {
-        if (!OrdinaryUser::Available())
-            QSKIP("Only root can run the runner as an ordinary user.");
-        if (OrdinaryUser::TempPath() != QDir::tempPath())
-            QSKIP("The temporary folder is out of the ordinary user's reach.");
+        if (const char *why = RunnerRig::WhyNoOrdinaryUser())
+            QSKIP(why);
         m_ordinary = true;
-        m_home = std::make_unique<QTemporaryDir>();
-        m_dest = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid() && m_dest->isValid());
-        QVERIFY(OrdinaryUser::Give(m_home->path()));
-        QVERIFY(OrdinaryUser::Give(m_dest->path()));
-        QVERIFY(OrdinaryUser::Give(m_system->Root()));
-        m_runner.SetStarter(OrdinaryUser::Start);
+        QVERIFY(m_rig.RunAsOrdinaryUser({m_system->Root()}));
     }
 
     // A folder below the destination whose path takes bytes bytes.
     QString DeepFolder(int bytes)
     {
-        QString path = m_dest->path();
+        QString path = m_rig.Dest();
         while (path.size() < bytes) {
             const int part = qMin(200, bytes - int(path.size()) - 1);
             path += QLatin1Char('/') + QString(qMax(1, part), QLatin1Char('d'));
         }
         return QDir().mkpath(path) ? path : QString();
-    }
-
-    // Read-only: the element rows' error codes and messages.
-    QStringList ElementFailures()
-    {
-        QStringList failures;
-        for (const QStringList &element :
-             ReadStore(QStringLiteral("select error, message from element where type = 1")))
-            failures << element.join(QLatin1Char(' '));
-        return failures;
     }
 
     // A first run of the task that holds block 1's request a few MiB in,
@@ -384,7 +328,7 @@ protected:
         // Block 1's request, whichever block asks first: it begins one byte
         // after the segment (block 0 takes the odd byte).
         const QByteArray block1 = "bytes=" + QByteArray::number(kSegment + 1) + '-';
-        m_api->Service().SetFault(
+        m_rig.Service().SetFault(
             QStringLiteral("GET"),
             QString::fromLatin1(DriveRoutes::kDownloadLabel),
             "/file/*",
@@ -399,9 +343,9 @@ protected:
     {
         QString path;
         for (const QStringList &block :
-             ReadStore(QStringLiteral("select blockid, blockno from block"))) {
+             m_rig.ReadStore(QStringLiteral("select blockid, blockno from block"))) {
             if (block.at(1).toInt() == blockNo)
-                path = m_dest->filePath(block.at(0) + ".dat");
+                path = m_rig.Dest(block.at(0) + ".dat");
         }
         return path;
     }
@@ -412,10 +356,10 @@ protected:
     {
         bool first = false;
         bool second = false;
-        for (const QStringList &block :
-             ReadStore(QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
+        for (const QStringList &block : m_rig.ReadStore(
+                 QStringLiteral("select blockid, blockno, loaded, blocksize from block"))) {
             const qint64 size = block.at(3).toLongLong();
-            const QString dat = m_dest->path() + QLatin1Char('/') + block.at(0) + ".dat";
+            const QString dat = m_rig.Dest(block.at(0) + ".dat");
             // What the next start takes as whole; a stop may change the status.
             const bool whole = block.at(2).toLongLong() == size && QFileInfo(dat).size() == size;
             if (block.at(1).toInt() == 0)
@@ -429,38 +373,32 @@ protected:
     // The address requests the service answered, over every run so far.
     int AddressRequests()
     {
-        int count = 0;
-        for (const FakeRequest &request : m_api->Service().Requests())
-            count += request.path.contains("/pc/ufile/downurl");
-        return count;
+        return m_rig.CountRequests(
+            [](const FakeRequest &request) { return request.path.contains("/pc/ufile/downurl"); });
     }
 
     // A folder download whose walk hangs at its first listing, until the
     // service's faults are cleared.
     void StartHangingWalk(const QString &folder)
     {
-        const qint64 top = m_api->AddFolder(folder);
-        m_api->AddDiskFile(kFile,
-                           m_served.path() + QLatin1Char('/') + kFile,
-                           top,
-                           {{QStringLiteral("sha1"), m_source.sha1}});
-        m_api->Service().SetFault(QStringLiteral("GET"),
-                                  QString::fromLatin1(ServiceHosts::kApi),
-                                  "/pc/ufile/downfolders",
-                                  FakeFault::Hanging());
-        const QStringList args = BaseArgs(m_dest->path()).Folder(top, folder);
-        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
+        const qint64 top = m_rig.Api().AddFolder(folder);
+        m_rig.Api().AddDiskFile(kFile,
+                                m_served.path() + QLatin1Char('/') + kFile,
+                                top,
+                                {{QStringLiteral("sha1"), m_source.sha1}});
+        m_rig.Service().SetFault(QStringLiteral("GET"),
+                                 QString::fromLatin1(ServiceHosts::kApi),
+                                 "/pc/ufile/downfolders",
+                                 FakeFault::Hanging());
+        QVERIFY(m_rig.Start(m_rig.Args(m_rig.Dest()).Folder(top, folder)));
         QTRY_VERIFY_WITH_TIMEOUT(WalkAsked(), kStepWaitMs);
     }
 
     bool WalkAsked() const
     {
-        for (const FakeRequest &request : m_api->Service().Requests()) {
-            if (request.path.contains("/pc/ufile/downfolders"))
-                return true;
-        }
-        return false;
+        return m_rig.CountRequests([](const FakeRequest &request) {
+            return request.path.contains("/pc/ufile/downfolders");
+        }) > 0;
     }
 
     // Task and block rows left in the store.
@@ -468,7 +406,7 @@ protected:
     {
         int rows = 0;
         for (const char *table : {"file", "element", "block", "segment"})
-            rows += StoreFixture::Count(m_store, QString::fromLatin1(table));
+            rows += StoreFixture::Count(m_rig.Store(), QString::fromLatin1(table));
         return rows;
     }
 
@@ -484,16 +422,11 @@ private slots:
 
     void init()
     {
-        m_api = std::make_unique<FakeApi>();
-        QVERIFY(m_api->IsRunning());
-        DriveRoutes::Register(&m_api->Service());
-        m_fileId = m_api->AddDiskFile(kFile,
-                                      m_served.path() + QLatin1Char('/') + kFile,
-                                      0,
-                                      {{QStringLiteral("sha1"), m_source.sha1}});
-        m_home = std::make_unique<QTemporaryDir>();
-        m_dest = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid() && m_dest->isValid());
+        QVERIFY(m_rig.Open(RunnerRig::Download));
+        m_fileId = m_rig.Api().AddDiskFile(kFile,
+                                           m_served.path() + QLatin1Char('/') + kFile,
+                                           0,
+                                           {{QStringLiteral("sha1"), m_source.sha1}});
         m_system = std::make_unique<SystemFilesFixture>();
         m_disk = std::make_unique<BusyDisk>(m_system.get());
     }
@@ -505,13 +438,9 @@ private slots:
         m_beforeMerge = nullptr;
         m_extraArgs.clear();
         m_ordinary = false;
-        m_runner.SetStarter(nullptr);
-        m_runner.Stop();
+        m_rig.Close();
         m_disk.reset();
         m_system.reset();
-        m_api.reset();
-        m_dest.reset();
-        m_home.reset();
     }
 };
 } // namespace DownloadKill

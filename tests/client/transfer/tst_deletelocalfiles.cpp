@@ -1,16 +1,13 @@
 #include "DownloadSource.h"
 #include "client/records/TransferCodes.h"
-#include "testing/fakeservice/DriveRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
 #include "testing/support/OrdinaryUser.h"
+#include "testing/support/RunnerRig.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/StoreHolder.h"
 #include "testing/support/TestFiles.h"
 #include "testing/support/TestMain.h"
-#include "testing/transferrunner/RunnerArgs.h"
-#include "testing/transferrunner/RunnerProcess.h"
-#include "testing/transferrunner/RunnerSuite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <functional>
 
 namespace {
 // The runner suites' waits and file. Files above kSegment go in two blocks;
@@ -63,16 +59,11 @@ class TestDeleteLocalFiles : public QObject
 private:
     QTemporaryDir m_served;
     DownloadSource m_source;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_dest;
+    // Its outside folder is where links put in the destination point: nothing of it may change.
+    RunnerRig m_rig;
     std::unique_ptr<QTemporaryDir> m_logs;
-    // Where links put in the destination point: nothing of it may change.
-    std::unique_ptr<QTemporaryDir> m_outside;
     QString m_noteSha1;
     qint64 m_noteId = 0;
-    RunnerProcess m_runner;
-    QString m_store;
     qint64 m_fileId = 0;
     qint64 m_folderId = 0;
     // The folder walk's first listing waits for the test while set.
@@ -80,15 +71,10 @@ private:
     std::atomic<int> m_walks{0};
     QSemaphore m_walkRelease;
 
-    QString Dest(const QString &relative) const
-    {
-        return m_dest->path() + QLatin1Char('/') + relative;
-    }
-
     QStringList Args(const QString &entry, bool folder, const QStringList &extra) const
     {
-        RunnerArgs args(*m_api, m_dest->path());
-        args.CycleMs(200).Segment(kSegment) << QStringLiteral("--log-folder") << m_logs->path();
+        RunnerArgs args = m_rig.Args(m_rig.Dest());
+        args << QStringLiteral("--log-folder") << m_logs->path();
         if (!entry.isEmpty())
             args << (folder ? QStringLiteral("--folder") : QStringLiteral("--file")) << entry;
         return args << extra;
@@ -97,43 +83,40 @@ private:
     QString FileEntry(const QString &sha1 = QString()) const
     {
         return RunnerArgs::FileEntry(
-            *m_api, m_fileId, m_source.size, sha1.isEmpty() ? m_source.sha1 : sha1, kFile);
+            m_rig.Api(), m_fileId, m_source.size, sha1.isEmpty() ? m_source.sha1 : sha1, kFile);
     }
 
     QString NoteEntry() const
     {
-        return RunnerArgs::FileEntry(*m_api, m_noteId, kSmallBytes.size(), m_noteSha1, kNote);
+        return RunnerArgs::FileEntry(m_rig.Api(), m_noteId, kSmallBytes.size(), m_noteSha1, kNote);
     }
 
-    QString FolderEntry() const { return RunnerArgs::FolderEntry(*m_api, m_folderId, kFolder); }
+    QString FolderEntry() const
+    {
+        return RunnerArgs::FolderEntry(m_rig.Api(), m_folderId, kFolder);
+    }
 
     void Start(const QString &entry, bool folder, const QStringList &extra = {})
     {
-        m_store = m_runner.Start(Args(entry, folder, extra), m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
-    }
-
-    QString WaitFor(const QString &prefix, int timeoutMs = kStepWaitMs)
-    {
-        return m_runner.WaitForLine([&](const QString &line) { return line.startsWith(prefix); },
-                                    timeoutMs);
+        QVERIFY(m_rig.Start(Args(entry, folder, extra)));
     }
 
     void Finish()
     {
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        QVERIFY2(m_runner.Lines().contains(QStringLiteral("done 1"))
-                     || m_runner.Lines().contains(QStringLiteral("quit")),
-                 qPrintable(m_runner.Lines().join('\n')));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        QVERIFY2(m_rig.Runner().Lines().contains(QStringLiteral("done 1"))
+                     || m_rig.Runner().Lines().contains(QStringLiteral("quit")),
+                 qPrintable(m_rig.Runner().Lines().join('\n')));
     }
 
     // A run that stays removes every task and quits once the removal ended.
     void RemoveAndWait(const QByteArray &box)
     {
-        m_runner.Write("remove" + box);
-        QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(), qPrintable(m_runner.Describe()));
-        QVERIFY(!WaitFor(QStringLiteral("idle")).isEmpty());
-        m_runner.Write("quit\n");
+        m_rig.Runner().Write("remove" + box);
+        QVERIFY2(!m_rig.WaitFor(QStringLiteral("removing")).isEmpty(),
+                 qPrintable(m_rig.Runner().Describe()));
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("idle")).isEmpty());
+        m_rig.Runner().Write("quit\n");
         Finish();
     }
 
@@ -143,7 +126,7 @@ private:
     {
         bool looking = false;
         bool returned = false;
-        m_runner.WaitForLine(
+        m_rig.Runner().WaitForLine(
             [&](const QString &line) {
                 looking = looking || line == QLatin1String("looking");
                 returned = returned || line == QLatin1String("removing");
@@ -165,12 +148,12 @@ private:
     {
         int rows = 0;
         for (const char *table : {"file", "element", "block", "segment", "removal", "written"})
-            rows += qMax(0, StoreFixture::Count(m_store, QString::fromLatin1(table)));
+            rows += qMax(0, StoreFixture::Count(m_rig.Store(), QString::fromLatin1(table)));
         return rows;
     }
 
     // The block files under the destination, by their generated names.
-    QStringList BlockFiles() const { return RunnerSuite::BlockFiles(m_dest->path()); }
+    QStringList BlockFiles() const { return RunnerSuite::BlockFiles(m_rig.Dest()); }
 
     bool Logged(const QString &text) const
     {
@@ -182,16 +165,11 @@ private:
         return false;
     }
 
-    QString Outside(const QString &relative) const
-    {
-        return m_outside->path() + QLatin1Char('/') + relative;
-    }
-
     // Everything in the outside folder, links as their targets, not followed.
     QMap<QString, QByteArray> OutsideNow() const
     {
         QMap<QString, QByteArray> seen;
-        QDirIterator items(m_outside->path(),
+        QDirIterator items(m_rig.Outside(),
                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDirIterator::Subdirectories);
         while (items.hasNext()) {
@@ -209,9 +187,8 @@ private:
     QStringList Holding(const QString &sha1) const
     {
         QStringList found;
-        QDirIterator files(m_dest->path(),
-                           QDir::Files | QDir::Hidden | QDir::System,
-                           QDirIterator::Subdirectories);
+        QDirIterator files(
+            m_rig.Dest(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             if (!files.fileInfo().isSymLink() && FakeDriveHelpers::FileSha1(path) == sha1)
@@ -228,7 +205,7 @@ private:
 
     QString BesideName() const
     {
-        return QStringLiteral("big_%1.bin").arg(m_api->PickCode(m_fileId));
+        return QStringLiteral("big_%1.bin").arg(m_rig.Api().PickCode(m_fileId));
     }
 
     // The first run of a kind, to the download's end; stay: the run goes on
@@ -243,19 +220,19 @@ private:
         m_holdWalk = kind == FolderInUsers;
         Start(folder ? FolderEntry() : FileEntry(), folder, extra);
         if (kind == FileBeside) {
-            QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
-            QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
-            WriteFile(Dest(kFile), kUserBytes);
-            m_runner.Write("\n\n");
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
+            WriteFile(m_rig.Dest(kFile), kUserBytes);
+            m_rig.Runner().Write("\n\n");
         }
         if (kind == FolderInUsers) {
             QTRY_VERIFY_WITH_TIMEOUT(m_walks.load() > 0, kStepWaitMs);
-            QVERIFY(QDir().mkdir(Dest(kFolder)));
-            WriteFile(Dest(kFolder + QStringLiteral("/mine.txt")), kUserBytes);
+            QVERIFY(QDir().mkdir(m_rig.Dest(kFolder)));
+            WriteFile(m_rig.Dest(kFolder + QStringLiteral("/mine.txt")), kUserBytes);
             m_holdWalk = false;
             m_walkRelease.release();
         }
-        QVERIFY(!WaitFor(QStringLiteral("finished ")).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("finished ")).isEmpty());
     }
 
     // What the download wrote, which goes with the box ticked.
@@ -263,16 +240,16 @@ private:
     {
         switch (kind) {
         case File:
-            return {Dest(kFile)};
+            return {m_rig.Dest(kFile)};
         case FileBeside:
-            return {Dest(BesideName())};
+            return {m_rig.Dest(BesideName())};
         case FileReplaced:
             return {};
         case Folder:
-            return {Dest(kFolder)};
+            return {m_rig.Dest(kFolder)};
         case FolderInUsers:
-            return {Dest(kFolder + QLatin1Char('/') + kFile),
-                    Dest(kFolder + QLatin1Char('/') + kSubfolder)};
+            return {m_rig.Dest(kFolder + QLatin1Char('/') + kFile),
+                    m_rig.Dest(kFolder + QLatin1Char('/') + kSubfolder)};
         }
         return {};
     }
@@ -283,9 +260,9 @@ private:
         switch (kind) {
         case FileBeside:
         case FileReplaced:
-            return {Dest(kFile)};
+            return {m_rig.Dest(kFile)};
         case FolderInUsers:
-            return {Dest(kFolder + QStringLiteral("/mine.txt"))};
+            return {m_rig.Dest(kFolder + QStringLiteral("/mine.txt"))};
         default:
             return {};
         }
@@ -295,18 +272,18 @@ private:
     {
         switch (kind) {
         case File:
-            QCOMPARE(FakeDriveHelpers::FileSha1(Dest(kFile)), m_source.sha1);
+            QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(kFile)), m_source.sha1);
             break;
         case FileBeside:
-            QCOMPARE(FakeDriveHelpers::FileSha1(Dest(BesideName())), m_source.sha1);
+            QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(BesideName())), m_source.sha1);
             break;
         case Folder:
         case FolderInUsers:
-            QCOMPARE(FakeDriveHelpers::FileSha1(Dest(kFolder + QLatin1Char('/') + kFile)),
+            QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(kFolder + QLatin1Char('/') + kFile)),
                      m_source.sha1);
-            QCOMPARE(
-                Read(Dest(kFolder + QLatin1Char('/') + kSubfolder + QLatin1Char('/') + kSmall)),
-                kSmallBytes);
+            QCOMPARE(Read(m_rig.Dest(kFolder + QLatin1Char('/') + kSubfolder + QLatin1Char('/')
+                                     + kSmall)),
+                     kSmallBytes);
             break;
         case FileReplaced:
             break;
@@ -328,45 +305,34 @@ private slots:
 
     void init()
     {
-        m_api = std::make_unique<FakeApi>();
-        QVERIFY(m_api->IsRunning());
-        DriveRoutes::Register(&m_api->Service());
+        QVERIFY(m_rig.Open(RunnerRig::Download));
+        m_logs = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_logs->isValid());
         const QString source = m_served.path() + QLatin1Char('/') + kFile;
         const QVariantMap sha1{{QStringLiteral("sha1"), m_source.sha1}};
-        m_fileId = m_api->AddDiskFile(kFile, source, 0, sha1);
-        m_folderId = m_api->AddFolder(kFolder);
-        m_api->AddDiskFile(kFile, source, m_folderId, sha1);
-        m_api->AddFile(kSmall, kSmallBytes, m_api->AddFolder(kSubfolder, m_folderId));
-        m_noteId = m_api->AddDiskFile(kNote, m_served.path() + QLatin1Char('/') + kNote);
+        m_fileId = m_rig.Api().AddDiskFile(kFile, source, 0, sha1);
+        m_folderId = m_rig.Api().AddFolder(kFolder);
+        m_rig.Api().AddDiskFile(kFile, source, m_folderId, sha1);
+        m_rig.Api().AddFile(kSmall, kSmallBytes, m_rig.Api().AddFolder(kSubfolder, m_folderId));
+        m_noteId = m_rig.Api().AddDiskFile(kNote, m_served.path() + QLatin1Char('/') + kNote);
         m_walks = 0;
-        m_api->Service().SetGate([this](const FakeRequest &request, FakeReply &) {
+        m_rig.Service().SetGate([this](const FakeRequest &request, FakeReply &) {
             if (request.path.startsWith("/pc/ufile/downfolders") && m_holdWalk) {
                 ++m_walks;
                 m_walkRelease.tryAcquire(1, kStepWaitMs);
             }
             return false;
         });
-        m_home = std::make_unique<QTemporaryDir>();
-        m_dest = std::make_unique<QTemporaryDir>();
-        m_logs = std::make_unique<QTemporaryDir>();
-        m_outside = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid() && m_dest->isValid() && m_logs->isValid()
-                && m_outside->isValid());
     }
 
     void cleanup()
     {
         m_holdWalk = false;
         m_walkRelease.release(10);
-        m_runner.Stop();
-        m_runner.SetStarter({});
-        m_api->Service().SetGate({});
-        m_api.reset();
+        m_rig.Service().SetGate({});
+        m_rig.Close();
         m_walkRelease.acquire(m_walkRelease.available());
-        m_dest.reset();
-        m_home.reset();
         m_logs.reset();
-        m_outside.reset();
     }
 
     // A file of the user's takes the download's name while its blocks
@@ -390,26 +356,27 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, deleteLocal);
         Start(FileEntry(), false, {QStringLiteral("--hold-renamed")});
-        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
         QVERIFY(!BlockFiles().isEmpty());
-        WriteFile(Dest(kFile), kUserBytes);
-        m_runner.Write(deleteLocal ? "remove local\n" : "remove\n");
-        QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(), qPrintable(m_runner.Describe()));
+        WriteFile(m_rig.Dest(kFile), kUserBytes);
+        m_rig.Runner().Write(deleteLocal ? "remove local\n" : "remove\n");
+        QVERIFY2(!m_rig.WaitFor(QStringLiteral("removing")).isEmpty(),
+                 qPrintable(m_rig.Runner().Describe()));
         if (mode == Session) {
             // The held block threads go on, see the stop and end: the removal ends.
-            m_runner.Write("\n\n");
+            m_rig.Runner().Write("\n\n");
             Finish();
         } else {
             if (mode == Kill) {
-                QVERIFY(m_runner.Kill());
+                QVERIFY(m_rig.Runner().Kill());
             } else {
-                m_runner.Write("exit\n");
+                m_rig.Runner().Write("exit\n");
                 Finish();
             }
             Start(QString(), false);
             Finish();
         }
-        QCOMPARE(Read(Dest(kFile)), kUserBytes);
+        QCOMPARE(Read(m_rig.Dest(kFile)), kUserBytes);
         QCOMPARE(BlockFiles(), QStringList());
         QCOMPARE(StoredRows(), 0);
     }
@@ -461,19 +428,19 @@ private slots:
         } else if (mode == NextSession) {
             Finish();
         } else {
-            m_runner.Write("remove-later" + box);
-            QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
-                     qPrintable(m_runner.Describe()));
+            m_rig.Runner().Write("remove-later" + box);
+            QVERIFY2(!m_rig.WaitFor(QStringLiteral("removing")).isEmpty(),
+                     qPrintable(m_rig.Runner().Describe()));
             if (mode == Kill) {
-                QVERIFY(m_runner.Kill());
+                QVERIFY(m_rig.Runner().Kill());
             } else {
-                m_runner.Write("exit\n");
+                m_rig.Runner().Write("exit\n");
                 Finish();
             }
         }
         if (kind == FileReplaced) {
-            QVERIFY(QFile::remove(Dest(kFile)));
-            WriteFile(Dest(kFile), kUserBytes);
+            QVERIFY(QFile::remove(m_rig.Dest(kFile)));
+            WriteFile(m_rig.Dest(kFile), kUserBytes);
         }
         if (mode == NextSession) {
             Start(QString(), false, {QStringLiteral("--stay")});
@@ -489,7 +456,7 @@ private slots:
         for (const QString &path : Users(Kind(kind)))
             QCOMPARE(Read(path), kUserBytes);
         if (kind == FolderInUsers)
-            QVERIFY(QFileInfo(Dest(kFolder)).isDir());
+            QVERIFY(QFileInfo(m_rig.Dest(kFolder)).isDir());
         QCOMPARE(StoredRows(), 0);
         // What stays of the user's under the download's own names is told.
         if (deleteLocal && (kind == FileReplaced || kind == FolderInUsers))
@@ -523,49 +490,52 @@ private slots:
         CheckDownloadedThere(FolderInUsers);
         const QString looked = QStringLiteral("select taskid from removal where items is not null");
         if (end == QLatin1String("held")) {
-            m_runner.Write("remove local\n");
-            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+            m_rig.Runner().Write("remove local\n");
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_rig.Runner().Describe()));
             // The finished download's own last writes are in: only the look's meets the holder.
             QTRY_COMPARE_WITH_TIMEOUT(
-                StoreFixture::Count(m_store, QStringLiteral("block")), 0, kStepWaitMs);
+                StoreFixture::Count(m_rig.Store(), QStringLiteral("block")), 0, kStepWaitMs);
             {
-                StoreHolder holder(m_store);
+                StoreHolder holder(m_rig.Store());
                 QVERIFY(holder.Held());
-                m_runner.Write("\n");
+                m_rig.Runner().Write("\n");
                 QTRY_VERIFY_WITH_TIMEOUT(Logged(QStringLiteral("removal's look not stored")),
                                          kStepWaitMs);
             }
             // The removal ends in the session, from what the look kept.
-            QVERIFY2(!WaitFor(QStringLiteral("idle")).isEmpty(), qPrintable(m_runner.Describe()));
+            QVERIFY2(!m_rig.WaitFor(QStringLiteral("idle")).isEmpty(),
+                     qPrintable(m_rig.Runner().Describe()));
             for (const QString &path : Downloaded(FolderInUsers))
                 QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
             for (const QString &path : Users(FolderInUsers))
                 QCOMPARE(Read(path), kUserBytes);
-            m_runner.Write("exit\n");
+            m_rig.Runner().Write("exit\n");
             Finish();
             QCOMPARE(StoredRows(), 0);
         } else if (garbled) {
-            m_runner.Write("remove-later local\n");
-            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
-            m_runner.Write("\n");
-            QTRY_COMPARE_WITH_TIMEOUT(StoreFixture::Rows(m_store, looked).size(), 1, kStepWaitMs);
-            m_runner.Write("exit\n");
+            m_rig.Runner().Write("remove-later local\n");
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_rig.Runner().Describe()));
+            m_rig.Runner().Write("\n");
+            QTRY_COMPARE_WITH_TIMEOUT(
+                StoreFixture::Rows(m_rig.Store(), looked).size(), 1, kStepWaitMs);
+            m_rig.Runner().Write("exit\n");
             Finish();
-            QVERIFY(StoreFixture::Exec(m_store, {"update removal set items='[{\"path\":1}'"}));
+            QVERIFY(
+                StoreFixture::Exec(m_rig.Store(), {"update removal set items='[{\"path\":1}'"}));
         } else {
-            m_runner.Write("remove local\n");
-            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+            m_rig.Runner().Write("remove local\n");
+            QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_rig.Runner().Describe()));
             if (end == QLatin1String("kill")) {
-                QVERIFY(m_runner.Kill());
+                QVERIFY(m_rig.Runner().Kill());
             } else {
-                m_runner.Write("exit\n");
+                m_rig.Runner().Write("exit\n");
                 Finish();
             }
-            QCOMPARE(StoreFixture::Rows(m_store, looked), QList<QStringList>());
+            QCOMPARE(StoreFixture::Rows(m_rig.Store(), looked), QList<QStringList>());
             CheckDownloadedThere(FolderInUsers);
         }
         if (end != QLatin1String("held"))
-            QCOMPARE(StoreFixture::Count(m_store, QStringLiteral("removal")), 1);
+            QCOMPARE(StoreFixture::Count(m_rig.Store(), QStringLiteral("removal")), 1);
 
         Start(QString(), false);
         Finish();
@@ -573,7 +543,7 @@ private slots:
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
         for (const QString &path : Users(FolderInUsers))
             QCOMPARE(Read(path), kUserBytes);
-        QVERIFY(QFileInfo(Dest(kFolder)).isDir());
+        QVERIFY(QFileInfo(m_rig.Dest(kFolder)).isDir());
         QCOMPARE(StoredRows(), 0);
     }
 
@@ -583,27 +553,24 @@ private slots:
     // and stays, with the folder; the rest goes, and the removal ends.
     void refusedFolderKeptByTheLook()
     {
-        if (!OrdinaryUser::Available())
-            QSKIP("Only root can run the runner as an ordinary user.");
-        if (OrdinaryUser::TempPath() != QDir::tempPath())
-            QSKIP("The temporary folder is out of the ordinary user's reach.");
-        for (const QString &path : {m_home->path(), m_dest->path(), m_logs->path()})
-            QVERIFY(OrdinaryUser::Give(path));
-        m_runner.SetStarter(OrdinaryUser::Start);
+        if (const char *why = RunnerRig::WhyNoOrdinaryUser())
+            QSKIP(why);
+        QVERIFY(m_rig.RunAsOrdinaryUser({m_logs->path()}));
         Download(Folder, true, {QStringLiteral("--hold-look")});
         if (QTest::currentTestFailed())
             return;
         CheckDownloadedThere(Folder);
-        const QString refused = Dest(kFolder + QLatin1Char('/') + kSubfolder);
+        const QString refused = m_rig.Dest(kFolder + QLatin1Char('/') + kSubfolder);
         QCOMPARE(QFileInfo(refused).ownerId(), OrdinaryUser::kId);
-        m_runner.Write("remove local\n");
-        QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_runner.Describe()));
+        m_rig.Runner().Write("remove local\n");
+        QVERIFY2(LookHeldAndCallReturned(), qPrintable(m_rig.Runner().Describe()));
         QVERIFY(QFile::setPermissions(refused, QFileDevice::Permissions()));
-        m_runner.Write("\n");
-        QVERIFY2(!WaitFor(QStringLiteral("idle")).isEmpty(), qPrintable(m_runner.Describe()));
-        m_runner.Write("quit\n");
+        m_rig.Runner().Write("\n");
+        QVERIFY2(!m_rig.WaitFor(QStringLiteral("idle")).isEmpty(),
+                 qPrintable(m_rig.Runner().Describe()));
+        m_rig.Runner().Write("quit\n");
         Finish();
-        QVERIFY(!QFileInfo::exists(Dest(kFolder + QLatin1Char('/') + kFile)));
+        QVERIFY(!QFileInfo::exists(m_rig.Dest(kFolder + QLatin1Char('/') + kFile)));
         QCOMPARE(Read(refused + QLatin1Char('/') + kSmall), kSmallBytes);
         QVERIFY(Logged(QStringLiteral("local item kept")));
         QCOMPARE(StoredRows(), 0);
@@ -633,13 +600,13 @@ private slots:
         else
             extra << QStringLiteral("--hold-progress") << hold;
         Start(FileEntry(kWrongSha1), false, extra);
-        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
-        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
-        m_runner.Write("\n\n");
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
+        m_rig.Runner().Write("\n\n");
         // The check proper comes once the merged file has its name.
-        QVERIFY(!WaitFor(QStringLiteral("merged ")).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("merged ")).isEmpty());
         if (hold != QLatin1String("merged")) {
-            QVERIFY(!m_runner
+            QVERIFY(!m_rig.Runner()
                          .WaitForLine(
                              [](const QString &line) {
                                  return line.startsWith(QLatin1String("progress "))
@@ -650,27 +617,27 @@ private slots:
                          .isEmpty());
         }
         if (kill) {
-            QVERIFY(m_runner.Kill());
+            QVERIFY(m_rig.Runner().Kill());
         } else {
-            m_runner.Write("quit\n");
+            m_rig.Runner().Write("quit\n");
             Finish();
         }
-        QCOMPARE(QFileInfo(Dest(kFile)).size(), m_source.size);
+        QCOMPARE(QFileInfo(m_rig.Dest(kFile)).size(), m_source.size);
         {
-            QFile file(Dest(kFile));
+            QFile file(m_rig.Dest(kFile));
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.seek(100));
             QVERIFY(file.write("edited") == 6);
         }
-        const QByteArray edited = Read(Dest(kFile));
+        const QByteArray edited = Read(m_rig.Dest(kFile));
 
         Start(QString(), false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
         const QString task
-            = m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+            = m_rig.Runner().Lines().filter(QRegularExpression(QStringLiteral("^task "))).value(0);
         QCOMPARE(task.section(QLatin1Char(' '), 2),
                  QStringLiteral("%1 %2").arg(TASK_STATUS_STOPPED).arg(TRANSFER_ERROR_INTEGRITY));
-        QVERIFY(Read(Dest(kFile)) == edited);
+        QVERIFY(Read(m_rig.Dest(kFile)) == edited);
     }
 
     // A symbolic link at the download's name, naming nothing or a file
@@ -711,14 +678,15 @@ private slots:
         const QString name = oneBlock ? kNote : kFile;
         const QString sha1 = oneBlock ? m_noteSha1 : m_source.sha1;
         const QString linkName = numbered ? QStringLiteral("big_(1).bin") : name;
-        const QString target = Outside(dangling ? QStringLiteral("gone") : QStringLiteral("kept"));
+        const QString target
+            = m_rig.Outside(dangling ? QStringLiteral("gone") : QStringLiteral("kept"));
         if (!dangling)
             WriteFile(target, kUserBytes);
         if (numbered)
-            WriteFile(Dest(name), kUserBytes);
+            WriteFile(m_rig.Dest(name), kUserBytes);
         const QMap<QString, QByteArray> before = OutsideNow();
         if (when == QLatin1String("start"))
-            QVERIFY(QFile::link(target, Dest(linkName)));
+            QVERIFY(QFile::link(target, m_rig.Dest(linkName)));
         QStringList extra{QStringLiteral("--stay")};
         if (when == QLatin1String("blocks"))
             extra << QStringLiteral("--hold-renamed");
@@ -727,28 +695,29 @@ private slots:
         Start(oneBlock ? NoteEntry() : FileEntry(), false, extra);
         if (when == QLatin1String("blocks")) {
             for (int block = 0; block < (oneBlock ? 1 : 2); ++block)
-                QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
-            QVERIFY(QFile::link(target, Dest(linkName)));
-            m_runner.Write(oneBlock ? "\n" : "\n\n");
+                QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
+            QVERIFY(QFile::link(target, m_rig.Dest(linkName)));
+            m_rig.Runner().Write(oneBlock ? "\n" : "\n\n");
         }
         if (when == QLatin1String("merge")) {
-            QVERIFY(!WaitFor(QStringLiteral("progress merge=")).isEmpty());
-            QVERIFY(QFile::link(target, Dest(linkName)));
-            m_runner.Write("\n");
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("progress merge=")).isEmpty());
+            QVERIFY(QFile::link(target, m_rig.Dest(linkName)));
+            m_rig.Runner().Write("\n");
         }
-        QVERIFY2(!WaitFor(QStringLiteral("finished ")).isEmpty(), qPrintable(m_runner.Describe()));
+        QVERIFY2(!m_rig.WaitFor(QStringLiteral("finished ")).isEmpty(),
+                 qPrintable(m_rig.Runner().Describe()));
         const QStringList downloaded = Holding(sha1);
         QCOMPARE(downloaded.size(), 1);
-        QVERIFY(downloaded.first() != Dest(linkName));
-        CheckLink(Dest(linkName), target);
+        QVERIFY(downloaded.first() != m_rig.Dest(linkName));
+        CheckLink(m_rig.Dest(linkName), target);
         QCOMPARE(OutsideNow(), before);
 
         RemoveAndWait(" local\n");
         QCOMPARE(Holding(sha1), QStringList());
-        CheckLink(Dest(linkName), target);
+        CheckLink(m_rig.Dest(linkName), target);
         QCOMPARE(OutsideNow(), before);
         if (numbered)
-            QCOMPARE(Read(Dest(name)), kUserBytes);
+            QCOMPARE(Read(m_rig.Dest(name)), kUserBytes);
         QCOMPARE(StoredRows(), 0);
     }
 
@@ -771,40 +740,40 @@ private slots:
         QFETCH(bool, duringWalk);
         QFETCH(bool, dangling);
         const QString target
-            = Outside(dangling ? QStringLiteral("gone") : QStringLiteral("theirs"));
+            = m_rig.Outside(dangling ? QStringLiteral("gone") : QStringLiteral("theirs"));
         if (!dangling) {
             QVERIFY(QDir().mkdir(target));
             WriteFile(target + QStringLiteral("/mine.txt"), kUserBytes);
         }
         const QMap<QString, QByteArray> before = OutsideNow();
         if (!duringWalk)
-            QVERIFY(QFile::link(target, Dest(kFolder)));
+            QVERIFY(QFile::link(target, m_rig.Dest(kFolder)));
         m_holdWalk = duringWalk;
         Start(FolderEntry(), true);
         if (duringWalk) {
             QTRY_VERIFY_WITH_TIMEOUT(m_walks.load() > 0, kStepWaitMs);
-            QVERIFY(QFile::link(target, Dest(kFolder)));
+            QVERIFY(QFile::link(target, m_rig.Dest(kFolder)));
             m_holdWalk = false;
             m_walkRelease.release();
         }
-        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
         const QString task
-            = m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))).value(0);
+            = m_rig.Runner().Lines().filter(QRegularExpression(QStringLiteral("^task "))).value(0);
         QCOMPARE(
             task.section(QLatin1Char(' '), 2),
             duringWalk
                 ? QStringLiteral("%1 %2").arg(TASK_STATUS_STOPPED).arg(TRANSFER_ERROR_CREATE_FOLDER)
                 : QStringLiteral("%1 0").arg(TASK_STATUS_FOLDER_FINISHED));
         QCOMPARE(Holding(m_source.sha1).size(), duringWalk ? 0 : 1);
-        CheckLink(Dest(kFolder), target);
+        CheckLink(m_rig.Dest(kFolder), target);
         QCOMPARE(OutsideNow(), before);
 
         // The next start runs the stopped task again; then it goes with its files.
         Start(QString(), false, {QStringLiteral("--stay")});
-        QVERIFY(!WaitFor(QStringLiteral("idle")).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("idle")).isEmpty());
         RemoveAndWait(" local\n");
         QCOMPARE(Holding(m_source.sha1), QStringList());
-        CheckLink(Dest(kFolder), target);
+        CheckLink(m_rig.Dest(kFolder), target);
         QCOMPARE(OutsideNow(), before);
         QCOMPARE(StoredRows(), 0);
     }
@@ -817,12 +786,12 @@ private slots:
         Download(Folder, true);
         if (QTest::currentTestFailed())
             return;
-        const QString moved = Outside(kFolder);
-        QVERIFY(QDir().rename(Dest(kFolder), moved));
-        QVERIFY(QFile::link(moved, Dest(kFolder)));
+        const QString moved = m_rig.Outside(kFolder);
+        QVERIFY(QDir().rename(m_rig.Dest(kFolder), moved));
+        QVERIFY(QFile::link(moved, m_rig.Dest(kFolder)));
         const QMap<QString, QByteArray> before = OutsideNow();
         RemoveAndWait(" local\n");
-        CheckLink(Dest(kFolder), moved);
+        CheckLink(m_rig.Dest(kFolder), moved);
         QCOMPARE(OutsideNow(), before);
         QVERIFY(Logged(QStringLiteral("local item kept")));
         QCOMPARE(StoredRows(), 0);
@@ -844,25 +813,25 @@ private slots:
     {
         QFETCH(bool, exit);
         Start(FileEntry(), false, {QStringLiteral("--hold-renamed")});
-        QVERIFY(!WaitFor(QStringLiteral("renamed ")).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
         {
-            StoreHolder holder(m_store);
+            StoreHolder holder(m_rig.Store());
             QVERIFY(holder.Held());
-            m_runner.Write("remove local\n");
-            QVERIFY2(!WaitFor(QStringLiteral("removing")).isEmpty(),
-                     qPrintable(m_runner.Describe()));
+            m_rig.Runner().Write("remove local\n");
+            QVERIFY2(!m_rig.WaitFor(QStringLiteral("removing")).isEmpty(),
+                     qPrintable(m_rig.Runner().Describe()));
         }
         if (exit) {
-            m_runner.Write("exit\n");
+            m_rig.Runner().Write("exit\n");
             Finish();
         } else {
-            m_runner.Write("\n\n");
+            m_rig.Runner().Write("\n\n");
             Finish();
         }
         QVERIFY(Logged(QStringLiteral("removal not recorded: the store stayed busy")));
         QVERIFY(Logged(QStringLiteral("removal record failed")));
         if (!exit) {
-            QCOMPARE(m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task "))),
+            QCOMPARE(m_rig.Runner().Lines().filter(QRegularExpression(QStringLiteral("^task "))),
                      QStringList());
             QCOMPARE(BlockFiles(), QStringList());
             QCOMPARE(StoredRows(), 0);
@@ -871,11 +840,11 @@ private slots:
         Start(QString(), false);
         Finish();
         const QStringList tasks
-            = m_runner.Lines().filter(QRegularExpression(QStringLiteral("^task ")));
+            = m_rig.Runner().Lines().filter(QRegularExpression(QStringLiteral("^task ")));
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks.first().section(QLatin1Char(' '), 2),
                  QStringLiteral("%1 0").arg(TASK_STATUS_FILE_FINISHED));
-        QCOMPARE(FakeDriveHelpers::FileSha1(Dest(kFile)), m_source.sha1);
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(kFile)), m_source.sha1);
     }
 };
 

@@ -29,22 +29,21 @@ private slots:
         QFETCH(int, point);
         if (point == HoldBlock0 || point == HoldBoth) {
             FakeFault fault = FakeFault::HoldAfter(kHoldAfter);
-            m_api->Service().SetFault(QStringLiteral("GET"),
-                                      QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                      "/file/*",
-                                      point == HoldBlock0 ? fault.Times(1) : fault);
+            m_rig.Service().SetFault(QStringLiteral("GET"),
+                                     QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                     "/file/*",
+                                     point == HoldBlock0 ? fault.Times(1) : fault);
         }
         StartRunner(true, Point(point));
         ReachPoint(Point(point));
         Kill();
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.ClearFaults();
         m_disk->busy = false;
         CheckStore();
 
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         CheckStore();
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
@@ -58,12 +57,12 @@ private slots:
         QMap<QString, qint64> blockSizes;
         qint64 rest = 0;
         bool opened = false;
-        for (const QStringList &block :
-             ReadStore(QStringLiteral("select blockid, loaded, blocksize from block"), &opened)) {
+        for (const QStringList &block : m_rig.ReadStore(
+                 QStringLiteral("select blockid, loaded, blocksize from block"), &opened)) {
             const QString id = block.at(0);
             const qint64 size = block.at(2).toLongLong();
             blockSizes.insert(id, size);
-            const QString dat = m_dest->path() + QLatin1Char('/') + id + ".dat";
+            const QString dat = m_rig.Dest(id + ".dat");
             // A block file named before the store learnt of it is whole.
             if (QFileInfo(dat).size() != size)
                 rest += size - block.at(1).toLongLong();
@@ -71,23 +70,22 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(blockSizes.size(), 2);
         QVERIFY(rest > 0);
-        m_api->Service().ClearRequests();
+        m_rig.Service().ClearRequests();
 
         StartRunner(false, Renamed);
-        const QString renamed = WaitForLine(
+        const QString renamed = m_rig.WaitForLine(
             [](const QString &line) { return line.startsWith(QLatin1String("renamed ")); });
         QVERIFY(!renamed.isEmpty());
         const QString id = renamed.mid(8);
         QVERIFY2(blockSizes.contains(id), qPrintable(id));
-        QCOMPARE(QFileInfo(m_dest->path() + QLatin1Char('/') + id + ".dat").size(),
-                 blockSizes.value(id));
-        m_runner.Write("\n\n");
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QCOMPARE(QFileInfo(m_rig.Dest(id + ".dat")).size(), blockSizes.value(id));
+        m_rig.Runner().Write("\n\n");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
 
         qint64 asked = 0;
-        for (const FakeRequest &request : m_api->Service().Requests()) {
+        for (const FakeRequest &request : m_rig.Service().Requests()) {
             if (request.method != QLatin1String("GET")
                 || request.label != QLatin1String(DriveRoutes::kDownloadLabel))
                 continue;
@@ -105,11 +103,11 @@ private slots:
     void goneCloudFileEndsWithAnError()
     {
         KillInsideBlock0();
-        m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
+        m_rig.Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
 
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kStepWaitMs));
-        const QStringList lines = m_runner.Lines();
+        QVERIFY(m_rig.Runner().Finish(kStepWaitMs));
+        const QStringList lines = m_rig.Runner().Lines();
         CheckStoppedWithError(lines);
     }
 
@@ -129,48 +127,45 @@ private slots:
     {
         QFETCH(bool, killed);
         const QString folder = QStringLiteral("R");
-        const qint64 top = m_api->AddFolder(folder);
+        const qint64 top = m_rig.Api().AddFolder(folder);
         const QString sha1 = killed ? m_source.sha1 : QString(40, QLatin1Char('F'));
-        const qint64 big = m_api->AddDiskFile(kFile,
-                                              m_served.path() + QLatin1Char('/') + kFile,
-                                              top,
-                                              {{QStringLiteral("sha1"), sha1}});
-        m_api->AddFile(QStringLiteral("kept.txt"), "kept", top);
-        const QStringList args = BaseArgs(m_dest->path()).Folder(top, folder);
+        const qint64 big = m_rig.Api().AddDiskFile(kFile,
+                                                   m_served.path() + QLatin1Char('/') + kFile,
+                                                   top,
+                                                   {{QStringLiteral("sha1"), sha1}});
+        m_rig.Api().AddFile(QStringLiteral("kept.txt"), "kept", top);
+        const QStringList args = m_rig.Args(m_rig.Dest()).Folder(top, folder);
         if (killed) {
-            m_api->Service().SetFault(QStringLiteral("GET"),
-                                      QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                      "/file/" + m_api->PickCode(big).toLatin1(),
-                                      FakeFault::HoldAfter(kHoldAfter).Times(1));
+            m_rig.Service().SetFault(QStringLiteral("GET"),
+                                     QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                     "/file/" + m_rig.Api().PickCode(big).toLatin1(),
+                                     FakeFault::HoldAfter(kHoldAfter).Times(1));
         }
-        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
+        QVERIFY(m_rig.Start(args));
         if (killed) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= 1, kStepWaitMs);
             Kill();
-            m_api->Service().ClearFaults();
-            m_api->Service().ReleaseHolds();
+            m_rig.ClearFaults();
         } else {
-            QVERIFY(m_runner.Finish(kRunWaitMs));
-            CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_INTEGRITY);
+            QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+            CheckStoppedWithError(m_rig.Runner().Lines(), TRANSFER_ERROR_INTEGRITY);
         }
-        m_api->Service().Edit([big](FakeState &state) { state.RemoveEntry(big); });
+        m_rig.Service().Edit([big](FakeState &state) { state.RemoveEntry(big); });
         const QString refused = QStringLiteral("%1 2 %2 50028 文件不存在")
                                     .arg(kFile)
                                     .arg(TRANSFER_ERROR_NO_PARAMETERS);
         for (int start = 0; start < 2; ++start) {
-            m_store = m_runner.Start(BaseArgs(m_dest->path()), m_home->path(), kStepWaitMs);
-            QVERIFY(!m_store.isEmpty());
-            QVERIFY(m_runner.Finish(kRunWaitMs));
-            CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_NO_PARAMETERS);
+            QVERIFY(m_rig.Start(m_rig.Args(m_rig.Dest())));
+            QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+            CheckStoppedWithError(m_rig.Runner().Lines(), TRANSFER_ERROR_NO_PARAMETERS);
             QStringList elements;
             for (const QStringList &row :
-                 StoreFixture::Rows(m_store,
+                 StoreFixture::Rows(m_rig.Store(),
                                     QStringLiteral("select name, elementtype, error, errorcode, "
                                                    "message from element order by name")))
                 elements << row.join(QLatin1Char(' '));
             QCOMPARE(elements, QStringList({refused, QStringLiteral("kept.txt 1 0 0 ")}));
-            QFile kept(m_dest->path() + QStringLiteral("/R/kept.txt"));
+            QFile kept(m_rig.Dest() + QStringLiteral("/R/kept.txt"));
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("kept"));
         }
@@ -195,21 +190,20 @@ private slots:
     {
         QFETCH(bool, gone);
         StartWithFirstBlockWhole();
-        m_runner.Write("quit\n");
-        QVERIFY(m_runner.Finish(kStepWaitMs));
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.Runner().Write("quit\n");
+        QVERIFY(m_rig.Runner().Finish(kStepWaitMs));
+        m_rig.ClearFaults();
         QVERIFY(FirstBlockOnlyWhole());
         if (gone)
-            m_api->Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
+            m_rig.Service().Edit([this](FakeState &state) { state.RemoveEntry(m_fileId); });
         const int asked = AddressRequests();
 
         StartRunner(false);
         QTRY_VERIFY_WITH_TIMEOUT(AddressRequests() > asked, kStepWaitMs);
-        QVERIFY2(m_runner.Finish(kRunWaitMs), qPrintable(m_runner.Lines().join('\n')));
-        const QStringList lines = m_runner.Lines();
+        QVERIFY2(m_rig.Runner().Finish(kRunWaitMs), qPrintable(m_rig.Runner().Lines().join('\n')));
+        const QStringList lines = m_rig.Runner().Lines();
         if (!gone) {
-            VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+            VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
             return;
         }
@@ -255,33 +249,32 @@ private slots:
         }
         if (QTest::currentTestFailed())
             return;
-        const QString item = point == Walking ? m_dest->filePath(folder) : Target();
+        const QString item = point == Walking ? m_rig.Dest(folder) : Target();
         QCOMPARE(QFileInfo::exists(item), local);
-        m_runner.Write(deleteLocal ? "remove local\n" : "remove\n");
+        m_rig.Runner().Write(deleteLocal ? "remove local\n" : "remove\n");
         // Said once the page's removal call returned; a miss tells a call
         // that blocked (the runner still running) from a runner that ended.
-        const QString removing
-            = WaitForLine([](const QString &line) { return line == QLatin1String("removing"); });
-        QVERIFY2(!removing.isEmpty(), qPrintable(m_runner.Describe()));
+        const QString removing = m_rig.WaitForLine(
+            [](const QString &line) { return line == QLatin1String("removing"); });
+        QVERIFY2(!removing.isEmpty(), qPrintable(m_rig.Runner().Describe()));
         if (kill) {
             Kill();
         } else {
-            m_runner.Write("exit\n");
-            QVERIFY(m_runner.Finish(kStepWaitMs));
-            QVERIFY2(m_runner.Lines().contains(QStringLiteral("quit")),
-                     qPrintable(m_runner.Lines().join('\n')));
+            m_rig.Runner().Write("exit\n");
+            QVERIFY(m_rig.Runner().Finish(kStepWaitMs));
+            QVERIFY2(m_rig.Runner().Lines().contains(QStringLiteral("quit")),
+                     qPrintable(m_rig.Runner().Lines().join('\n')));
         }
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.ClearFaults();
         m_disk->busy = false;
 
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        const QStringList lines = m_runner.Lines();
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        const QStringList lines = m_rig.Runner().Lines();
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^task "))), QStringList());
         QCOMPARE(StoredRows(), 0);
-        QCOMPARE(BlockFiles(m_dest->path()), QStringList());
+        QCOMPARE(BlockFiles(m_rig.Dest()), QStringList());
         QCOMPARE(QFileInfo::exists(item), local && !deleteLocal);
     }
 };

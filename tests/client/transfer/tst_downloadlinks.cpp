@@ -12,30 +12,22 @@ class TestDownloadLinks : public Suite
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_outside;
     // Larger than any block: a cut to a block's loaded size would show.
     const QByteArray m_outsideBytes = QByteArray(int(12 * kMiB), 'o');
 
-    QString Outside(const QString &name) const
-    {
-        return m_outside->path() + QLatin1Char('/') + name;
-    }
-
     QStringList OutsideEntries(const QString &folder = QString()) const
     {
-        return QDir(m_outside->path() + folder)
+        return QDir(m_rig.Outside() + folder)
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     }
 
     void MakeOutside()
     {
-        m_outside = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_outside->isValid());
-        QVERIFY(QDir().mkdir(Outside("folder")));
-        QVERIFY(TestFiles::Write(Outside("file"), m_outsideBytes));
-        QVERIFY(TestFiles::Write(Outside("folder/kept"), m_outsideBytes));
+        QVERIFY(QDir().mkdir(m_rig.Outside("folder")));
+        QVERIFY(TestFiles::Write(m_rig.Outside("file"), m_outsideBytes));
+        QVERIFY(TestFiles::Write(m_rig.Outside("folder/kept"), m_outsideBytes));
         if (m_ordinary)
-            QVERIFY(OrdinaryUser::Give(m_outside->path()));
+            QVERIFY(OrdinaryUser::Give(m_rig.Outside()));
     }
 
     // The outside world as it was made, untouched.
@@ -43,8 +35,8 @@ class TestDownloadLinks : public Suite
     {
         QCOMPARE(OutsideEntries(), (QStringList{"file", "folder"}));
         QCOMPARE(OutsideEntries("/folder"), QStringList{"kept"});
-        QCOMPARE(TestFiles::Read(Outside("file")), m_outsideBytes);
-        QCOMPARE(TestFiles::Read(Outside("folder/kept")), m_outsideBytes);
+        QCOMPARE(TestFiles::Read(m_rig.Outside("file")), m_outsideBytes);
+        QCOMPARE(TestFiles::Read(m_rig.Outside("folder/kept")), m_outsideBytes);
     }
 
     // Swaps what stands at path for a link to target, the thing moved aside.
@@ -64,7 +56,7 @@ class TestDownloadLinks : public Suite
     // The element rows' errors, and whether a message names the file.
     bool ElementFailedNaming(int error, const QString &name)
     {
-        for (const QString &failure : ElementFailures()) {
+        for (const QString &failure : m_rig.ElementFailures()) {
             if (failure.section(QLatin1Char(' '), 0, 0).toInt() == error && failure.contains(name))
                 return true;
         }
@@ -94,8 +86,7 @@ private slots:
         if (whole) {
             StartWithFirstBlockWhole();
             Kill();
-            m_api->Service().ClearFaults();
-            m_api->Service().ReleaseHolds();
+            m_rig.ClearFaults();
         } else {
             KillInsideBlock0();
         }
@@ -103,16 +94,16 @@ private slots:
         QVERIFY(!block0.isEmpty());
         const QString name = whole ? block0 : Partial(block0);
         QVERIFY2(QFileInfo(name).isFile(), qPrintable(name));
-        SwapForLink(name, Outside("file"));
+        SwapForLink(name, m_rig.Outside("file"));
 
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 0");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 0");
         CheckOutsideUntouched();
-        QCOMPARE(QFileInfo(name).symLinkTarget(), Outside("file"));
+        QCOMPARE(QFileInfo(name).symLinkTarget(), m_rig.Outside("file"));
         QVERIFY(!QFileInfo(Target()).isSymLink());
         QVERIFY2(ElementFailedNaming(TRANSFER_ERROR_FILE_OPEN, QFileInfo(name).fileName()),
-                 qPrintable(ElementFailures().join('\n')));
+                 qPrintable(m_rig.ElementFailures().join('\n')));
     }
 
     // A folder the walk made, or one below it, swapped for a link to an
@@ -137,48 +128,47 @@ private slots:
         QFETCH(bool, ordinary);
         UseUser(ordinary);
         const QString served = m_served.path() + QLatin1Char('/') + kFile;
-        const qint64 top = m_api->AddFolder(QStringLiteral("top"));
-        const qint64 sub = m_api->AddFolder(QStringLiteral("sub"), top);
+        const qint64 top = m_rig.Api().AddFolder(QStringLiteral("top"));
+        const qint64 sub = m_rig.Api().AddFolder(QStringLiteral("sub"), top);
         const QVariantMap sha1{{QStringLiteral("sha1"), m_source.sha1}};
-        m_api->AddDiskFile(QStringLiteral("a.bin"), served, top, sha1);
-        m_api->AddDiskFile(QStringLiteral("b.bin"), served, sub, sha1);
-        RunnerArgs args = BaseArgs(m_dest->path());
+        m_rig.Api().AddDiskFile(QStringLiteral("a.bin"), served, top, sha1);
+        m_rig.Api().AddDiskFile(QStringLiteral("b.bin"), served, sub, sha1);
+        RunnerArgs args = m_rig.Args(m_rig.Dest());
         args.Folder(top, QStringLiteral("top"));
         args << QStringLiteral("--hold-folder-made");
-        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
+        QVERIFY(m_rig.Start(args));
         for (const QString &folder : {QStringLiteral("top"), QStringLiteral("top/sub")}) {
-            const QString made = m_dest->filePath(folder);
-            const QString said = WaitForLine(
+            const QString made = m_rig.Dest(folder);
+            const QString said = m_rig.WaitForLine(
                 [&](const QString &line) { return line.startsWith(QLatin1String("made ")); });
             QVERIFY2(QDir::cleanPath(said.mid(5)) == made, qPrintable(said));
             if (folder == swapped)
-                SwapForLink(made, Outside("folder"));
-            m_runner.Write("\n");
+                SwapForLink(made, m_rig.Outside("folder"));
+            m_rig.Runner().Write("\n");
             if (folder == swapped)
                 break;
         }
-        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
         const bool control = swapped.isEmpty();
-        VYN_VERIFY_RUNNER_SAID(m_runner, control ? "done 1" : "done 0");
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), control ? "done 1" : "done 0");
         CheckOutsideUntouched();
         if (control) {
-            QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath("top/sub/b.bin")), m_source.sha1);
+            QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest("top/sub/b.bin")), m_source.sha1);
             return;
         }
-        QVERIFY2(ElementFailedNaming(TRANSFER_ERROR_CREATE_FOLDER, m_dest->filePath(swapped)),
-                 qPrintable(ElementFailures().join('\n')));
+        QVERIFY2(ElementFailedNaming(TRANSFER_ERROR_CREATE_FOLDER, m_rig.Dest(swapped)),
+                 qPrintable(m_rig.ElementFailures().join('\n')));
 
         // Removed with its local files: the link goes or stays, never what it names.
-        RunnerArgs again = BaseArgs(m_dest->path());
+        RunnerArgs again = m_rig.Args(m_rig.Dest());
         again << QStringLiteral("--stay");
-        m_store = m_runner.Start(again, m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
-        m_runner.Write("remove local\n");
-        QVERIFY(!WaitForLine([](const QString &line) { return line == "removing"; }).isEmpty());
-        QVERIFY(!WaitForLine([](const QString &line) { return line == "idle"; }).isEmpty());
-        m_runner.Write("quit\n");
-        QVERIFY(m_runner.Finish(kStepWaitMs));
+        QVERIFY(m_rig.Start(again));
+        m_rig.Runner().Write("remove local\n");
+        QVERIFY(
+            !m_rig.WaitForLine([](const QString &line) { return line == "removing"; }).isEmpty());
+        QVERIFY(!m_rig.WaitForLine([](const QString &line) { return line == "idle"; }).isEmpty());
+        m_rig.Runner().Write("quit\n");
+        QVERIFY(m_rig.Runner().Finish(kStepWaitMs));
         CheckOutsideUntouched();
     }
 
@@ -186,15 +176,14 @@ private slots:
     void aLinkAtTheDestinationIsFollowed()
     {
         MakeOutside();
-        const QString linked = m_home->filePath(QStringLiteral("linked-destination"));
-        QVERIFY(QFile::link(m_dest->path(), linked));
-        RunnerArgs args = BaseArgs(linked);
+        const QString linked = m_rig.Home() + QStringLiteral("/linked-destination");
+        QVERIFY(QFile::link(m_rig.Dest(), linked));
+        RunnerArgs args = m_rig.Args(linked);
         args << QStringLiteral("--system-root") << m_system->Root();
         args.File(m_fileId, m_source.size, m_source.sha1, kFile);
-        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Start(args));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
         QVERIFY(!QFileInfo(Target()).isSymLink());
     }

@@ -17,9 +17,9 @@ private slots:
     void hashRunsBehindTheMerge()
     {
         StartRunner(true);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        const QStringList lines = m_runner.Lines();
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        const QStringList lines = m_rig.Runner().Lines();
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
         bool overlapped = false;
         for (const QString &line : lines) {
@@ -80,7 +80,7 @@ private slots:
             UseOrdinaryUser();
         if (QTest::currentTestFailed())
             return;
-        const QString logs = m_home->filePath(QStringLiteral("logs"));
+        const QString logs = m_rig.Home() + QStringLiteral("/logs");
         m_extraArgs << QStringLiteral("--log-folder") << logs;
         if (change == "after")
             m_extraArgs << QStringLiteral("--stay");
@@ -119,23 +119,21 @@ private slots:
             QCOMPARE(holder.readLine(), QByteArray("flipped\n"));
         }
         if (change == "after") {
-            QVERIFY(!WaitForLine([](const QString &line) {
-                         return line.startsWith(QLatin1String("finished "));
-                     }).isEmpty());
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("finished ")).isEmpty());
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
             // No lease is left to hold up the other program.
             QCOMPARE(Poke({QStringLiteral("--nonblock"), QStringLiteral("write"), Target(), at}),
                      0);
-            m_runner.Write("quit\n");
+            m_rig.Runner().Write("quit\n");
         } else {
-            m_runner.Write("\n");
+            m_rig.Runner().Write("\n");
         }
-        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
         m_disk->busy = false;
-        const QStringList lines = m_runner.Lines();
+        const QStringList lines = m_rig.Runner().Lines();
         if (change == "after") {
             QVERIFY2(lines.contains(QStringLiteral("quit")), qPrintable(lines.join('\n')));
-            QCOMPARE(StoreFixture::Rows(m_store, QStringLiteral("select status from file")),
+            QCOMPARE(StoreFixture::Rows(m_rig.Store(), QStringLiteral("select status from file")),
                      QList<QStringList>{{QString::number(TASK_STATUS_FILE_FINISHED)}});
             return;
         }
@@ -146,7 +144,7 @@ private slots:
         CheckStore();
         if (!change.isEmpty())
             return;
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
         // Unchanged, the check took the digest read behind the merge.
         QVERIFY2(ReadLog(logs).contains(QStringLiteral("hash read behind the merge")),
@@ -197,13 +195,13 @@ private slots:
         // Nothing of the blocks is left beside the file, and one copy of it.
         if (!sameName) {
             QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
-            QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{kFile});
+            QCOMPARE(QDir(m_rig.Dest()).entryList(QDir::Files), QStringList{kFile});
             return;
         }
-        const QString renamed = QStringLiteral("big_%1.bin").arg(m_api->PickCode(m_fileId));
-        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files, QDir::Name),
+        const QString renamed = QStringLiteral("big_%1.bin").arg(m_rig.Api().PickCode(m_fileId));
+        QCOMPARE(QDir(m_rig.Dest()).entryList(QDir::Files, QDir::Name),
                  (QStringList{kFile, renamed}));
-        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->filePath(renamed)), m_source.sha1);
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(renamed)), m_source.sha1);
         QFile mine(Target());
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), m_userBytes);
@@ -217,7 +215,7 @@ private slots:
     // nothing beside it.
     void mergeWithLostRecordsEndsFinished()
     {
-        if (UserAttributes::Unsupported(m_dest->path()))
+        if (UserAttributes::Unsupported(m_rig.Dest()))
             QSKIP("the file system of the download folder keeps no user extended attributes");
         StartRunner(true, Merged);
         ReachPoint(Merged);
@@ -231,7 +229,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFile::remove(second));
         QVERIFY(
-            StoreFixture::Exec(m_store,
+            StoreFixture::Exec(m_rig.Store(),
                                {QStringLiteral("update block set loaded = 0, status = 1 "
                                                "where blockno = 0"),
                                 QStringLiteral("update segment set loaded = 0 where blockno = 0"),
@@ -239,7 +237,7 @@ private slots:
         FinishWithoutFetching();
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
+        QCOMPARE(QDir(m_rig.Dest()).entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
         QCOMPARE(FakeDriveHelpers::FileSha1(Target()), m_source.sha1);
     }
 
@@ -253,9 +251,9 @@ private slots:
         // Above each block's file, below the joined file; the runner ignores
         // the signal the cap sends, as a shell left it.
         const qint64 capBlocks = (kSegment + kSegment / 2) / 512;
-        m_runner.SetStarter([capBlocks](QProcess &process,
-                                        const QString &program,
-                                        const QStringList &arguments) {
+        m_rig.Runner().SetStarter([capBlocks](QProcess &process,
+                                              const QString &program,
+                                              const QStringList &arguments) {
             process.start(
                 QStringLiteral("/bin/sh"),
                 QStringList{
@@ -265,11 +263,11 @@ private slots:
                     + arguments);
         });
         StartRunner(true);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_MERGE);
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        CheckStoppedWithError(m_rig.Runner().Lines(), TRANSFER_ERROR_MERGE);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(ElementFailures(),
+        QCOMPARE(m_rig.ElementFailures(),
                  QStringList{QStringLiteral("%1 磁盘空间不足").arg(TRANSFER_ERROR_MERGE)});
         QVERIFY(!QFileInfo::exists(Target()));
     }
@@ -314,7 +312,7 @@ private slots:
         QFETCH(bool, quit);
         QFETCH(bool, tagged);
         QFETCH(bool, sameName);
-        if (tagged && UserAttributes::Unsupported(m_dest->path()))
+        if (tagged && UserAttributes::Unsupported(m_rig.Dest()))
             QSKIP("the file system of the download folder keeps no user extended attributes");
         m_plantSameName = sameName;
         m_listedSha1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
@@ -329,8 +327,7 @@ private slots:
             return;
         StopRunner(quit);
         m_disk->busy = false;
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.ClearFaults();
         const QByteArray mine(int(m_source.size), 'u');
         if (userFile) {
             const QString first = BlockFile(0);
@@ -342,11 +339,11 @@ private slots:
         }
 
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_INTEGRITY);
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        CheckStoppedWithError(m_rig.Runner().Lines(), TRANSFER_ERROR_INTEGRITY);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(m_rig.Dest()).entryList(QDir::Files | QDir::Hidden),
                  userFile || sameName ? QStringList{kFile} : QStringList());
         if (userFile) {
             QFile file(Target());

@@ -29,11 +29,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, localName);
         StartRunner(true, NoPoint, name);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
-        QCOMPARE(QDir(m_dest->path()).entryList(QDir::Files), QStringList{localName});
-        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + localName),
-                 m_source.sha1);
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
+        QCOMPARE(QDir(m_rig.Dest()).entryList(QDir::Files), QStringList{localName});
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(localName)), m_source.sha1);
     }
 
     // Local paths past the system's limit (whole paths of at most 4096
@@ -71,27 +70,24 @@ private slots:
         qint64 parent = 0;
         qint64 top = 0;
         for (const QString &folder : qAsConst(folders)) {
-            parent = m_api->AddFolder(folder, parent);
+            parent = m_rig.Api().AddFolder(folder, parent);
             top = top == 0 ? parent : top;
         }
-        const qint64 file = m_api->AddDiskFile(fileName,
-                                               m_served.path() + QLatin1Char('/') + kFile,
-                                               parent,
-                                               {{QStringLiteral("sha1"), m_source.sha1}});
-        RunnerArgs args = BaseArgs(dest);
+        const qint64 file = m_rig.Api().AddDiskFile(fileName,
+                                                    m_served.path() + QLatin1Char('/') + kFile,
+                                                    parent,
+                                                    {{QStringLiteral("sha1"), m_source.sha1}});
+        RunnerArgs args = m_rig.Args(dest);
         if (folders.isEmpty())
             args.File(file, m_source.size, m_source.sha1, fileName);
         else
             args.Folder(top, folders.first());
-        const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!store.isEmpty());
-        m_store = store;
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        CheckStoppedWithError(m_runner.Lines(), TRANSFER_ERROR_CREATE_FOLDER);
+        QVERIFY(m_rig.Start(args));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        CheckStoppedWithError(m_rig.Runner().Lines(), TRANSFER_ERROR_CREATE_FOLDER);
         const QStringList refused{QStringLiteral("%1 路径过长").arg(TRANSFER_ERROR_CREATE_FOLDER)};
-        QCOMPARE(ElementFailures(), fileRefused ? refused : QStringList());
-        QDirIterator files(
-            m_dest->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QCOMPARE(m_rig.ElementFailures(), fileRefused ? refused : QStringList());
+        QDirIterator files(m_rig.Dest(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
         QCOMPARE(BlockRequests(), 0);
     }
@@ -102,30 +98,27 @@ private slots:
     void sameNameFileAppearingMidDownload()
     {
         StartRunner(true, Renamed);
-        QVERIFY(!WaitForLine([](const QString &line) {
-                     return line.startsWith(QLatin1String("renamed "));
-                 }).isEmpty());
+        QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
         PlantUserFile();
-        m_runner.Write("\n\n");
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        m_rig.Runner().Write("\n\n");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QFile mine(Target());
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), m_userBytes);
 
         bool opened = false;
         const QList<QStringList> tasks
-            = ReadStore(QStringLiteral("select localname from file"), &opened);
+            = m_rig.ReadStore(QStringLiteral("select localname from file"), &opened);
         QVERIFY(opened);
         QVERIFY(!tasks.isEmpty());
         const QString taskName = tasks.first().first();
         const QString elementName
-            = ReadStore(QStringLiteral("select localname from element")).value(0).value(0);
+            = m_rig.ReadStore(QStringLiteral("select localname from element")).value(0).value(0);
         QVERIFY2(taskName != kFile, qPrintable(taskName));
         if (!elementName.isEmpty())
             QCOMPARE(taskName, elementName);
-        QCOMPARE(FakeDriveHelpers::FileSha1(m_dest->path() + QLatin1Char('/') + taskName),
-                 m_source.sha1);
+        QCOMPARE(FakeDriveHelpers::FileSha1(m_rig.Dest(taskName)), m_source.sha1);
     }
 
     // Corners that once left a download's block files in the folder for
@@ -143,42 +136,39 @@ private slots:
     {
         QFETCH(bool, removed);
         const QString longName = QString(190, QLatin1Char('n')) + QStringLiteral(".bin");
-        const QString dest = removed ? m_dest->path() : DeepFolder(4096 - 1 - longName.size() - 1);
+        const QString dest = removed ? m_rig.Dest() : DeepFolder(4096 - 1 - longName.size() - 1);
         QVERIFY(!dest.isEmpty());
         const QString name = removed ? kFile : longName;
-        const qint64 file = m_api->AddDiskFile(name,
-                                               m_served.path() + QLatin1Char('/') + kFile,
-                                               0,
-                                               {{QStringLiteral("sha1"), m_source.sha1}});
-        RunnerArgs args = BaseArgs(dest);
+        const qint64 file = m_rig.Api().AddDiskFile(name,
+                                                    m_served.path() + QLatin1Char('/') + kFile,
+                                                    0,
+                                                    {{QStringLiteral("sha1"), m_source.sha1}});
+        RunnerArgs args = m_rig.Args(dest);
         args.File(file, m_source.size, m_source.sha1, name);
         if (removed) {
-            m_api->Service().SetFault(QStringLiteral("GET"),
-                                      QString::fromLatin1(DriveRoutes::kDownloadLabel),
-                                      "/file/*",
-                                      FakeFault::HoldAfter(kHoldAfter).Times(1));
+            m_rig.Service().SetFault(QStringLiteral("GET"),
+                                     QString::fromLatin1(DriveRoutes::kDownloadLabel),
+                                     "/file/*",
+                                     FakeFault::HoldAfter(kHoldAfter).Times(1));
         } else {
             args << QStringLiteral("--hold-renamed");
         }
-        m_store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!m_store.isEmpty());
+        QVERIFY(m_rig.Start(args));
         const QString user = dest + QLatin1Char('/') + name;
         if (removed) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= 1, kStepWaitMs);
             QTRY_VERIFY_WITH_TIMEOUT(!BlockFiles(dest).isEmpty(), kStepWaitMs);
-            m_runner.Write("remove\n");
+            m_rig.Runner().Write("remove\n");
         } else {
-            QVERIFY(!WaitForLine([](const QString &line) {
-                         return line.startsWith(QLatin1String("renamed "));
-                     }).isEmpty());
+            QVERIFY(!m_rig.WaitFor(QStringLiteral("renamed ")).isEmpty());
             QFile mine(user);
             QVERIFY(mine.open(QIODevice::WriteOnly));
             QCOMPARE(mine.write(m_userBytes), qint64(m_userBytes.size()));
-            m_runner.Write("\n\n");
+            m_rig.Runner().Write("\n\n");
         }
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        m_api->Service().ReleaseHolds();
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        m_rig.Service().ReleaseHolds();
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(BlockFiles(dest), QStringList());
         const QStringList left = QDir(dest).entryList(QDir::Files, QDir::Name);
         if (removed) {

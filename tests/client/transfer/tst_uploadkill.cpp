@@ -6,11 +6,8 @@
 #include "testing/fakeservice/UploadRoutes.h"
 #include "testing/support/FakeApi.h"
 #include "testing/support/FakeDriveHelpers.h"
-#include "testing/support/StoreFixture.h"
+#include "testing/support/RunnerRig.h"
 #include "testing/support/TestMain.h"
-#include "testing/transferrunner/RunnerArgs.h"
-#include "testing/transferrunner/RunnerProcess.h"
-#include "testing/transferrunner/RunnerSuite.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,7 +17,6 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 using RunnerSuite::kFile;
@@ -60,16 +56,11 @@ private:
     // limit, two blocks completed by the manager; kThreeParts, one block.
     QMap<QString, DownloadSource> m_sources;
     QString m_file = kFile;
-    std::unique_ptr<FakeApi> m_api;
-    std::unique_ptr<QTemporaryDir> m_home;
-    RunnerProcess m_runner;
-    QString m_store;
+    RunnerRig m_rig;
 
     void StartRunner(bool addTask, const QStringList &more = {})
     {
-        RunnerArgs args(*m_api, m_local.path());
-        // What a row proves never hangs on how long a retry waits.
-        args.CycleMs(200) << QStringLiteral("--retry-pause-divisor") << QStringLiteral("20");
+        RunnerArgs args = m_rig.Args(m_local.path());
         if (addTask)
             args.Upload(m_local.filePath(m_file));
         if (m_file != kFile) {
@@ -77,26 +68,17 @@ private:
                  << QStringLiteral("--part-size") << QString::number(kSmallPart);
         }
         args << more;
-        const QString store = m_runner.Start(args, m_home->path(), kStepWaitMs);
-        QVERIFY(!store.isEmpty());
-        // The download store's path names the folder of both stores.
-        m_store = QFileInfo(store).path() + QStringLiteral("/upload.db");
+        QVERIFY(m_rig.Start(args));
     }
 
-    QString WaitForLine(const std::function<bool(const QString &)> &matches,
-                        int timeoutMs = kStepWaitMs)
-    {
-        return m_runner.WaitForLine(matches, timeoutMs);
-    }
-
-    void Kill() { QVERIFY(m_runner.Kill()); }
+    void Kill() { QVERIFY(m_rig.Runner().Kill()); }
 
     DownloadSource Source() const { return m_sources.value(m_file); }
 
     // The drive's files: never one of other bytes, at most the right one.
     int DriveFiles()
     {
-        const QList<FakeEntry> entries = m_api->Service().Edit(
+        const QList<FakeEntry> entries = m_rig.Service().Edit(
             [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
         for (const FakeEntry &entry : entries) {
             if (entry.folder || entry.sourceFile.isEmpty()
@@ -110,17 +92,15 @@ private:
     // Completion requests: POSTs naming an upload id.
     int Completions()
     {
-        int count = 0;
-        for (const FakeRequest &request : m_api->Service().Requests()) {
-            count += request.host == FakeObjectStore::Host() && request.method == "POST"
-                     && request.query.contains("uploadId=");
-        }
-        return count;
+        return m_rig.CountRequests([](const FakeRequest &request) {
+            return request.host == FakeObjectStore::Host() && request.method == "POST"
+                   && request.query.contains("uploadId=");
+        });
     }
 
     void ChangeStore(StoreChange change)
     {
-        FakeObjectStore &store = m_api->ObjectStore();
+        FakeObjectStore &store = m_rig.Api().ObjectStore();
         if (change == ForgetUpload) {
             store.ForgetUploads();
             return;
@@ -143,14 +123,14 @@ private:
     void CheckStore()
     {
         bool finished = false;
-        if (QFileInfo::exists(m_store)) {
+        if (QFileInfo::exists(m_rig.Store())) {
             bool opened = false;
-            for (const QStringList &task : StoreFixture::ReadOnlyRows(
-                     m_store, QStringLiteral("select status from file"), &opened))
+            for (const QStringList &task :
+                 m_rig.ReadStore(QStringLiteral("select status from file"), &opened))
                 finished = finished || task.at(0).toInt() == TASK_STATUS_FILE_FINISHED;
             QVERIFY(opened);
             for (const QStringList &element :
-                 StoreFixture::ReadOnlyRows(m_store, QStringLiteral("select status from element")))
+                 m_rig.ReadStore(QStringLiteral("select status from element")))
                 finished = finished || element.at(0).toInt() == ELEMENT_STATUS_FINISHED;
         }
         QVERIFY(DriveFiles() >= 0);
@@ -163,26 +143,25 @@ private:
     void ResumeToTheEnd()
     {
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         CheckStore();
         QCOMPARE(DriveFiles(), 1);
     }
 
     int StoreRequests(const QString &method)
     {
-        int count = 0;
-        for (const FakeRequest &request : m_api->Service().Requests())
-            count += request.host == FakeObjectStore::Host() && request.method == method;
-        return count;
+        return m_rig.CountRequests([&](const FakeRequest &request) {
+            return request.host == FakeObjectStore::Host() && request.method == method;
+        });
     }
 
     // Block numbers whose rows say finished, as the next start reads them.
     QList<int> FinishedBlocks()
     {
         QList<int> numbers;
-        for (const QStringList &block : StoreFixture::ReadOnlyRows(
-                 m_store, QStringLiteral("select blockno, status from block"))) {
+        for (const QStringList &block :
+             m_rig.ReadStore(QStringLiteral("select blockno, status from block"))) {
             if (block.at(1).toInt() == BLOCK_STATUS_FINISHED)
                 numbers.append(block.at(0).toInt());
         }
@@ -206,8 +185,7 @@ private:
     // Parts the store file holds as confirmed by object storage.
     int ConfirmedParts()
     {
-        return StoreFixture::ReadOnlyRows(
-                   m_store, QStringLiteral("select count(*) from segment where etag <> ''"))
+        return m_rig.ReadStore(QStringLiteral("select count(*) from segment where etag <> ''"))
             .value(0)
             .value(0)
             .toInt();
@@ -217,8 +195,7 @@ private:
     QString ElementRow(bool message = false)
     {
         const QStringList element
-            = StoreFixture::ReadOnlyRows(
-                  m_store, QStringLiteral("select status, error, message from element"))
+            = m_rig.ReadStore(QStringLiteral("select status, error, message from element"))
                   .value(0);
         if (element.isEmpty())
             return QString();
@@ -281,7 +258,7 @@ private:
     int DriveCopies()
     {
         const QString sha1 = FakeDriveHelpers::FileSha1(m_local.filePath(m_file));
-        const QList<FakeEntry> entries = m_api->Service().Edit(
+        const QList<FakeEntry> entries = m_rig.Service().Edit(
             [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
         int count = 0;
         for (const FakeEntry &entry : entries) {
@@ -303,7 +280,7 @@ private:
     QList<QPair<QString, QList<qint64>>> PartsByUpload()
     {
         QList<QPair<QString, QList<qint64>>> uploads;
-        for (const FakeRequest &request : m_api->Service().Requests()) {
+        for (const FakeRequest &request : m_rig.Service().Requests()) {
             if (request.host != FakeObjectStore::Host() || request.method != "PUT")
                 continue;
             const QString id = QUrlQuery(QString::fromLatin1(request.query))
@@ -323,7 +300,7 @@ private:
     {
         QList<qint64> sizes;
         for (const FakeRequest &request :
-             m_api->RequestsTo(QStringLiteral("POST"), UploadRoutes::kInitPath))
+             m_rig.Api().RequestsTo(QStringLiteral("POST"), UploadRoutes::kInitPath))
             sizes << request.form.value(QStringLiteral("filesize")).toLongLong();
         return sizes;
     }
@@ -350,11 +327,12 @@ private:
     QString DownloadBack(const FakeEntry &entry)
     {
         QTemporaryDir dest;
-        const QStringList args = RunnerArgs(*m_api, dest.path())
+        const QStringList args = RunnerArgs(m_rig.Api(), dest.path())
                                      .CycleMs(200)
                                      .File(entry.id, Source().size, Source().sha1, entry.name);
-        if (!dest.isValid() || m_runner.Start(args, m_home->path(), kStepWaitMs).isEmpty()
-            || !m_runner.Finish(kRunWaitMs) || !m_runner.Lines().contains(QStringLiteral("done 1")))
+        if (!dest.isValid() || m_rig.Runner().Start(args, m_rig.Home(), kStepWaitMs).isEmpty()
+            || !m_rig.Runner().Finish(kRunWaitMs)
+            || !m_rig.Runner().Lines().contains(QStringLiteral("done 1")))
             return QString();
         return FakeDriveHelpers::FileSha1(dest.filePath(entry.name));
     }
@@ -362,15 +340,17 @@ private:
     void ReachPoint(Point point)
     {
         if (point == Hashing) {
-            QVERIFY(!WaitForLine([](const QString &line) {
-                         return line.startsWith(QLatin1String("progress "))
-                                && !line.endsWith("hash=0");
-                     }).isEmpty());
+            QVERIFY(!m_rig
+                         .WaitForLine([](const QString &line) {
+                             return line.startsWith(QLatin1String("progress "))
+                                    && !line.endsWith("hash=0");
+                         })
+                         .isEmpty());
             return;
         }
         if (point == PartBody) {
             // The store has read a part's first bytes, the rest is on its way.
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= 1, kStepWaitMs);
             return;
         }
         if (point == PartHeld || point == SomeParts) {
@@ -380,7 +360,7 @@ private:
             return;
         }
         // The others hold one answer of object storage, the request handled.
-        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= 1, kStepWaitMs);
     }
 
 private slots:
@@ -410,20 +390,12 @@ private slots:
             QVERIFY(!source.sha1.isEmpty());
     }
 
-    void init()
-    {
-        m_api = std::make_unique<FakeApi>();
-        QVERIFY(m_api->IsRunning());
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-    }
+    void init() { QVERIFY(m_rig.Open(RunnerRig::Upload)); }
 
     void cleanup()
     {
         m_file = kFile;
-        m_runner.Stop();
-        m_api.reset();
-        m_home.reset();
+        m_rig.Close();
     }
 
     void resumesAfterKill_data()
@@ -444,16 +416,16 @@ private slots:
         const FakeFault hold = FakeFault::HoldAfter(0).Times(1);
         const FakeFault hang = FakeFault::Hanging().Times(1);
         if (point == Initiated)
-            m_api->Service().SetFault(QStringLiteral("POST"), host, "/*", hold);
+            m_rig.Service().SetFault(QStringLiteral("POST"), host, "/*", hold);
         else if (point == PartHeld)
-            m_api->Service().SetFault(QStringLiteral("PUT"), host, "/*", hang);
+            m_rig.Service().SetFault(QStringLiteral("PUT"), host, "/*", hang);
         else if (point == PartBody)
-            m_api->Service().SetFault(
+            m_rig.Service().SetFault(
                 QStringLiteral("PUT"), host, "/*", FakeFault::HoldRequestAfter(kMiB).Times(1));
         else if (point == SomeParts)
-            m_api->Service().SetFault(QStringLiteral("PUT"), host, "/*", hang.After(2));
+            m_rig.Service().SetFault(QStringLiteral("PUT"), host, "/*", hang.After(2));
         else if (point == Completing)
-            m_api->Service().SetFault(QStringLiteral("POST"), host, "/*", hold.After(1));
+            m_rig.Service().SetFault(QStringLiteral("POST"), host, "/*", hold.After(1));
         StartRunner(true);
         ReachPoint(Point(point));
         if (QTest::currentTestFailed())
@@ -461,8 +433,7 @@ private slots:
         Kill();
         if (point == Completing)
             QCOMPARE(DriveFiles(), 1);
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.ClearFaults();
         CheckStore();
 
         ResumeToTheEnd();
@@ -495,10 +466,10 @@ private slots:
         m_file = kTwoBlocks;
         // After two answered parts each block's next part hangs: the store
         // lists just those two.
-        m_api->Service().SetFault(QStringLiteral("PUT"),
-                                  FakeObjectStore::Host(),
-                                  "/*",
-                                  FakeFault::Hanging().After(2).Times(2));
+        m_rig.Service().SetFault(QStringLiteral("PUT"),
+                                 FakeObjectStore::Host(),
+                                 "/*",
+                                 FakeFault::Hanging().After(2).Times(2));
         StartRunner(true);
         // Both are in the store file too: a run that had recorded no part
         // would start afresh and check nothing.
@@ -507,8 +478,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         Kill();
-        m_api->Service().ClearFaults();
-        FakeObjectStore &store = m_api->ObjectStore();
+        m_rig.Service().ClearFaults();
+        FakeObjectStore &store = m_rig.Api().ObjectStore();
         QCOMPARE(store.UploadIds().size(), 1);
         const QList<int> listed = store.PartNumbers(store.UploadIds().first());
         QCOMPARE(listed.size(), 2);
@@ -516,7 +487,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         CheckStore();
-        const int before = m_api->Service().Requests().size();
+        const int before = m_rig.Service().Requests().size();
 
         ResumeToTheEnd();
         if (QTest::currentTestFailed())
@@ -524,7 +495,7 @@ private slots:
         // The parts were checked: the changed one was sent again, the one the
         // store holds as the last run left it was not (a forgotten upload
         // sends both anew). The completion was accepted.
-        const QList<int> resent = PartsSent(m_api->Service().Requests().mid(before));
+        const QList<int> resent = PartsSent(m_rig.Service().Requests().mid(before));
         QVERIFY(resent.contains(listed.first()));
         QCOMPARE(resent.contains(listed.last()), change == ForgetUpload);
         QCOMPARE(Completions(), 1);
@@ -548,42 +519,42 @@ private slots:
         m_file = kTwoBlocks;
         const QString host = FakeObjectStore::Host();
         if (completing) {
-            m_api->Service().SetFault(
+            m_rig.Service().SetFault(
                 QStringLiteral("POST"), host, "/*", FakeFault::HoldAfter(0).After(1).Times(1));
         } else {
             // Block 0 of kTwoBlocks holds six parts: part 7 is block 1's first.
-            m_api->Service().SetFault(
+            m_rig.Service().SetFault(
                 QStringLiteral("PUT"), host, "/*", FakeFault::Hanging().Where("partNumber=7"));
         }
         StartRunner(true);
         const QList<int> whole = completing ? QList<int>{0, 1} : QList<int>{0};
         QTRY_COMPARE_WITH_TIMEOUT(FinishedBlocks(), whole, kStepWaitMs);
         if (completing)
-            QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= 1, kStepWaitMs);
         Kill();
-        m_api->Service().ClearFaults();
-        m_api->Service().ReleaseHolds();
+        m_rig.ClearFaults();
         QList<int> stored;
         if (completing) {
             QCOMPARE(DriveFiles(), 1);
-            stored = PartsSent(m_api->Service().Requests());
+            stored = PartsSent(m_rig.Service().Requests());
         } else {
-            QCOMPARE(m_api->ObjectStore().UploadIds().size(), 1);
-            stored = m_api->ObjectStore().PartNumbers(m_api->ObjectStore().UploadIds().first());
+            QCOMPARE(m_rig.Api().ObjectStore().UploadIds().size(), 1);
+            stored = m_rig.Api().ObjectStore().PartNumbers(
+                m_rig.Api().ObjectStore().UploadIds().first());
             QCOMPARE(stored.size(), 6);
         }
         CheckStore();
-        const int before = m_api->Service().Requests().size();
+        const int before = m_rig.Service().Requests().size();
 
         ResumeToTheEnd();
         if (QTest::currentTestFailed())
             return;
-        const QList<int> resent = PartsSent(m_api->Service().Requests().mid(before));
+        const QList<int> resent = PartsSent(m_rig.Service().Requests().mid(before));
         for (const int part : resent)
             QVERIFY2(!stored.contains(part), qPrintable(QString::number(part)));
         QCOMPARE(resent.isEmpty(), completing);
         QCOMPARE(Completions(), 1);
-        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+        QCOMPARE(m_rig.Api().ObjectStore().OpenUploads(), 0);
     }
 
     // A store, or a proxy before it, that answers parts 200 without an ETag
@@ -592,10 +563,10 @@ private slots:
     void unconfirmedPartsEndFailed()
     {
         m_file = kThreeParts;
-        m_api->ObjectStore().SetPartsWithoutETag(true);
+        m_rig.Api().ObjectStore().SetPartsWithoutETag(true);
         StartRunner(true);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 0");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 0");
         QCOMPARE(ElementRow(),
                  QStringLiteral("%1 %2")
                      .arg(ELEMENT_STATUS_FAILED)
@@ -647,29 +618,29 @@ private slots:
         const int holds = grown > 0 ? parts : 1;
         const FakeFault held = grown > 0 ? FakeFault::HoldRequestAfter(4096)
                                          : FakeFault::HoldRequestAfter(4096).Where("partNumber=1");
-        m_api->Service().SetFault(QStringLiteral("PUT"),
-                                  FakeObjectStore::Host(),
-                                  "/*",
-                                  always && grown == 0 ? held : held.Times(rounds * holds));
+        m_rig.Service().SetFault(QStringLiteral("PUT"),
+                                 FakeObjectStore::Host(),
+                                 "/*",
+                                 always && grown == 0 ? held : held.Times(rounds * holds));
         StartRunner(true);
         for (int round = 0; round < rounds; ++round) {
             for (int hold = 0; hold < holds; ++hold) {
-                QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > round * holds + hold,
+                QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() > round * holds + hold,
                                          kStepWaitMs);
                 if (hold == 0)
                     QVERIFY(ChangeSecondPart(round));
                 if (hold == parts - 1)
                     QVERIFY(GrowFile(grown));
-                m_api->Service().ReleaseHolds();
+                m_rig.Service().ReleaseHolds();
             }
         }
-        m_api->Service().ClearFaults();
-        QVERIFY(m_runner.Finish(kRunWaitMs));
+        m_rig.Service().ClearFaults();
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
         const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
-        VYN_VERIFY_RUNNER_SAID(m_runner, done);
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), done);
         QCOMPARE(Completions(), rounds + 1 - int(always));
         QCOMPARE(StoreRequests(QStringLiteral("PUT")), (rounds + 1 - int(always)) * parts);
-        QCOMPARE(m_api->Service().HeldCount(), rounds * holds);
+        QCOMPARE(m_rig.Service().HeldCount(), rounds * holds);
         if (grown > 0) {
             // Each plan at the size the file had when it was planned.
             QList<qint64> sizes;
@@ -746,15 +717,15 @@ private slots:
         const QString host = FakeObjectStore::Host();
         const FakeFault held = FakeFault::HoldRequestAfter(4096);
         if (when == Stopped) {
-            m_api->Service().SetFault(QStringLiteral("PUT"),
-                                      host,
-                                      "/*",
-                                      FakeFault::Hanging().After(blocks).Times(blocks));
+            m_rig.Service().SetFault(QStringLiteral("PUT"),
+                                     host,
+                                     "/*",
+                                     FakeFault::Hanging().After(blocks).Times(blocks));
         } else if (when == Uploading) {
-            m_api->Service().SetFault(QStringLiteral("PUT"),
-                                      host,
-                                      "/*",
-                                      always ? held.Where("partNumber=1") : held.Times(blocks));
+            m_rig.Service().SetFault(QStringLiteral("PUT"),
+                                     host,
+                                     "/*",
+                                     always ? held.Where("partNumber=1") : held.Times(blocks));
         }
         const qint64 planned = QFileInfo(m_local.filePath(m_file)).size();
         StartRunner(true,
@@ -769,7 +740,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             Kill();
-            m_api->Service().ClearFaults();
+            m_rig.Service().ClearFaults();
             QVERIFY(ResizeFile(Resize(resize)));
             StartRunner(false);
         } else if (when == Hashed) {
@@ -777,19 +748,19 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QVERIFY(ResizeFile(Resize(resize)));
-            m_runner.Write("go\n");
+            m_rig.Runner().Write("go\n");
         } else {
             for (int round = 0; round < rounds; ++round) {
-                QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= (round + 1) * blocks,
+                QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= (round + 1) * blocks,
                                          kStepWaitMs);
                 QVERIFY(ResizeFile(Resize(resize)));
-                m_api->Service().ReleaseHolds();
+                m_rig.Service().ReleaseHolds();
             }
-            m_api->Service().ClearFaults();
+            m_rig.Service().ClearFaults();
         }
-        QVERIFY(m_runner.Finish(kRunWaitMs));
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
         const QString done = always ? QStringLiteral("done 0") : QStringLiteral("done 1");
-        VYN_VERIFY_RUNNER_SAID(m_runner, done);
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), done);
         const QList<QPair<QString, QList<qint64>>> uploads = PartsByUpload();
         const qint64 size = QFileInfo(m_local.filePath(m_file)).size();
         if (always) {
@@ -835,21 +806,21 @@ private slots:
     void killedWhileCompletionAssembles()
     {
         m_file = kThreeParts;
-        m_api->ObjectStore().HoldCompletions(1);
+        m_rig.Api().ObjectStore().HoldCompletions(1);
         StartRunner(true);
-        QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() >= 1, kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() >= 1, kStepWaitMs);
         if (QTest::currentTestFailed())
             return;
         Kill();
-        QCOMPARE(m_api->ObjectStore().Completing(), 1);
+        QCOMPARE(m_rig.Api().ObjectStore().Completing(), 1);
         StartRunner(false);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         QCOMPARE(DriveFiles(), 1);
-        m_api->Service().ReleaseHolds();
-        QTRY_COMPARE_WITH_TIMEOUT(m_api->ObjectStore().Completing(), 0, kStepWaitMs);
+        m_rig.Service().ReleaseHolds();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.Api().ObjectStore().Completing(), 0, kStepWaitMs);
         QCOMPARE(DriveFiles(), 1);
-        const QList<FakeEntry> entries = m_api->Service().Edit(
+        const QList<FakeEntry> entries = m_rig.Service().Edit(
             [](FakeState &state) { return state.Children(FakeApi::kUserId, 0); });
         QCOMPARE(DownloadBack(entries.first()), Source().sha1);
     }
@@ -876,25 +847,25 @@ private slots:
                 const int kind = inTrial == 0 ? random.bounded(4) : random.bounded(3);
                 const int after = random.bounded(2);
                 if (kind == 0) {
-                    m_api->Service().SetFault(QStringLiteral("PUT"),
-                                              host,
-                                              "/*",
-                                              FakeFault::Hanging().After(after).Times(1));
+                    m_rig.Service().SetFault(QStringLiteral("PUT"),
+                                             host,
+                                             "/*",
+                                             FakeFault::Hanging().After(after).Times(1));
                 } else if (kind != 3) {
                     const qint64 offset = random.bounded(int(kSmallPart));
-                    m_api->Service().SetFault(
+                    m_rig.Service().SetFault(
                         QStringLiteral("PUT"),
                         host,
                         "/*",
                         FakeFault::HoldRequestAfter(offset).After(after).Times(1));
                 }
-                const int held = m_api->Service().HeldCount();
+                const int held = m_rig.Service().HeldCount();
                 const int puts = StoreRequests(QStringLiteral("PUT"));
                 StartRunner(inTrial == 0);
                 if (kind == 3) {
                     ReachPoint(Hashing);
                 } else {
-                    QTRY_VERIFY_WITH_TIMEOUT(m_api->Service().HeldCount() > held
+                    QTRY_VERIFY_WITH_TIMEOUT(m_rig.Service().HeldCount() > held
                                                  || StoreRequests(QStringLiteral("PUT"))
                                                         > puts + after,
                                              kStepWaitMs);
@@ -902,8 +873,7 @@ private slots:
                 if (QTest::currentTestFailed())
                     return;
                 Kill();
-                m_api->Service().ClearFaults();
-                m_api->Service().ReleaseHolds();
+                m_rig.ClearFaults();
                 CheckStore();
                 qInfo("kill %d: kind %d after %d", kill + 1, kind, after);
             }
@@ -926,14 +896,14 @@ private slots:
     {
         QFETCH(QString, file);
         m_file = file;
-        m_api->ObjectStore().SetRefusedCompletions(1);
+        m_rig.Api().ObjectStore().SetRefusedCompletions(1);
         StartRunner(true);
-        QVERIFY(m_runner.Finish(kRunWaitMs));
-        VYN_VERIFY_RUNNER_SAID(m_runner, "done 1");
+        QVERIFY(m_rig.Runner().Finish(kRunWaitMs));
+        VYN_VERIFY_RUNNER_SAID(m_rig.Runner(), "done 1");
         CheckStore();
         QCOMPARE(DriveFiles(), 1);
         QCOMPARE(Completions(), 2);
-        QCOMPARE(m_api->ObjectStore().OpenUploads(), 0);
+        QCOMPARE(m_rig.Api().ObjectStore().OpenUploads(), 0);
     }
 };
 
