@@ -356,6 +356,8 @@ private slots:
 
     void seekShowsNothingBeforeTheAskedSecond()
     {
+        // In time: the two seconds after the asked one play while the test looks.
+        CAudioRenderThread::SetDeviceForTest(nullptr);
         QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_surface.Shown().isEmpty(), 20000);
         m_media->Seek(6, nullptr);
