@@ -175,7 +175,7 @@ private slots:
         auto *decode = qobject_cast<EngineThread *>(
             m_registry->FindForTest(ThreadManager::Decode, QStringLiteral("decode")));
         QVERIFY(demux && decode);
-        // The audio-only media runs no video thread.
+        // An audio-only media runs three threads: demux, decode and audio.
         QVERIFY(m_registry->FindForTest(ThreadManager::AudioRender, QStringLiteral("audio")));
         QVERIFY(!m_registry->FindForTest(ThreadManager::VideoRender, QStringLiteral("video")));
         EngineThread::SetNapScaleForTest(kStretch);
