@@ -135,6 +135,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        CSaveDBThread::SetCycleHookForTest({});
         CSaveDBThread::SetCycleMsForTest(0);
         ResetQueues();
     }
