@@ -7,6 +7,7 @@
 #include "msgclient/CRequestHttps.h"
 #include "player/CRequestHttps.h"
 #include "testing/fakeservice/FakeService.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,11 @@ struct Client
 {
     Exchange run;
     qint64 bound;
+    // How the client tells a reply over its bound: what it hands back, what it logs.
+    QByteArray tooLarge;
+    QString logged;
+    // What it logs when its time-out ends an exchange; empty when it logs nothing.
+    QString timedOut;
 };
 } // namespace
 
@@ -49,7 +55,10 @@ Client MainClient()
                 info.maxReplyBytes = kSmallBound;
                 return CRequestHttps().Request(info);
             },
-            kSmallBound};
+            kSmallBound,
+            "reply too large",
+            QStringLiteral("RequestHttps reply over %1 bytes. url is ").arg(kSmallBound),
+            QStringLiteral("RequestHttps is timeout")};
 }
 
 Client CompanionClient()
@@ -59,7 +68,10 @@ Client CompanionClient()
                 http.SetMaxReplyBytes(kSmallBound);
                 return http.Request(url, 0, headers, QByteArray(), out);
             },
-            kSmallBound};
+            kSmallBound,
+            QByteArray(),
+            QStringLiteral("RequestHttps reply over %1 bytes").arg(kSmallBound),
+            QStringLiteral("RequestHttps is timeout")};
 }
 
 Client MessageClient()
@@ -68,7 +80,10 @@ Client MessageClient()
                 return support::CRequestHttps().Request(
                     url, support::CRequestHttps::Get, headers, QByteArray(), *out);
             },
-            kDefaultMaxReplyBytes};
+            kDefaultMaxReplyBytes,
+            "reply too large",
+            QString(),
+            QString()};
 }
 
 Client DocumentClient()
@@ -77,7 +92,10 @@ Client DocumentClient()
                 return docviewer::CRequestHttps().Request(
                     url, docviewer::CRequestHttps::Get, headers, QByteArray(), out);
             },
-            kDefaultMaxReplyBytes};
+            kDefaultMaxReplyBytes,
+            QByteArray(),
+            QStringLiteral("reply over %1 bytes:").arg(kDefaultMaxReplyBytes),
+            QString()};
 }
 
 void AddClientRows()
@@ -125,26 +143,38 @@ class TestHttpClients : public QObject
 
     // Runs the exchange and gives how far the peak memory rose above where it
     // began; -1 when the peak cannot be read.
-    static qint64 PeakRise(const Client &client, int *result, qint64 *elapsedMs)
+    static qint64 PeakRise(const Client &client, int *result, QByteArray *out, qint64 *elapsedMs)
     {
         if (!ResetPeakMemory())
             return -1;
         const qint64 before = StatusBytes("VmHWM:");
         QElapsedTimer timer;
         timer.start();
-        QByteArray out;
-        *result = client.run(kUrl, {}, &out);
+        *result = client.run(kUrl, {}, out);
         *elapsedMs = timer.elapsed();
         return before < 0 ? -1 : qMax<qint64>(0, StatusBytes("VmHWM:") - before);
     }
 
+    // The exchange fails as over its bound, and the bound's abort ended it,
+    // not the client's time-out.
     static void CheckEndedByTheBound(const Client &client)
     {
+        LogCapture log;
         int result = 0;
+        QByteArray out;
         qint64 elapsed = 0;
-        const qint64 rise = PeakRise(client, &result, &elapsed);
+        const qint64 rise = PeakRise(client, &result, &out, &elapsed);
         QCOMPARE(result, -1);
-        QVERIFY2(elapsed < kEndedByTheBoundMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(out, client.tooLarge);
+        if (!client.logged.isEmpty())
+            QCOMPARE(log.Matching(client.logged).size(), 1);
+        if (!client.timedOut.isEmpty()) {
+            QCOMPARE(log.Matching(client.timedOut), QStringList());
+        } else {
+            // This client's wait leaves no trace of what ended it: only the
+            // time tells the bound's abort from the 30 s time-out.
+            QVERIFY2(elapsed < kEndedByTheBoundMs, qPrintable(QString::number(elapsed)));
+        }
         QVERIFY2(rise >= 0 && rise < client.bound + kSlackBytes, qPrintable(QString::number(rise)));
     }
 

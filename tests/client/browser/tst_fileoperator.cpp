@@ -547,9 +547,9 @@ private slots:
         CRequestHttps::SetTimeoutMs(300);
         m_api->Service().SetFault("POST", "webapi", "/pc/ufile/copy", FakeFault::Hanging());
         // The copy waits past the time-out of other requests until it is stopped.
-        QTimer::singleShot(1000, [this] { m_operator->StopCopy(); });
         QElapsedTimer timer;
         timer.start();
+        QTimer::singleShot(1000, [this] { m_operator->StopCopy(); });
         QVERIFY(!m_operator->Copy("1,", "0", QString(), &m_error));
         QVERIFY(timer.elapsed() >= 1000);
     }

@@ -10,6 +10,7 @@
 #include "common/ServiceHosts.h"
 #include "testing/fakeservice/FakeQrcode.h"
 #include "testing/support/FakeApi.h"
+#include "testing/support/LogCapture.h"
 #include "testing/support/QrcodeForm.h"
 #include "testing/support/TestMain.h"
 #include "testing/support/TickCounter.h"
@@ -360,9 +361,13 @@ private slots:
         Open();
         const QString first = m_qrcode.LastUid();
         QVERIFY(m_service.WaitForRequests(3, 5000)); // token, picture, the hanging poll
+        LogCapture log;
         QTest::mouseClick(m_form->qrcodeimg, Qt::LeftButton);
-        // Far sooner than the exchange's 30 s time-out.
-        QTRY_VERIFY_WITH_TIMEOUT(!Polling(first), 2000);
+        // Waits past the exchange's 30 s time-out: the click's quit ended it, not its time.
+        QTRY_VERIFY_WITH_TIMEOUT(!Polling(first), 40000);
+        QVERIFY(
+            !log.Matching(QStringLiteral("RequestHttps  quit.")).filter("/get/status").isEmpty());
+        QCOMPARE(log.Matching(QStringLiteral("RequestHttps is timeout")), QStringList());
         Confirm(m_qrcode.LastUid());
     }
 };

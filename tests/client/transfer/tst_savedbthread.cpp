@@ -10,9 +10,13 @@
 #include "testing/support/TestMain.h"
 #include "testing/support/TransferEngineFixture.h"
 
+#include <atomic>
+
 using namespace TransferEngineFixture;
 
 namespace {
+constexpr int kHourMs = 3600 * 1000;
+
 QString Db(const QString &name)
 {
     return SettingManager::GetInstance()->GetUserPath() + "/" + name;
@@ -48,6 +52,9 @@ class TestSaveDBThread : public QObject
 {
     Q_OBJECT
 
+    // The cycles the save thread has ended, each just before its pause.
+    std::atomic<int> m_cycles{0};
+
 private slots:
     void initTestCase()
     {
@@ -59,6 +66,7 @@ private slots:
                                    StoreFixture::TableStatements() + TaskRows("done-u", 16)
                                        + TaskRows("run-u", 0)));
         RegisterTransferThreads();
+        CSaveDBThread::SetCycleHookForTest([this] { ++m_cycles; });
         QVERIFY(ThreadManager::GetInstance()->StartThread(THREAD_TYPE_SAVEDB, "savedb"));
     }
 
@@ -111,16 +119,26 @@ private slots:
         QCOMPARE(Rows(Db("download.db"), "element", "done-d"), 1);
     }
 
+    // The thread pauses between cycles far longer than the test waits: the
+    // stop ends the pause.
     void stopsWithoutWaitingForTheCycle()
     {
         ThreadManager *threads = ThreadManager::GetInstance();
         QVERIFY(!threads->IsThreadFinished(THREAD_TYPE_SAVEDB, "savedb"));
+        CSaveDBThread::SetCycleMsForTest(kHourMs);
+        // The next cycle's pause is an hour long.
+        const int cycles = m_cycles;
+        QTRY_VERIFY_WITH_TIMEOUT(m_cycles > cycles, 30000);
         threads->StopThread(THREAD_TYPE_SAVEDB, "savedb");
-        // A cycle lasts 5 s; the stop cuts the pause short.
-        QTRY_VERIFY_WITH_TIMEOUT(threads->IsThreadFinished(THREAD_TYPE_SAVEDB, "savedb"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(threads->IsThreadFinished(THREAD_TYPE_SAVEDB, "savedb"), 30000);
     }
 
-    void cleanupTestCase() { ResetQueues(); }
+    void cleanupTestCase()
+    {
+        CSaveDBThread::SetCycleHookForTest({});
+        CSaveDBThread::SetCycleMsForTest(0);
+        ResetQueues();
+    }
 };
 
 VYN_TEST_MAIN(TestSaveDBThread)

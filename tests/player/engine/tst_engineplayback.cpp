@@ -239,19 +239,23 @@ private slots:
     }
 
     // Resting paused in the middle or stopped at the end, every engine thread
-    // in a nap far longer than the test waits: a seek is carried out, as the
-    // naps end on what they wait for. (A close needs no row of its own: even
-    // naps that ended only at their time looked at the quit every 10 ms.)
-    void restingThreadsWakeForASeek_data()
+    // in a nap far longer than the test waits: a seek is carried out, and a
+    // close ends every thread within its own wait, as the naps end on what
+    // they wait for (the close's quit wakes them; their time never would).
+    void restingThreadsWakeForSeekAndClose_data()
     {
         QTest::addColumn<bool>("atEnd");
-        QTest::newRow("paused") << false;
-        QTest::newRow("stopped at the end") << true;
+        QTest::addColumn<bool>("seek");
+        QTest::newRow("paused, seek") << false << true;
+        QTest::newRow("paused, close") << false << false;
+        QTest::newRow("stopped at the end, seek") << true << true;
+        QTest::newRow("stopped at the end, close") << true << false;
     }
 
-    void restingThreadsWakeForASeek()
+    void restingThreadsWakeForSeekAndClose()
     {
         QFETCH(bool, atEnd);
+        QFETCH(bool, seek);
         const auto restore = qScopeGuard([] { EngineThread::SetNapScaleForTest(1); });
         QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
         if (atEnd) {
@@ -262,11 +266,27 @@ private slots:
         }
         EngineThread::SetNapScaleForTest(kStretch);
         QTRY_COMPARE_WITH_TIMEOUT(EngineThread::LongNapsForTest(), 4, 20000);
-        m_media->Seek(3, nullptr);
-        // The seek's end clears its target just before it sets the state.
-        QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
-        QCOMPARE(m_media->GetSeekTarget(), -1LL);
-        QVERIFY(!m_media->IsEndReached());
+        if (seek) {
+            m_media->Seek(3, nullptr);
+            // The seek's end clears its target just before it sets the state.
+            QTRY_COMPARE_WITH_TIMEOUT(m_media->GetState(), int(MEDIA_PLAYING), 20000);
+            QCOMPARE(m_media->GetSeekTarget(), -1LL);
+            QVERIFY(!m_media->IsEndReached());
+            return;
+        }
+        const int detached = m_registry->DetachedCountForTest();
+        m_media->Close();
+        // The close gives a thread up only after its own wait, which these
+        // naps outlast: none was given up, none rests any longer.
+        QCOMPARE(m_registry->DetachedCountForTest(), detached);
+        QCOMPARE(EngineThread::LongNapsForTest(), 0);
+        for (const auto &[type, name] : {std::pair{ThreadManager::Demux, "demux"},
+                                         std::pair{ThreadManager::Decode, "decode"},
+                                         std::pair{ThreadManager::VideoRender, "video"},
+                                         std::pair{ThreadManager::AudioRender, "audio"}}) {
+            QThread *thread = m_registry->FindForTest(type, QString::fromLatin1(name));
+            QVERIFY2(!thread || thread->isFinished(), name);
+        }
     }
 
     // The decode thread waits on an empty packet queue, its naps far longer
@@ -336,6 +356,8 @@ private slots:
 
     void seekShowsNothingBeforeTheAskedSecond()
     {
+        // In time: the two seconds after the asked one play while the test looks.
+        CAudioRenderThread::SetDeviceForTest(nullptr);
         QCOMPARE(m_media->Open(TestClips::Path(TestClips::H264Aac)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_surface.Shown().isEmpty(), 20000);
         m_media->Seek(6, nullptr);

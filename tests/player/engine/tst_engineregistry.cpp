@@ -6,14 +6,16 @@
 #include "testing/support/RecordingSink.h"
 #include "testing/support/TestMain.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <atomic>
 
 using namespace player;
 
 namespace {
+// Naps so lengthened last far longer than any test: only what they wait for ends them.
+constexpr int kStretch = 100000;
 std::atomic<bool> s_releaseStuck{false};
 
 // Leaves its loop when asked.
@@ -143,9 +145,11 @@ private slots:
         m_registry->SetCreatorForTest(ThreadManager::MediaOpen, {});
     }
 
-    // The engine's threads idle in sleeps, never in a busy loop, in every state
-    // a thread can find: a seek without a target and a state the engine never sets.
-    void idleLoopsMakeBoundedPasses_data()
+    // The engine's threads idle in naps, never in a busy loop, in every state
+    // a thread can find: a seek without a target and a state the engine never
+    // sets. With the naps made far longer than the test, each thread is found
+    // resting in one, and makes no pass while it rests.
+    void idleLoopsRestInNaps_data()
     {
         QTest::addColumn<int>("state");
         QTest::newRow("seek without a target") << 4;
@@ -153,12 +157,16 @@ private slots:
         QTest::newRow("paused") << 2;
     }
 
-    void idleLoopsMakeBoundedPasses()
+    void idleLoopsRestInNaps()
     {
         QFETCH(int, state);
         m_registry->SetCreatorForTest(ThreadManager::Demux, {});
         m_registry->SetCreatorForTest(ThreadManager::Decode, {});
         Media *media = Media::GetInstance();
+        const auto restore = qScopeGuard([media] {
+            EngineThread::SetNapScaleForTest(1);
+            media->Close();
+        });
         QCOMPARE(media->Open(TestClips::Path(TestClips::AudioOnly)), 0);
         media->Seek(-1, nullptr);
         media->SetState(state);
@@ -167,17 +175,17 @@ private slots:
         auto *decode = qobject_cast<EngineThread *>(
             m_registry->FindForTest(ThreadManager::Decode, QStringLiteral("decode")));
         QVERIFY(demux && decode);
-        const int demuxBefore = demux->PassesForTest();
-        const int decodeBefore = decode->PassesForTest();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QTest::qWait(300);
-        // Sleeps of at least 10 ms: a slow machine only makes fewer passes.
-        const qint64 bound = elapsed.elapsed() / 10 + 5;
-        QVERIFY2(demux->PassesForTest() - demuxBefore <= bound,
-                 qPrintable(QString::number(demux->PassesForTest() - demuxBefore)));
-        QVERIFY(decode->PassesForTest() - decodeBefore <= bound);
-        media->Close();
+        // An audio-only media runs three threads: demux, decode and audio.
+        QVERIFY(m_registry->FindForTest(ThreadManager::AudioRender, QStringLiteral("audio")));
+        QVERIFY(!m_registry->FindForTest(ThreadManager::VideoRender, QStringLiteral("video")));
+        EngineThread::SetNapScaleForTest(kStretch);
+        QTRY_COMPARE_WITH_TIMEOUT(EngineThread::LongNapsForTest(), 3, 20000);
+        const int demuxPasses = demux->PassesForTest();
+        const int decodePasses = decode->PassesForTest();
+        QTest::qWait(100);
+        QCOMPARE(EngineThread::LongNapsForTest(), 3);
+        QCOMPARE(demux->PassesForTest(), demuxPasses);
+        QCOMPARE(decode->PassesForTest(), decodePasses);
     }
 };
 

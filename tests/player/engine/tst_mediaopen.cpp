@@ -12,7 +12,6 @@
 #include "testing/support/TestMain.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -28,9 +27,6 @@ using namespace player;
 
 namespace {
 constexpr int kWaitMs = 20000;
-// The stop's own bound is 51 waits of 20 ms; the rest is room for a busy
-// machine's late wake-ups, far below the wait for a writer that never comes.
-constexpr int kStopBoundMs = 3000;
 
 // What the window's thread does while a media thread's open is stuck.
 enum class Then { Open, Close, Stop };
@@ -419,9 +415,9 @@ private slots:
     }
 
     // An open on the media thread blocked in the kernel (a FIFO without a
-    // writer) is given up by the stop: the window's thread goes on after the
-    // stop's bound, and when the writer comes at last, the stale open ends
-    // without touching what the window opened or closed since.
+    // writer) is given up by the stop: the window's thread goes on while that
+    // open still blocks, and when the writer comes at last, the stale open
+    // ends without touching what the window opened or closed since.
     void givenUpOpenHoldsNothing_data()
     {
         QTest::addColumn<int>("step");
@@ -439,10 +435,7 @@ private slots:
         const QString fifo = dir.filePath(QStringLiteral("stuck"));
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString local = TestClips::Path(TestClips::VideoOnly);
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(m_media->Open(local), 0);
-        const qint64 openMs = clock.elapsed();
 
         LogCapture log;
         FifoWriter writer(fifo, kWaitMs);
@@ -450,17 +443,17 @@ private slots:
         QPointer<QThread> stuck = registry->StartThread(ThreadManager::MediaOpen, fifo);
         QVERIFY(stuck);
         QTRY_VERIFY_WITH_TIMEOUT(MediaThreadBlockedInOpen(), kWaitMs);
-        clock.restart();
+        const int detached = registry->DetachedCountForTest();
         if (then == Then::Open)
             QCOMPARE(m_media->Open(local), 0);
         else if (then == Then::Close)
             m_media->Close();
         else
             Media::StopOpening();
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY2(
-            elapsed < kStopBoundMs + openMs,
-            qPrintable(QStringLiteral("%1 ms, the open alone %2 ms").arg(elapsed).arg(openMs)));
+        // Returned while the given-up open still blocks: only the writer,
+        // which comes when asked or long after, lets it go.
+        QVERIFY(MediaThreadBlockedInOpen());
+        QCOMPARE(registry->DetachedCountForTest(), detached + 1);
         QVERIFY(!stuck.isNull() && stuck->isRunning());
         QCOMPARE(m_media->IsOpened(), then == Then::Open);
         if (then != Then::Stop)
