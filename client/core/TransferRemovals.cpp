@@ -52,15 +52,32 @@ bool Whole(const QSqlQuery &query, int column, qint64 *value)
 
 bool ReadRow(const QSqlQuery &query, LocalItem *item)
 {
-    bool ok[4] = {};
     qint64 type = -1;
+    bool inode = false;
     item->path = query.value(1).toString();
-    ok[0] = Whole(query, 2, &type) && Whole(query, 3, &item->size) && Whole(query, 4, &item->time);
+    const bool numbers = Whole(query, 2, &type) && Whole(query, 3, &item->size)
+                         && Whole(query, 4, &item->time) && Whole(query, 6, &item->birth);
+    item->inode = query.value(5).toString().toULongLong(&inode);
     item->type = int(type);
-    item->inode = query.value(5).toString().toULongLong(&ok[1]);
-    ok[2] = Whole(query, 6, &item->birth);
-    ok[3] = type == item->type;
-    return IsItem(*item) && ok[0] && ok[1] && ok[2] && ok[3];
+    return numbers && inode && type == item->type && IsItem(*item);
+}
+
+// The items column of a look whose items are rows: how many.
+QString RowsText(int rows)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{kRowsKey, rows}}).toJson(QJsonDocument::Compact));
+}
+
+bool ParseRows(const QString &text, int *rows)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonValue value = document.object().value(kRowsKey);
+    if (!document.isObject() || document.object().size() != 1 || !value.isDouble())
+        return false;
+    const double count = value.toDouble();
+    *rows = int(count);
+    return count >= 0 && double(*rows) == count;
 }
 } // namespace
 
@@ -115,23 +132,6 @@ bool TransferRemovals::ParseItems(const QString &text, QList<LocalItem> *items)
         items->append(item);
     }
     return true;
-}
-
-QString TransferRemovals::RowsText(int rows)
-{
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{kRowsKey, rows}}).toJson(QJsonDocument::Compact));
-}
-
-bool TransferRemovals::ParseRows(const QString &text, int *rows)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    const QJsonValue value = document.object().value(kRowsKey);
-    if (!document.isObject() || document.object().size() != 1 || !value.isDouble())
-        return false;
-    const double count = value.toDouble();
-    *rows = int(count);
-    return count >= 0 && double(*rows) == count;
 }
 
 bool TransferRemovals::Record(QSqlQuery &query, const QStringList &taskIds, bool deleteLocal)

@@ -77,9 +77,6 @@ public:
 
     static const char *CreateStatement();
     static const char *CreateItemsStatement();
-    // The earlier program's items column, and the count this one writes;
-    // false for a text that is neither.
+    // The earlier program's items column; false for a text that is no such list.
     static bool ParseItems(const QString &text, QList<LocalItem> *items);
-    static QString RowsText(int rows);
-    static bool ParseRows(const QString &text, int *rows);
 };

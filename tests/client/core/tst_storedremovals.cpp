@@ -135,6 +135,56 @@ bool MarkedLooked(const QString &path, const QString &taskId)
                 .isEmpty();
 }
 
+// A seam that holds the look where it is put, the first time it is reached,
+// until the test releases it.
+struct Hold
+{
+    QSemaphore reached;
+    QSemaphore release;
+    std::atomic<bool> once{false};
+    std::atomic<bool> held{false};
+
+    void Wait()
+    {
+        if (once.exchange(true))
+            return;
+        held = true;
+        reached.release();
+        release.tryAcquire(1, kHoldMs);
+        held = false;
+    }
+};
+
+struct ReadDuringHold
+{
+    bool reached = false;
+    bool readReturned = false;
+    bool read = false;
+    bool readWhileHeld = false;
+    bool stored = false;
+    TransferFileInfo task;
+};
+
+// Stores t1's look on a thread of its own; once it is held, reads t2 as the
+// transfer list's tick does on the window's thread, then releases it.
+ReadDuringHold LookWhileReading(CTransferData &store, const QList<LocalItem> &items, Hold &hold)
+{
+    ReadDuringHold outcome;
+    std::thread looker([&] { outcome.stored = store.StoreRemovalLook("t1", items); });
+    outcome.reached = hold.reached.tryAcquire(1, kHoldMs);
+    QSemaphore readDone;
+    std::thread reader([&] {
+        outcome.read = store.GetTask("t2", &outcome.task);
+        outcome.readWhileHeld = hold.held;
+        readDone.release();
+    });
+    outcome.readReturned = readDone.tryAcquire(1, kHoldMs);
+    hold.release.release();
+    reader.join();
+    looker.join();
+    return outcome;
+}
+
 // The row's child: the store of this path, loaded as at a start.
 const char kChildStore[] = "VYN_TEST_CHILD_STORE";
 } // namespace
@@ -464,43 +514,17 @@ private slots:
         QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
         QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
         QVERIFY(store->RecordRemoval({"t1"}, true));
-        struct Hold
-        {
-            QSemaphore making;
-            QSemaphore release;
-            std::atomic<bool> held{false};
-        };
-        const auto hold = std::make_shared<Hold>();
-        TransferRemovals::SetItemsTextHookForTest([hold] {
-            hold->held = true;
-            hold->making.release();
-            hold->release.tryAcquire(1, kHoldMs);
-            hold->held = false;
-        });
+        Hold hold;
+        TransferRemovals::SetItemsTextHookForTest([&hold] { hold.Wait(); });
         const QList<LocalItem> items{Item("/d/a.bin"), Item("/d/f", LocalItem::Folder, 4096)};
-        bool stored = false;
-        std::thread looker([&] { stored = store->StoreRemovalLook("t1", items); });
-        const bool making = hold->making.tryAcquire(1, kHoldMs);
-        TransferFileInfo task;
-        bool read = false;
-        bool readWhileHeld = false;
-        QSemaphore readDone;
-        std::thread reader([&] {
-            read = store->GetTask("t2", &task);
-            readWhileHeld = hold->held;
-            readDone.release();
-        });
-        const bool readReturned = readDone.tryAcquire(1, kHoldMs);
-        hold->release.release();
-        reader.join();
-        looker.join();
+        const ReadDuringHold outcome = LookWhileReading(*store, items, hold);
         TransferRemovals::SetItemsTextHookForTest({});
-        QVERIFY(making);
-        QVERIFY(readReturned);
-        QVERIFY(read);
-        QVERIFY(readWhileHeld);
-        QCOMPARE(task.taskid, QStringLiteral("t2"));
-        QVERIFY(stored);
+        QVERIFY(outcome.reached);
+        QVERIFY(outcome.readReturned);
+        QVERIFY(outcome.read);
+        QVERIFY(outcome.readWhileHeld);
+        QCOMPARE(outcome.task.taskid, QStringLiteral("t2"));
+        QVERIFY(outcome.stored);
         store.reset();
         auto reloaded = fixture.Open(0);
         QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
@@ -646,40 +670,17 @@ private slots:
         QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
         QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
         QVERIFY(store->RecordRemoval({"t1"}, true));
-        struct Hold
-        {
-            QSemaphore writing;
-            QSemaphore release;
-            std::atomic<bool> held{false};
-        };
-        const auto hold = std::make_shared<Hold>();
-        CTransferData::SetLookPieceHookForTest([hold](const QString &, int) {
-            if (hold->held.exchange(true))
-                return;
-            hold->writing.release();
-            hold->release.tryAcquire(1, kHoldMs);
-        });
+        Hold hold;
+        CTransferData::SetLookPieceHookForTest([&hold](const QString &, int) { hold.Wait(); });
         const QList<LocalItem> items = ManyItems();
-        bool stored = false;
-        std::thread looker([&] { stored = store->StoreRemovalLook("t1", items); });
-        const bool writing = hold->writing.tryAcquire(1, kHoldMs);
-        TransferFileInfo task;
-        bool read = false;
-        QSemaphore readDone;
-        std::thread reader([&] {
-            read = store->GetTask("t2", &task);
-            readDone.release();
-        });
-        const bool readReturned = readDone.tryAcquire(1, kHoldMs);
-        hold->release.release();
-        reader.join();
-        looker.join();
+        const ReadDuringHold outcome = LookWhileReading(*store, items, hold);
         CTransferData::SetLookPieceHookForTest({});
-        QVERIFY(writing);
-        QVERIFY(readReturned);
-        QVERIFY(read);
-        QCOMPARE(task.taskid, QStringLiteral("t2"));
-        QVERIFY(stored);
+        QVERIFY(outcome.reached);
+        QVERIFY(outcome.readReturned);
+        QVERIFY(outcome.read);
+        QVERIFY(outcome.readWhileHeld);
+        QCOMPARE(outcome.task.taskid, QStringLiteral("t2"));
+        QVERIFY(outcome.stored);
         store.reset();
         auto reloaded = fixture.Open(0);
         QList<LocalItem> looked;
