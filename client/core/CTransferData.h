@@ -146,8 +146,8 @@ public:
     // by old path, once; then empty.
     QMap<QString, MovedJournal> TakeMovedFolders();
     // Without keepTask the task's recorded removal and written items go with
-    // its rows. Its element and written rows go a piece (kDropPiece) at a
-    // time first, each piece a transaction of its own.
+    // its rows. Its element, written and removal item rows go a piece
+    // (kDropPiece) at a time first, each piece a transaction of its own.
     bool RemoveTask(QStringList taskIds, bool keepTask);
     static constexpr int kDropPiece = 1000;
 
@@ -169,14 +169,21 @@ public:
     // Called as ReadForLook starts, on its thread, with the task's id.
     static void SetLookReadHookForTest(std::function<void(const QString &)> hook);
     // What the look found the download's own: kept for the session, and
-    // stored with the task's removal; false when the row did not get it.
+    // stored with the task's removal, kLookPiece items at a time, each piece
+    // a transaction and a hold of the lock of its own, the removal marked
+    // looked last; false when the row did not get them all.
     bool StoreRemovalLook(QString taskId, QList<LocalItem> items);
-    // Task id to "delete local files", for the stored tasks; the items each
-    // row holds are kept for RemovalItems.
+    static constexpr int kLookPiece = 1000;
+    // Called after each piece of a look's items went in, on its thread,
+    // without the store's lock, with how many are in.
+    static void SetLookPieceHookForTest(std::function<void(const QString &, int)> hook);
+    // Task id to "delete local files", for the stored tasks.
     QMap<QString, bool> RecordedRemovals();
     // The items the task's removal found the download's own when the user
-    // confirmed it; false when it never looked (a row of an older program,
-    // a record that could not wait for the store, or a look an exit cut short).
+    // confirmed it: this session's look, else read from the store a piece
+    // at a time; false when it never looked (a row of an older program, a
+    // record that could not wait for the store, or a look an exit or a
+    // failed write cut short).
     bool RemovalItems(QString taskId, QList<LocalItem> *items);
 
     // Download store: an item a task's download wrote (or took as it found
@@ -228,6 +235,11 @@ private:
     // Deletes the stored task's rows of that table a piece at a time, each
     // piece under the lock alone, until a piece finds fewer or fails.
     void DropInPieces(const char *table, const QString &taskId);
+    // One step of storing a look, under the lock alone, while the task is
+    // stored: whether it reached the file.
+    bool WriteLookStep(const QString &taskId, const std::function<bool(QSqlQuery &)> &step);
+    // The look's rows numbered below rows, a piece at a time; false unless all are there.
+    bool ReadLookRows(const QString &taskId, int rows, QList<LocalItem> *items);
     // A run refused because the store cannot be written: noted for the
     // user and the director, logged and told once until it ends.
     void NoteWriteRefusal(int sqliteCode);
@@ -260,8 +272,8 @@ private:
     bool m_writeRefused = false;
     std::atomic<bool> m_writeNotice{false};
     QString m_setAside;
-    // By task id: the items a removal's look in this session, or read
-    // with its row, found the download's own.
+    // By task id: the items a removal's look in this session found the
+    // download's own.
     QHash<QString, QList<LocalItem>> m_removalItems;
     // The drop of items whose task is gone, once a load: a failed one waits
     // for a write that goes in, then the next save tries it again.

@@ -8,10 +8,12 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
 std::function<void(const QString &)> s_lookReadHook;
+std::function<void(const QString &, int)> s_lookPieceHook;
 
 // SQLite's code of a file another connection holds, whatever its extension.
 bool IsBusy(int sqliteCode)
@@ -90,22 +92,52 @@ bool CTransferData::StoreRemovalLook(QString taskId, QList<LocalItem> items)
 {
     if (!IsLoaded())
         return false;
-    // Made before the lock: the text of a folder's 20,000 items takes longer
-    // than a read of the window's may wait for it.
-    const QString text = TransferRemovals::ItemsText(items);
-    StoreLock lock(&m_mutex);
+    // Made before the lock, and written a piece at a time, each piece under
+    // the lock alone: a folder's 20,000 items in one statement held the
+    // lock longer than a read of the window's may wait for it.
+    const QList<QVariantList> rows = TransferRemovals::ItemRows(taskId, items);
+    {
+        StoreLock lock(&m_mutex);
+        if (TaskIndex(taskId) < 0)
+            return false;
+        // Held for this session whatever becomes of the rows.
+        m_removalItems.insert(taskId, items);
+    }
+    for (int first = 0; first < rows.size(); first += kLookPiece) {
+        if (!WriteLookStep(taskId, [&](QSqlQuery &query) {
+                return TransferRemovals::StoreItems(query, rows.mid(first, kLookPiece));
+            }))
+            return false;
+        if (s_lookPieceHook)
+            s_lookPieceHook(taskId, std::min(first + kLookPiece, int(rows.size())));
+    }
+    // Only now does the removal count as looked: one cut short above stays
+    // a removal that never looked.
+    return WriteLookStep(taskId, [&](QSqlQuery &query) {
+        return TransferRemovals::MarkLooked(query, taskId, rows.size());
+    });
+}
+
+bool CTransferData::WriteLookStep(const QString &taskId,
+                                  const std::function<bool(QSqlQuery &)> &step)
+{
+    StoreLock lock(&m_mutex, StoreLock::AfterWaiters);
     if (TaskIndex(taskId) < 0)
         return false;
-    // Held for this session whatever becomes of the row.
-    m_removalItems.insert(taskId, items);
     bool stored = false;
     bool committed = false;
+    // A file another program holds fails the look soon: the removal then
+    // looks as it deletes.
     const bool opened = m_database.Run(
-        [&](QSqlQuery &query) { stored = TransferRemovals::StoreItems(query, taskId, text); },
-        &committed);
+        [&](QSqlQuery &query) { stored = step(query); }, &committed, kRemovalBusyMs);
     if (opened)
         AfterRun(committed);
     return opened && stored && committed;
+}
+
+void CTransferData::SetLookPieceHookForTest(std::function<void(const QString &, int)> hook)
+{
+    s_lookPieceHook = std::move(hook);
 }
 
 QMap<QString, bool> CTransferData::RecordedRemovals()
@@ -119,21 +151,19 @@ QMap<QString, bool> CTransferData::RecordedRemovals()
     bool committed = false;
     const bool opened = m_database.Run(
         [&](QSqlQuery &query) {
-            QMap<QString, TransferRemovals::Removal> rows;
+            QMap<QString, bool> rows;
             TransferRemovals::Read(query, &rows);
             // A row whose task went without it asks for nothing any more.
             for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-                if (TaskIndex(it.key()) < 0) {
+                if (TaskIndex(it.key()) < 0)
                     TransferRemovals::Drop(query, it.key());
-                    continue;
-                }
-                removals.insert(it.key(), it->deleteLocal);
-                if (it->looked && !m_removalItems.contains(it.key()))
-                    m_removalItems.insert(it.key(), it->items);
+                else
+                    removals.insert(it.key(), it.value());
             }
             // Once a load: a task an older program removed leaves its items behind.
             if (drop)
-                dropped = TransferWritten::DropStray(query);
+                dropped
+                    = TransferWritten::DropStray(query) && TransferRemovals::DropStrayItems(query);
         },
         &committed);
     if (drop)
@@ -148,7 +178,10 @@ void CTransferData::RetryStrayDrop()
     bool dropped = false;
     bool committed = false;
     const bool opened = m_database.Run(
-        [&](QSqlQuery &query) { dropped = TransferWritten::DropStray(query); }, &committed);
+        [&](QSqlQuery &query) {
+            dropped = TransferWritten::DropStray(query) && TransferRemovals::DropStrayItems(query);
+        },
+        &committed);
     m_strayDrop = opened && dropped && committed ? StrayDrop::Done : StrayDrop::AwaitsWrite;
     if (opened)
         AfterRun(committed);
@@ -158,11 +191,52 @@ bool CTransferData::RemovalItems(QString taskId, QList<LocalItem> *items)
 {
     if (!IsLoaded())
         return false;
-    StoreLock lock(&m_mutex);
-    const auto found = m_removalItems.constFind(taskId);
-    if (found == m_removalItems.constEnd())
-        return false;
-    *items = found.value();
+    QString text;
+    {
+        StoreLock lock(&m_mutex);
+        const auto found = m_removalItems.constFind(taskId);
+        if (found != m_removalItems.constEnd()) {
+            *items = found.value();
+            return true;
+        }
+        bool read = false;
+        const bool opened = m_database.Run(
+            [&](QSqlQuery &query) { read = TransferRemovals::ReadLook(query, taskId, &text); });
+        if (!opened || !read)
+            return false;
+    }
+    const TransferRemovals::Look look = TransferRemovals::ParseLook(text);
+    switch (look.kind) {
+    case TransferRemovals::Look::Array:
+        *items = look.items;
+        return true;
+    case TransferRemovals::Look::Rows:
+        return ReadLookRows(taskId, look.rows, items);
+    case TransferRemovals::Look::None:
+        break;
+    }
+    return false;
+}
+
+bool CTransferData::ReadLookRows(const QString &taskId, int rows, QList<LocalItem> *items)
+{
+    // In pieces, as they were written. A row missing or not an item (a
+    // removal cut short as its rows went) proves nothing: never looked.
+    QList<LocalItem> read;
+    for (int first = 0; first < rows; first += kLookPiece) {
+        const int end = std::min(first + kLookPiece, rows);
+        bool whole = false;
+        StoreLock lock(&m_mutex, StoreLock::AfterWaiters);
+        const bool opened = m_database.Run([&](QSqlQuery &query) {
+            whole = TransferRemovals::ReadItems(query, taskId, first, end, &read);
+        });
+        if (!opened || !whole) {
+            Logger::GetInstance()->Write(
+                LOG_INFO, "removal's look not whole: %s", qPrintable(taskId));
+            return false;
+        }
+    }
+    *items = read;
     return true;
 }
 
@@ -196,7 +270,7 @@ bool CTransferData::WrittenItems(QString taskId, QList<LocalItem> *items)
         QList<LocalItem> piece;
         bool read = false;
         {
-            StoreLock lock(&m_mutex);
+            StoreLock lock(&m_mutex, StoreLock::AfterWaiters);
             const bool opened = m_database.Run([&](QSqlQuery &query) {
                 read = TransferWritten::Read(query, taskId, after, kWrittenPiece, &piece);
             });

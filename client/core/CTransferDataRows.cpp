@@ -339,10 +339,13 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
     // is completed at the next start.
     for (const QString &taskId : qAsConst(taskIds)) {
         DropInPieces("element", taskId);
-        if (!keepTask)
+        if (!keepTask) {
             DropInPieces("written", taskId);
+            // A removal whose item rows went in part reads as never looked.
+            DropInPieces("removalitem", taskId);
+        }
     }
-    StoreLock lock(&m_mutex);
+    StoreLock lock(&m_mutex, StoreLock::AfterWaiters);
     for (int i = m_tasks.size() - 1; i >= 0; --i) {
         const QString taskId = m_tasks.at(i).Info().taskid;
         if (!taskIds.contains(taskId))
@@ -367,7 +370,7 @@ bool CTransferData::RemoveTask(QStringList taskIds, bool keepTask)
 void CTransferData::DropInPieces(const char *table, const QString &taskId)
 {
     for (;;) {
-        StoreLock lock(&m_mutex);
+        StoreLock lock(&m_mutex, StoreLock::AfterWaiters);
         if (TaskIndex(taskId) < 0)
             return;
         int dropped = 0;

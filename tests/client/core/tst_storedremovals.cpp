@@ -1,6 +1,7 @@
 #include "client/core/TransferRemovals.h"
 #include "client/core/TransferWritten.h"
 #include "testing/support/LogCapture.h"
+#include "testing/support/RowChild.h"
 #include "testing/support/StoreFixture.h"
 #include "testing/support/StoreHolder.h"
 #include "testing/support/TestMain.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -100,6 +103,90 @@ bool RecordLooked(CTransferData &store,
     return true;
 }
 
+// A folder's worth of items: more than two pieces of the look's rows.
+QList<LocalItem> ManyItems()
+{
+    QList<LocalItem> items;
+    for (int i = 0; i < 2 * CTransferData::kLookPiece + 1; ++i)
+        items.append(Item(QStringLiteral("/d/f%1").arg(i, 6, 10, QLatin1Char('0')),
+                          i % 7 == 0 ? LocalItem::Folder : LocalItem::File,
+                          i)); // each of its own, so that an order mixed up shows
+    return items;
+}
+
+int RowsOf(const QString &path, const char *table, const QString &taskId)
+{
+    return StoreFixture::Rows(path,
+                              QStringLiteral("select count(*) from %1 where taskid='%2'")
+                                  .arg(QLatin1String(table), taskId))
+        .value(0)
+        .value(0)
+        .toInt();
+}
+
+// Whether the removal of that task counts as looked in the file, as an
+// earlier program and the page's suites read it.
+bool MarkedLooked(const QString &path, const QString &taskId)
+{
+    return !StoreFixture::Rows(path,
+                               QStringLiteral("select taskid from removal where taskid='%1' and "
+                                              "items is not null")
+                                   .arg(taskId))
+                .isEmpty();
+}
+
+// A seam that holds the look where it is put, the first time it is reached,
+// until the test releases it.
+struct Hold
+{
+    QSemaphore reached;
+    QSemaphore release;
+    std::atomic<bool> once{false};
+    std::atomic<bool> held{false};
+
+    void Wait()
+    {
+        if (once.exchange(true))
+            return;
+        held = true;
+        reached.release();
+        release.tryAcquire(1, kHoldMs);
+        held = false;
+    }
+};
+
+struct ReadDuringHold
+{
+    bool reached = false;
+    bool readReturned = false;
+    bool read = false;
+    bool readWhileHeld = false;
+    bool stored = false;
+    TransferFileInfo task;
+};
+
+// Stores t1's look on a thread of its own; once it is held, reads t2 as the
+// transfer list's tick does on the window's thread, then releases it.
+ReadDuringHold LookWhileReading(CTransferData &store, const QList<LocalItem> &items, Hold &hold)
+{
+    ReadDuringHold outcome;
+    std::thread looker([&] { outcome.stored = store.StoreRemovalLook("t1", items); });
+    outcome.reached = hold.reached.tryAcquire(1, kHoldMs);
+    QSemaphore readDone;
+    std::thread reader([&] {
+        outcome.read = store.GetTask("t2", &outcome.task);
+        outcome.readWhileHeld = hold.held;
+        readDone.release();
+    });
+    outcome.readReturned = readDone.tryAcquire(1, kHoldMs);
+    hold.release.release();
+    reader.join();
+    looker.join();
+    return outcome;
+}
+
+// The row's child: the store of this path, loaded as at a start.
+const char kChildStore[] = "VYN_TEST_CHILD_STORE";
 } // namespace
 
 // The removals the user confirmed, as the store keeps them between runs.
@@ -427,43 +514,17 @@ private slots:
         QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
         QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
         QVERIFY(store->RecordRemoval({"t1"}, true));
-        struct Hold
-        {
-            QSemaphore making;
-            QSemaphore release;
-            std::atomic<bool> held{false};
-        };
-        const auto hold = std::make_shared<Hold>();
-        TransferRemovals::SetItemsTextHookForTest([hold] {
-            hold->held = true;
-            hold->making.release();
-            hold->release.tryAcquire(1, kHoldMs);
-            hold->held = false;
-        });
+        Hold hold;
+        TransferRemovals::SetItemsTextHookForTest([&hold] { hold.Wait(); });
         const QList<LocalItem> items{Item("/d/a.bin"), Item("/d/f", LocalItem::Folder, 4096)};
-        bool stored = false;
-        std::thread looker([&] { stored = store->StoreRemovalLook("t1", items); });
-        const bool making = hold->making.tryAcquire(1, kHoldMs);
-        TransferFileInfo task;
-        bool read = false;
-        bool readWhileHeld = false;
-        QSemaphore readDone;
-        std::thread reader([&] {
-            read = store->GetTask("t2", &task);
-            readWhileHeld = hold->held;
-            readDone.release();
-        });
-        const bool readReturned = readDone.tryAcquire(1, kHoldMs);
-        hold->release.release();
-        reader.join();
-        looker.join();
+        const ReadDuringHold outcome = LookWhileReading(*store, items, hold);
         TransferRemovals::SetItemsTextHookForTest({});
-        QVERIFY(making);
-        QVERIFY(readReturned);
-        QVERIFY(read);
-        QVERIFY(readWhileHeld);
-        QCOMPARE(task.taskid, QStringLiteral("t2"));
-        QVERIFY(stored);
+        QVERIFY(outcome.reached);
+        QVERIFY(outcome.readReturned);
+        QVERIFY(outcome.read);
+        QVERIFY(outcome.readWhileHeld);
+        QCOMPARE(outcome.task.taskid, QStringLiteral("t2"));
+        QVERIFY(outcome.stored);
         store.reset();
         auto reloaded = fixture.Open(0);
         QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
@@ -491,6 +552,223 @@ private slots:
         QList<LocalItem> written;
         QVERIFY(store->WrittenItems("t1", &written));
         QVERIFY(Same(written, expected));
+    }
+
+    // Each way storing a look's items ends. They go a piece at a time and
+    // the removal is marked looked last: a piece or the mark that does not
+    // reach the file (a failed commit, another program holding the file)
+    // leaves a removal that never looked, and the next start looks again as
+    // it deletes; the session keeps what its look found either way. The
+    // task's rows all go with it.
+    void lookEnds_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("looked");
+        QTest::newRow("every piece in, then marked") << "" << true;
+        QTest::newRow("the first piece's commit fails") << "fail 0" << false;
+        QTest::newRow("a later piece's commit fails") << "fail 1" << false;
+        QTest::newRow("the mark's commit fails") << "fail 3" << false;
+        QTest::newRow("another program holds the file") << "hold 1" << false;
+    }
+
+    void lookEnds()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, looked);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        const QList<LocalItem> items = ManyItems();
+        const int at = end.section(QLatin1Char(' '), 1).toInt();
+        const bool hold = end.startsWith(QLatin1String("hold"));
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+            QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+            QVERIFY(RecordLooked(*store, {"t2"}, true, {Item("/d/t2.bin")}));
+            QVERIFY(store->RecordRemoval({"t1"}, true));
+            std::optional<StoreHolder> holder;
+            // Pieces of 1,000, 1,000 and 1: the mark is the fourth transaction.
+            if (!end.isEmpty() && !hold && at == 0)
+                TransferDatabase::FailCommitsForTest(1);
+            int pieces = 0;
+            CTransferData::SetLookPieceHookForTest([&](const QString &, int) {
+                ++pieces;
+                if (end.isEmpty() || pieces != at)
+                    return;
+                if (hold)
+                    holder.emplace(path);
+                else
+                    TransferDatabase::FailCommitsForTest(1);
+            });
+            const bool stored = store->StoreRemovalLook("t1", items);
+            CTransferData::SetLookPieceHookForTest({});
+            TransferDatabase::FailCommitsForTest(0);
+            QVERIFY(!hold || (holder && holder->Held()));
+            holder.reset();
+            QCOMPARE(stored, looked);
+            QCOMPARE(MarkedLooked(path, "t1"), looked);
+            QList<LocalItem> kept;
+            QVERIFY(store->RemovalItems("t1", &kept));
+            QVERIFY(Same(kept, items));
+        }
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}, {"t2", true}}));
+        QList<LocalItem> read;
+        QCOMPARE(reloaded->RemovalItems("t1", &read), looked);
+        if (looked)
+            QVERIFY(Same(read, items));
+        QVERIFY(reloaded->RemoveTask({"t1"}, false));
+        QCOMPARE(RowsOf(path, "removalitem", "t1"), 0);
+        QCOMPARE(RowsOf(path, "removal", "t1"), 0);
+        QVERIFY(reloaded->RemovalItems("t2", &read));
+        QVERIFY(Same(read, {Item("/d/t2.bin")}));
+    }
+
+    // The program ends while a look's items go in (an exit does not wait for
+    // the look): the next start finds the removal never looked, with the
+    // pieces that went in, and carries it out with every row of the task.
+    void exitMidLookLooksAgainAtTheNextStart()
+    {
+        if (RowChild::IsChild()) {
+            CTransferData store;
+            store.Init(0, qEnvironmentVariable(kChildStore));
+            QVERIFY(store.Load());
+            CTransferData::SetLookPieceHookForTest([](const QString &, int) { std::_Exit(0); });
+            store.StoreRemovalLook("t1", ManyItems());
+            QFAIL("the look was not cut short");
+        }
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+            QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+            QVERIFY(store->RecordRemoval({"t1"}, true));
+        }
+        QProcessEnvironment extra;
+        extra.insert(QString::fromLatin1(kChildStore), path);
+        QVERIFY(RowChild::Run(extra, kHoldMs));
+        QCOMPARE(RowsOf(path, "removalitem", "t1"), CTransferData::kLookPiece);
+        QVERIFY(!MarkedLooked(path, "t1"));
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
+        QList<LocalItem> read;
+        QVERIFY(!reloaded->RemovalItems("t1", &read));
+        QVERIFY(reloaded->RemoveTask({"t1"}, false));
+        QCOMPARE(StoreFixture::Count(path, "removalitem"), 0);
+        QCOMPARE(StoreFixture::Count(path, "removal"), 0);
+        QCOMPARE(reloaded->GetTaskCount(), 1);
+    }
+
+    // While the look's items go in, held by a seam after their first piece,
+    // a read of the store, as the transfer list's tick makes it on the
+    // window's thread, does not wait; the rest go in once it ends.
+    void readsGoOnBetweenTheLooksPieces()
+    {
+        StoreFixture fixture;
+        auto store = fixture.Open(0);
+        QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+        QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+        QVERIFY(store->RecordRemoval({"t1"}, true));
+        Hold hold;
+        CTransferData::SetLookPieceHookForTest([&hold](const QString &, int) { hold.Wait(); });
+        const QList<LocalItem> items = ManyItems();
+        const ReadDuringHold outcome = LookWhileReading(*store, items, hold);
+        CTransferData::SetLookPieceHookForTest({});
+        QVERIFY(outcome.reached);
+        QVERIFY(outcome.readReturned);
+        QVERIFY(outcome.read);
+        QVERIFY(outcome.readWhileHeld);
+        QCOMPARE(outcome.task.taskid, QStringLiteral("t2"));
+        QVERIFY(outcome.stored);
+        store.reset();
+        auto reloaded = fixture.Open(0);
+        QList<LocalItem> looked;
+        QVERIFY(reloaded->RemovalItems("t1", &looked));
+        QVERIFY(Same(looked, items));
+    }
+
+    // A removal an earlier program recorded keeps its items in the row's
+    // items column as one JSON array: read as it stands, a text that is no
+    // such list as never looked, as before. A count whose rows are not all
+    // there (a removal cut short as they went) or not all items is never
+    // looked either. The task's removal takes every row with it.
+    void earlierAndPartialLooksAreRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("itemRows");
+        QTest::addColumn<int>("looked");
+        const QString item
+            = QStringLiteral("{\"path\":\"/d/%1\",\"type\":%2,\"size\":\"5\",\"time\":"
+                             "\"1797501521720709156\",\"inode\":\"18446744073709551557\",\"birth\":"
+                             "\"1797501500000000001\"}");
+        const QString row = QStringLiteral("insert into removalitem values('t1', %1, '/d/%2', "
+                                           "%3, 5, 1797501521720709156, "
+                                           "'18446744073709551557', 1797501500000000001)");
+        QTest::newRow("an earlier program's items")
+            << "[" + item.arg("a.bin").arg(1) + "," + item.arg("f").arg(0) + "]" << QStringList()
+            << 2;
+        QTest::newRow("an earlier program's look that found none") << "[]" << QStringList() << 0;
+        QTest::newRow("an earlier program's items garbled")
+            << "[{\"path\":1}]" << QStringList() << -1;
+        QTest::newRow("no JSON") << "items" << QStringList() << -1;
+        QTest::newRow("counted rows all there")
+            << "{\"rows\":2}"
+            << QStringList{row.arg(0).arg("a.bin").arg(1), row.arg(1).arg("f").arg(0)} << 2;
+        QTest::newRow("counted rows, one gone")
+            << "{\"rows\":2}" << QStringList{row.arg(1).arg("f").arg(0)} << -1;
+        QTest::newRow("counted rows, one no item")
+            << "{\"rows\":2}"
+            << QStringList{row.arg(0).arg("a.bin").arg(1), row.arg(1).arg("f").arg(7)} << -1;
+        QTest::newRow("a count of no number") << "{\"rows\":\"2\"}" << QStringList() << -1;
+    }
+
+    void earlierAndPartialLooksAreRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, itemRows);
+        QFETCH(int, looked);
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+            QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+            QVERIFY(store->RecordRemoval({"t1"}, true));
+        }
+        QStringList statements{QString::fromLatin1(TransferRemovals::CreateItemsStatement()),
+                               QStringLiteral("update removal set items='%1'").arg(text)};
+        QVERIFY(StoreFixture::Exec(path, statements + itemRows));
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t1", true}}));
+        QList<LocalItem> read;
+        QCOMPARE(reloaded->RemovalItems("t1", &read), looked >= 0);
+        if (looked > 0)
+            QVERIFY(Same(read, {Item("/d/a.bin"), Item("/d/f", LocalItem::Folder)}));
+        QCOMPARE(read.size(), std::max(looked, 0));
+        QVERIFY(reloaded->RemoveTask({"t1"}, false));
+        QCOMPARE(StoreFixture::Count(path, "removalitem"), 0);
+        QCOMPARE(StoreFixture::Count(path, "removal"), 0);
+    }
+
+    // A program that does not know the item rows removes the task and its
+    // removal row and leaves them: the next start drops them.
+    void itemRowsOfAGoneRemovalAreDropped()
+    {
+        StoreFixture fixture;
+        const QString path = fixture.DbPath(0);
+        {
+            auto store = fixture.Open(0);
+            QVERIFY(store->UpdateTask("t1", StoreFixture::Task("t1")));
+            QVERIFY(store->UpdateTask("t2", StoreFixture::Task("t2")));
+            QVERIFY(RecordLooked(*store, {"t1", "t2"}, true, {Item("/d/a.bin"), Item("/d/b")}));
+        }
+        QVERIFY(StoreFixture::Exec(
+            path, {"delete from file where taskid='t1'", "delete from removal where taskid='t1'"}));
+        auto reloaded = fixture.Open(0);
+        QCOMPARE(reloaded->RecordedRemovals(), (QMap<QString, bool>{{"t2", true}}));
+        QCOMPARE(RowsOf(path, "removalitem", "t1"), 0);
+        QCOMPARE(RowsOf(path, "removalitem", "t2"), 2);
     }
 
     void nothingBeforeTheLoad()
