@@ -177,7 +177,7 @@ QString SettingManager::GetDownloadPath(bool preferLast)
             return last;
     }
     if (m_downloadPath.isEmpty())
-        m_downloadPath = OpenSettings()->value(QStringLiteral("download_path")).toString();
+        m_downloadPath = Read(QStringLiteral("download_path")).toString();
     if (m_downloadPath.isEmpty() || !QDir(m_downloadPath).exists())
         m_downloadPath = GetDefaultDownloadPath();
     return WithSlash(m_downloadPath);
@@ -194,12 +194,23 @@ QSettings *SettingManager::OpenSettings()
         const QString path = GetSettingsFilePath();
         PrivateFile::Restrict(path);
         m_settings = new QSettings(path, QSettings::IniFormat);
+        // Worker threads read and write it too, under m_settingsMutex. Its own
+        // deferred save would run on the thread that made it, outside that
+        // lock, so it has no thread; Write saves at once.
+        m_settings->moveToThread(nullptr);
     }
     return m_settings;
 }
 
+QVariant SettingManager::Read(const QString &key)
+{
+    QMutexLocker lock(&m_settingsMutex);
+    return OpenSettings()->value(key);
+}
+
 void SettingManager::Write(const QString &key, const QVariant &value)
 {
+    QMutexLocker lock(&m_settingsMutex);
     QSettings *settings = OpenSettings();
     settings->setValue(key, value);
     settings->sync();
@@ -210,6 +221,7 @@ void SettingManager::Write(const QString &key, const QVariant &value)
     if (status == QSettings::NoError || m_writeFailureLogged)
         return;
     m_writeFailureLogged = true;
+    lock.unlock();
     Logger::GetInstance()->Write(LOG_ERROR,
                                  "settings write failed: key %s, %s",
                                  key.toUtf8().constData(),
@@ -220,8 +232,7 @@ void SettingManager::Write(const QString &key, const QVariant &value)
 qint64 SettingManager::GetDownloadSpeed()
 {
     QMutexLocker lock(&m_mutex);
-    m_downloadSpeed
-        = ClampDownloadSpeed(OpenSettings()->value(QStringLiteral("download_speed")).toLongLong());
+    m_downloadSpeed = ClampDownloadSpeed(Read(QStringLiteral("download_speed")).toLongLong());
     return m_downloadSpeed;
 }
 
@@ -235,14 +246,14 @@ void SettingManager::SetDownloadSpeed(qint64 bytesPerSecond)
 qint64 SettingManager::GetUploadSpeed()
 {
     QMutexLocker lock(&m_mutex);
-    m_uploadSpeed = OpenSettings()->value(QStringLiteral("upload_speed")).toLongLong();
+    m_uploadSpeed = Read(QStringLiteral("upload_speed")).toLongLong();
     return m_uploadSpeed;
 }
 
 int SettingManager::GetDownloadTasks()
 {
     QMutexLocker lock(&m_mutex);
-    m_downloadTasks = ClampTasks(OpenSettings()->value(QStringLiteral("download_tasks")).toInt());
+    m_downloadTasks = ClampTasks(Read(QStringLiteral("download_tasks")).toInt());
     return m_downloadTasks;
 }
 
@@ -256,7 +267,7 @@ void SettingManager::SetDownloadTasks(int count)
 int SettingManager::GetUploadTasks()
 {
     QMutexLocker lock(&m_mutex);
-    m_uploadTasks = ClampTasks(OpenSettings()->value(QStringLiteral("upload_tasks")).toInt());
+    m_uploadTasks = ClampTasks(Read(QStringLiteral("upload_tasks")).toInt());
     return m_uploadTasks;
 }
 
@@ -269,7 +280,7 @@ void SettingManager::SetUploadTasks(int count)
 
 bool SettingManager::ReadNotifyFlag(const char *key)
 {
-    const QString text = OpenSettings()->value(QLatin1String(key)).toString();
+    const QString text = Read(QLatin1String(key)).toString();
     return text.isEmpty() || text == QLatin1String("1");
 }
 
@@ -304,7 +315,7 @@ void SettingManager::SetNotifyUpdate(bool on)
 
 bool SettingManager::ReadIntFlag(const char *key, bool missingValue)
 {
-    const QVariant value = OpenSettings()->value(QLatin1String(key));
+    const QVariant value = Read(QLatin1String(key));
     if (!value.isValid())
         return missingValue;
     return value.toInt() == 1;
@@ -326,12 +337,10 @@ void SettingManager::LoadSettings()
     m_confirmBeforeDownload = ReadIntFlag("confirm_before_download", false);
     m_autoShutdown = ReadIntFlag("auto_shutdown", false);
     m_awayModeBlockSleep = ReadIntFlag("awaymode_blocksleep", true);
-    QSettings *settings = OpenSettings();
-    m_lastDownloadPath = settings->value(QStringLiteral("last_download_path")).toString();
-    m_uploadFilterCustom = settings->value(QStringLiteral("upload_filter_custom")).toBool();
-    m_uploadFilter = m_uploadFilterCustom
-                         ? settings->value(QStringLiteral("upload_filter")).toStringList()
-                         : DefaultUploadFilter();
+    m_lastDownloadPath = Read(QStringLiteral("last_download_path")).toString();
+    m_uploadFilterCustom = Read(QStringLiteral("upload_filter_custom")).toBool();
+    m_uploadFilter = m_uploadFilterCustom ? Read(QStringLiteral("upload_filter")).toStringList()
+                                          : DefaultUploadFilter();
 }
 
 void SettingManager::EnsureLoaded()
@@ -430,7 +439,7 @@ void SettingManager::SetUploadFilter(QStringList list)
 QString SettingManager::GetLoginInfo()
 {
     if (m_loginInfo.isEmpty())
-        m_loginInfo = OpenSettings()->value(QStringLiteral("login_info")).toString();
+        m_loginInfo = Read(QStringLiteral("login_info")).toString();
     return m_loginInfo;
 }
 
@@ -443,7 +452,7 @@ void SettingManager::SetLoginInfo(QString info)
 qint64 SettingManager::GetLoginTime()
 {
     if (m_loginTime == 0)
-        m_loginTime = OpenSettings()->value(QStringLiteral("login_time")).toLongLong();
+        m_loginTime = Read(QStringLiteral("login_time")).toLongLong();
     return m_loginTime;
 }
 
@@ -456,7 +465,7 @@ void SettingManager::SetLoginTime(qint64 time)
 QString SettingManager::GetLastSelectedCid()
 {
     if (m_lastSelectedCid.isEmpty())
-        m_lastSelectedCid = OpenSettings()->value(QStringLiteral("last_selected_cid")).toString();
+        m_lastSelectedCid = Read(QStringLiteral("last_selected_cid")).toString();
     return m_lastSelectedCid;
 }
 
@@ -505,6 +514,7 @@ QString SettingManager::GetUploadSigSuffix()
 
 QVariant SettingManager::GetValue(QString key, bool sync)
 {
+    QMutexLocker lock(&m_settingsMutex);
     QSettings *settings = OpenSettings();
     if (sync)
         settings->sync();

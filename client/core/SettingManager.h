@@ -102,7 +102,9 @@ public:
     void ClearLogSwitch();
 
 private:
+    // Under m_settingsMutex.
     QSettings *OpenSettings();
+    QVariant Read(const QString &key);
     void Write(const QString &key, const QVariant &value);
     void LoadSettings();
     void EnsureLoaded();
@@ -116,6 +118,9 @@ private:
     bool m_useHttps = true;
     bool m_encodeRequests = true;
     int m_logLevel = 0;
+    // Guards m_settings, every call on it and m_writeFailureLogged: the window's
+    // and the transfer threads all read and write the one file.
+    QMutex m_settingsMutex;
     QSettings *m_settings = nullptr;
     bool m_writeFailureLogged = false;
     QString m_logPath;

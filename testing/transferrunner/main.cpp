@@ -7,6 +7,18 @@
 #include <cstdio>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+// The runner ends as the client's exit does: a worker still inside a step (a
+// held merge whose hasher is done but not yet joined) stays until the process
+// ends. The thread checks would call that thread a leak; races stay reported.
+extern "C" const char *__tsan_default_options()
+{
+    return "report_thread_leaks=0";
+}
+#endif
+#endif
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

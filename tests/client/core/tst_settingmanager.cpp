@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 class RecordingObserver : public SettingManagerObserver
 {
@@ -145,6 +148,31 @@ private slots:
         QSettings raw(SettingsFile(), QSettings::IniFormat);
         QCOMPARE(raw.value("notify_update").toString(), QStringLiteral("0"));
         QCOMPARE(raw.value("confirm_before_download").toInt(), 1);
+    }
+
+    // A block thread writes (the upload signature's suffix) while the window's
+    // thread, which opened the file, turns its event loop and reads: every
+    // value lands. Under the thread checks the file's object must not also be
+    // saved from the window's loop behind the writers' back.
+    void workerWritesBesideTheWindowThread()
+    {
+        SettingManager settings;
+        settings.GetDownloadTasks();
+        std::atomic<bool> done{false};
+        std::thread worker([&settings, &done] {
+            for (int i = 0; i < 600; ++i)
+                settings.SetValue(QStringLiteral("worker_%1").arg(i % 10), i);
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents();
+            settings.GetValue(QStringLiteral("worker_0"), false);
+        }
+        worker.join();
+        QCoreApplication::processEvents();
+        QSettings raw(SettingsFile(), QSettings::IniFormat);
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(raw.value(QStringLiteral("worker_%1").arg(k)).toInt(), 590 + k);
     }
 
     void settingsFileIsOwnerOnly()

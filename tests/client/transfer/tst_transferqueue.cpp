@@ -39,6 +39,9 @@ class TestTransferQueue : public QObject
 private slots:
     void initTestCase() { LoadStores(); }
     void init() { ResetQueues(); }
+    // A manager a row started ends with the row: one still starting when the
+    // row's data goes would log into the test log as it is freed.
+    void cleanup() { ResetQueues(); }
     void cleanupTestCase() { ResetQueues(); }
 
     void stopAllSparesFinishedTasks()
