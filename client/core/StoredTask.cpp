@@ -118,8 +118,11 @@ void StoredTask::Count(int list, const QString &key, int delta)
 void StoredTask::Recount()
 {
     for (int code : {ELEMENT_LIST_FINISHED, ELEMENT_LIST_FAILED, ELEMENT_LIST_PENDING}) {
-        Counts(code).clear();
-        for (const TransferElementInfo &element : List(code))
-            Count(code, Key(element), 1);
+        QHash<QString, int> &counts = Counts(code);
+        const QList<TransferElementInfo> &elements = List(code);
+        counts.clear();
+        counts.reserve(elements.size());
+        for (const TransferElementInfo &element : elements)
+            ++counts[Key(element)];
     }
 }
