@@ -1,7 +1,9 @@
 // The transfer store beside the sqlite3 shell on the same machine: 50,000
 // element writes of one transaction each, and the load of the store they
 // make, against the shell running the same inserts and selecting every table.
-// The load runs in a fresh process, as it does at the program's start.
+// The load runs in a fresh process, as it does at the program's start, and is
+// timed inside it: the shell's selects are timed by the shell's own timer, so
+// that neither side counts its process's start and exit.
 #include "client/core/CTransferData.h"
 #include "client/core/TransferTables.h"
 
@@ -44,7 +46,15 @@ QString InsertText(const TransferElementInfo &e)
         .arg(e.path, e.pick);
 }
 
-double RunShell(const QString &database, const QByteArray &script)
+struct ShellRun
+{
+    // From the shell's start to its exit.
+    double wholeSeconds = 0;
+    // The sum of what the shell's timer gave its statements, where it was on.
+    double statementSeconds = 0;
+};
+
+ShellRun RunShell(const QString &database, const QByteArray &script)
 {
     QProcess shell;
     QElapsedTimer timer;
@@ -53,10 +63,17 @@ double RunShell(const QString &database, const QByteArray &script)
     shell.write(script);
     shell.closeWriteChannel();
     shell.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    ShellRun run;
+    run.wholeSeconds = timer.nsecsElapsed() / 1e9;
     if (shell.exitCode() != 0)
         std::fprintf(stderr, "sqlite3: %s\n", shell.readAllStandardError().constData());
-    return seconds;
+    const QByteArray output = shell.readAllStandardOutput();
+    const QByteArray mark = "Run Time: real ";
+    for (int at = output.indexOf(mark); at >= 0; at = output.indexOf(mark, at + 1)) {
+        const int begin = at + mark.size();
+        run.statementSeconds += output.mid(begin, output.indexOf(' ', begin) - begin).toDouble();
+    }
+    return run;
 }
 
 // The child's side: loads the store and prints the seconds it took.
@@ -128,17 +145,23 @@ int main(int argc, char **argv)
     QByteArray inserts = kPragmas;
     for (int i = 0; i < kElements; ++i)
         inserts += "BEGIN;\n" + InsertText(Element(i)).toUtf8() + "COMMIT;\n";
-    const double shellWriteSeconds = RunShell(shellPath, inserts);
+    // The shell's start is a few milliseconds of seconds here, and a timer
+    // line for each of 150,000 statements would slow it more.
+    const double shellWriteSeconds = RunShell(shellPath, inserts).wholeSeconds;
 
     const double loadSeconds = RunLoad(storePath);
-    const double shellLoadSeconds = RunShell(storePath,
-                                             "select * from segment order by blockid, segno;\n"
-                                             "select * from block order by blockid;\n"
-                                             "select * from file;\nselect * from element;\n"
-                                             "select * from target;\nselect * from md5;\n");
+    const ShellRun shellLoad = RunShell(storePath,
+                                        ".timer on\n"
+                                        "select * from segment order by blockid, segno;\n"
+                                        "select * from block order by blockid;\n"
+                                        "select * from file;\nselect * from element;\n"
+                                        "select * from target;\nselect * from md5;\n");
 
     std::printf("elements: %d, one transaction per write\n", kElements);
     Report("element writes", writeSeconds, shellWriteSeconds);
-    Report("load of the store", loadSeconds, shellLoadSeconds);
+    Report("load of the store", loadSeconds, shellLoad.statementSeconds);
+    std::printf("(the shell's load with its start and exit: %.3f s, ratio %.2f)\n",
+                shellLoad.wholeSeconds,
+                shellLoad.wholeSeconds / loadSeconds);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstring>
 #include <sqlite3.h>
 
 SqliteRows::SqliteRows(const QSqlQuery &query, const char *statement)
@@ -58,6 +59,19 @@ QString SqliteRows::Text(int column) const
         last.text = QString::fromUtf8(text, size);
     }
     return last.text;
+}
+
+QString SqliteRows::TextAs(int column, int sameColumn, const QString &same) const
+{
+    const auto *text = sqlite3_column_text(m_statement, column);
+    const auto *sameText = sqlite3_column_text(m_statement, sameColumn);
+    if (!text || !sameText)
+        return Text(column);
+    const int size = sqlite3_column_bytes(m_statement, column);
+    if (size == sqlite3_column_bytes(m_statement, sameColumn)
+        && std::memcmp(text, sameText, size_t(size)) == 0)
+        return same;
+    return Text(column);
 }
 
 qint64 SqliteRows::Int64(int column) const

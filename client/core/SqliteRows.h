@@ -29,6 +29,10 @@ public:
     // A value equal to the column's previous one shares its text: the
     // elements of a folder repeat their task id, folder and parent.
     QString Text(int column) const;
+    // The text of column, sharing same, the text read of an earlier column
+    // of this row, where both hold the same bytes: a local name is most
+    // often the name.
+    QString TextAs(int column, int sameColumn, const QString &same) const;
     qint64 Int64(int column) const;
     int Int(int column) const;
 

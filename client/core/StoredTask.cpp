@@ -14,14 +14,15 @@ int Slot(int list)
 StoredTask::StoredTask(const TransferFileInfo &task, int direction)
     : m_info(task)
     , m_direction(direction)
-{
-    Recount();
-}
+{}
 
 void StoredTask::Replace(const TransferFileInfo &task)
 {
     m_info = task;
-    Recount();
+    for (int slot = 0; slot < 3; ++slot) {
+        m_counts[slot].clear();
+        m_counted[slot] = false;
+    }
 }
 
 int StoredTask::Find(const QString &key, int *list) const
@@ -38,7 +39,7 @@ int StoredTask::Find(const QString &key, int *list) const
 
 int StoredTask::IndexIn(int list, const QString &key) const
 {
-    if (!m_counts[Slot(list)].contains(key))
+    if (!Counts(list).contains(key))
         return -1;
     const QList<TransferElementInfo> &elements = List(list);
     for (int i = 0; i < elements.size(); ++i) {
@@ -79,7 +80,8 @@ TransferElementInfo StoredTask::Take(int list, int index)
 void StoredTask::Clear(int list)
 {
     Mutable(list).clear();
-    Counts(list).clear();
+    m_counts[Slot(list)].clear();
+    m_counted[Slot(list)] = true;
 }
 
 void StoredTask::EditAll(int list, const std::function<void(TransferElementInfo *)> &edit)
@@ -95,9 +97,19 @@ QList<TransferElementInfo> &StoredTask::Mutable(int list)
     return list == ELEMENT_LIST_FAILED ? m_info.failed : m_info.pending;
 }
 
-QHash<QString, int> &StoredTask::Counts(int list)
+const QHash<QString, int> &StoredTask::Counts(int list) const
 {
-    return m_counts[Slot(list)];
+    const int slot = Slot(list);
+    if (!m_counted[slot]) {
+        QHash<QString, int> &counts = m_counts[slot];
+        const QList<TransferElementInfo> &elements = List(list);
+        counts.clear();
+        counts.reserve(elements.size());
+        for (const TransferElementInfo &element : elements)
+            ++counts[Key(element)];
+        m_counted[slot] = true;
+    }
+    return m_counts[slot];
 }
 
 QString StoredTask::Key(const TransferElementInfo &element) const
@@ -107,19 +119,13 @@ QString StoredTask::Key(const TransferElementInfo &element) const
 
 void StoredTask::Count(int list, const QString &key, int delta)
 {
-    QHash<QString, int> &counts = Counts(list);
+    // Counts not made yet are made from the list when first asked for.
+    if (!m_counted[Slot(list)])
+        return;
+    QHash<QString, int> &counts = m_counts[Slot(list)];
     const int count = counts.value(key) + delta;
     if (count > 0)
         counts.insert(key, count);
     else
         counts.remove(key);
-}
-
-void StoredTask::Recount()
-{
-    for (int code : {ELEMENT_LIST_FINISHED, ELEMENT_LIST_FAILED, ELEMENT_LIST_PENDING}) {
-        Counts(code).clear();
-        for (const TransferElementInfo &element : List(code))
-            Count(code, Key(element), 1);
-    }
 }

@@ -9,7 +9,8 @@
 // A task as the store holds it: the record and, for each of its three element
 // lists, how often each element key occurs in it. The counts spare a walk of a
 // 50,000-element list when a key is not there, the common case while a folder
-// walk adds its elements.
+// walk adds its elements. A list's counts are made at its first look-up: the
+// store's load, at the program's start, makes none for lists never looked in.
 class StoredTask
 {
 public:
@@ -36,12 +37,13 @@ public:
 
 private:
     QList<TransferElementInfo> &Mutable(int list);
-    QHash<QString, int> &Counts(int list);
+    const QHash<QString, int> &Counts(int list) const;
     QString Key(const TransferElementInfo &element) const;
     void Count(int list, const QString &key, int delta);
-    void Recount();
 
     TransferFileInfo m_info;
     int m_direction = 0;
-    QHash<QString, int> m_counts[3];
+    // Only made and read under the store's lock, as the rest of the record.
+    mutable QHash<QString, int> m_counts[3];
+    mutable bool m_counted[3] = {false, false, false};
 };

@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // The connections a thread opened; they go when the thread ends.
@@ -32,6 +33,7 @@ class ThreadConnections
 public:
     ~ThreadConnections()
     {
+        m_statements.clear();
         // At process exit the main thread's connections go with the process.
         if (!QCoreApplication::instance())
             return;
@@ -47,6 +49,7 @@ public:
     {
         m_names.removeAll(name);
         m_generations.remove(name);
+        m_statements.remove(name);
     }
     // The store's generation a connection was opened in.
     quint64 Generation(const QString &name) const { return m_generations.value(name); }
@@ -54,13 +57,30 @@ public:
     {
         m_generations.insert(name, generation);
     }
+    // The statements prepared on a connection, by their text.
+    QHash<QString, QSqlQuery> &Statements(const QString &name) { return m_statements[name]; }
+    // Before the connection closes: closing finalizes them.
+    void DropStatements(const QString &name) { m_statements.remove(name); }
 
 private:
     QStringList m_names;
     QHash<QString, quint64> m_generations;
+    // A store's writes repeat a few statements, and preparing one costs
+    // about as much as running it: each is prepared once per connection.
+    QHash<QString, QHash<QString, QSqlQuery>> m_statements;
 };
 
 thread_local ThreadConnections t_connections;
+
+// The connection of the run under way on this thread, whose statements
+// are taken from those prepared before.
+thread_local QSqlDatabase *t_runDb = nullptr;
+
+void Close(QSqlDatabase &db)
+{
+    t_connections.DropStatements(db.connectionName());
+    db.close();
+}
 
 std::atomic<quint64> s_nextSerial{1};
 std::atomic<int> s_commitFailures{0};
@@ -237,7 +257,9 @@ TransferDatabase::~TransferDatabase()
     const QString name = ConnectionName();
     if (!QSqlDatabase::contains(name))
         return;
-    QSqlDatabase::database(name, false).close();
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    Close(db);
+    db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
     t_connections.Remove(name);
 }
@@ -282,6 +304,23 @@ void TransferDatabase::NoteStatementFailure(const QSqlQuery &query)
     const int code = FailureCode(query);
     if (t_refusal == 0 && (IsSpaceFailure(code) || IsWriteRefusal(code)))
         t_refusal = code;
+}
+
+bool TransferDatabase::Prepare(QSqlQuery &query, const QString &statement)
+{
+    if (!t_runDb)
+        return query.prepare(statement);
+    QHash<QString, QSqlQuery> &prepared = t_connections.Statements(t_runDb->connectionName());
+    const auto found = prepared.constFind(statement);
+    if (found != prepared.constEnd()) {
+        query = found.value();
+        return true;
+    }
+    query = QSqlQuery(*t_runDb);
+    if (!query.prepare(statement))
+        return false;
+    prepared.insert(statement, query);
+    return true;
 }
 
 bool TransferDatabase::RunRefused()
@@ -329,7 +368,7 @@ bool TransferDatabase::Open(QSqlDatabase *db, int busyMs)
     if (db->isOpen() && db->databaseName() == m_path
         && t_connections.Generation(name) == generation)
         return true;
-    db->close();
+    Close(*db);
     // The store tells what the user transfers: owner-only, as SQLite's
     // journal files beside it take the store's own permissions. Journal
     // files left by a crash are put right too, never made: one of ours that
@@ -382,9 +421,14 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
     if (ok) {
         t_refusal = 0;
         t_statementFailed = t_abandoned = false;
+        QSqlDatabase *outerDb = std::exchange(t_runDb, &db);
         QSqlQuery query(db);
         work(query);
         query.finish();
+        t_runDb = outerDb;
+        // A select left part read would hold its snapshot of the file.
+        for (QSqlQuery &prepared : t_connections.Statements(db.connectionName()))
+            prepared.finish();
         if (t_refusal != 0) {
             // What ran before it may be undone already: none of it counts.
             // A store opened read-only refuses each change and would commit
@@ -429,7 +473,7 @@ bool TransferDatabase::Run(const std::function<void(QSqlQuery &)> &work,
     if (IsWriteRefusal(m_lastFailure))
         ++m_generation;
     if (m_pragmasFailed || IsWriteRefusal(m_lastFailure))
-        db.close();
+        Close(db);
     return true;
 }
 
@@ -484,8 +528,10 @@ bool TransferDatabase::FolderWritable() const
 void TransferDatabase::CloseConnection() const
 {
     const QString name = ConnectionName();
-    if (QSqlDatabase::contains(name))
-        QSqlDatabase::database(name, false).close();
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    Close(db);
 }
 
 TransferDatabase::Damage TransferDatabase::SetAsideIfDamaged(int sqliteCode, QString *aside)

@@ -54,6 +54,10 @@ public:
     // Whether the code says the store cannot be written at all: read-only,
     // an I/O error, a file that cannot be opened, or damage found.
     static bool IsWriteRefusal(int sqliteCode);
+    // Prepares statement on query. Within a run the query then shares the
+    // statement prepared before on the run's connection, made once; false
+    // when it does not prepare, the query telling why.
+    static bool Prepare(QSqlQuery &query, const QString &statement);
     // Called by the statements when one fails, on the thread of the run.
     static void NoteStatementFailure(const QSqlQuery &query);
     // Whether a statement of the calling thread's run failed for space, or

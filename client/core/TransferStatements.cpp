@@ -93,7 +93,7 @@ bool TransferStatements::ExecEach(QSqlQuery &query,
     // statement now would run, and be kept, on its own.
     if (TransferDatabase::RunRefused())
         return false;
-    bool ok = query.prepare(statement);
+    bool ok = TransferDatabase::Prepare(query, statement);
     for (int row = 0; ok && row < rows.size(); ++row) {
         const QVariantList &values = rows.at(row);
         for (int i = 0; i < values.size(); ++i) {

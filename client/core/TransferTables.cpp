@@ -73,7 +73,7 @@ TransferBlockInfo ReadBlock(const SqliteRows &row)
     block.fileid = row.Text(4);
     block.pick = row.Text(5);
     block.name = row.Text(6);
-    block.localname = row.Text(7);
+    block.localname = row.TextAs(7, 6, block.name);
     block.path = row.Text(8);
     block.filesize = row.Int64(9);
     block.loaded = row.Int64(10);
@@ -92,7 +92,7 @@ TransferFileInfo ReadTask(const SqliteRows &row)
     TransferTables::SplitFileId(row.Text(2), &task.fileid, &task.extra);
     task.parentid = row.Text(3);
     task.name = row.Text(4);
-    task.localname = row.Text(5);
+    task.localname = row.TextAs(5, 4, task.name);
     task.filesize = row.Int64(6);
     task.loaded = row.Int64(7);
     task.path = row.Text(8);
@@ -114,7 +114,7 @@ void ReadElement(const SqliteRows &row, TransferElementInfo *element)
     element->fileid = row.Text(2);
     element->parentid = row.Text(3);
     element->name = row.Text(4);
-    element->localname = row.Text(5);
+    element->localname = row.TextAs(5, 4, element->name);
     element->filesize = row.Int64(6);
     element->path = row.Text(7);
     element->pick = row.Text(8);
