@@ -46,8 +46,6 @@ constexpr int kLoadWaitMs = 30000;
 // Polls without a running task before the runner calls it a day: the queue
 // starts a readied task within one of its turns.
 constexpr int kIdlePolls = 100;
-// The main window's exit gives the queue threads this long to take the stops.
-constexpr int kExitStopWaitMs = 500;
 
 QSemaphore &Release()
 {
@@ -275,9 +273,13 @@ void TransferRunner::QuitAsExit(bool releaseHeld)
         stop.type = direction;
         DataCenter::GetInstance()->PushTransferOperate(stop);
     }
-    QThread::msleep(kExitStopWaitMs);
+    // As the main window's exit: both loops end, each taking the stops left
+    // on its way out, so every task's manager has its quit flag before a
+    // held thread goes on. Released after a mere pause, a thread could miss
+    // a stop a slow loop had not applied yet, and a held check ran to its end.
+    StopQueueLoops();
     // A held thread goes on as the stop found it, or, as a step that outlasts
-    // the exit's wait, stays where it is until the process ends.
+    // the exit, stays where it is until the process ends.
     if (releaseHeld)
         Release().release(64);
     DataCenter::GetInstance()->SaveRunningBlocks(false, true);
