@@ -13,10 +13,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kElements = 50000;
+// A load takes a tenth of a second, where one run's page cache and scheduling
+// swing it by half: each side is loaded this often, in turns, and its median taken.
+constexpr int kLoads = 7;
 const char kPragmas[] = "PRAGMA journal_mode = WAL;\nPRAGMA synchronous = NORMAL;\n";
 
 TransferElementInfo Element(int i)
@@ -101,6 +106,12 @@ double RunLoad(const QString &path)
     return child.readAllStandardOutput().trimmed().toDouble();
 }
 
+double Median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 void Report(const char *what, double storeSeconds, double shellSeconds)
 {
     std::printf("%-34s store %8.3f s   sqlite3 %8.3f s   ratio %.2f\n",
@@ -149,19 +160,27 @@ int main(int argc, char **argv)
     // line for each of 150,000 statements would slow it more.
     const double shellWriteSeconds = RunShell(shellPath, inserts).wholeSeconds;
 
-    const double loadSeconds = RunLoad(storePath);
-    const ShellRun shellLoad = RunShell(storePath,
-                                        ".timer on\n"
-                                        "select * from segment order by blockid, segno;\n"
-                                        "select * from block order by blockid;\n"
-                                        "select * from file;\nselect * from element;\n"
-                                        "select * from target;\nselect * from md5;\n");
+    std::vector<double> loads, shellLoads, shellWholeLoads;
+    for (int i = 0; i < kLoads; ++i) {
+        loads.push_back(RunLoad(storePath));
+        const ShellRun run = RunShell(storePath,
+                                      ".timer on\n"
+                                      "select * from segment order by blockid, segno;\n"
+                                      "select * from block order by blockid;\n"
+                                      "select * from file;\nselect * from element;\n"
+                                      "select * from target;\nselect * from md5;\n");
+        shellLoads.push_back(run.statementSeconds);
+        shellWholeLoads.push_back(run.wholeSeconds);
+    }
+    const double loadSeconds = Median(loads);
 
     std::printf("elements: %d, one transaction per write\n", kElements);
     Report("element writes", writeSeconds, shellWriteSeconds);
-    Report("load of the store", loadSeconds, shellLoad.statementSeconds);
+    std::printf("load: the median of %d in turns on each side\n", kLoads);
+    Report("load of the store", loadSeconds, Median(shellLoads));
+    const double shellWhole = Median(shellWholeLoads);
     std::printf("(the shell's load with its start and exit: %.3f s, ratio %.2f)\n",
-                shellLoad.wholeSeconds,
-                shellLoad.wholeSeconds / loadSeconds);
+                shellWhole,
+                shellWhole / loadSeconds);
     return 0;
 }
